@@ -1,0 +1,22 @@
+# Compiler settings shared by every target of the tree: warnings, sanitizers, asserts.
+
+if(TESSEL_SANITIZE)
+  string(REPLACE "," ";" _tessel_sanitizers "${TESSEL_SANITIZE}")
+  foreach(_s IN LISTS _tessel_sanitizers)
+    add_compile_options(-fsanitize=${_s})
+    add_link_options(-fsanitize=${_s})
+  endforeach()
+  add_compile_options(-fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+endif()
+
+# Applied to our own targets only, so system headers and GoogleTest keep their own flags.
+function(tessel_set_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  if(TESSEL_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+endfunction()
+
+if(NOT TESSEL_ASSERTS)
+  add_compile_definitions(TESSEL_NO_ASSERTS=1)
+endif()

@@ -1,0 +1,17 @@
+// The options of the Linux shell's command line.
+#pragma once
+
+#include <string>
+
+struct CommandLine {
+    bool showHelp = false;
+    // Frames to run before exiting; negative runs until the program is asked to stop.
+    long frameCount = -1;
+    std::string error;
+
+    /// Parses argv; on a bad option `error` says what was wrong.
+    static CommandLine parse(int argc, char** argv);
+
+    /// The text printed for --help.
+    static const char* usage();
+};

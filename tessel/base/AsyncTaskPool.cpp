@@ -1,0 +1,7 @@
+#include "base/AsyncTaskPool.h"
+
+namespace tessel {
+
+void AsyncTaskPool::destroyInstance() {}
+
+} // namespace tessel
