@@ -1,13 +1,23 @@
 // Entry point of the game on Linux. Until the director and the window exist it runs the frame loop's
 // runtime services (scheduler, autorelease pool) at 60 frames per second.
+#include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <thread>
 
 #include "CommandLine.h"
 #include "base/AutoreleasePool.h"
 #include "base/PoolManager.h"
+#include "base/Scheduler.h"
 
+namespace {
+
+std::atomic<bool> s_stopRequested{false};
+
+void requestStop(int) { s_stopRequested.store(true); }
+
+} // namespace
 
 int main(int argc, char** argv) {
     const CommandLine options = CommandLine::parse(argc, argv);
@@ -19,18 +29,23 @@ int main(int argc, char** argv) {
         std::fputs(CommandLine::usage(), stdout);
         return 0;
     }
+    std::signal(SIGINT, requestStop);
+    std::signal(SIGTERM, requestStop);
 
     using namespace tessel;
-    constexpr auto kFrame = std::chrono::microseconds(16667);
-
+    constexpr float kFrameSeconds = 1.0f / 60.0f;
+    const auto frameDuration = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<float>(kFrameSeconds));
+    auto* scheduler = new Scheduler();
     auto next = std::chrono::steady_clock::now();
-    for (long frame = 0; options.frameCount < 0 || frame < options.frameCount; ++frame) {
-
+    for (long frame = 0; !s_stopRequested.load() && (options.frameCount < 0 || frame < options.frameCount);
+         ++frame) {
+        scheduler->update(kFrameSeconds);
         PoolManager::getInstance()->getCurrentPool()->clear();
-        next += kFrame;
+        next += frameDuration;
         std::this_thread::sleep_until(next);
     }
-
+    scheduler->release();
     PoolManager::destroyInstance();
     return 0;
 }
