@@ -1,0 +1,145 @@
+#include "math/MatrixMath.h"
+
+#include <cstring>
+
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#define TS_MATH_SSE 1
+#else
+#define TS_MATH_SSE 0
+#endif
+
+namespace tessel::MatrixMath {
+
+void multiplyScalar(const float* m, float s, float* out) {
+    for (int i = 0; i < 16; ++i) {
+        out[i] = m[i] * s;
+    }
+}
+
+void multiplyPortable(const float* m1, const float* m2, float* out) {
+    // Into a temporary first: out may be one of the operands.
+    float product[16];
+    for (int c = 0; c < 4; ++c) {
+        for (int r = 0; r < 4; ++r) {
+            product[4 * c + r] = m1[r] * m2[4 * c] + m1[4 + r] * m2[4 * c + 1] + m1[8 + r] * m2[4 * c + 2] +
+                                 m1[12 + r] * m2[4 * c + 3];
+        }
+    }
+    std::memcpy(out, product, sizeof(product));
+}
+
+void transformVec4To3Portable(const float* m, float x, float y, float z, float w, float* out3) {
+    const float rx = m[0] * x + m[4] * y + m[8] * z + m[12] * w;
+    const float ry = m[1] * x + m[5] * y + m[9] * z + m[13] * w;
+    const float rz = m[2] * x + m[6] * y + m[10] * z + m[14] * w;
+    out3[0] = rx;
+    out3[1] = ry;
+    out3[2] = rz;
+}
+
+void transformVec4Portable(const float* m, const float* v, float* out4) {
+    const float x = v[0];
+    const float y = v[1];
+    const float z = v[2];
+    const float w = v[3];
+    out4[0] = m[0] * x + m[4] * y + m[8] * z + m[12] * w;
+    out4[1] = m[1] * x + m[5] * y + m[9] * z + m[13] * w;
+    out4[2] = m[2] * x + m[6] * y + m[10] * z + m[14] * w;
+    out4[3] = m[3] * x + m[7] * y + m[11] * z + m[15] * w;
+}
+
+#if TS_MATH_SSE
+
+namespace {
+
+// One column of the result: the columns of m1 weighted by the four elements of one column of m2, summed
+// in the portable order.
+inline __m128 combineColumns(__m128 c0, __m128 c1, __m128 c2, __m128 c3, const float* weights) {
+    __m128 sum = _mm_mul_ps(c0, _mm_set1_ps(weights[0]));
+    sum = _mm_add_ps(sum, _mm_mul_ps(c1, _mm_set1_ps(weights[1])));
+    sum = _mm_add_ps(sum, _mm_mul_ps(c2, _mm_set1_ps(weights[2])));
+    return _mm_add_ps(sum, _mm_mul_ps(c3, _mm_set1_ps(weights[3])));
+}
+
+} // namespace
+
+void multiply(const float* m1, const float* m2, float* out) {
+    // Unaligned loads: the arrays come from anywhere (file buffers, uniform blocks).
+    const __m128 c0 = _mm_loadu_ps(m1);
+    const __m128 c1 = _mm_loadu_ps(m1 + 4);
+    const __m128 c2 = _mm_loadu_ps(m1 + 8);
+    const __m128 c3 = _mm_loadu_ps(m1 + 12);
+    // All four results before any store: out may be m2.
+    const __m128 r0 = combineColumns(c0, c1, c2, c3, m2);
+    const __m128 r1 = combineColumns(c0, c1, c2, c3, m2 + 4);
+    const __m128 r2 = combineColumns(c0, c1, c2, c3, m2 + 8);
+    const __m128 r3 = combineColumns(c0, c1, c2, c3, m2 + 12);
+    _mm_storeu_ps(out, r0);
+    _mm_storeu_ps(out + 4, r1);
+    _mm_storeu_ps(out + 8, r2);
+    _mm_storeu_ps(out + 12, r3);
+}
+
+void transformVec4To3(const float* m, float x, float y, float z, float w, float* out3) {
+    const float weights[4] = {x, y, z, w};
+    // The fourth column is read as a whole vector even though only three lanes are kept.
+    const __m128 r = combineColumns(_mm_loadu_ps(m), _mm_loadu_ps(m + 4), _mm_loadu_ps(m + 8),
+                                    _mm_loadu_ps(m + 12), weights);
+    float result[4];
+    _mm_storeu_ps(result, r);
+    out3[0] = result[0];
+    out3[1] = result[1];
+    out3[2] = result[2];
+}
+
+void transformVec4(const float* m, const float* v, float* out4) {
+    const __m128 r =
+        combineColumns(_mm_loadu_ps(m), _mm_loadu_ps(m + 4), _mm_loadu_ps(m + 8), _mm_loadu_ps(m + 12), v);
+    _mm_storeu_ps(out4, r);
+}
+
+bool usesSimd() {
+    return true;
+}
+
+#else
+
+void multiply(const float* m1, const float* m2, float* out) {
+    multiplyPortable(m1, m2, out);
+}
+
+void transformVec4To3(const float* m, float x, float y, float z, float w, float* out3) {
+    transformVec4To3Portable(m, x, y, z, w, out3);
+}
+
+void transformVec4(const float* m, const float* v, float* out4) {
+    transformVec4Portable(m, v, out4);
+}
+
+bool usesSimd() {
+    return false;
+}
+
+#endif
+
+void transpose(const float* m, float* out) {
+    float t[16];
+    for (int c = 0; c < 4; ++c) {
+        for (int r = 0; r < 4; ++r) {
+            t[4 * r + c] = m[4 * c + r];
+        }
+    }
+    std::memcpy(out, t, sizeof(t));
+}
+
+void cross(const float* a, const float* b, float* out3) {
+    const float x = a[1] * b[2] - a[2] * b[1];
+    const float y = a[2] * b[0] - a[0] * b[2];
+    const float z = a[0] * b[1] - a[1] * b[0];
+    out3[0] = x;
+    out3[1] = y;
+    out3[2] = z;
+}
+
+} // namespace tessel::MatrixMath

@@ -1,0 +1,35 @@
+// Kernels on column-major 4 x 4 float arrays, shared by Mat4. SSE forms are used where the compiler
+// offers SSE; the portable forms stay available so tests and benchmarks can compare the two.
+#pragma once
+
+namespace tessel::MatrixMath {
+
+/// out[i] = m[i] * s for the sixteen elements. out may be m.
+void multiplyScalar(const float* m, float s, float* out);
+
+/// The column-major product m1 m2: out[4c + r] = sum over k of m1[4k + r] m2[4c + k]. Both operands are
+/// read in full before out is written, so out may be m1 or m2.
+void multiply(const float* m1, const float* m2, float* out);
+
+/// The transpose of m. out may be m.
+void transpose(const float* m, float* out);
+
+/// The first three components of M (x, y, z, w).
+void transformVec4To3(const float* m, float x, float y, float z, float w, float* out3);
+
+/// M v for the four floats v. out4 may be v.
+void transformVec4(const float* m, const float* v, float* out4);
+
+/// The 3D cross product a x b. out may be a or b.
+void cross(const float* a, const float* b, float* out3);
+
+/// True when multiply, transformVec4To3 and transformVec4 run on SSE in this build.
+bool usesSimd();
+
+/// Plain C++ forms of the SIMD kernels. They add in the same order (k = 0, 1, 2, 3), so on a build
+/// without fused multiply-add both give the same bits.
+void multiplyPortable(const float* m1, const float* m2, float* out);
+void transformVec4To3Portable(const float* m, float x, float y, float z, float w, float* out3);
+void transformVec4Portable(const float* m, const float* v, float* out4);
+
+} // namespace tessel::MatrixMath

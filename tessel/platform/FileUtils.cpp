@@ -1,0 +1,706 @@
+#include "platform/FileUtils.h"
+
+#include <fcntl.h>
+#include <ftw.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <unzip.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "base/Log.h"
+#include "platform/PropertyList.h"
+
+namespace tessel {
+
+FileUtils* FileUtils::s_sharedFileUtils = nullptr;
+
+namespace {
+
+bool s_popupNotify = true;
+
+// The length of the zip entry name buffer minizip fills in; longer names are cut in the copy only.
+constexpr uLong kZipEntryNameBytes = 260;
+
+// Writes the bytes to a fresh file beside the target, then renames it over the target, so a crash at any
+// point leaves either the old file or the new one, never a torn one.
+bool writeAtomically(const std::string& path, const unsigned char* bytes, size_t size) {
+    static std::atomic<unsigned int> s_tempCounter{0};
+    std::string tempPath;
+    int fd = -1;
+    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+        tempPath = path + ".tmp." + std::to_string(getpid()) + "." + std::to_string(s_tempCounter++);
+        fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) {
+            break;
+        }
+    }
+    if (fd < 0) {
+        log("fileutils: cannot write '%s': %s", path.c_str(), std::strerror(errno));
+        return false;
+    }
+    // A replaced file keeps its permissions.
+    struct stat old {};
+    if (::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+        ::fchmod(fd, old.st_mode & 07777);
+    }
+
+    const char* failedStep = nullptr;
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::write(fd, bytes + done, size - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            failedStep = n < 0 ? "write" : "short write";
+            break;
+        }
+        done += static_cast<size_t>(n);
+    }
+    if (!failedStep && ::fsync(fd) != 0) {
+        failedStep = "fsync";
+    }
+    const int savedErrno = errno;
+    if (::close(fd) != 0 && !failedStep) {
+        failedStep = "close";
+    } else if (failedStep) {
+        errno = savedErrno;
+    }
+    if (!failedStep && std::rename(tempPath.c_str(), path.c_str()) != 0) {
+        failedStep = "rename";
+    }
+    if (failedStep) {
+        log("fileutils: writing '%s' failed at %s after %zu of %zu bytes: %s; the old file is kept",
+            path.c_str(), failedStep, done, size, std::strerror(errno));
+        ::unlink(tempPath.c_str());
+        return false;
+    }
+    return true;
+}
+
+int removeVisitedEntry(const char* path, const struct stat*, int, struct FTW*) {
+    if (std::remove(path) != 0) {
+        log("fileutils: Fail to remove: %s ", path);
+        return 1;
+    }
+    return 0;
+}
+
+// Reads a regular file's bytes; the buffer has one spare byte for a terminating zero.
+unsigned char* readWholeFile(const std::string& path, const char* mode, int64_t* outSize) {
+    *outSize = 0;
+    FILE* file = std::fopen(path.c_str(), mode);
+    if (!file) {
+        return nullptr;
+    }
+    struct stat info {};
+    if (::fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) {
+        log("fileutils: '%s' is not a regular file", path.c_str());
+        std::fclose(file);
+        return nullptr;
+    }
+    const auto fileSize = static_cast<size_t>(info.st_size);
+    auto* buffer = static_cast<unsigned char*>(std::malloc(fileSize + 1));
+    if (!buffer) {
+        log("fileutils: cannot allocate %zu bytes for '%s'", fileSize, path.c_str());
+        std::fclose(file);
+        return nullptr;
+    }
+    // A file that shrank while being read gives what was there; an I/O error gives nothing.
+    const size_t readCount = std::fread(buffer, 1, fileSize, file);
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (failed) {
+        log("fileutils: reading '%s' failed after %zu of %zu bytes", path.c_str(), readCount, fileSize);
+        std::free(buffer);
+        return nullptr;
+    }
+    buffer[readCount] = '\0';
+    *outSize = static_cast<int64_t>(readCount);
+    return buffer;
+}
+
+// Splits at each "/" or "\": every piece keeps its separator, and the text after the last one (or the
+// whole path when it has none) is the last piece.
+std::vector<std::string> splitDirectoryComponents(const std::string& path) {
+    std::vector<std::string> components;
+    size_t start = 0;
+    while (start < path.size()) {
+        const size_t found = path.find_first_of("/\\", start);
+        if (found == std::string::npos) {
+            components.push_back(path.substr(start));
+            break;
+        }
+        components.push_back(path.substr(start, found - start + 1));
+        start = found + 1;
+    }
+    return components;
+}
+
+bool isInside(const std::string& root, const std::string& path) {
+    return !root.empty() && path.compare(0, root.size(), root) == 0;
+}
+
+} // namespace
+
+FileUtils::FileUtils() = default;
+
+FileUtils::~FileUtils() = default;
+
+void FileUtils::destroyInstance() {
+    delete s_sharedFileUtils;
+    s_sharedFileUtils = nullptr;
+}
+
+bool FileUtils::normalizeRelativePath(const std::string& name, std::string* outName) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t end = name.find('/', start);
+        if (end == std::string::npos) {
+            end = name.size();
+        }
+        const std::string part = name.substr(start, end - start);
+        if (part == "..") {
+            if (parts.empty()) {
+                return false;
+            }
+            parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        start = end + 1;
+    }
+    std::string result;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (i > 0) {
+            result += '/';
+        }
+        result += parts[i];
+    }
+    if (!result.empty() && !name.empty() && name.back() == '/') {
+        result += '/';
+    }
+    *outName = std::move(result);
+    return true;
+}
+
+bool FileUtils::init() {
+    _searchPathArray.push_back(_defaultResRootPath);
+    _searchResolutionsOrderArray.emplace_back();
+    return true;
+}
+
+void FileUtils::purgeCachedEntries() {
+    _fullPathCache.clear();
+}
+
+Data FileUtils::getData(const std::string& filename, bool forString) {
+    Data result;
+    if (filename.empty()) {
+        return result;
+    }
+    const std::string fullPath = fullPathForFilename(filename);
+    if (fullPath.empty()) {
+        return result;
+    }
+    int64_t size = 0;
+    unsigned char* buffer = readWholeFile(getSuitableFOpen(fullPath), forString ? "rt" : "rb", &size);
+    if (buffer && size > 0) {
+        result.fastSet(buffer, size);
+    } else {
+        std::free(buffer);
+    }
+    return result;
+}
+
+std::string FileUtils::getStringFromFile(const std::string& filename) {
+    const Data data = getData(filename, true);
+    if (data.isNull()) {
+        return std::string();
+    }
+    return std::string(reinterpret_cast<const char*>(data.getBytes()));
+}
+
+Data FileUtils::getDataFromFile(const std::string& filename) {
+    return getData(filename, false);
+}
+
+unsigned char* FileUtils::getFileData(const std::string& filename, const char* mode, int64_t* outSize) {
+    *outSize = 0;
+    const std::string fullPath = fullPathForFilename(filename);
+    if (fullPath.empty()) {
+        return nullptr;
+    }
+    return readWholeFile(getSuitableFOpen(fullPath), mode, outSize);
+}
+
+unsigned char* FileUtils::getFileDataFromZip(const std::string& zipFilePath, const std::string& filename,
+                                             int64_t* outSize) {
+    *outSize = 0;
+    if (zipFilePath.empty()) {
+        return nullptr;
+    }
+    unzFile zip = unzOpen(zipFilePath.c_str());
+    if (!zip) {
+        if (::access(zipFilePath.c_str(), F_OK) == 0) {
+            log("fileutils: '%s' is not a readable zip archive", zipFilePath.c_str());
+        }
+        return nullptr;
+    }
+    char entryName[kZipEntryNameBytes];
+    unz_file_info info{};
+    if (unzLocateFile(zip, filename.c_str(), 1) != UNZ_OK ||
+        unzGetCurrentFileInfo(zip, &info, entryName, sizeof(entryName), nullptr, 0, nullptr, 0) != UNZ_OK) {
+        unzClose(zip);
+        return nullptr;
+    }
+    if (info.uncompressed_size > static_cast<uLong>(kMaxZipEntryBytes)) {
+        log("fileutils: zip '%s': entry '%s' claims %lu bytes, above the limit of %lld", zipFilePath.c_str(),
+            filename.c_str(), info.uncompressed_size, static_cast<long long>(kMaxZipEntryBytes));
+        unzClose(zip);
+        return nullptr;
+    }
+    if (unzOpenCurrentFile(zip) != UNZ_OK) {
+        log("fileutils: zip '%s': entry '%s' cannot be opened", zipFilePath.c_str(), filename.c_str());
+        unzClose(zip);
+        return nullptr;
+    }
+
+    const auto size = static_cast<size_t>(info.uncompressed_size);
+    auto* buffer = static_cast<unsigned char*>(std::malloc(size > 0 ? size : 1));
+    const char* fault = buffer ? nullptr : "cannot be allocated";
+    size_t done = 0;
+    while (!fault && done < size) {
+        const auto chunk = static_cast<unsigned int>(std::min<size_t>(size - done, INT_MAX));
+        const int n = unzReadCurrentFile(zip, buffer + done, chunk);
+        if (n <= 0) {
+            fault = n < 0 ? "is corrupt" : "is shorter than its header says";
+            break;
+        }
+        done += static_cast<size_t>(n);
+    }
+    // minizip checks the CRC when the entry is closed after all its bytes were read; that also catches
+    // an entry longer than its header says, whose tail is never read.
+    const int closeResult = unzCloseCurrentFile(zip);
+    if (!fault && closeResult == UNZ_CRCERROR) {
+        fault = "failed its CRC check";
+    } else if (!fault && closeResult != UNZ_OK) {
+        fault = "is corrupt";
+    }
+    unzClose(zip);
+    if (fault) {
+        log("fileutils: zip '%s': entry '%s' %s (%zu of %zu bytes read)", zipFilePath.c_str(),
+            filename.c_str(), fault, done, size);
+        std::free(buffer);
+        return nullptr;
+    }
+    *outSize = static_cast<int64_t>(size);
+    return buffer;
+}
+
+std::string FileUtils::fullPathForFilename(const std::string& filename) {
+    if (filename.empty()) {
+        return std::string();
+    }
+    if (isAbsolutePath(filename)) {
+        return filename;
+    }
+    const auto cached = _fullPathCache.find(filename);
+    if (cached != _fullPathCache.end()) {
+        return cached->second;
+    }
+
+    std::string newFilename;
+    if (!normalizeRelativePath(getNewFilename(filename), &newFilename)) {
+        log("fileutils: refusing '%s': it climbs out of the resource folder", filename.c_str());
+        return std::string();
+    }
+    if (newFilename.empty()) {
+        return std::string();
+    }
+    // Search paths are the outer loop: an earlier search path beats an earlier resolution directory.
+    for (const std::string& searchPath : _searchPathArray) {
+        for (const std::string& resolution : _searchResolutionsOrderArray) {
+            std::string fullPath = getPathForFilename(newFilename, resolution, searchPath);
+            if (!fullPath.empty()) {
+                _fullPathCache.emplace(filename, fullPath);
+                return fullPath;
+            }
+        }
+    }
+    return std::string();
+}
+
+std::string FileUtils::getNewFilename(const std::string& filename) const {
+    const auto found = _filenameLookupDict.find(filename);
+    return found == _filenameLookupDict.end() ? filename : found->second.asString();
+}
+
+std::string FileUtils::getPathForFilename(const std::string& filename, const std::string& resolutionDirectory,
+                                          const std::string& searchPath) {
+    std::string file = filename;
+    std::string filePath;
+    const size_t slash = filename.find_last_of('/');
+    if (slash != std::string::npos) {
+        filePath = filename.substr(0, slash + 1);
+        file = filename.substr(slash + 1);
+    }
+    return getFullPathForDirectoryAndFilename(searchPath + filePath + resolutionDirectory, file);
+}
+
+std::string FileUtils::getFullPathForDirectoryAndFilename(const std::string& directory,
+                                                          const std::string& filename) {
+    std::string path = directory;
+    if (!path.empty() && path.back() != '/') {
+        path += '/';
+    }
+    path += filename;
+    return isFileExistInternal(path) ? path : std::string();
+}
+
+void FileUtils::loadFilenameLookupDictionaryFromFile(const std::string& filename) {
+    const std::string fullPath = fullPathForFilename(filename);
+    if (fullPath.empty()) {
+        return;
+    }
+    const ValueMap dict = getValueMapFromFile(fullPath);
+    if (dict.empty()) {
+        return;
+    }
+    const auto metadata = dict.find("metadata");
+    int version = 0;
+    if (metadata != dict.end() && metadata->second.getType() == Value::Type::MAP) {
+        const ValueMap& meta = metadata->second.asValueMap();
+        const auto found = meta.find("version");
+        version = found == meta.end() ? 0 : found->second.asInt();
+    }
+    if (version != 1) {
+        log("fileutils: lookup file '%s' has version %d, not 1; ignored", fullPath.c_str(), version);
+        return;
+    }
+    const auto filenames = dict.find("filenames");
+    if (filenames != dict.end() && filenames->second.getType() == Value::Type::MAP) {
+        setFilenameLookupDictionary(filenames->second.asValueMap());
+    } else {
+        setFilenameLookupDictionary(ValueMap());
+    }
+}
+
+void FileUtils::setFilenameLookupDictionary(const ValueMap& filenameLookupDict) {
+    _fullPathCache.clear();
+    if (&filenameLookupDict != &_filenameLookupDict) {
+        _filenameLookupDict = filenameLookupDict;
+    }
+}
+
+std::string FileUtils::fullPathFromRelativeFile(const std::string& filename,
+                                                const std::string& relativeFile) {
+    const std::string directory = relativeFile.substr(0, relativeFile.rfind('/') + 1);
+    const std::string name = getNewFilename(filename);
+    const std::string joined = directory + name;
+
+    // Names in data files are relative to the file that names them; they may move around inside the
+    // folder that file lies in, never out of it.
+    std::string root;
+    if (!isAbsolutePath(joined)) {
+        root.clear();
+    } else if (isInside(_defaultResRootPath, joined)) {
+        root = _defaultResRootPath;
+    } else if (const std::string writable = getWritablePath(); isInside(writable, joined)) {
+        root = writable;
+    } else {
+        return joined;
+    }
+    std::string normalized;
+    if (!normalizeRelativePath(joined.substr(root.size()), &normalized)) {
+        log("fileutils: refusing '%s' relative to '%s': it climbs out of its folder", filename.c_str(),
+            relativeFile.c_str());
+        return std::string();
+    }
+    return joined;
+}
+
+void FileUtils::setSearchResolutionsOrder(const std::vector<std::string>& searchResolutionsOrder) {
+    _fullPathCache.clear();
+    _searchResolutionsOrderArray.clear();
+    bool hasEmpty = false;
+    for (std::string order : searchResolutionsOrder) {
+        if (order.empty()) {
+            hasEmpty = true;
+        } else if (order.back() != '/') {
+            order += '/';
+        }
+        _searchResolutionsOrderArray.push_back(std::move(order));
+    }
+    if (!hasEmpty) {
+        _searchResolutionsOrderArray.emplace_back();
+    }
+}
+
+void FileUtils::addSearchResolutionsOrder(const std::string& order, bool front) {
+    std::string resolution = order;
+    if (!resolution.empty() && resolution.back() != '/') {
+        resolution += '/';
+    }
+    if (front) {
+        _searchResolutionsOrderArray.insert(_searchResolutionsOrderArray.begin(), std::move(resolution));
+    } else {
+        _searchResolutionsOrderArray.push_back(std::move(resolution));
+    }
+}
+
+const std::vector<std::string>& FileUtils::getSearchResolutionsOrder() const {
+    return _searchResolutionsOrderArray;
+}
+
+void FileUtils::setSearchPaths(const std::vector<std::string>& searchPaths) {
+    _fullPathCache.clear();
+    _searchPathArray.clear();
+    bool hasDefaultRoot = false;
+    for (const std::string& given : searchPaths) {
+        std::string path = isAbsolutePath(given) ? given : _defaultResRootPath + given;
+        if (!path.empty() && path.back() != '/') {
+            path += '/';
+        }
+        hasDefaultRoot = hasDefaultRoot || path == _defaultResRootPath;
+        _searchPathArray.push_back(std::move(path));
+    }
+    if (!hasDefaultRoot) {
+        _searchPathArray.push_back(_defaultResRootPath);
+    }
+}
+
+void FileUtils::addSearchPath(const std::string& searchPath, bool front) {
+    std::string path = isAbsolutePath(searchPath) ? searchPath : _defaultResRootPath + searchPath;
+    if (!path.empty() && path.back() != '/') {
+        path += '/';
+    }
+    if (front) {
+        _searchPathArray.insert(_searchPathArray.begin(), std::move(path));
+    } else {
+        _searchPathArray.push_back(std::move(path));
+    }
+}
+
+const std::vector<std::string>& FileUtils::getSearchPaths() const {
+    return _searchPathArray;
+}
+
+void FileUtils::setWritablePath(const std::string& writablePath) {
+    _writablePath = writablePath;
+}
+
+void FileUtils::setPopupNotify(bool notify) {
+    s_popupNotify = notify;
+}
+
+bool FileUtils::isPopupNotify() const {
+    return s_popupNotify;
+}
+
+ValueMap FileUtils::getValueMapFromFile(const std::string&) {
+    return ValueMap();
+}
+
+ValueMap FileUtils::getValueMapFromData(const char*, int) {
+    return ValueMap();
+}
+
+bool FileUtils::writeToFile(const ValueMap&, const std::string&) {
+    return false;
+}
+
+ValueVector FileUtils::getValueVectorFromFile(const std::string&) {
+    return ValueVector();
+}
+
+bool FileUtils::refusesWrite(const std::string& path, const char* operation) const {
+    const std::string root = getWritablePath();
+    std::string normalized;
+    if (isInside(root, path) && !normalizeRelativePath(path.substr(root.size()), &normalized)) {
+        log("fileutils: refusing to %s '%s': it climbs out of the writable folder", operation, path.c_str());
+        return true;
+    }
+    return false;
+}
+
+bool FileUtils::writeStringToFile(const std::string& text, const std::string& fullPath) {
+    Data data;
+    data.copy(reinterpret_cast<const unsigned char*>(text.data()), static_cast<int64_t>(text.size()));
+    return writeDataToFile(data, fullPath);
+}
+
+bool FileUtils::writeDataToFile(const Data& data, const std::string& fullPath) {
+    if (fullPath.empty() || refusesWrite(fullPath, "write")) {
+        return false;
+    }
+    return writeAtomically(getSuitableFOpen(fullPath), data.getBytes(), static_cast<size_t>(data.getSize()));
+}
+
+bool FileUtils::writeValueMapToFile(const ValueMap& dict, const std::string& fullPath) {
+    std::string xml;
+    if (fullPath.empty() || refusesWrite(fullPath, "write") || !PropertyList::toXml(dict, &xml)) {
+        return false;
+    }
+    return writeAtomically(getSuitableFOpen(fullPath), reinterpret_cast<const unsigned char*>(xml.data()),
+                           xml.size());
+}
+
+bool FileUtils::writeValueVectorToFile(const ValueVector& vector, const std::string& fullPath) {
+    std::string xml;
+    if (fullPath.empty() || refusesWrite(fullPath, "write") || !PropertyList::toXml(vector, &xml)) {
+        return false;
+    }
+    return writeAtomically(getSuitableFOpen(fullPath), reinterpret_cast<const unsigned char*>(xml.data()),
+                           xml.size());
+}
+
+std::string FileUtils::getSuitableFOpen(const std::string& filenameUtf8) const {
+    return filenameUtf8;
+}
+
+bool FileUtils::isFileExist(const std::string& filename) {
+    if (isAbsolutePath(filename)) {
+        return isFileExistInternal(filename);
+    }
+    return !fullPathForFilename(filename).empty();
+}
+
+std::string FileUtils::getFileExtension(const std::string& filePath) const {
+    // Only the last component counts: a dot in a directory name is not an extension.
+    const size_t slash = filePath.find_last_of('/');
+    const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    const size_t dot = filePath.find_last_of('.');
+    if (dot == std::string::npos || dot < nameStart) {
+        return std::string();
+    }
+    std::string extension = filePath.substr(dot);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension;
+}
+
+bool FileUtils::isAbsolutePath(const std::string& path) const {
+    return !path.empty() && path[0] == '/';
+}
+
+bool FileUtils::isDirectoryExistInternal(const std::string& dirPath) const {
+    struct stat info {};
+    return ::stat(dirPath.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool FileUtils::isDirectoryExist(const std::string& dirPath) {
+    if (isAbsolutePath(dirPath)) {
+        return isDirectoryExistInternal(dirPath);
+    }
+    const auto cached = _fullPathCache.find(dirPath);
+    if (cached != _fullPathCache.end()) {
+        return isDirectoryExistInternal(cached->second);
+    }
+    std::string name;
+    if (!normalizeRelativePath(dirPath, &name)) {
+        log("fileutils: refusing '%s': it climbs out of the resource folder", dirPath.c_str());
+        return false;
+    }
+    if (name.empty()) {
+        return false;
+    }
+    if (name.back() != '/') {
+        // The resolution directory goes below the named one, so they need a separator between them.
+        name += '/';
+    }
+    for (const std::string& searchPath : _searchPathArray) {
+        for (const std::string& resolution : _searchResolutionsOrderArray) {
+            const std::string candidate = searchPath + name + resolution;
+            if (isDirectoryExistInternal(candidate)) {
+                _fullPathCache.emplace(dirPath, candidate);
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool FileUtils::createDirectory(const std::string& dirPath) {
+    if (dirPath.empty() || refusesWrite(dirPath, "create")) {
+        return false;
+    }
+    if (isDirectoryExist(dirPath)) {
+        return true;
+    }
+    std::string prefix;
+    for (const std::string& component : splitDirectoryComponents(dirPath)) {
+        prefix += component;
+        // Without its separator, so that a file standing there is seen as a file, not as ENOTDIR.
+        std::string entry = prefix;
+        if (entry.size() > 1 && (entry.back() == '/' || entry.back() == '\\')) {
+            entry.pop_back();
+        }
+        struct stat info {};
+        if (::stat(entry.c_str(), &info) == 0) {
+            if (S_ISDIR(info.st_mode)) {
+                continue;
+            }
+            log("fileutils: cannot create directory '%s': '%s' exists and is not a directory",
+                dirPath.c_str(), entry.c_str());
+            return false;
+        }
+        if (::mkdir(prefix.c_str(), 0777) != 0 && !(errno == EEXIST && isDirectoryExistInternal(prefix))) {
+            log("fileutils: cannot create directory '%s': %s", prefix.c_str(), std::strerror(errno));
+            return false;
+        }
+    }
+    return true;
+}
+
+bool FileUtils::removeDirectory(const std::string& dirPath) {
+    if (dirPath.empty() || dirPath.back() != '/' || refusesWrite(dirPath, "remove")) {
+        return false;
+    }
+    // Depth first, so each directory is empty when its turn comes; symbolic links are removed, not followed.
+    return ::nftw(dirPath.c_str(), removeVisitedEntry, 64, FTW_DEPTH | FTW_PHYS) == 0;
+}
+
+bool FileUtils::removeFile(const std::string& filepath) {
+    if (refusesWrite(filepath, "remove")) {
+        return false;
+    }
+    return std::remove(getSuitableFOpen(filepath).c_str()) == 0;
+}
+
+bool FileUtils::renameFile(const std::string& path, const std::string& oldName, const std::string& name) {
+    return renameFile(path + oldName, path + name);
+}
+
+bool FileUtils::renameFile(const std::string& oldFullPath, const std::string& newFullPath) {
+    if (refusesWrite(oldFullPath, "rename") || refusesWrite(newFullPath, "rename")) {
+        return false;
+    }
+    return std::rename(getSuitableFOpen(oldFullPath).c_str(), getSuitableFOpen(newFullPath).c_str()) == 0;
+}
+
+int64_t FileUtils::getFileSize(const std::string& filepath) {
+    std::string fullPath = filepath;
+    if (!isAbsolutePath(filepath)) {
+        fullPath = fullPathForFilename(filepath);
+        if (fullPath.empty()) {
+            return 0;
+        }
+    }
+    struct stat info {};
+    if (::stat(getSuitableFOpen(fullPath).c_str(), &info) != 0) {
+        return -1;
+    }
+    return static_cast<int64_t>(info.st_size);
+}
+
+} // namespace tessel

@@ -1,0 +1,33 @@
+// The OES extension entry points the renderer uses (vertex array objects, buffer mapping), resolved
+// through the host at first use. Where an extension is missing, callers take the plain ES 2.0 path.
+#pragma once
+
+#include <GLES2/gl2.h>
+
+namespace tessel::GLExtensions {
+
+/// Whether vertex array objects can be used: the configuration's survey found the extension
+/// (`Configuration::supportsShareableVAO`) and the host resolved all three entry points. Main thread.
+bool hasVertexArrayObject();
+
+/// Whether GL_OES_mapbuffer is in the surveyed extension string and its entry points resolved.
+bool hasMapBuffer();
+
+/// glGenVertexArraysOES; fills `outArrays` with zeros when vertex array objects are not usable.
+void genVertexArrays(GLsizei count, GLuint* outArrays);
+
+/// glBindVertexArrayOES; nothing when vertex array objects are not usable. Callers bind through
+/// GLStateCache::bindVAO, which remembers the binding.
+void bindVertexArray(GLuint array);
+
+/// glDeleteVertexArraysOES; nothing when vertex array objects are not usable.
+void deleteVertexArrays(GLsizei count, const GLuint* arrays);
+
+/// glMapBufferOES(target, GL_WRITE_ONLY_OES): the mapped store, or null when mapping is not available
+/// or fails; then upload with glBufferSubData instead.
+void* mapBuffer(GLenum target);
+
+/// glUnmapBufferOES: false when the store was lost while mapped (upload again) or mapping is unavailable.
+bool unmapBuffer(GLenum target);
+
+} // namespace tessel::GLExtensions

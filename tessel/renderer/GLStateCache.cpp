@@ -1,0 +1,132 @@
+#include "renderer/GLStateCache.h"
+
+#include "base/Macros.h"
+#include "renderer/GLExtensions.h"
+#include "renderer/RenderState.h"
+
+namespace tessel::GLStateCache {
+
+namespace {
+
+// -1 (as an unsigned name: ~0) marks a value as unknown, so the next request for it reaches GL.
+constexpr GLuint kUnknown = ~GLuint(0);
+constexpr GLenum kUnknownEnum = ~GLenum(0);
+
+GLuint s_currentProgram = kUnknown;
+GLuint s_boundTextures[kMaxTextureUnits] = {kUnknown, kUnknown, kUnknown, kUnknown, kUnknown, kUnknown,
+                                            kUnknown, kUnknown, kUnknown, kUnknown, kUnknown, kUnknown,
+                                            kUnknown, kUnknown, kUnknown, kUnknown};
+GLenum s_activeUnit = kUnknownEnum;
+GLenum s_blendSource = kUnknownEnum;
+GLenum s_blendDestination = kUnknownEnum;
+uint32_t s_enabledAttribs = 0;
+GLuint s_boundVAO = 0;
+
+// The applying step of blendFunc; keeps the render-state system's mirror of GL in step.
+void setBlending(GLenum source, GLenum destination) {
+    RenderState::StateBlock* mirror = RenderState::getDefaultStateBlock();
+    if (source == GL_ONE && destination == GL_ZERO) {
+        glDisable(GL_BLEND);
+        if (mirror != nullptr) {
+            mirror->setBlend(false);
+        }
+        return;
+    }
+    glEnable(GL_BLEND);
+    glBlendFunc(source, destination);
+    if (mirror != nullptr) {
+        mirror->setBlend(true);
+        mirror->setBlendSrc(source);
+        mirror->setBlendDst(destination);
+    }
+}
+
+} // namespace
+
+void invalidateStateCache() {
+    s_enabledAttribs = 0;
+    s_currentProgram = kUnknown;
+    for (GLuint& texture : s_boundTextures) {
+        texture = kUnknown;
+    }
+    s_blendSource = kUnknownEnum;
+    s_blendDestination = kUnknownEnum;
+    s_boundVAO = 0;
+}
+
+void useProgram(GLuint program) {
+    if (program != s_currentProgram) {
+        s_currentProgram = program;
+        glUseProgram(program);
+    }
+}
+
+void deleteProgram(GLuint program) {
+    if (program == s_currentProgram) {
+        s_currentProgram = kUnknown;
+    }
+    glDeleteProgram(program);
+}
+
+void blendFunc(GLenum source, GLenum destination) {
+    if (source != s_blendSource || destination != s_blendDestination) {
+        s_blendSource = source;
+        s_blendDestination = destination;
+        setBlending(source, destination);
+    }
+}
+
+void bindTexture2D(GLuint texture) { bindTexture2DN(0, texture); }
+
+void bindTexture2DN(GLuint unit, GLuint texture) { bindTextureN(unit, texture, GL_TEXTURE_2D); }
+
+void bindTextureN(GLuint unit, GLuint texture, GLenum target) {
+    TS_ASSERT(unit < GLuint(kMaxTextureUnits), "texture unit %u, the cache tracks units 0 to %d", unit,
+              kMaxTextureUnits - 1);
+    if (s_boundTextures[unit] == texture) {
+        return;
+    }
+    s_boundTextures[unit] = texture;
+    if (s_activeUnit != GL_TEXTURE0 + unit) {
+        s_activeUnit = GL_TEXTURE0 + unit;
+        glActiveTexture(s_activeUnit);
+    }
+    glBindTexture(target, texture);
+}
+
+void deleteTexture(GLuint texture) {
+    for (GLuint& bound : s_boundTextures) {
+        if (bound == texture) {
+            bound = kUnknown;
+        }
+    }
+    glDeleteTextures(1, &texture);
+}
+
+void bindVAO(GLuint vao) {
+    if (vao == s_boundVAO || !GLExtensions::hasVertexArrayObject()) {
+        return;
+    }
+    s_boundVAO = vao;
+    GLExtensions::bindVertexArray(vao);
+}
+
+void enableVertexAttribs(uint32_t flags) {
+    bindVAO(0);
+    for (int i = 0; i < kMaxVertexAttribs; ++i) {
+        uint32_t bit = 1u << i;
+        bool wanted = (flags & bit) != 0;
+        if (wanted != ((s_enabledAttribs & bit) != 0)) {
+            if (wanted) {
+                glEnableVertexAttribArray(GLuint(i));
+            } else {
+                glDisableVertexAttribArray(GLuint(i));
+            }
+        }
+    }
+    s_enabledAttribs = flags;
+}
+
+void setProjectionMatrixDirty() {}
+
+} // namespace tessel::GLStateCache

@@ -1,0 +1,97 @@
+#include "math/MatrixMath.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <random>
+
+namespace tessel {
+namespace {
+
+// Within 1e-6 of the portable result, relative to its magnitude where that is above 1.
+::testing::AssertionResult allClose(const float* simd, const float* portable, int count) {
+    for (int i = 0; i < count; ++i) {
+        const float tolerance = 1e-6f * std::max(1.0f, std::fabs(portable[i]));
+        if (!(std::fabs(simd[i] - portable[i]) <= tolerance)) {
+            return ::testing::AssertionFailure()
+                   << "element " << i << ": " << simd[i] << " against " << portable[i];
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+class MatrixMathKernels : public ::testing::Test {
+protected:
+    void fill(float* values, int count) {
+        for (int i = 0; i < count; ++i) {
+            values[i] = _values(_random);
+        }
+    }
+
+    std::mt19937 _random{20240611u};
+    std::uniform_real_distribution<float> _values{-100.0f, 100.0f};
+};
+
+TEST_F(MatrixMathKernels, SimdProductsEqualThePortableForm) {
+    for (int round = 0; round < 500; ++round) {
+        SCOPED_TRACE(round);
+        float a[16], b[16], simd[16], portable[16];
+        fill(a, 16);
+        fill(b, 16);
+        MatrixMath::multiply(a, b, simd);
+        MatrixMath::multiplyPortable(a, b, portable);
+        ASSERT_TRUE(allClose(simd, portable, 16));
+
+        // Into either operand.
+        float intoA[16], intoB[16];
+        std::memcpy(intoA, a, sizeof(a));
+        std::memcpy(intoB, b, sizeof(b));
+        MatrixMath::multiply(intoA, b, intoA);
+        MatrixMath::multiply(a, intoB, intoB);
+        ASSERT_TRUE(allClose(intoA, portable, 16));
+        ASSERT_TRUE(allClose(intoB, portable, 16));
+        std::memcpy(intoA, a, sizeof(a));
+        MatrixMath::multiplyPortable(intoA, b, intoA);
+        ASSERT_TRUE(allClose(intoA, portable, 16));
+    }
+}
+
+TEST_F(MatrixMathKernels, SimdTransformsEqualThePortableForm) {
+    for (int round = 0; round < 500; ++round) {
+        SCOPED_TRACE(round);
+        float m[16], v[4], simd[4], portable[4];
+        fill(m, 16);
+        fill(v, 4);
+        MatrixMath::transformVec4(m, v, simd);
+        MatrixMath::transformVec4Portable(m, v, portable);
+        ASSERT_TRUE(allClose(simd, portable, 4));
+
+        float inPlace[4];
+        std::memcpy(inPlace, v, sizeof(v));
+        MatrixMath::transformVec4(m, inPlace, inPlace);
+        ASSERT_TRUE(allClose(inPlace, portable, 4));
+
+        float simd3[3], portable3[3];
+        MatrixMath::transformVec4To3(m, v[0], v[1], v[2], v[3], simd3);
+        MatrixMath::transformVec4To3Portable(m, v[0], v[1], v[2], v[3], portable3);
+        ASSERT_TRUE(allClose(simd3, portable3, 3));
+        ASSERT_TRUE(allClose(simd3, portable, 3));
+    }
+}
+
+TEST(MatrixMath, ProductIsColumnMajor) {
+    // Column-major [[1, 2], [3, 4]] padded with the identity, times [[5, 6], [7, 8]]: [[19, 22], [43, 50]].
+    const float a[16] = {1, 3, 0, 0, 2, 4, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    const float b[16] = {5, 7, 0, 0, 6, 8, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    const float expected[16] = {19, 43, 0, 0, 22, 50, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    float out[16];
+    MatrixMath::multiply(a, b, out);
+    EXPECT_EQ(std::memcmp(out, expected, sizeof(out)), 0);
+    MatrixMath::multiplyPortable(a, b, out);
+    EXPECT_EQ(std::memcmp(out, expected, sizeof(out)), 0);
+}
+
+} // namespace
+} // namespace tessel

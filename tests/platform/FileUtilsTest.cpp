@@ -1,0 +1,400 @@
+#include "platform/FileUtils.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "FileTestFixture.h"
+#include "support/LogCapture.h"
+
+namespace tessel::test {
+namespace {
+
+using FileUtilsResolution = FileTestFixture;
+
+TEST_F(FileUtilsResolution, TriesEverySearchPathBeforeTheNextAndResolutionDirectoriesWithinEach) {
+    writeFile(_res + "ui/btn.png", "root");
+    writeFile(_res + "ui/hd/btn.png", "root-hd");
+    writeFile(_res + "pack/ui/btn.png", "pack");
+    writeFile(_res + "ui/hd/icon.png", "root-hd-icon");
+    writeFile(_res + "pack/ui/hd/star.png", "pack-hd-star");
+    writeFile(_root + "abs/ui/only.png", "abs");
+
+    _files->setSearchPaths({"pack", _root + "abs"});
+    _files->setSearchResolutionsOrder({"hd"});
+    EXPECT_EQ(_files->getSearchPaths(), (std::vector<std::string>{_res + "pack/", _root + "abs/", _res}));
+    EXPECT_EQ(_files->getSearchResolutionsOrder(), (std::vector<std::string>{"hd/", ""}));
+
+    struct Row {
+        const char* name;
+        std::string expected;
+    };
+    const Row rows[] = {
+        {"ui/btn.png", _res + "pack/ui/btn.png"}, // an earlier search path beats an earlier resolution
+        {"ui/icon.png", _res + "ui/hd/icon.png"}, // the root is searched last
+        {"ui/star.png", _res + "pack/ui/hd/star.png"},
+        {"ui/only.png", _root + "abs/ui/only.png"},
+        {"./ui//btn.png", _res + "pack/ui/btn.png"},
+        {"ui/missing.png", ""},
+        {"", ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(_files->fullPathForFilename(row.name), row.expected);
+    }
+    // Absolute names are used as they are, existing or not.
+    EXPECT_EQ(_files->fullPathForFilename("/no/such/file.png"), "/no/such/file.png");
+}
+
+TEST_F(FileUtilsResolution, KeepsTheListsItIsGivenAndAddsTheDefaultsOnlyWhenMissing) {
+    EXPECT_EQ(_files->getSearchPaths(), std::vector<std::string>{_res});
+    EXPECT_EQ(_files->getSearchResolutionsOrder(), std::vector<std::string>{""});
+
+    _files->setSearchPaths({"", "pack/"});
+    EXPECT_EQ(_files->getSearchPaths(), (std::vector<std::string>{_res, _res + "pack/"}));
+    _files->setSearchResolutionsOrder({"", "hd"});
+    EXPECT_EQ(_files->getSearchResolutionsOrder(), (std::vector<std::string>{"", "hd/"}));
+
+    _files->addSearchPath("front", true);
+    _files->addSearchResolutionsOrder("sd");
+    EXPECT_EQ(_files->getSearchPaths(), (std::vector<std::string>{_res + "front/", _res, _res + "pack/"}));
+    EXPECT_EQ(_files->getSearchResolutionsOrder(), (std::vector<std::string>{"", "hd/", "sd/"}));
+}
+
+TEST_F(FileUtilsResolution, CachesHitsUntilPurgedAndNeverCachesMisses) {
+    writeFile(_res + "a.png", "a");
+    const std::string found = _files->fullPathForFilename("a.png");
+    ASSERT_EQ(found, _res + "a.png");
+
+    // A search path added in front does not change an answer already cached, nor does removing the file.
+    writeFile(_res + "front/a.png", "front");
+    _files->addSearchPath("front", true);
+    std::filesystem::remove(_res + "a.png");
+    EXPECT_EQ(_files->fullPathForFilename("a.png"), found);
+
+    _files->purgeCachedEntries();
+    EXPECT_EQ(_files->fullPathForFilename("a.png"), _res + "front/a.png");
+
+    EXPECT_EQ(_files->fullPathForFilename("later.png"), "");
+    writeFile(_res + "later.png", "later");
+    EXPECT_EQ(_files->fullPathForFilename("later.png"), _res + "later.png");
+}
+
+TEST_F(FileUtilsResolution, RenamesRequestsThroughTheLookupFileOfVersionOne) {
+    writeFile(_res + "b.png", "b");
+    writeFile(_res + "kept.png", "kept");
+    ValueMap filenames{{"a.png", Value("b.png")}};
+    ValueMap metadata{{"version", Value(2)}};
+    ValueMap lookup{{"metadata", Value(metadata)}, {"filenames", Value(filenames)}};
+    ASSERT_TRUE(_files->writeValueMapToFile(lookup, _res + "lookup-v2.plist"));
+    metadata["version"] = Value(1);
+    lookup["metadata"] = Value(metadata);
+    ASSERT_TRUE(_files->writeValueMapToFile(lookup, _res + "lookup-v1.plist"));
+
+    // Version 2 is ignored and leaves the cache as it was.
+    ASSERT_EQ(_files->fullPathForFilename("kept.png"), _res + "kept.png");
+    std::filesystem::remove(_res + "kept.png");
+    LogCapture log;
+    _files->loadFilenameLookupDictionaryFromFile("lookup-v2.plist");
+    EXPECT_TRUE(log.sawLineContaining("version 2"));
+    EXPECT_EQ(_files->fullPathForFilename("a.png"), "");
+    EXPECT_EQ(_files->fullPathForFilename("kept.png"), _res + "kept.png");
+
+    // Version 1 installs the names and empties the cache.
+    _files->loadFilenameLookupDictionaryFromFile("lookup-v1.plist");
+    EXPECT_EQ(_files->fullPathForFilename("a.png"), _res + "b.png");
+    EXPECT_EQ(_files->fullPathForFilename("kept.png"), "");
+    EXPECT_TRUE(_files->isFileExist("a.png"));
+}
+
+TEST_F(FileUtilsResolution, RefusesNamesThatClimbOutOfTheResourceFolder) {
+    writeFile(_root + "secret.txt", "secret");
+    writeFile(_res + "ui/btn.png", "btn");
+    _files->setFilenameLookupDictionary({{"innocent.png", Value("../secret.txt")}});
+
+    struct Row {
+        const char* name;
+        std::string expected;
+        bool refused;
+    };
+    const Row rows[] = {
+        {"../secret.txt", "", true},
+        {"ui/../../secret.txt", "", true},
+        {"innocent.png", "", true},
+        {"ui/../ui/btn.png", _res + "ui/btn.png", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        LogCapture log;
+        EXPECT_EQ(_files->fullPathForFilename(row.name), row.expected);
+        EXPECT_EQ(log.sawLineContaining("climbs out of the resource folder"), row.refused);
+    }
+    LogCapture log;
+    EXPECT_FALSE(_files->isDirectoryExist("../"));
+    EXPECT_EQ(_files->getStringFromFile("../secret.txt"), "");
+    EXPECT_TRUE(log.sawLineContaining("climbs out"));
+}
+
+TEST_F(FileUtilsResolution, KeepsNamesFromDataFilesInsideTheFolderOfTheFileThatNamesThem) {
+    struct Row {
+        const char* name;
+        std::string relativeFile;
+        std::string expected;
+    };
+    const Row rows[] = {
+        {"tex/a.png", _res + "ui/sheet.plist", _res + "ui/tex/a.png"},
+        {"../tex/a.png", _res + "ui/sheet.plist", _res + "ui/../tex/a.png"},
+        {"../../etc/passwd", _res + "ui/sheet.plist", ""},
+        {"../../x.png", "ui/sheet.plist", ""},
+        {"a.png", "sheet.plist", "a.png"},
+        {"../../x.png", _writable + "dl/sheet.plist", ""},
+        {"../x.png", "/opt/game/data/sheet.plist", "/opt/game/data/../x.png"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.name) + " in " + row.relativeFile);
+        LogCapture log;
+        EXPECT_EQ(_files->fullPathFromRelativeFile(row.name, row.relativeFile), row.expected);
+        EXPECT_EQ(log.sawLineContaining("climbs out"), row.expected.empty());
+    }
+}
+
+TEST_F(FileUtilsResolution, FindsDirectoriesThroughTheSearchPathsAndCachesThem) {
+    std::filesystem::create_directories(_res + "fonts/hd");
+    std::filesystem::create_directories(_res + "pack/sfx");
+    _files->setSearchPaths({"pack"});
+    _files->setSearchResolutionsOrder({"hd"});
+    EXPECT_TRUE(_files->isDirectoryExist("fonts"));
+    EXPECT_TRUE(_files->isDirectoryExist("sfx/"));
+    EXPECT_FALSE(_files->isDirectoryExist("music"));
+    EXPECT_TRUE(_files->isDirectoryExist(_res + "fonts"));
+    EXPECT_FALSE(_files->isDirectoryExist(_res + "fonts/missing"));
+}
+
+using FileUtilsReading = FileTestFixture;
+
+TEST_F(FileUtilsReading, ReadsWholeFilesAndGivesEmptyResultsForMissingOnes) {
+    writeFile(_res + "empty.txt", "");
+    writeFile(_res + "text.txt", std::string("before\0after", 12));
+    writeFile(_res + "bytes.bin", std::string("\x01\x00\x02", 3));
+    std::filesystem::create_directories(_res + "folder");
+
+    EXPECT_EQ(_files->getStringFromFile("empty.txt"), "");
+    EXPECT_EQ(_files->getStringFromFile("missing.txt"), "");
+    EXPECT_EQ(_files->getStringFromFile("text.txt"), "before");
+    EXPECT_TRUE(_files->getDataFromFile("empty.txt").isNull());
+    EXPECT_TRUE(_files->getDataFromFile("").isNull());
+
+    const Data bytes = _files->getDataFromFile("bytes.bin");
+    ASSERT_EQ(bytes.getSize(), 3);
+    EXPECT_EQ(bytes.getBytes()[1], 0);
+    EXPECT_EQ(bytes.getBytes()[2], 2);
+
+    int64_t size = -1;
+    unsigned char* raw = _files->getFileData("bytes.bin", "rb", &size);
+    ASSERT_NE(raw, nullptr);
+    EXPECT_EQ(size, 3);
+    std::free(raw);
+    EXPECT_EQ(_files->getFileData("missing.bin", "rb", &size), nullptr);
+    EXPECT_EQ(size, 0);
+
+    LogCapture log;
+    EXPECT_TRUE(_files->getDataFromFile(_res + "folder").isNull());
+    EXPECT_TRUE(log.sawLineContaining("not a regular file"));
+}
+
+TEST_F(FileUtilsReading, TellsAnUnresolvableNameFromAFailingStat) {
+    writeFile(_res + "five.txt", "12345");
+    EXPECT_EQ(_files->getFileSize("five.txt"), 5);
+    EXPECT_EQ(_files->getFileSize(_res + "five.txt"), 5);
+    EXPECT_EQ(_files->getFileSize("missing.txt"), 0);
+    EXPECT_EQ(_files->getFileSize(_res + "missing.txt"), -1);
+}
+
+TEST_F(FileUtilsReading, AnswersExistenceForNamesPathsAndFolders) {
+    writeFile(_res + "top.txt", "t");
+    EXPECT_TRUE(_files->isFileExist("top.txt"));
+    EXPECT_TRUE(_files->isFileExist(_res));
+    EXPECT_FALSE(_files->isFileExist(""));
+    EXPECT_FALSE(_files->isFileExist(_res + "none.txt"));
+    EXPECT_TRUE(_files->isAbsolutePath("/a"));
+    EXPECT_FALSE(_files->isAbsolutePath(""));
+    EXPECT_FALSE(_files->isAbsolutePath("a/b"));
+}
+
+TEST(FileUtilsExtension, TakesTheExtensionOfTheLastComponentOnlyInLowerCase) {
+    FileUtils* files = FileUtils::getInstance();
+    ASSERT_NE(files, nullptr);
+    struct Row {
+        const char* path;
+        const char* expected;
+    };
+    const Row rows[] = {
+        {"Dir/File.PNG", ".png"},    {"noext", ""},          {"a.v2/readme", ""},
+        {"a.v2/readme.TXT", ".txt"}, {"pack.tar.GZ", ".gz"}, {"dir.d/", ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.path);
+        EXPECT_EQ(files->getFileExtension(row.path), row.expected);
+    }
+    FileUtils::destroyInstance();
+}
+
+TEST(FileUtilsNormalize, AppliesDotsAndRefusesClimbingAboveTheStart) {
+    struct Row {
+        const char* name;
+        bool ok;
+        const char* expected;
+    };
+    const Row rows[] = {
+        {"a/./b//c.png", true, "a/b/c.png"},
+        {"a/../b.png", true, "b.png"},
+        {"a/b/", true, "a/b/"},
+        {"a/..", true, ""},
+        {"../a", false, ""},
+        {"a/../../b", false, ""},
+        {"/lead", true, "lead"},
+        {"..hidden", true, "..hidden"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::string out = "unchanged";
+        EXPECT_EQ(FileUtils::normalizeRelativePath(row.name, &out), row.ok);
+        if (row.ok) {
+            EXPECT_EQ(out, row.expected);
+        }
+    }
+}
+
+using FileUtilsWriting = FileTestFixture;
+
+TEST_F(FileUtilsWriting, ReplacesTheFileWholeAndLeavesNoTemporaryBehind) {
+    const std::string path = _writable + "save.txt";
+    ASSERT_EQ(_files->getWritablePath(), _writable);
+    ASSERT_TRUE(_files->writeStringToFile("first version", path));
+    ASSERT_TRUE(_files->writeStringToFile("second", path));
+    EXPECT_EQ(readFile(path), "second");
+    EXPECT_EQ(listFolder(_writable), std::vector<std::string>{"save.txt"});
+
+    Data empty;
+    ASSERT_TRUE(_files->writeDataToFile(empty, path));
+    EXPECT_EQ(readFile(path), "");
+}
+
+TEST_F(FileUtilsWriting, ReportsFailuresAndKeepsTheOldFile) {
+    const std::string path = _writable + "save.txt";
+    ASSERT_TRUE(_files->writeStringToFile("old", path));
+    std::filesystem::create_directories(_writable + "folder");
+
+    struct Row {
+        const char* name;
+        std::string path;
+        const char* logged;
+    };
+    const Row rows[] = {
+        {"missing folder", _writable + "none/save.txt", "cannot write"},
+        {"target is a folder", _writable + "folder", "failed at rename"},
+        {"climbs out of the writable folder", _writable + "../escape.txt",
+         "climbs out of the writable folder"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        LogCapture log;
+        EXPECT_FALSE(_files->writeStringToFile("new", row.path));
+        EXPECT_TRUE(log.sawLineContaining(row.logged));
+    }
+    EXPECT_FALSE(std::filesystem::exists(_root + "escape.txt"));
+    EXPECT_TRUE(std::filesystem::is_directory(_writable + "folder"));
+    EXPECT_EQ(readFile(path), "old");
+    EXPECT_EQ(listFolder(_writable), (std::vector<std::string>{"folder", "save.txt"}));
+}
+
+TEST_F(FileUtilsWriting, ReportsAShortWriteAsFailure) {
+    const std::string path = _writable + "big.bin";
+    ASSERT_TRUE(_files->writeStringToFile("old", path));
+
+    // The file-size limit makes write() stop part way, as a full disk does.
+    struct rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    struct rlimit small = saved;
+    small.rlim_cur = 1000;
+    auto previousHandler = ::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    LogCapture log;
+    const bool written = _files->writeStringToFile(std::string(5000, 'x'), path);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    ::signal(SIGXFSZ, previousHandler);
+
+    EXPECT_FALSE(written);
+    EXPECT_TRUE(log.sawLineContaining("the old file is kept"));
+    EXPECT_EQ(readFile(path), "old");
+    EXPECT_EQ(listFolder(_writable), std::vector<std::string>{"big.bin"});
+}
+
+TEST_F(FileUtilsWriting, CreatesMissingParentsAndFailsWhereAFileStands) {
+    EXPECT_TRUE(_files->createDirectory(_writable + "a/b/c"));
+    EXPECT_TRUE(std::filesystem::is_directory(_writable + "a/b/c"));
+    EXPECT_TRUE(_files->createDirectory(_writable + "a/b/c/"));
+
+    writeFile(_writable + "plain", "x");
+    struct Row {
+        const char* name;
+        std::string path;
+    };
+    const Row rows[] = {
+        {"last component is a file", _writable + "plain"},
+        {"middle component is a file", _writable + "plain/sub"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        LogCapture log;
+        EXPECT_FALSE(_files->createDirectory(row.path));
+        EXPECT_TRUE(log.sawLineContaining("is not a directory"));
+    }
+    EXPECT_EQ(readFile(_writable + "plain"), "x");
+
+    // A bare name is a folder of the current directory.
+    char saved[4096];
+    ASSERT_NE(::getcwd(saved, sizeof(saved)), nullptr);
+    ASSERT_EQ(::chdir(_writable.c_str()), 0);
+    const bool made = _files->createDirectory("solo");
+    ASSERT_EQ(::chdir(saved), 0);
+    EXPECT_TRUE(made);
+    EXPECT_TRUE(std::filesystem::is_directory(_writable + "solo"));
+}
+
+TEST_F(FileUtilsWriting, RemovesTreesWithoutFollowingLinksAndOnlyWithAFinalSlash) {
+    writeFile(_writable + "tree/a/b.txt", "b");
+    writeFile(_writable + "tree/c.txt", "c");
+    writeFile(_root + "outside/keep.txt", "keep");
+    std::filesystem::create_directory_symlink(_root + "outside", _writable + "tree/a/link");
+
+    EXPECT_FALSE(_files->removeDirectory(_writable + "tree"));
+    EXPECT_TRUE(std::filesystem::exists(_writable + "tree/c.txt"));
+
+    EXPECT_TRUE(_files->removeDirectory(_writable + "tree/"));
+    EXPECT_FALSE(std::filesystem::exists(_writable + "tree"));
+    EXPECT_EQ(readFile(_root + "outside/keep.txt"), "keep");
+    EXPECT_FALSE(_files->removeDirectory(_writable + "tree/"));
+}
+
+TEST_F(FileUtilsWriting, RenamesAndRemovesFiles) {
+    writeFile(_writable + "old.txt", "o");
+    EXPECT_TRUE(_files->renameFile(_writable, "old.txt", "new.txt"));
+    EXPECT_EQ(readFile(_writable + "new.txt"), "o");
+    EXPECT_FALSE(_files->renameFile(_writable + "old.txt", _writable + "other.txt"));
+    EXPECT_TRUE(_files->removeFile(_writable + "new.txt"));
+    EXPECT_FALSE(_files->removeFile(_writable + "new.txt"));
+
+    writeFile(_writable + "kept.txt", "k");
+    LogCapture log;
+    EXPECT_FALSE(_files->renameFile(_writable + "kept.txt", _writable + "../moved.txt"));
+    EXPECT_FALSE(_files->removeFile(_writable + "sub/../../secret"));
+    EXPECT_TRUE(log.sawLineContaining("climbs out of the writable folder"));
+    EXPECT_TRUE(std::filesystem::exists(_writable + "kept.txt"));
+}
+
+} // namespace
+} // namespace tessel::test
