@@ -34,6 +34,12 @@ CommandLine CommandLine::parse(int argc, char** argv) {
                 return result;
             }
             ++i;
+        } else if (std::strcmp(arg, "--resources") == 0) {
+            if (i + 1 >= argc || !*argv[i + 1]) {
+                result.error = "--resources needs a folder";
+                return result;
+            }
+            result.resourceRoot = argv[++i];
         } else {
             result.error = std::string("unknown option '") + arg + "'";
             return result;
@@ -44,6 +50,8 @@ CommandLine CommandLine::parse(int argc, char** argv) {
 
 const char* CommandLine::usage() {
     return "usage: game [options]\n"
-           "  --frames N   run N frames, then exit\n"
-           "  --help       print this text\n";
+           "  --frames N         run N frames, then exit\n"
+           "  --resources DIR    read the game's resources from DIR (default: $TESSEL_RESOURCES,\n"
+           "                     else Resources/ beside the program)\n"
+           "  --help             print this text\n";
 }

@@ -7,6 +7,8 @@ struct CommandLine {
     bool showHelp = false;
     // Frames to run before exiting; negative runs until the program is asked to stop.
     long frameCount = -1;
+    // The resource folder; empty keeps $TESSEL_RESOURCES or "Resources/" beside the program.
+    std::string resourceRoot;
     std::string error;
 
     /// Parses argv; on a bad option `error` says what was wrong.

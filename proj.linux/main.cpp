@@ -10,6 +10,7 @@
 #include "base/AutoreleasePool.h"
 #include "base/PoolManager.h"
 #include "base/Scheduler.h"
+#include "platform/linux/LinuxFileUtils.h"
 
 namespace {
 
@@ -28,6 +29,9 @@ int main(int argc, char** argv) {
     if (options.showHelp) {
         std::fputs(CommandLine::usage(), stdout);
         return 0;
+    }
+    if (!options.resourceRoot.empty()) {
+        tessel::LinuxFileUtils::setResourceRoot(options.resourceRoot);
     }
     std::signal(SIGINT, requestStop);
     std::signal(SIGTERM, requestStop);
