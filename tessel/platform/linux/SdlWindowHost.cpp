@@ -1,0 +1,186 @@
+#include "platform/linux/SdlWindowHost.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+
+#include "base/Log.h"
+
+namespace tessel {
+
+namespace {
+
+void touchOne(const HostTouchHandler& handler, HostTouchPhase phase, intptr_t id, float x, float y) {
+    if (handler) {
+        handler(phase, 1, &id, &x, &y);
+    }
+}
+
+} // namespace
+
+SdlWindowHost::~SdlWindowHost() {
+    if (_glContext) {
+        SDL_GL_DeleteContext(_glContext);
+    }
+    if (_window) {
+        SDL_DestroyWindow(_window);
+    }
+    if (_videoInitialised) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    }
+}
+
+bool SdlWindowHost::create(const GLSurfaceConfig& config) {
+    // Mouse and fingers are handled apart: no synthesized events in either direction, no doubles.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        log("host: SDL video could not start: %s", SDL_GetError());
+        return false;
+    }
+    _videoInitialised = true;
+
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, config.redBits);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, config.greenBits);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, config.blueBits);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, config.alphaBits);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, config.depthBits);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, config.stencilBits);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+
+    _window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               config.widthInPoints, config.heightInPoints,
+                               SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SHOWN);
+    if (!_window) {
+        log("host: SDL window of %dx%d could not open: %s", config.widthInPoints, config.heightInPoints,
+            SDL_GetError());
+        return false;
+    }
+    _windowId = SDL_GetWindowID(_window);
+    _glContext = SDL_GL_CreateContext(_window);
+    if (!_glContext) {
+        log("host: no OpenGL ES 2.0 context for the window: %s", SDL_GetError());
+        return false;
+    }
+    if (!makeCurrent()) {
+        return false;
+    }
+    // Vsync does not throttle everywhere (not under Xvfb): the frame timer paces frames itself, so a
+    // refusal here is no error.
+    SDL_GL_SetSwapInterval(1);
+
+    SDL_GL_GetDrawableSize(_window, &_widthInPixels, &_heightInPixels);
+    int widthInPoints = 0;
+    int heightInPoints = 0;
+    SDL_GetWindowSize(_window, &widthInPoints, &heightInPoints);
+    _contentScaleFactor = widthInPoints > 0 ? float(_widthInPixels) / float(widthInPoints) : 1.0f;
+    return true;
+}
+
+bool SdlWindowHost::makeCurrent() {
+    if (SDL_GL_MakeCurrent(_window, _glContext) != 0) {
+        log("host: SDL_GL_MakeCurrent failed: %s", SDL_GetError());
+        return false;
+    }
+    return true;
+}
+
+bool SdlWindowHost::swapBuffers() {
+    if (!_window) {
+        return false;
+    }
+    SDL_GL_SwapWindow(_window);
+    return true;
+}
+
+void SdlWindowHost::cancelLiveTouches(const HostTouchHandler& handler) {
+    if (_mouseDown) {
+        _mouseDown = false;
+        touchOne(handler, HostTouchPhase::Cancelled, kMouseTouchId, 0.0f, 0.0f);
+    }
+    for (intptr_t id : _liveFingers) {
+        touchOne(handler, HostTouchPhase::Cancelled, id, 0.0f, 0.0f);
+    }
+    _liveFingers.clear();
+}
+
+bool SdlWindowHost::pollEvents(const HostTouchHandler& handler) {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        switch (event.type) {
+        case SDL_QUIT:
+            _closeRequested = true;
+            break;
+        case SDL_WINDOWEVENT:
+            if (event.window.windowID != _windowId) {
+                break;
+            }
+            if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
+                _closeRequested = true;
+            } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                // A finger held while the window loses focus will never report its end here.
+                cancelLiveTouches(handler);
+            }
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (event.button.windowID == _windowId && event.button.which != SDL_TOUCH_MOUSEID &&
+                event.button.button == SDL_BUTTON_LEFT && !_mouseDown) {
+                _mouseDown = true;
+                touchOne(handler, HostTouchPhase::Began, kMouseTouchId, float(event.button.x) * _contentScaleFactor,
+                         float(event.button.y) * _contentScaleFactor);
+            }
+            break;
+        case SDL_MOUSEMOTION:
+            if (event.motion.windowID == _windowId && event.motion.which != SDL_TOUCH_MOUSEID && _mouseDown) {
+                touchOne(handler, HostTouchPhase::Moved, kMouseTouchId, float(event.motion.x) * _contentScaleFactor,
+                         float(event.motion.y) * _contentScaleFactor);
+            }
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (event.button.windowID == _windowId && event.button.which != SDL_TOUCH_MOUSEID &&
+                event.button.button == SDL_BUTTON_LEFT && _mouseDown) {
+                _mouseDown = false;
+                touchOne(handler, HostTouchPhase::Ended, kMouseTouchId, float(event.button.x) * _contentScaleFactor,
+                         float(event.button.y) * _contentScaleFactor);
+            }
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            if (event.tfinger.windowID != 0 && event.tfinger.windowID != _windowId) {
+                break;
+            }
+            const intptr_t id = static_cast<intptr_t>(event.tfinger.fingerId);
+            if (id == kMouseTouchId) {
+                break;
+            }
+            // Finger positions arrive normalised to the window.
+            const float x = event.tfinger.x * float(_widthInPixels);
+            const float y = event.tfinger.y * float(_heightInPixels);
+            auto live = std::find(_liveFingers.begin(), _liveFingers.end(), id);
+            if (event.type == SDL_FINGERDOWN) {
+                if (live == _liveFingers.end()) {
+                    _liveFingers.push_back(id);
+                }
+                touchOne(handler, HostTouchPhase::Began, id, x, y);
+            } else if (event.type == SDL_FINGERMOTION) {
+                touchOne(handler, HostTouchPhase::Moved, id, x, y);
+            } else {
+                if (live != _liveFingers.end()) {
+                    _liveFingers.erase(live);
+                }
+                touchOne(handler, HostTouchPhase::Ended, id, x, y);
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    return !_closeRequested;
+}
+
+} // namespace tessel
