@@ -36,8 +36,7 @@ void setBlending(GLenum source, GLenum destination) {
     glBlendFunc(source, destination);
     if (mirror != nullptr) {
         mirror->setBlend(true);
-        mirror->setBlendSrc(source);
-        mirror->setBlendDst(destination);
+        mirror->setBlendFunc(BlendFunc{source, destination});
     }
 }
 
@@ -76,9 +75,13 @@ void blendFunc(GLenum source, GLenum destination) {
     }
 }
 
-void bindTexture2D(GLuint texture) { bindTexture2DN(0, texture); }
+void bindTexture2D(GLuint texture) {
+    bindTexture2DN(0, texture);
+}
 
-void bindTexture2DN(GLuint unit, GLuint texture) { bindTextureN(unit, texture, GL_TEXTURE_2D); }
+void bindTexture2DN(GLuint unit, GLuint texture) {
+    bindTextureN(unit, texture, GL_TEXTURE_2D);
+}
 
 void bindTextureN(GLuint unit, GLuint texture, GLenum target) {
     TS_ASSERT(unit < GLuint(kMaxTextureUnits), "texture unit %u, the cache tracks units 0 to %d", unit,
