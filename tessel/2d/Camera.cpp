@@ -1,0 +1,294 @@
+#include "2d/Camera.h"
+
+#include <GLES2/gl2.h>
+
+#include <algorithm>
+#include <new>
+#include <vector>
+
+#include "2d/CameraBackgroundBrush.h"
+#include "2d/Scene.h"
+#include "base/Director.h"
+#include "math/AABB.h"
+#include "math/Quaternion.h"
+#include "math/Vec4.h"
+
+namespace tessel {
+
+namespace {
+constexpr float kDefaultFieldOfViewDegrees = 60.0f;
+constexpr float kDefaultPerspectiveNear = 10.0f;
+constexpr float kDefaultOrthographicNear = -1024.0f;
+constexpr float kDefaultOrthographicFar = 1024.0f;
+// Depth 0 sits in the middle of the 16-bit render-order range.
+constexpr int kRenderOrderBase = 127 << 8;
+constexpr float kDefaultBrushDepth = 1.0f;
+} // namespace
+
+Camera* Camera::s_visitingCamera = nullptr;
+Rect Camera::s_defaultViewport(0.0f, 0.0f, 1.0f, 1.0f);
+
+void Camera::setDefaultViewport(float left, float bottom, float width, float height) {
+    s_defaultViewport.setRect(left, bottom, width, height);
+}
+
+Camera::Camera() {
+    _backgroundBrush = CameraBackgroundBrush::createDepthBrush(kDefaultBrushDepth);
+    if (_backgroundBrush) {
+        _backgroundBrush->retain();
+    }
+}
+
+Camera::~Camera() {
+    if (_backgroundBrush) {
+        _backgroundBrush->release();
+    }
+}
+
+Camera* Camera::create() {
+    auto* camera = new (std::nothrow) Camera();
+    if (!camera) {
+        return nullptr;
+    }
+    camera->initDefault();
+    camera->autorelease();
+    camera->setDepth(0);
+    return camera;
+}
+
+Camera* Camera::createPerspective(float fieldOfViewDegrees, float aspectRatio, float nearPlane,
+                                  float farPlane) {
+    auto* camera = new (std::nothrow) Camera();
+    if (!camera) {
+        return nullptr;
+    }
+    camera->_fieldOfView = fieldOfViewDegrees;
+    camera->_aspectRatio = aspectRatio;
+    camera->_nearPlane = nearPlane;
+    camera->_farPlane = farPlane;
+    Mat4::createPerspective(fieldOfViewDegrees, aspectRatio, nearPlane, farPlane, &camera->_projection);
+    camera->markProjectionChanged();
+    camera->autorelease();
+    return camera;
+}
+
+void Camera::markProjectionChanged() {
+    _viewProjectionDirty = true;
+    _frustumDirty = true;
+}
+
+bool Camera::initDefault() {
+    Director* director = Director::getInstance();
+    const Size& size = director->getWinSize();
+    const float w = size.width;
+    const float h = size.height;
+    switch (director->getProjection()) {
+    case Director::Projection::ThreeD: {
+        const float zEye = director->getZEye();
+        _fieldOfView = kDefaultFieldOfViewDegrees;
+        _aspectRatio = w / h;
+        _nearPlane = kDefaultPerspectiveNear;
+        _farPlane = zEye + h / 2.0f;
+        Mat4::createPerspective(_fieldOfView, _aspectRatio, _nearPlane, _farPlane, &_projection);
+        markProjectionChanged();
+        setPosition3D(Vec3(w / 2.0f, h / 2.0f, zEye));
+        lookAt(Vec3(w / 2.0f, h / 2.0f, 0.0f), Vec3(0.0f, 1.0f, 0.0f));
+        break;
+    }
+    case Director::Projection::TwoD:
+        _zoomX = w;
+        _zoomY = h;
+        _nearPlane = kDefaultOrthographicNear;
+        _farPlane = kDefaultOrthographicFar;
+        Mat4::createOrthographicOffCenter(0.0f, w, 0.0f, h, _nearPlane, _farPlane, &_projection);
+        markProjectionChanged();
+        setPosition3D(Vec3(0.0f, 0.0f, 0.0f));
+        setRotation3D(Vec3(0.0f, 0.0f, 0.0f));
+        break;
+    default:
+        // A custom projection belongs to whoever chose it.
+        break;
+    }
+    return true;
+}
+
+const Mat4& Camera::getViewMatrix() const {
+    const Mat4 world = getNodeToWorldTransform();
+    if (!(world == _viewInv)) {
+        _viewProjectionDirty = true;
+        _frustumDirty = true;
+        _viewInv = world;
+        _view = world.getInversed();
+    }
+    return _view;
+}
+
+const Mat4& Camera::getViewProjectionMatrix() const {
+    getViewMatrix();
+    if (_viewProjectionDirty) {
+        _viewProjectionDirty = false;
+        _viewProjection = _projection * _view;
+    }
+    return _viewProjection;
+}
+
+void Camera::lookAt(const Vec3& target, const Vec3& up) {
+    const Vec3 upAxis = up.getNormalized();
+    const Vec3 zAxis = (getPosition3D() - target).getNormalized();
+    Vec3 xAxis;
+    Vec3::cross(upAxis, zAxis, &xAxis);
+    xAxis.normalize();
+    Vec3 yAxis;
+    Vec3::cross(zAxis, xAxis, &yAxis);
+    yAxis.normalize();
+
+    Mat4 rotation;
+    rotation.m[0] = xAxis.x;
+    rotation.m[1] = xAxis.y;
+    rotation.m[2] = xAxis.z;
+    rotation.m[3] = 0.0f;
+    rotation.m[4] = yAxis.x;
+    rotation.m[5] = yAxis.y;
+    rotation.m[6] = yAxis.z;
+    rotation.m[7] = 0.0f;
+    rotation.m[8] = zAxis.x;
+    rotation.m[9] = zAxis.y;
+    rotation.m[10] = zAxis.z;
+    rotation.m[11] = 0.0f;
+
+    Quaternion quat;
+    Quaternion::createFromRotationMatrix(rotation, &quat);
+    quat.normalize();
+    setRotationQuat(quat);
+}
+
+Vec2 Camera::projectGL(const Vec3& worldPoint) const {
+    const Size& size = Director::getInstance()->getWinSize();
+    Vec4 clip(worldPoint.x, worldPoint.y, worldPoint.z, 1.0f);
+    getViewProjectionMatrix().transformVector(&clip);
+    return Vec2((clip.x / clip.w + 1.0f) * 0.5f * size.width, (clip.y / clip.w + 1.0f) * 0.5f * size.height);
+}
+
+Vec3 Camera::unprojectGL(const Vec3& screenPoint) const {
+    Vec3 world;
+    unproject(Director::getInstance()->getWinSize(), &screenPoint, &world);
+    return world;
+}
+
+void Camera::unproject(const Size& viewportSize, const Vec3* screenPoint, Vec3* outWorldPoint) const {
+    Vec4 point(screenPoint->x / viewportSize.width * 2.0f - 1.0f,
+               screenPoint->y / viewportSize.height * 2.0f - 1.0f, screenPoint->z * 2.0f - 1.0f, 1.0f);
+    getViewProjectionMatrix().getInversed().transformVector(&point);
+    if (point.w != 0.0f) {
+        point.x /= point.w;
+        point.y /= point.w;
+        point.z /= point.w;
+    }
+    outWorldPoint->set(point.x, point.y, point.z);
+}
+
+bool Camera::isVisibleInFrustum(const AABB& box) {
+    // The view matrix is brought up to date first: a moved camera marks the frustum dirty there.
+    getViewProjectionMatrix();
+    if (_frustumDirty) {
+        _frustum.initFrustum(this);
+        _frustumDirty = false;
+    }
+    return !_frustum.isOutOfFrustum(box);
+}
+
+float Camera::getDepthInView(const Mat4& transform) const {
+    const Mat4 view = getNodeToWorldTransform().getInversed();
+    return -(view.m[2] * transform.m[12] + view.m[6] * transform.m[13] + view.m[10] * transform.m[14] +
+             view.m[14]);
+}
+
+void Camera::setDepth(int8_t depth) {
+    if (_depth == depth) {
+        return;
+    }
+    _depth = depth;
+    if (_scene) {
+        _scene->setCameraOrderDirty();
+    }
+}
+
+int Camera::getRenderOrder() const {
+    return kRenderOrderBase + _depth;
+}
+
+void Camera::setScene(Scene* scene) {
+    if (_scene == scene) {
+        return;
+    }
+    if (_scene) {
+        std::vector<Camera*>& cameras = _scene->getCameraList();
+        auto found = std::find(cameras.begin(), cameras.end(), this);
+        if (found != cameras.end()) {
+            cameras.erase(found);
+        }
+        _scene = nullptr;
+    }
+    if (scene) {
+        _scene = scene;
+        std::vector<Camera*>& cameras = scene->getCameraList();
+        if (std::find(cameras.begin(), cameras.end(), this) == cameras.end()) {
+            cameras.push_back(this);
+            scene->setCameraOrderDirty();
+        }
+    }
+}
+
+void Camera::onEnter() {
+    if (!_scene) {
+        if (Scene* scene = getScene()) {
+            setScene(scene);
+        }
+    }
+    Node::onEnter();
+}
+
+void Camera::onExit() {
+    setScene(nullptr);
+    Node::onExit();
+}
+
+void Camera::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
+    _viewProjectionUpdated = _transformUpdated;
+    Node::visit(renderer, parentTransform, parentFlags);
+}
+
+void Camera::apply() {
+    applyFrameBuffer();
+    applyViewport();
+}
+
+void Camera::applyFrameBuffer() {
+    // Every camera draws into the window. The window's frame buffer object is bound by the renderer's
+    // frame-buffer class, which the engine does not have yet; until then the window's buffer is the only
+    // one ever bound, so there is nothing to switch.
+}
+
+void Camera::applyViewport() {
+    glViewport(static_cast<GLint>(s_defaultViewport.origin.x), static_cast<GLint>(s_defaultViewport.origin.y),
+               static_cast<GLsizei>(s_defaultViewport.size.width),
+               static_cast<GLsizei>(s_defaultViewport.size.height));
+}
+
+void Camera::clearBackground() {
+    if (_backgroundBrush) {
+        _backgroundBrush->drawBackground(this);
+    }
+}
+
+void Camera::setBackgroundBrush(CameraBackgroundBrush* brush) {
+    if (brush) {
+        brush->retain();
+    }
+    if (_backgroundBrush) {
+        _backgroundBrush->release();
+    }
+    _backgroundBrush = brush;
+}
+
+} // namespace tessel

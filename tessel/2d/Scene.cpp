@@ -1,0 +1,117 @@
+#include "2d/Scene.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <new>
+
+#include "2d/Camera.h"
+#include "base/Director.h"
+#include "base/EventCustom.h"
+#include "base/EventDispatcher.h"
+#include "base/EventListenerCustom.h"
+
+namespace tessel {
+
+Scene::Scene() {
+    _ignoreAnchorPointForPosition = true;
+    setAnchorPoint(Vec2(0.5f, 0.5f));
+    _cameraOrderDirty = true;
+
+    _defaultCamera = Camera::create();
+    if (_defaultCamera) {
+        // An ordinary child: it registers itself with the scene when the scene enters.
+        addChild(_defaultCamera);
+    }
+
+    _projectionChangedListener = _eventDispatcher->addCustomEventListener(
+        Director::kEventProjectionChanged, [this](EventCustom* event) { onProjectionChanged(event); });
+    TS_SAFE_RETAIN(_projectionChangedListener);
+
+    Camera::setVisitingCamera(nullptr);
+}
+
+Scene* Scene::create() {
+    auto* scene = new (std::nothrow) Scene();
+    if (scene && scene->init()) {
+        scene->autorelease();
+        return scene;
+    }
+    delete scene;
+    return nullptr;
+}
+
+Scene::~Scene() {
+    if (_projectionChangedListener) {
+        // The node's own dispatcher is the director's; asking the director here could make a new one
+        // while the old one is being torn down.
+        if (_eventDispatcher) {
+            _eventDispatcher->removeEventListener(_projectionChangedListener);
+        }
+        _projectionChangedListener->release();
+        _projectionChangedListener = nullptr;
+    }
+}
+
+bool Scene::init() {
+    setContentSize(_director->getWinSize());
+    return true;
+}
+
+std::string Scene::getDescription() const {
+    char text[64];
+    std::snprintf(text, sizeof(text), "<Scene | tag = %d>", _tag);
+    return text;
+}
+
+void Scene::removeAllChildren() {
+    Camera* camera = _defaultCamera;
+    TS_SAFE_RETAIN(camera);
+    Node::removeAllChildren();
+    if (camera) {
+        addChild(camera);
+        camera->release();
+    }
+}
+
+bool Scene::compareCameraDepth(const Camera* a, const Camera* b) {
+    return a->getRenderOrder() < b->getRenderOrder();
+}
+
+const std::vector<Camera*>& Scene::getCameras() {
+    if (_cameraOrderDirty) {
+        std::stable_sort(_cameras.begin(), _cameras.end(), compareCameraDepth);
+        _cameraOrderDirty = false;
+    }
+    return _cameras;
+}
+
+void Scene::onProjectionChanged(EventCustom*) {
+    if (_defaultCamera) {
+        _defaultCamera->initDefault();
+    }
+}
+
+void Scene::stepPhysicsAndNavigation(float) {}
+
+void Scene::render(Renderer* renderer) {
+    const Mat4 transform = getNodeToParentTransform();
+    const std::vector<Camera*>& cameras = getCameras();
+    // Indices: a camera entering or leaving during a visit must not invalidate the walk.
+    for (size_t i = 0; i < cameras.size(); ++i) {
+        Camera* camera = cameras[i];
+        if (!camera->isVisible()) {
+            continue;
+        }
+        Camera::setVisitingCamera(camera);
+        _director->pushMatrix(MatrixStackType::Projection);
+        _director->loadMatrix(MatrixStackType::Projection, camera->getViewProjectionMatrix());
+        camera->apply();
+        camera->clearBackground();
+        visit(renderer, transform, 0);
+        // The renderer draws and clears this camera's commands here once it exists in the engine.
+        _director->popMatrix(MatrixStackType::Projection);
+    }
+    Camera::setVisitingCamera(nullptr);
+}
+
+} // namespace tessel

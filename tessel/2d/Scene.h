@@ -1,0 +1,73 @@
+// The root node of one screen: it owns a default camera for the window, keeps the lists of the cameras
+// and lights below it, and renders its tree once per visible camera.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "2d/Node.h"
+
+namespace tessel {
+
+class BaseLight;
+class Camera;
+class EventCustom;
+class EventListenerCustom;
+class Renderer;
+
+class Scene : public Node {
+public:
+    /// A new autoreleased scene the size of the window, with its default camera; null when init fails.
+    static Scene* create();
+
+    /// Unregisters the projection listener; the camera and light lists hold no references.
+    ~Scene() override;
+
+    /// "<Scene | tag = %d>" with the tag.
+    std::string getDescription() const override;
+
+    /// Removes every child but keeps the default camera, which is added back.
+    void removeAllChildren() override;
+
+    /// Takes the director's window size as the content size. Returns true.
+    bool init() override;
+
+    /// The registered cameras in render order (ascending depth; equal depths in order of registration),
+    /// sorted first when a camera joined or changed depth.
+    const std::vector<Camera*>& getCameras();
+    /// The camera the scene made for the window.
+    Camera* getDefaultCamera() const { return _defaultCamera; }
+    /// The lights below the scene, in order of registration; lights add and remove themselves here as
+    /// they enter and exit.
+    std::vector<BaseLight*>& getLights() { return _lights; }
+    const std::vector<BaseLight*>& getLights() const { return _lights; }
+    /// Asks for the cameras to be sorted again before their next use.
+    void setCameraOrderDirty() { _cameraOrderDirty = true; }
+
+    /// Draws the scene once for every visible camera, in render order, with that camera visiting.
+    void render(Renderer* renderer);
+
+    /// Scenes here carry no physics world or navigation mesh: nothing to step.
+    void stepPhysicsAndNavigation(float dt);
+
+    /// Sets the default camera up again for the director's new projection.
+    void onProjectionChanged(EventCustom* event);
+
+    /// Camera order: a before b when its render order is smaller.
+    static bool compareCameraDepth(const Camera* a, const Camera* b);
+
+    /// The registration list of the cameras, unsorted: cameras add and remove themselves as they enter
+    /// and exit (and call setCameraOrderDirty when they join).
+    std::vector<Camera*>& getCameraList() { return _cameras; }
+
+protected:
+    Scene();
+
+    std::vector<Camera*> _cameras;
+    Camera* _defaultCamera = nullptr;
+    bool _cameraOrderDirty = true;
+    EventListenerCustom* _projectionChangedListener = nullptr;
+    std::vector<BaseLight*> _lights;
+};
+
+} // namespace tessel

@@ -1,0 +1,29 @@
+// Bends a source handle's pitch.
+#pragma once
+
+#include "audio/RSPropertyModifier.h"
+
+namespace Resonar {
+
+class RSSoundSource;
+
+class RSSoundSourcePitchBender : public RSPropertyModifier {
+public:
+    /// A new autoreleased modifier of the target's pitch; null, with a log line, when the target is not
+    /// a RSSoundSource. The target is retained.
+    static RSSoundSourcePitchBender* create(tessel::Ref* target, int interpolationType, float startValue,
+                                            float endValue);
+
+protected:
+    void setTargetProperty(float value) override;
+    float getTargetProperty() override;
+    void stopTarget() override;
+    bool isAllowableTarget(tessel::Ref* target) const override;
+    const char* allowableTypeName() const override;
+
+private:
+    using RSPropertyModifier::RSPropertyModifier;
+    RSSoundSource* target() const;
+};
+
+} // namespace Resonar

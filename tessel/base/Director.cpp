@@ -1,0 +1,368 @@
+#include "base/Director.h"
+
+#include <new>
+
+#include "2d/ActionManager.h"
+#include "2d/Scene.h"
+#include "base/Configuration.h"
+#include "base/EventCustom.h"
+#include "base/EventDispatcher.h"
+#include "base/Log.h"
+#include "base/Macros.h"
+#include "base/Scheduler.h"
+#include "platform/GLView.h"
+#include "renderer/GLStateCache.h"
+
+namespace tessel {
+
+const char* const Director::kEventProjectionChanged = "director_projection_changed";
+const char* const Director::kEventAfterDraw = "director_after_draw";
+const char* const Director::kEventAfterVisit = "director_after_visit";
+const char* const Director::kEventBeforeUpdate = "director_before_update";
+const char* const Director::kEventAfterUpdate = "director_after_update";
+
+Director* Director::s_sharedDirector = nullptr;
+
+namespace {
+
+// Room for the nesting of a deep scene graph, so that visiting allocates nothing after start-up.
+constexpr size_t kMatrixStackReserve = 64;
+
+} // namespace
+
+Director* Director::getInstance() {
+    if (!s_sharedDirector) {
+        s_sharedDirector = new (std::nothrow) Director();
+        TS_ASSERT(s_sharedDirector != nullptr, "director: out of memory");
+        s_sharedDirector->init();
+    }
+    return s_sharedDirector;
+}
+
+Director::Director() = default;
+
+Director::~Director() {
+    TS_SAFE_RELEASE_NULL(_runningScene);
+    TS_SAFE_RELEASE_NULL(_scheduler);
+    TS_SAFE_RELEASE_NULL(_actionManager);
+    delete _eventProjectionChanged;
+    delete _eventAfterDraw;
+    delete _eventAfterVisit;
+    delete _eventBeforeUpdate;
+    delete _eventAfterUpdate;
+    TS_SAFE_RELEASE_NULL(_eventDispatcher);
+    TS_SAFE_RELEASE_NULL(_openGLView);
+    Configuration::destroyInstance();
+    if (s_sharedDirector == this) {
+        s_sharedDirector = nullptr;
+    }
+    // The scene stack releases its scenes as the members go.
+}
+
+bool Director::init() {
+    setDefaultValues();
+
+    _runningScene = nullptr;
+    _nextScene = nullptr;
+    _scenesStack.reserve(15);
+    _totalFrames = 0;
+    _paused = false;
+    _purgeDirectorInNextLoop = false;
+    _winSizeInPoints = Size::ZERO;
+    _contentScaleFactor = 1.0f;
+
+    _scheduler = new (std::nothrow) Scheduler();
+    _actionManager = new (std::nothrow) ActionManager();
+    TS_ASSERT(_scheduler && _actionManager, "director: out of memory");
+    // Actions step before every other per-frame update.
+    _scheduler->scheduleUpdate(_actionManager, Scheduler::kPrioritySystem, false);
+
+    _eventDispatcher = new (std::nothrow) EventDispatcher();
+    TS_ASSERT(_eventDispatcher, "director: out of memory");
+    _eventProjectionChanged = new EventCustom(kEventProjectionChanged);
+    _eventAfterDraw = new EventCustom(kEventAfterDraw);
+    _eventAfterVisit = new EventCustom(kEventAfterVisit);
+    _eventBeforeUpdate = new EventCustom(kEventBeforeUpdate);
+    _eventAfterUpdate = new EventCustom(kEventAfterUpdate);
+    for (EventCustom* event : {_eventProjectionChanged, _eventAfterDraw, _eventAfterVisit, _eventBeforeUpdate,
+                               _eventAfterUpdate}) {
+        event->setUserData(this);
+    }
+
+    initMatrixStack();
+    return true;
+}
+
+void Director::setDefaultValues() {
+    const Configuration* configuration = Configuration::getInstance();
+
+    const int fps = configuration->getValue("tessel.x.fps", Value(60)).asInt();
+    _oldAnimationInterval = _animationInterval = static_cast<float>(1.0 / fps);
+
+    _displayStats = configuration->getValue("tessel.x.display_fps", Value(false)).asBool();
+
+    const std::string projection = configuration->getValue("tessel.x.gl.projection", Value("3d")).asString();
+    if (projection == "2d") {
+        _projection = Projection::TwoD;
+    } else if (projection == "custom") {
+        _projection = Projection::Custom;
+    } else {
+        _projection = Projection::ThreeD;
+    }
+}
+
+void Director::startAnimation() {
+    _invalid = false;
+    _nextDeltaTimeZero = true;
+}
+
+// --- Managers ------------------------------------------------------------------------------------------
+
+void Director::setScheduler(Scheduler* scheduler) {
+    if (scheduler != _scheduler) {
+        TS_SAFE_RETAIN(scheduler);
+        TS_SAFE_RELEASE(_scheduler);
+        _scheduler = scheduler;
+    }
+}
+
+void Director::setActionManager(ActionManager* actionManager) {
+    if (actionManager != _actionManager) {
+        TS_SAFE_RETAIN(actionManager);
+        TS_SAFE_RELEASE(_actionManager);
+        _actionManager = actionManager;
+    }
+}
+
+void Director::setEventDispatcher(EventDispatcher* dispatcher) {
+    if (dispatcher != _eventDispatcher) {
+        TS_SAFE_RETAIN(dispatcher);
+        TS_SAFE_RELEASE(_eventDispatcher);
+        _eventDispatcher = dispatcher;
+    }
+}
+
+// --- Scenes --------------------------------------------------------------------------------------------
+
+void Director::runWithScene(Scene* scene) {
+    TS_ASSERT(scene != nullptr, "runWithScene(nullptr)");
+    TS_ASSERT(_runningScene == nullptr, "runWithScene while a scene runs: use replaceScene");
+    pushScene(scene);
+    startAnimation();
+}
+
+void Director::pushScene(Scene* scene) {
+    TS_ASSERT(scene != nullptr, "pushScene(nullptr)");
+    _sendCleanupToScene = false;
+    _scenesStack.pushBack(scene);
+    _nextScene = scene;
+}
+
+void Director::replaceScene(Scene* scene) {
+    TS_ASSERT(scene != nullptr, "replaceScene(nullptr)");
+    if (_runningScene == nullptr) {
+        runWithScene(scene);
+        return;
+    }
+    if (scene == _nextScene) {
+        return;
+    }
+    if (_nextScene) {
+        if (_nextScene->isRunning()) {
+            _nextScene->onExit();
+        }
+        _nextScene->cleanup();
+        _nextScene = nullptr;
+    }
+    _sendCleanupToScene = true;
+    _scenesStack.replace(_scenesStack.size() - 1, scene);
+    _nextScene = scene;
+}
+
+void Director::popScene() {
+    TS_FAIL_IF(_scenesStack.empty(), , "director: popScene with an empty scene stack");
+    _scenesStack.popBack();
+    if (_scenesStack.empty()) {
+        end();
+    } else {
+        _sendCleanupToScene = true;
+        _nextScene = _scenesStack.back();
+    }
+}
+
+void Director::setNextScene() {
+    // There are no transition scenes in the engine yet, so every switch makes the exit and enter calls.
+    if (_runningScene) {
+        _runningScene->onExitTransitionDidStart();
+        _runningScene->onExit();
+        if (_sendCleanupToScene) {
+            _runningScene->cleanup();
+        }
+    }
+    TS_SAFE_RELEASE(_runningScene);
+    _runningScene = _nextScene;
+    TS_SAFE_RETAIN(_runningScene);
+    _nextScene = nullptr;
+    if (_runningScene) {
+        _runningScene->onEnter();
+        _runningScene->onEnterTransitionDidFinish();
+    }
+}
+
+// --- Matrix stacks -------------------------------------------------------------------------------------
+
+std::vector<Mat4>* Director::stackFor(MatrixStackType type) {
+    switch (type) {
+    case MatrixStackType::ModelView:
+        return &_modelViewMatrixStack;
+    case MatrixStackType::Projection:
+        return &_projectionMatrixStack;
+    case MatrixStackType::Texture:
+        return &_textureMatrixStack;
+    }
+    return nullptr;
+}
+
+const std::vector<Mat4>* Director::stackFor(MatrixStackType type) const {
+    return const_cast<Director*>(this)->stackFor(type);
+}
+
+void Director::initMatrixStack() {
+    for (std::vector<Mat4>* stack : {&_modelViewMatrixStack, &_projectionMatrixStack, &_textureMatrixStack}) {
+        stack->clear();
+        stack->reserve(kMatrixStackReserve);
+        stack->push_back(Mat4::IDENTITY);
+    }
+}
+
+void Director::pushMatrix(MatrixStackType type) {
+    if (std::vector<Mat4>* stack = stackFor(type)) {
+        // Copy first: push_back may move the storage the top lives in.
+        const Mat4 top = stack->back();
+        stack->push_back(top);
+    }
+}
+
+void Director::popMatrix(MatrixStackType type) {
+    std::vector<Mat4>* stack = stackFor(type);
+    if (!stack) {
+        return;
+    }
+    // An empty stack would leave getMatrix nothing to return.
+    TS_FAIL_IF(stack->size() <= 1, , "director: popMatrix of stack %d without a matching pushMatrix",
+               static_cast<int>(type));
+    stack->pop_back();
+}
+
+void Director::loadIdentityMatrix(MatrixStackType type) {
+    if (std::vector<Mat4>* stack = stackFor(type)) {
+        stack->back() = Mat4::IDENTITY;
+    }
+}
+
+void Director::loadMatrix(MatrixStackType type, const Mat4& matrix) {
+    if (std::vector<Mat4>* stack = stackFor(type)) {
+        stack->back() = matrix;
+    }
+}
+
+void Director::multiplyMatrix(MatrixStackType type, const Mat4& matrix) {
+    if (std::vector<Mat4>* stack = stackFor(type)) {
+        stack->back().multiply(matrix);
+    }
+}
+
+const Mat4& Director::getMatrix(MatrixStackType type) const {
+    const std::vector<Mat4>* stack = stackFor(type);
+    return stack ? stack->back() : _modelViewMatrixStack.back();
+}
+
+// --- Window and projection -----------------------------------------------------------------------------
+
+float Director::getZEye() const {
+    return _winSizeInPoints.height / 1.1566f;
+}
+
+void Director::setOpenGLView(GLView* view) {
+    if (view == _openGLView) {
+        return;
+    }
+    Configuration::getInstance()->gatherGPUInfo();
+    TS_SAFE_RETAIN(view);
+    TS_SAFE_RELEASE(_openGLView);
+    _openGLView = view;
+    if (!view) {
+        return;
+    }
+    _winSizeInPoints = view->getDesignResolutionSize();
+    setGLDefaultValues();
+    _eventDispatcher->setEnabled(true);
+}
+
+void Director::setGLDefaultValues() {
+    GLStateCache::blendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    setProjection(_projection);
+}
+
+void Director::setViewport() {
+    if (_openGLView) {
+        _openGLView->setViewPortInPoints(0, 0, _winSizeInPoints.width, _winSizeInPoints.height);
+    }
+}
+
+Size Director::getVisibleSize() const { return _openGLView ? _openGLView->getVisibleSize() : Size::ZERO; }
+
+Vec2 Director::getVisibleOrigin() const { return _openGLView ? _openGLView->getVisibleOrigin() : Vec2::ZERO; }
+
+Vec2 Director::convertToGL(const Vec2& pointInView) const {
+    TS_ASSERT(_openGLView, "convertToGL needs a GL view: call setOpenGLView first");
+    if (!_openGLView) {
+        return Vec2::ZERO;
+    }
+    const Mat4 transform = getMatrix(MatrixStackType::Projection) * getMatrix(MatrixStackType::ModelView);
+    const Mat4 inverse = transform.getInversed();
+    const float zClip = transform.m[14] / transform.m[15];
+    const Size& design = _openGLView->getDesignResolutionSize();
+    const Vec4 clip(2.0f * pointInView.x / design.width - 1.0f, 1.0f - 2.0f * pointInView.y / design.height,
+                    zClip, 1.0f);
+    Vec4 gl;
+    inverse.transformVector(clip, &gl);
+    return Vec2(gl.x / gl.w, gl.y / gl.w);
+}
+
+void Director::setProjection(Projection projection) {
+    const float width = _winSizeInPoints.width;
+    const float height = _winSizeInPoints.height;
+    setViewport();
+    switch (projection) {
+    case Projection::ThreeD: {
+        const float zEye = getZEye();
+        Mat4 perspective;
+        Mat4::createPerspective(60.0f, width / height, 10.0f, zEye + height / 2.0f, &perspective);
+        Mat4 lookAt;
+        Mat4::createLookAt(Vec3(width / 2.0f, height / 2.0f, zEye), Vec3(width / 2.0f, height / 2.0f, 0.0f),
+                           Vec3(0.0f, 1.0f, 0.0f), &lookAt);
+        loadIdentityMatrix(MatrixStackType::Projection);
+        multiplyMatrix(MatrixStackType::Projection, perspective);
+        multiplyMatrix(MatrixStackType::Projection, lookAt);
+        loadIdentityMatrix(MatrixStackType::ModelView);
+        break;
+    }
+    case Projection::TwoD: {
+        Mat4 orthographic;
+        Mat4::createOrthographicOffCenter(0.0f, width, 0.0f, height, -1024.0f, 1024.0f, &orthographic);
+        loadIdentityMatrix(MatrixStackType::Projection);
+        multiplyMatrix(MatrixStackType::Projection, orthographic);
+        loadIdentityMatrix(MatrixStackType::ModelView);
+        break;
+    }
+    case Projection::Custom:
+        // The listener of the event below fills the matrices.
+        break;
+    }
+    _projection = projection;
+    GLStateCache::setProjectionMatrixDirty();
+    _eventDispatcher->dispatchEvent(_eventProjectionChanged);
+}
+
+} // namespace tessel
