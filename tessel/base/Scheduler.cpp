@@ -42,6 +42,39 @@ struct SchedulerTimerRecord {
 namespace {
 constexpr size_t kQueuedFunctionsReserve = 30;
 constexpr int64_t kTimersCapacity = 10;
+
+// The index of the target's first timer of the given form that `same` accepts, or -1.
+template <class TimerType, class Same>
+int64_t findTimer(const SchedulerTimerRecord* record, Same same) {
+    if (!record || !record->timers) {
+        return -1;
+    }
+    for (int64_t i = 0; i < record->timers->count; ++i) {
+        auto* timer = dynamic_cast<TimerType*>(record->timers->items[i]);
+        if (timer && same(timer)) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+// Scheduling a timer the target already has only changes its interval; otherwise makes room for one.
+// Returns whether the existing timer took the interval.
+template <class TimerType, class Same>
+bool retimeOrMakeRoom(SchedulerTimerRecord* record, float intervalSeconds, Same same) {
+    if (!record->timers) {
+        record->timers = RefArray::create(kTimersCapacity);
+        return false;
+    }
+    const int64_t index = findTimer<TimerType>(record, same);
+    if (index >= 0) {
+        static_cast<Timer*>(record->timers->items[index])->setInterval(intervalSeconds);
+        return true;
+    }
+    record->timers->ensureExtraCapacity(1);
+    return false;
+}
+
 } // namespace
 
 Scheduler::Scheduler() { _functionsToPerform.reserve(kQueuedFunctionsReserve); }
@@ -76,17 +109,9 @@ void Scheduler::schedule(const SchedulerFunc& callback, void* target, float inte
     TS_ASSERT(target, "schedule: target must not be null");
     TS_ASSERT(!key.empty(), "schedule: key must not be empty");
     SchedulerTimerRecord* record = timerRecordFor(target, paused);
-    if (!record->timers) {
-        record->timers = RefArray::create(kTimersCapacity);
-    } else {
-        for (int64_t i = 0; i < record->timers->count; ++i) {
-            auto* timer = dynamic_cast<TimerTargetCallback*>(record->timers->items[i]);
-            if (timer && key == timer->getKey()) {
-                timer->setInterval(intervalSeconds);
-                return;
-            }
-        }
-        record->timers->ensureExtraCapacity(1);
+    if (retimeOrMakeRoom<TimerTargetCallback>(record, intervalSeconds,
+                                              [&key](TimerTargetCallback* timer) { return key == timer->getKey(); })) {
+        return;
     }
     auto* timer = new TimerTargetCallback();
     timer->initWithCallback(this, callback, target, key, intervalSeconds, repeat, delaySeconds);
@@ -98,17 +123,9 @@ void Scheduler::schedule(SEL_SCHEDULE selector, Ref* target, float intervalSecon
     TS_ASSERT(target, "schedule: target must not be null");
     TS_ASSERT(selector, "schedule: selector must not be null");
     SchedulerTimerRecord* record = timerRecordFor(target, paused);
-    if (!record->timers) {
-        record->timers = RefArray::create(kTimersCapacity);
-    } else {
-        for (int64_t i = 0; i < record->timers->count; ++i) {
-            auto* timer = dynamic_cast<TimerTargetSelector*>(record->timers->items[i]);
-            if (timer && selector == timer->getSelector()) {
-                timer->setInterval(intervalSeconds);
-                return;
-            }
-        }
-        record->timers->ensureExtraCapacity(1);
+    if (retimeOrMakeRoom<TimerTargetSelector>(
+            record, intervalSeconds, [selector](TimerTargetSelector* timer) { return selector == timer->getSelector(); })) {
+        return;
     }
     auto* timer = new TimerTargetSelector();
     timer->initWithSelector(this, selector, target, intervalSeconds, repeat, delaySeconds);
@@ -146,15 +163,10 @@ void Scheduler::unschedule(const std::string& key, void* target) {
         return;
     }
     SchedulerTimerRecord* record = findTimerRecord(target);
-    if (!record || !record->timers) {
-        return;
-    }
-    for (int64_t i = 0; i < record->timers->count; ++i) {
-        auto* timer = dynamic_cast<TimerTargetCallback*>(record->timers->items[i]);
-        if (timer && key == timer->getKey()) {
-            unscheduleTimerAt(record, i);
-            return;
-        }
+    const int64_t index =
+        findTimer<TimerTargetCallback>(record, [&key](TimerTargetCallback* timer) { return key == timer->getKey(); });
+    if (index >= 0) {
+        unscheduleTimerAt(record, index);
     }
 }
 
@@ -163,15 +175,10 @@ void Scheduler::unschedule(SEL_SCHEDULE selector, Ref* target) {
         return;
     }
     SchedulerTimerRecord* record = findTimerRecord(target);
-    if (!record || !record->timers) {
-        return;
-    }
-    for (int64_t i = 0; i < record->timers->count; ++i) {
-        auto* timer = dynamic_cast<TimerTargetSelector*>(record->timers->items[i]);
-        if (timer && selector == timer->getSelector()) {
-            unscheduleTimerAt(record, i);
-            return;
-        }
+    const int64_t index = findTimer<TimerTargetSelector>(
+        record, [selector](TimerTargetSelector* timer) { return selector == timer->getSelector(); });
+    if (index >= 0) {
+        unscheduleTimerAt(record, index);
     }
 }
 
@@ -354,23 +361,19 @@ void Scheduler::update(float dt) {
         dt *= _timeScale;
     }
 
-    SchedulerListEntry* entry = nullptr;
-    SchedulerListEntry* tmp = nullptr;
-    DL_FOREACH_SAFE(_updatesNegList, entry, tmp) {
-        if (!entry->paused && !entry->markedForDeletion) {
-            entry->callback(dt);
+    // Each list's head is read when its walk starts: callbacks of an earlier list may add to it.
+    auto runList = [dt](SchedulerListEntry* head) {
+        SchedulerListEntry* entry = nullptr;
+        SchedulerListEntry* tmp = nullptr;
+        DL_FOREACH_SAFE(head, entry, tmp) {
+            if (!entry->paused && !entry->markedForDeletion) {
+                entry->callback(dt);
+            }
         }
-    }
-    DL_FOREACH_SAFE(_updates0List, entry, tmp) {
-        if (!entry->paused && !entry->markedForDeletion) {
-            entry->callback(dt);
-        }
-    }
-    DL_FOREACH_SAFE(_updatesPosList, entry, tmp) {
-        if (!entry->paused && !entry->markedForDeletion) {
-            entry->callback(dt);
-        }
-    }
+    };
+    runList(_updatesNegList);
+    runList(_updates0List);
+    runList(_updatesPosList);
 
     for (SchedulerTimerRecord* record = _hashForTimers; record;) {
         _currentTarget = record;
@@ -394,19 +397,14 @@ void Scheduler::update(float dt) {
         record = next;
     }
 
-    DL_FOREACH_SAFE(_updatesNegList, entry, tmp) {
-        if (entry->markedForDeletion) {
-            removeUpdateRecord(entry);
-        }
-    }
-    DL_FOREACH_SAFE(_updates0List, entry, tmp) {
-        if (entry->markedForDeletion) {
-            removeUpdateRecord(entry);
-        }
-    }
-    DL_FOREACH_SAFE(_updatesPosList, entry, tmp) {
-        if (entry->markedForDeletion) {
-            removeUpdateRecord(entry);
+    // Unlinking changes a list's head, so each walk starts from the member itself.
+    for (SchedulerListEntry** list : {&_updatesNegList, &_updates0List, &_updatesPosList}) {
+        SchedulerListEntry* entry = nullptr;
+        SchedulerListEntry* tmp = nullptr;
+        DL_FOREACH_SAFE(*list, entry, tmp) {
+            if (entry->markedForDeletion) {
+                removeUpdateRecord(entry);
+            }
         }
     }
 
