@@ -27,7 +27,8 @@ constexpr std::array<signed char, 256> kLookup = makeLookup();
 
 } // namespace
 
-int base64Decode(const unsigned char* in, unsigned int inLength, unsigned char* out, unsigned int* outLength) {
+int base64Decode(const unsigned char* in, unsigned int inLength, unsigned char* out,
+                 unsigned int* outLength) {
     unsigned int written = 0;
     unsigned int accumulator = 0;
     int pending = 0;

@@ -62,13 +62,20 @@ uint32_t readBigEndian32(const unsigned char* p) {
 
 const char* zlibStatusName(int status) {
     switch (status) {
-    case Z_DATA_ERROR: return "data error";
-    case Z_MEM_ERROR: return "memory error";
-    case Z_BUF_ERROR: return "buffer error";
-    case Z_STREAM_ERROR: return "stream error";
-    case Z_VERSION_ERROR: return "version error";
-    case Z_NEED_DICT: return "needs a dictionary";
-    default: return "error";
+    case Z_DATA_ERROR:
+        return "data error";
+    case Z_MEM_ERROR:
+        return "memory error";
+    case Z_BUF_ERROR:
+        return "buffer error";
+    case Z_STREAM_ERROR:
+        return "stream error";
+    case Z_VERSION_ERROR:
+        return "version error";
+    case Z_NEED_DICT:
+        return "needs a dictionary";
+    default:
+        return "error";
     }
 }
 
@@ -186,8 +193,8 @@ int64_t ZipUtils::inflateTszBuffer(const unsigned char* in, int64_t inLength, un
     TS_FAIL_IF(enciphered ? version != 0 : version > 2, -1, "zip: '%s' archive version %u is not supported",
                enciphered ? "TSZp" : "TSZ!", unsigned(version));
     // zlib's one-shot uncompress takes 32-bit lengths.
-    TS_FAIL_IF(inLength - kTszHeaderBytes > int64_t(UINT_MAX), -1, "zip: TSZ archive of %lld bytes is too large",
-               static_cast<long long>(inLength));
+    TS_FAIL_IF(inLength - kTszHeaderBytes > int64_t(UINT_MAX), -1,
+               "zip: TSZ archive of %lld bytes is too large", static_cast<long long>(inLength));
 
     const unsigned char* plain = in;
     unsigned char* deciphered = nullptr;
@@ -206,7 +213,8 @@ int64_t ZipUtils::inflateTszBuffer(const unsigned char* in, int64_t inLength, un
         // The archive's words are little-endian whatever the host's order.
         unsigned char* p = deciphered + 12;
         for (int64_t i = 0; i < wordCount; ++i, p += 4) {
-            words[i] = uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+            words[i] =
+                uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
         }
         decipherTszWords(words, wordCount);
         p = deciphered + 12;
@@ -236,7 +244,8 @@ int64_t ZipUtils::inflateTszBuffer(const unsigned char* in, int64_t inLength, un
         return -1;
     }
     uLongf unpacked = length;
-    const int status = uncompress(buffer, &unpacked, plain + kTszHeaderBytes, uLong(inLength - kTszHeaderBytes));
+    const int status =
+        uncompress(buffer, &unpacked, plain + kTszHeaderBytes, uLong(inLength - kTszHeaderBytes));
     std::free(deciphered);
     // A payload shorter than its header says would hand back bytes nobody wrote.
     if (status != Z_OK || unpacked != length) {

@@ -5,7 +5,8 @@ namespace tessel {
 namespace {
 
 // The intensity modifiers of the two codeword tables' eight rows: +small, +large (and their negatives).
-constexpr int kModifiers[8][2] = {{2, 8}, {5, 17}, {9, 29}, {13, 42}, {18, 60}, {24, 80}, {33, 106}, {47, 183}};
+constexpr int kModifiers[8][2] = {{2, 8},   {5, 17},  {9, 29},   {13, 42},
+                                  {18, 60}, {24, 80}, {33, 106}, {47, 183}};
 
 int clampByte(int v) {
     return v < 0 ? 0 : (v > 255 ? 255 : v);
@@ -43,8 +44,8 @@ void decodeBlock(const unsigned char* block, unsigned char rgb[16][3]) {
         }
     }
     const int table[2] = {block[3] >> 5, (block[3] >> 2) & 7};
-    const uint32_t indices =
-        (uint32_t(block[4]) << 24) | (uint32_t(block[5]) << 16) | (uint32_t(block[6]) << 8) | uint32_t(block[7]);
+    const uint32_t indices = (uint32_t(block[4]) << 24) | (uint32_t(block[5]) << 16) |
+                             (uint32_t(block[6]) << 8) | uint32_t(block[7]);
     for (int x = 0; x < 4; ++x) {
         for (int y = 0; y < 4; ++y) {
             // Pixels are numbered down the columns: index x * 4 + y.
@@ -70,8 +71,8 @@ int64_t etc1ImageBytes(int width, int height) {
     return int64_t((width + 3) / 4) * int64_t((height + 3) / 4) * 8;
 }
 
-int decodeETC1Image(const unsigned char* encoded, unsigned char* out, int width, int height, int bytesPerPixel,
-                    int stride) {
+int decodeETC1Image(const unsigned char* encoded, unsigned char* out, int width, int height,
+                    int bytesPerPixel, int stride) {
     if (bytesPerPixel != 2 && bytesPerPixel != 3) {
         return -1;
     }

@@ -11,7 +11,7 @@ int64_t etc1ImageBytes(int width, int height);
 /// Decodes etc1ImageBytes(width, height) bytes into rows of `stride` bytes. bytesPerPixel 3 writes R, G, B;
 /// 2 writes RGB 5-6-5, low byte first. Only the width x height pixels are written. Returns 0, or -1 (and
 /// writes nothing) for another bytesPerPixel. Any thread.
-int decodeETC1Image(const unsigned char* encoded, unsigned char* out, int width, int height, int bytesPerPixel,
-                    int stride);
+int decodeETC1Image(const unsigned char* encoded, unsigned char* out, int width, int height,
+                    int bytesPerPixel, int stride);
 
 } // namespace tessel

@@ -276,8 +276,9 @@ bool Image::initWithImageData(const unsigned char* data, int64_t dataLength) {
     int64_t length = dataLength;
     unsigned char* unpacked = nullptr;
     if (ZipUtils::hasTszMagic(data, dataLength) || ZipUtils::hasGzipMagic(data, dataLength)) {
-        length = ZipUtils::hasTszMagic(data, dataLength) ? ZipUtils::inflateTszBuffer(data, dataLength, &unpacked)
-                                                         : ZipUtils::inflateMemory(data, dataLength, &unpacked);
+        length = ZipUtils::hasTszMagic(data, dataLength)
+                     ? ZipUtils::inflateTszBuffer(data, dataLength, &unpacked)
+                     : ZipUtils::inflateMemory(data, dataLength, &unpacked);
         if (unpacked == nullptr || length <= 0) {
             std::free(unpacked);
             log("image: %s: its compressed archive does not unpack", logName());
@@ -289,15 +290,33 @@ bool Image::initWithImageData(const unsigned char* data, int64_t dataLength) {
     _fileType = detectFormat(bytes, length);
     bool ok = false;
     switch (_fileType) {
-    case Format::PNG: ok = initWithPngData(bytes, length); break;
-    case Format::JPG: ok = initWithJpgData(bytes, length); break;
-    case Format::TIFF: ok = initWithTiffData(bytes, length); break;
-    case Format::WEBP: ok = initWithWebpData(bytes, length); break;
-    case Format::PVR: ok = initWithPVRData(bytes, length); break;
-    case Format::ETC: ok = initWithETCData(bytes, length); break;
-    case Format::S3TC: ok = initWithS3TCData(bytes, length); break;
-    case Format::ATITC: ok = initWithATITCData(bytes, length); break;
-    default: ok = initWithTGAData(bytes, length); break;
+    case Format::PNG:
+        ok = initWithPngData(bytes, length);
+        break;
+    case Format::JPG:
+        ok = initWithJpgData(bytes, length);
+        break;
+    case Format::TIFF:
+        ok = initWithTiffData(bytes, length);
+        break;
+    case Format::WEBP:
+        ok = initWithWebpData(bytes, length);
+        break;
+    case Format::PVR:
+        ok = initWithPVRData(bytes, length);
+        break;
+    case Format::ETC:
+        ok = initWithETCData(bytes, length);
+        break;
+    case Format::S3TC:
+        ok = initWithS3TCData(bytes, length);
+        break;
+    case Format::ATITC:
+        ok = initWithATITCData(bytes, length);
+        break;
+    default:
+        ok = initWithTGAData(bytes, length);
+        break;
     }
     std::free(unpacked);
     if (!ok) {
@@ -309,7 +328,8 @@ bool Image::initWithImageData(const unsigned char* data, int64_t dataLength) {
     return ok;
 }
 
-bool Image::initWithRawData(const unsigned char* data, int64_t, int width, int height, int, bool premultiplied) {
+bool Image::initWithRawData(const unsigned char* data, int64_t, int width, int height, int,
+                            bool premultiplied) {
     TS_FAIL_IF(data == nullptr || width <= 0 || height <= 0 || width > kMaxImageDimension ||
                    height > kMaxImageDimension,
                false, "image: raw pixels of %d x %d cannot make an image", width, height);
@@ -372,7 +392,8 @@ int Image::getBitPerPixel() const {
 
 bool Image::hasAlpha() const {
     const PixelFormatInfo* info = findPixelFormatInfo(_renderFormat);
-    TS_ASSERT(info != nullptr, "hasAlpha on an image with render format %d: decode it first", int(_renderFormat));
+    TS_ASSERT(info != nullptr, "hasAlpha on an image with render format %d: decode it first",
+              int(_renderFormat));
     return info ? info->alpha : false;
 }
 
@@ -455,11 +476,20 @@ bool Image::initWithPngData(const unsigned char* data, int64_t dataLength) {
 
     colourType = png_get_color_type(png, info);
     switch (colourType) {
-    case PNG_COLOR_TYPE_GRAY: _renderFormat = PixelFormat::I8; break;
-    case PNG_COLOR_TYPE_RGB: _renderFormat = PixelFormat::RGB888; break;
-    case PNG_COLOR_TYPE_GRAY_ALPHA: _renderFormat = PixelFormat::AI88; break;
-    case PNG_COLOR_TYPE_RGB_ALPHA: _renderFormat = PixelFormat::RGBA8888; break;
-    default: png_error(png, "unexpected colour type after the transforms");
+    case PNG_COLOR_TYPE_GRAY:
+        _renderFormat = PixelFormat::I8;
+        break;
+    case PNG_COLOR_TYPE_RGB:
+        _renderFormat = PixelFormat::RGB888;
+        break;
+    case PNG_COLOR_TYPE_GRAY_ALPHA:
+        _renderFormat = PixelFormat::AI88;
+        break;
+    case PNG_COLOR_TYPE_RGB_ALPHA:
+        _renderFormat = PixelFormat::RGBA8888;
+        break;
+    default:
+        png_error(png, "unexpected colour type after the transforms");
     }
     const size_t rowBytes = png_get_rowbytes(png, info);
     _width = int(width);
@@ -571,8 +601,8 @@ bool Image::initWithTiffData(const unsigned char* data, int64_t dataLength) {
     TS_FAIL_IF(options == nullptr, false, "image: %s: libtiff could not start", logName());
     TIFFOpenOptionsSetErrorHandlerExtR(options, tiffErrorHandler, const_cast<char*>(logName()));
     TIFFOpenOptionsSetWarningHandlerExtR(options, tiffWarningHandler, nullptr);
-    TIFF* tiff = TIFFClientOpenExt("file.tif", "r", &source, tiffMemRead, tiffMemWrite, tiffMemSeek, tiffMemClose,
-                                   tiffMemSize, tiffMemMap, tiffMemUnmap, options);
+    TIFF* tiff = TIFFClientOpenExt("file.tif", "r", &source, tiffMemRead, tiffMemWrite, tiffMemSeek,
+                                   tiffMemClose, tiffMemSize, tiffMemMap, tiffMemUnmap, options);
     TIFFOpenOptionsFree(options);
     TS_FAIL_IF(tiff == nullptr, false, "image: %s: libtiff cannot open it", logName());
 
@@ -580,7 +610,8 @@ bool Image::initWithTiffData(const unsigned char* data, int64_t dataLength) {
     uint32_t height = 0;
     TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
     TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
-    if (width == 0 || height == 0 || width > uint32_t(kMaxImageDimension) || height > uint32_t(kMaxImageDimension)) {
+    if (width == 0 || height == 0 || width > uint32_t(kMaxImageDimension) ||
+        height > uint32_t(kMaxImageDimension)) {
         TIFFClose(tiff);
         log("image: %s: TIFF of %u x %u is empty or larger than %d pixels a side", logName(), width, height,
             kMaxImageDimension);
@@ -595,7 +626,8 @@ bool Image::initWithTiffData(const unsigned char* data, int64_t dataLength) {
         log("image: %s: no memory for %u x %u pixels", logName(), width, height);
         return false;
     }
-    const int read = TIFFReadRGBAImageOriented(tiff, width, height, raster, ORIENTATION_TOPLEFT, 0);
+    // Stop at the first damaged strip: a picture with holes is a failed read, not a success.
+    const int read = TIFFReadRGBAImageOriented(tiff, width, height, raster, ORIENTATION_TOPLEFT, 1);
     TIFFClose(tiff);
     if (!read) {
         _TIFFfree(raster);
@@ -756,8 +788,8 @@ bool Image::initWithPVRv2Data(const unsigned char* data, int64_t dataLength) {
     TS_FAIL_IF(!configuration->supportsNPOT() && (!isPowerOfTwo(width) || !isPowerOfTwo(height)), false,
                "image: %s: PVR of %u x %u needs power-of-two sides on this GPU", logName(), width, height);
     auto mapped = pvr2Formats().find(pixelType);
-    TS_FAIL_IF(mapped == pvr2Formats().end(), false, "image: %s: PVR pixel type 0x%02X is not supported", logName(),
-               unsigned(pixelType));
+    TS_FAIL_IF(mapped == pvr2Formats().end(), false, "image: %s: PVR pixel type 0x%02X is not supported",
+               logName(), unsigned(pixelType));
     const PixelFormat packedFormat = mapped->second;
     TS_FAIL_IF(packedFormat == PixelFormat::BGRA8888 && !configuration->supportsBGRA8888(), false,
                "image: %s: BGRA8888 PVR needs the BGRA8888 texture extension", logName());
@@ -805,8 +837,8 @@ bool Image::initWithPVRv3Data(const unsigned char* data, int64_t dataLength) {
     TS_FAIL_IF(width == 0 || height == 0 || width > uint32_t(kMaxImageDimension) ||
                    height > uint32_t(kMaxImageDimension),
                false, "image: %s: PVR of %u x %u is empty or too large", logName(), width, height);
-    TS_FAIL_IF(mipmapCount > uint32_t(kMaxMipmapLevels), false, "image: %s: PVR declares %u levels, at most %d",
-               logName(), mipmapCount, kMaxMipmapLevels);
+    TS_FAIL_IF(mipmapCount > uint32_t(kMaxMipmapLevels), false,
+               "image: %s: PVR declares %u levels, at most %d", logName(), mipmapCount, kMaxMipmapLevels);
     TS_FAIL_IF(int64_t(metadataBytes) > dataLength - kPvrHeaderBytes, false,
                "image: %s: PVR metadata of %u bytes runs past the file", logName(), metadataBytes);
 
@@ -837,14 +869,15 @@ bool Image::initWithETCData(const unsigned char* data, int64_t dataLength) {
     TS_FAIL_IF(!isValidPkmHeader(data, dataLength), false, "image: %s: not a valid PKM header", logName());
     const int width = readBigEndian16(data + 12);
     const int height = readBigEndian16(data + 14);
-    TS_FAIL_IF(width == 0 || height == 0, false, "image: %s: PKM of %d x %d is empty", logName(), width, height);
+    TS_FAIL_IF(width == 0 || height == 0, false, "image: %s: PKM of %d x %d is empty", logName(), width,
+               height);
     // No upload path takes raw ETC1 data: it is always decoded here.
     TS_FAIL_IF(Configuration::getInstance()->supportsETC(), false,
                "image: %s: ETC1 textures cannot be uploaded as they are", logName());
     const int64_t blockBytes = etc1ImageBytes(width, height);
-    TS_FAIL_IF(blockBytes > dataLength - kPkmHeaderBytes, false, "image: %s: PKM of %d x %d needs %lld bytes, has %lld",
-               logName(), width, height, static_cast<long long>(blockBytes),
-               static_cast<long long>(dataLength - kPkmHeaderBytes));
+    TS_FAIL_IF(blockBytes > dataLength - kPkmHeaderBytes, false,
+               "image: %s: PKM of %d x %d needs %lld bytes, has %lld", logName(), width, height,
+               static_cast<long long>(blockBytes), static_cast<long long>(dataLength - kPkmHeaderBytes));
     _width = width;
     _height = height;
     _dataLength = int64_t(width) * height * 3;
@@ -922,8 +955,8 @@ bool Image::initWithS3TCData(const unsigned char* data, int64_t dataLength) {
     TS_FAIL_IF(width == 0 || height == 0 || width > uint32_t(kMaxImageDimension) ||
                    height > uint32_t(kMaxImageDimension),
                false, "image: %s: DDS of %u x %u is empty or too large", logName(), width, height);
-    TS_FAIL_IF(mipmapCount > uint32_t(kMaxMipmapLevels), false, "image: %s: DDS declares %u levels, at most %d",
-               logName(), mipmapCount, kMaxMipmapLevels);
+    TS_FAIL_IF(mipmapCount > uint32_t(kMaxMipmapLevels), false,
+               "image: %s: DDS declares %u levels, at most %d", logName(), mipmapCount, kMaxMipmapLevels);
     _width = int(width);
     _height = int(height);
     // The GPU never takes S3TC here (Configuration::supportsS3TC is false): decoded in software.
@@ -945,8 +978,12 @@ bool Image::initWithATITCData(const unsigned char* data, int64_t dataLength) {
     AtitcKind kind;
     int blockSize = 16;
     switch (internalFormat) {
-    case 0x87EE: kind = AtitcKind::InterpolatedAlpha; break;
-    case 0x8C93: kind = AtitcKind::ExplicitAlpha; break;
+    case 0x87EE:
+        kind = AtitcKind::InterpolatedAlpha;
+        break;
+    case 0x8C93:
+        kind = AtitcKind::ExplicitAlpha;
+        break;
     case 0x8C92:
         kind = AtitcKind::RGB;
         blockSize = 8;
@@ -958,17 +995,18 @@ bool Image::initWithATITCData(const unsigned char* data, int64_t dataLength) {
     TS_FAIL_IF(width == 0 || height == 0 || width > uint32_t(kMaxImageDimension) ||
                    height > uint32_t(kMaxImageDimension),
                false, "image: %s: KTX of %u x %u is empty or too large", logName(), width, height);
-    TS_FAIL_IF(mipmapCount > uint32_t(kMaxMipmapLevels), false, "image: %s: KTX declares %u levels, at most %d",
-               logName(), mipmapCount, kMaxMipmapLevels);
+    TS_FAIL_IF(mipmapCount > uint32_t(kMaxMipmapLevels), false,
+               "image: %s: KTX declares %u levels, at most %d", logName(), mipmapCount, kMaxMipmapLevels);
     // The first level's blocks follow the key/value data and that level's size word.
     const int64_t blocksStart = kKtxHeaderBytes + int64_t(keyValueBytes) + 4;
-    TS_FAIL_IF(blocksStart > dataLength, false, "image: %s: KTX key/value data of %u bytes runs past the file",
-               logName(), keyValueBytes);
+    TS_FAIL_IF(blocksStart > dataLength, false,
+               "image: %s: KTX key/value data of %u bytes runs past the file", logName(), keyValueBytes);
     _width = int(width);
     _height = int(height);
     // No texture format takes ATC data as it is, so it is always decoded here.
-    return decodeBlockLevels(data + blocksStart, dataLength - blocksStart, int(std::max<uint32_t>(mipmapCount, 1)),
-                             blockSize, 4, [kind](const unsigned char* blocks, unsigned char* out, int w, int h) {
+    return decodeBlockLevels(data + blocksStart, dataLength - blocksStart,
+                             int(std::max<uint32_t>(mipmapCount, 1)), blockSize, 4,
+                             [kind](const unsigned char* blocks, unsigned char* out, int w, int h) {
                                  decodeATITC(blocks, out, w, h, kind);
                              });
 }

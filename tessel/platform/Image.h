@@ -21,7 +21,18 @@ struct MipmapLevel {
 /// the texture loader thread decodes, then hands the image to the main thread.
 class Image : public Ref {
 public:
-    enum class Format { JPG = 0, PNG = 1, TIFF = 2, WEBP = 3, PVR = 4, ETC = 5, S3TC = 6, ATITC = 7, TGA = 8, UNKNOWN = 10 };
+    enum class Format {
+        JPG = 0,
+        PNG = 1,
+        TIFF = 2,
+        WEBP = 3,
+        PVR = 4,
+        ETC = 5,
+        S3TC = 6,
+        ATITC = 7,
+        TGA = 8,
+        UNKNOWN = 10
+    };
 
     /// Slots of the level table; a container that declares more levels is refused.
     static constexpr int kMaxMipmapLevels = 16;

@@ -15,7 +15,7 @@ enum class PixelFormat : int32_t {
     BGRA8888 = 1,
     RGBA8888 = 2,
     RGB888 = 3,
-    RGB565 = 4,   // red in the top 5 bits, host (little-endian) byte order
+    RGB565 = 4, // red in the top 5 bits, host (little-endian) byte order
     A8 = 5,
     I8 = 6,
     AI88 = 7,     // luminance byte, then alpha byte

@@ -80,7 +80,7 @@ public:
 
     Block block(int column, int row) const {
         const unsigned char* p = _encoded + 8 * size_t(twiddle(uint32_t(_blocksWide), uint32_t(_blocksHigh),
-                                                              uint32_t(column), uint32_t(row)));
+                                                               uint32_t(column), uint32_t(row)));
         return {uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24),
                 uint32_t(p[4]) | (uint32_t(p[5]) << 8) | (uint32_t(p[6]) << 16) | (uint32_t(p[7]) << 24)};
     }
@@ -225,7 +225,8 @@ bool decodePVRTC(const unsigned char* encoded, int width, int height, unsigned c
                     if (x >= width) {
                         continue;
                     }
-                    const int w[4] = {(blockWidth - fx) * (4 - fy), fx * (4 - fy), (blockWidth - fx) * fy, fx * fy};
+                    const int w[4] = {(blockWidth - fx) * (4 - fy), fx * (4 - fy), (blockWidth - fx) * fy,
+                                      fx * fy};
                     auto blend = [&w](const Colour c[4], int Colour::*channel) {
                         return c[0].*channel * w[0] + c[1].*channel * w[1] + c[2].*channel * w[2] +
                                c[3].*channel * w[3];

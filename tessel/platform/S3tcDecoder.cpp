@@ -28,7 +28,8 @@ uint8_t mixTwoThirds(int major, int minor) {
 }
 
 Rgba mixTwoThirds(Rgba major, Rgba minor, uint8_t alpha) {
-    return {mixTwoThirds(major.r, minor.r), mixTwoThirds(major.g, minor.g), mixTwoThirds(major.b, minor.b), alpha};
+    return {mixTwoThirds(major.r, minor.r), mixTwoThirds(major.g, minor.g), mixTwoThirds(major.b, minor.b),
+            alpha};
 }
 
 Rgba expand565(uint16_t c, uint8_t alpha) {
@@ -84,8 +85,8 @@ enum class AlphaKind { None, Explicit, Interpolated };
 // The walk both decoders share: blocks row by row, an optional 8-byte alpha part, then the colour part
 // that `decodeColours` turns into the four palette entries.
 template <typename DecodeColours>
-void decodeBlocks(const unsigned char* encoded, unsigned char* out, int width, int height, AlphaKind alphaKind,
-                  DecodeColours decodeColours) {
+void decodeBlocks(const unsigned char* encoded, unsigned char* out, int width, int height,
+                  AlphaKind alphaKind, DecodeColours decodeColours) {
     if (width <= 0 || height <= 0) {
         return;
     }
@@ -132,23 +133,24 @@ void decodeS3TC(const unsigned char* encoded, unsigned char* out, int width, int
                                 : kind == S3tcKind::DXT3 ? AlphaKind::Explicit
                                                          : AlphaKind::Interpolated;
     const bool isDxt1 = kind == S3tcKind::DXT1;
-    decodeBlocks(encoded, out, width, height, alphaKind, [isDxt1](const unsigned char* colour, Rgba palette[4]) {
-        const uint16_t c0 = readLittleEndian16(colour);
-        const uint16_t c1 = readLittleEndian16(colour + 2);
-        // DXT1 colours are opaque; DXT3 and DXT5 colours get their pixel's alpha added.
-        const uint8_t alpha = isDxt1 ? 255 : 0;
-        palette[0] = expand565(c0, alpha);
-        palette[1] = expand565(c1, alpha);
-        if (!isDxt1 || c0 > c1) {
-            palette[2] = mixTwoThirds(palette[0], palette[1], alpha);
-            palette[3] = mixTwoThirds(palette[1], palette[0], alpha);
-        } else {
-            palette[2] = {static_cast<uint8_t>((palette[0].r + palette[1].r) >> 1),
-                          static_cast<uint8_t>((palette[0].g + palette[1].g) >> 1),
-                          static_cast<uint8_t>((palette[0].b + palette[1].b) >> 1), alpha};
-            palette[3] = {0, 0, 0, 0}; // transparent black
-        }
-    });
+    decodeBlocks(encoded, out, width, height, alphaKind,
+                 [isDxt1](const unsigned char* colour, Rgba palette[4]) {
+                     const uint16_t c0 = readLittleEndian16(colour);
+                     const uint16_t c1 = readLittleEndian16(colour + 2);
+                     // DXT1 colours are opaque; DXT3 and DXT5 colours get their pixel's alpha added.
+                     const uint8_t alpha = isDxt1 ? 255 : 0;
+                     palette[0] = expand565(c0, alpha);
+                     palette[1] = expand565(c1, alpha);
+                     if (!isDxt1 || c0 > c1) {
+                         palette[2] = mixTwoThirds(palette[0], palette[1], alpha);
+                         palette[3] = mixTwoThirds(palette[1], palette[0], alpha);
+                     } else {
+                         palette[2] = {static_cast<uint8_t>((palette[0].r + palette[1].r) >> 1),
+                                       static_cast<uint8_t>((palette[0].g + palette[1].g) >> 1),
+                                       static_cast<uint8_t>((palette[0].b + palette[1].b) >> 1), alpha};
+                         palette[3] = {0, 0, 0, 0}; // transparent black
+                     }
+                 });
 }
 
 void decodeATITC(const unsigned char* encoded, unsigned char* out, int width, int height, AtitcKind kind) {
@@ -156,33 +158,35 @@ void decodeATITC(const unsigned char* encoded, unsigned char* out, int width, in
                                 : kind == AtitcKind::ExplicitAlpha ? AlphaKind::Explicit
                                                                    : AlphaKind::Interpolated;
     const uint8_t alpha = kind == AtitcKind::RGB ? 255 : 0;
-    decodeBlocks(encoded, out, width, height, alphaKind, [alpha](const unsigned char* colour, Rgba palette[4]) {
-        // Endpoint 0 is RGB 5-5-5 with the mode in bit 15, endpoint 1 RGB 5-6-5; blue is in the low bits.
-        const uint16_t e0 = readLittleEndian16(colour);
-        const uint16_t e1 = readLittleEndian16(colour + 2);
-        const int g0 = (e0 >> 4) & 0x3F;
-        const int g1 = (e1 >> 5) & 0x3F;
-        const Rgba c0 = {static_cast<uint8_t>(((e0 >> 10) & 0x1F) << 3),
-                         static_cast<uint8_t>((g0 << 2) | ((e0 >> 8) & 3)), static_cast<uint8_t>((e0 & 0x1F) << 3),
-                         alpha};
-        const Rgba c1 = {static_cast<uint8_t>(((e1 >> 11) & 0x1F) << 3), static_cast<uint8_t>((g1 << 2) | (g1 >> 4)),
-                         static_cast<uint8_t>((e1 & 0x1F) << 3), alpha};
-        if ((e0 & 0x8000) == 0) {
-            palette[0] = c0;
-            palette[1] = mixTwoThirds(c0, c1, alpha);
-            palette[2] = mixTwoThirds(c1, c0, alpha);
-            palette[3] = c1;
-        } else {
-            // Colour 1 is endpoint 0 less a quarter of endpoint 1, on the packed fields: red and blue wrap
-            // in 8 bits, and green keeps the quarter's fraction below its byte (so it rounds down).
-            const uint32_t green = ((uint32_t(c0.g) << 8) - ((uint32_t(c1.g) << 8) >> 2)) & 0xFF00;
-            palette[0] = {0, 0, 0, 0};
-            palette[1] = {static_cast<uint8_t>(c0.r - (c1.r >> 2)), static_cast<uint8_t>(green >> 8),
-                          static_cast<uint8_t>(c0.b - (c1.b >> 2)), alpha};
-            palette[2] = c0;
-            palette[3] = c1;
-        }
-    });
+    decodeBlocks(
+        encoded, out, width, height, alphaKind, [alpha](const unsigned char* colour, Rgba palette[4]) {
+            // Endpoint 0 is RGB 5-5-5 with the mode in bit 15, endpoint 1 RGB 5-6-5; blue is in the low bits.
+            const uint16_t e0 = readLittleEndian16(colour);
+            const uint16_t e1 = readLittleEndian16(colour + 2);
+            const int g0 = (e0 >> 5) & 0x1F;
+            const int g1 = (e1 >> 5) & 0x3F;
+            const Rgba c0 = {static_cast<uint8_t>(((e0 >> 10) & 0x1F) << 3),
+                             static_cast<uint8_t>((g0 << 3) | (g0 >> 2)),
+                             static_cast<uint8_t>((e0 & 0x1F) << 3), alpha};
+            const Rgba c1 = {static_cast<uint8_t>(((e1 >> 11) & 0x1F) << 3),
+                             static_cast<uint8_t>((g1 << 2) | (g1 >> 4)),
+                             static_cast<uint8_t>((e1 & 0x1F) << 3), alpha};
+            if ((e0 & 0x8000) == 0) {
+                palette[0] = c0;
+                palette[1] = mixTwoThirds(c0, c1, alpha);
+                palette[2] = mixTwoThirds(c1, c0, alpha);
+                palette[3] = c1;
+            } else {
+                // Colour 1 is endpoint 0 less a quarter of endpoint 1, on the packed fields: red and blue
+                // wrap in 8 bits, and green keeps the quarter's fraction below its byte (so it rounds down).
+                const uint32_t green = ((uint32_t(c0.g) << 8) - ((uint32_t(c1.g) << 8) >> 2)) & 0xFF00;
+                palette[0] = {0, 0, 0, 0};
+                palette[1] = {static_cast<uint8_t>(c0.r - (c1.r >> 2)), static_cast<uint8_t>(green >> 8),
+                              static_cast<uint8_t>(c0.b - (c1.b >> 2)), alpha};
+                palette[2] = c0;
+                palette[3] = c1;
+            }
+        });
 }
 
 } // namespace tessel

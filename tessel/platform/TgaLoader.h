@@ -7,10 +7,10 @@ namespace tessel {
 
 enum TgaStatus : int32_t {
     kTgaOk = 0,
-    kTgaPixelDataMissing = 2,  // the pixel data ends early (plain or run-length)
-    kTgaColourMapped = 3,      // type 1 is not read
-    kTgaHeaderUnreadable = 4,  // header short, or memory exhausted
-    kTgaTypeNotSupported = 5,  // another image type, or a depth other than 8, 16, 24 or 32 bits
+    kTgaPixelDataMissing = 2, // the pixel data ends early (plain or run-length)
+    kTgaColourMapped = 3,     // type 1 is not read
+    kTgaHeaderUnreadable = 4, // header short, or memory exhausted
+    kTgaTypeNotSupported = 5, // another image type, or a depth other than 8, 16, 24 or 32 bits
 };
 
 /// A loaded TGA, allocated with malloc; the caller frees `pixels` (unless it adopted them) and the record

@@ -51,7 +51,9 @@ TEST(Base64, DecodesGroupsPaddingAndSkipsNonSymbols) {
 TEST(Base64, AllocatingDecodeHandsBackTheBytesOrNothing) {
     const std::string good = "aGVsbG8gd29ybGQ=";
     unsigned char* out = nullptr;
-    EXPECT_EQ(base64DecodeAlloc(reinterpret_cast<const unsigned char*>(good.data()), unsigned(good.size()), &out), 11);
+    EXPECT_EQ(
+        base64DecodeAlloc(reinterpret_cast<const unsigned char*>(good.data()), unsigned(good.size()), &out),
+        11);
     ASSERT_NE(out, nullptr);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(out), 11), "hello world");
     std::free(out);
@@ -59,7 +61,8 @@ TEST(Base64, AllocatingDecodeHandsBackTheBytesOrNothing) {
     test::LogCapture capture;
     const std::string bad = "aGVsbG8gd29ybGQhI=";
     out = reinterpret_cast<unsigned char*>(&capture); // must be overwritten
-    EXPECT_EQ(base64DecodeAlloc(reinterpret_cast<const unsigned char*>(bad.data()), unsigned(bad.size()), &out), 0);
+    EXPECT_EQ(
+        base64DecodeAlloc(reinterpret_cast<const unsigned char*>(bad.data()), unsigned(bad.size()), &out), 0);
     EXPECT_EQ(out, nullptr);
     EXPECT_TRUE(capture.sawLineContaining("Base64Utils: error decoding"));
 

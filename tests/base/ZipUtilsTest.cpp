@@ -136,13 +136,16 @@ TEST(ZipUtils, InflatesZlibAndGzipBlocksOfAnySize) {
         EXPECT_EQ(ZipUtils::hasGzipMagic(packed.data(), int64_t(packed.size())), row.windowBits == 31);
         unsigned char* out = nullptr;
         int64_t length = -1;
-        ASSERT_EQ(ZipUtils::inflateMemoryStatus(packed.data(), int64_t(packed.size()), &out, &length, row.hint), Z_OK);
+        ASSERT_EQ(
+            ZipUtils::inflateMemoryStatus(packed.data(), int64_t(packed.size()), &out, &length, row.hint),
+            Z_OK);
         ASSERT_NE(out, nullptr);
         ASSERT_EQ(length, int64_t(plain.size()));
         EXPECT_EQ(std::memcmp(out, plain.data(), plain.size()), 0);
         std::free(out);
 
-        EXPECT_EQ(ZipUtils::inflateMemory(packed.data(), int64_t(packed.size()), &out), int64_t(plain.size()));
+        EXPECT_EQ(ZipUtils::inflateMemory(packed.data(), int64_t(packed.size()), &out),
+                  int64_t(plain.size()));
         std::free(out);
     }
 }
@@ -240,7 +243,8 @@ TEST(ZipUtils, UnpacksPlainArchivesAndRefusesBadHeaders) {
         test::LogCapture capture;
         unsigned char sentinel = 0;
         unsigned char* out = &sentinel;
-        const int64_t length = ZipUtils::inflateTszBuffer(row.archive.data(), int64_t(row.archive.size()), &out);
+        const int64_t length =
+            ZipUtils::inflateTszBuffer(row.archive.data(), int64_t(row.archive.size()), &out);
         if (row.accepted) {
             ASSERT_EQ(length, int64_t(plain.size()));
             EXPECT_EQ(std::memcmp(out, plain.data(), plain.size()), 0);
@@ -334,7 +338,8 @@ TEST(ZipUtils, UnpacksEncipheredArchivesWithoutTouchingTheInput) {
     encipherLikeTheTool(archive, kTestKey);
     const Bytes before = archive;
     unsigned char* out = nullptr;
-    ASSERT_EQ(ZipUtils::inflateTszBuffer(archive.data(), int64_t(archive.size()), &out), int64_t(plain.size()));
+    ASSERT_EQ(ZipUtils::inflateTszBuffer(archive.data(), int64_t(archive.size()), &out),
+              int64_t(plain.size()));
     EXPECT_EQ(std::memcmp(out, plain.data(), plain.size()), 0);
     std::free(out);
     EXPECT_EQ(archive, before);
@@ -353,7 +358,8 @@ TEST(ZipUtils, ThreadsDecipheringAtOnceShareOneStream) {
     std::vector<std::vector<uint32_t>> results(4, std::vector<uint32_t>(1024, 0));
     std::vector<std::thread> threads;
     for (auto& result : results) {
-        threads.emplace_back([&result] { ZipUtils::decipherTszWords(result.data(), int64_t(result.size())); });
+        threads.emplace_back(
+            [&result] { ZipUtils::decipherTszWords(result.data(), int64_t(result.size())); });
     }
     for (auto& t : threads) {
         t.join();
