@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "base/Data.h"
+#include "base/Director.h"
 #include "base/Log.h"
 #include "base/Macros.h"
 #include "math/Mat4.h"
@@ -360,6 +361,18 @@ void GLProgram::setUniformsForBuiltins(const Mat4& projection, const Mat4& model
                                  float(std::rand()) * kScale, float(std::rand()) * kScale,
                                  float(std::rand()) * kScale);
     }
+}
+
+void GLProgram::setUniformsForBuiltins(const Mat4& modelView) {
+    // Looked up per call rather than kept from construction: a program may be built before the director
+    // exists, and the director may be replaced after a reset.
+    const Director* director = Director::getInstance();
+    const float timeSeconds = float(director->getTotalFrames()) * director->getAnimationInterval();
+    setUniformsForBuiltins(director->getMatrix(MatrixStackType::Projection), modelView, timeSeconds);
+}
+
+void GLProgram::setUniformsForBuiltins() {
+    setUniformsForBuiltins(Director::getInstance()->getMatrix(MatrixStackType::ModelView));
 }
 
 const Uniform* GLProgram::getUniform(const std::string& name) const {

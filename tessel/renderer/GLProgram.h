@@ -175,6 +175,13 @@ public:
     /// current.
     void setUniformsForBuiltins(const Mat4& projection, const Mat4& modelView, float timeSeconds);
 
+    /// The same with the director's frame: the top of its projection stack and the time of its total
+    /// frame count times its animation interval. The program must be current. Main thread.
+    void setUniformsForBuiltins(const Mat4& modelView);
+
+    /// setUniformsForBuiltins with the top of the director's model-view stack.
+    void setUniformsForBuiltins();
+
     /// The user uniform or null. The pointer is valid until the next link.
     const Uniform* getUniform(const std::string& name) const;
     /// The attribute or null. The pointer is valid until the next link.

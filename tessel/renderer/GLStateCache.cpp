@@ -1,5 +1,6 @@
 #include "renderer/GLStateCache.h"
 
+#include "base/Director.h"
 #include "base/Macros.h"
 #include "renderer/GLExtensions.h"
 #include "renderer/RenderState.h"
@@ -27,8 +28,12 @@ void setBlending(GLenum source, GLenum destination) {
     RenderState::StateBlock* mirror = RenderState::getDefaultStateBlock();
     if (source == GL_ONE && destination == GL_ZERO) {
         glDisable(GL_BLEND);
+        // GL's factors must say "replace" too: the renderer's 2D lists and the render states enable
+        // GL_BLEND directly, and would otherwise blend with the factors set before.
+        glBlendFunc(GL_ONE, GL_ZERO);
         if (mirror != nullptr) {
             mirror->setBlend(false);
+            mirror->setBlendFunc(BlendFunc::DISABLE);
         }
         return;
     }
@@ -43,6 +48,7 @@ void setBlending(GLenum source, GLenum destination) {
 } // namespace
 
 void invalidateStateCache() {
+    Director::getInstance()->resetMatrixStack();
     s_enabledAttribs = 0;
     s_currentProgram = kUnknown;
     for (GLuint& texture : s_boundTextures) {

@@ -14,9 +14,11 @@ inline constexpr int kMaxTextureUnits = 16;
 /// Vertex attribute arrays the enabled mask covers.
 inline constexpr int kMaxVertexAttribs = 16;
 
-/// Forgets every remembered value except the active unit (the program, the textures and the blend pair
-/// become unknown, the attribute mask and the VAO go back to GL's start values), so that the next
-/// request of each reaches GL. Call it after the context was recreated and when the director resets.
+/// Resets the director's three matrix stacks to one identity each (making the director when there is
+/// none yet), then forgets every remembered value except the active unit (the program, the textures
+/// and the blend pair become unknown, the attribute mask and the VAO go back to GL's start values), so
+/// that the next request of each reaches GL. Call it after the context was recreated and when the
+/// director resets.
 void invalidateStateCache();
 
 /// glUseProgram unless `program` is already the current one.
@@ -26,8 +28,9 @@ void useProgram(GLuint program);
 void deleteProgram(GLuint program);
 
 /// Sets the blend factors unless they are the pair set last. (GL_ONE, GL_ZERO) means "no blending": it
-/// disables GL_BLEND instead of setting factors. The default state block of the render-state system
-/// (RenderState::getDefaultStateBlock) is kept in step, when it exists.
+/// disables GL_BLEND, and sets those factors too, so that GL_BLEND turned on elsewhere still replaces.
+/// The default state block of the render-state system (RenderState::getDefaultStateBlock) is kept in
+/// step, when it exists.
 void blendFunc(GLenum source, GLenum destination);
 
 /// bindTexture2DN on unit 0.

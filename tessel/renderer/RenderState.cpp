@@ -245,6 +245,9 @@ void RenderState::setStateBlock(StateBlock* state) {
 }
 
 void RenderState::bind(Pass* /*pass: the caller, which is this render state*/) {
+    if (_textureName != 0) {
+        GLStateCache::bindTexture2D(_textureName);
+    }
     int64_t overrideBits = 0;
     for (RenderState* level = this; level != nullptr; level = level->_parent) {
         if (level->_state != nullptr) {
@@ -280,6 +283,7 @@ void RenderState::cloneInto(RenderState* other) const {
         _state->cloneInto(other->_state);
     }
     other->_name = _name;
+    other->_textureName = _textureName;
     other->_parent = _parent;
 }
 

@@ -132,16 +132,23 @@ public:
     const std::string& getName() const { return _name; }
     void setName(const std::string& name) { _name = name; }
 
-    /// Binds the hierarchy this render state ends: every state no level sets goes back to its default,
-    /// then the blocks are applied from the topmost ancestor down, so the lowest level that sets a state
-    /// wins. The pass that draws calls it on itself. Needs RenderState::initialize. Main thread.
+    /// The texture bound on unit 0 whenever this render state is bound, by its GL name; 0 binds none.
+    /// Held as a name until the texture class can be retained here.
+    GLuint getTextureName() const { return _textureName; }
+    void setTextureName(GLuint texture) { _textureName = texture; }
+
+    /// Binds the hierarchy this render state ends: its texture (when it has one) on unit 0; every state
+    /// no level sets goes back to its default, then the blocks are applied from the topmost ancestor
+    /// down, so the lowest level that sets a state wins. The pass that draws calls it on itself. Needs
+    /// RenderState::initialize. Main thread.
     void bind(Pass* pass);
 
     /// Walking up from this render state, the first one whose parent is `below` or null; null when this
     /// render state is `below`.
     RenderState* getTopmost(RenderState* below);
 
-    /// Copies the block values (when this one has a block), the name and the parent into `other`.
+    /// Copies the block values (when this one has a block), the name, the texture and the parent into
+    /// `other`.
     void cloneInto(RenderState* other) const;
 
 protected:
@@ -151,6 +158,7 @@ protected:
     StateBlock* _state = nullptr;
     RenderState* _parent = nullptr;
     std::string _name;
+    GLuint _textureName = 0;
 };
 
 } // namespace tessel

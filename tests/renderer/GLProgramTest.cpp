@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "RendererTest.h"
+#include "base/Director.h"
 #include "math/Mat4.h"
 #include "renderer/GLStateCache.h"
 #include "support/LogCapture.h"
@@ -307,6 +308,46 @@ TEST_F(GLProgramTest, SendsTheBuiltInsTheProgramUses) {
     std::vector<float> time =
         uniformFloats(name, program->getBuiltInUniformLocation(GLProgram::UNIFORM_TIME), 4);
     EXPECT_EQ(time, (std::vector<float>{0.4f, 4.0f, 8.0f, 16.0f}));
+    program->release();
+}
+
+TEST_F(GLProgramTest, TakesTheProjectionAndModelViewFromTheDirectorsMatrixStacks) {
+    GLProgram* program = buildProgram(kRichVertexSource, kRichFragmentSource, "rich");
+    ASSERT_NE(program, nullptr);
+    program->use();
+    Director* director = Director::getInstance();
+    Mat4 projection;
+    Mat4::createOrthographicOffCenter(0, 64, 0, 64, -1, 1, &projection);
+    director->loadMatrix(MatrixStackType::Projection, projection);
+    Mat4 stackModelView;
+    Mat4::createTranslation(3.0f, 4.0f, 0.0f, &stackModelView);
+    director->loadMatrix(MatrixStackType::ModelView, stackModelView);
+    Mat4 givenModelView;
+    Mat4::createScale(2.0f, 3.0f, 1.0f, &givenModelView);
+
+    struct Row {
+        const char* name;
+        bool passesModelView;
+        Mat4 expected;
+    };
+    const Row rows[] = {
+        {"given model-view", true, projection * givenModelView},
+        {"top of the model-view stack", false, projection * stackModelView},
+    };
+    const GLint location = program->getBuiltInUniformLocation(GLProgram::UNIFORM_MVP_MATRIX);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.passesModelView) {
+            program->setUniformsForBuiltins(givenModelView);
+        } else {
+            program->setUniformsForBuiltins();
+        }
+        std::vector<float> mvp = uniformFloats(program->getProgram(), location, 16);
+        for (int i = 0; i < 16; ++i) {
+            EXPECT_FLOAT_EQ(mvp[size_t(i)], row.expected.m[i]) << "element " << i;
+        }
+    }
+    director->resetMatrixStack();
     program->release();
 }
 

@@ -6,10 +6,13 @@
 
 #include "RendererTest.h"
 #include "base/Configuration.h"
+#include "base/Director.h"
+#include "math/Mat4.h"
 #include "renderer/GLExtensions.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLStateCache.h"
 #include "renderer/RenderState.h"
+#include "support/LogCapture.h"
 
 namespace tessel::test {
 
@@ -47,6 +50,27 @@ TEST_F(GLStateCacheTest, UsesAProgramOnceUntilTheCacheIsInvalidated) {
 
     program->release();
     GLStateCache::useProgram(0);
+}
+
+TEST_F(GLStateCacheTest, InvalidationResetsTheDirectorsMatrixStacksToOneIdentityEach) {
+    Director* director = Director::getInstance();
+    Mat4 translation;
+    Mat4::createTranslation(1.0f, 2.0f, 3.0f, &translation);
+    const MatrixStackType types[] = {MatrixStackType::ModelView, MatrixStackType::Projection,
+                                     MatrixStackType::Texture};
+    for (MatrixStackType type : types) {
+        director->pushMatrix(type);
+        director->loadMatrix(type, translation);
+    }
+    GLStateCache::invalidateStateCache();
+    for (MatrixStackType type : types) {
+        SCOPED_TRACE(int(type));
+        EXPECT_EQ(director->getMatrix(type), Mat4());
+        // One matrix left: the director refuses to pop it and says so.
+        LogCapture log;
+        director->popMatrix(type);
+        EXPECT_TRUE(log.sawLineContaining("popMatrix")) << "the pushed matrix is still there";
+    }
 }
 
 TEST_F(GLStateCacheTest, BindsTexturesPerUnitAndSwitchesTheActiveUnitOnlyWhenItChanges) {

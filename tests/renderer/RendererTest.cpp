@@ -1,6 +1,7 @@
 #include "RendererTest.h"
 
 #include "base/Configuration.h"
+#include "base/Director.h"
 #include "renderer/GLExtensions.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLStateCache.h"
@@ -18,7 +19,11 @@ void main() { gl_FragColor = vec4(1.0); }
 )";
 
 void RendererTest::SetUpTestSuite() {
-    // Made before any test starts, so the tests' leak checks do not count the singleton.
+    // Made before any test starts, so the tests' leak checks do not count the singletons. The director
+    // holds the matrix stacks that the state cache resets and the programs read; it lives on.
+    Director::getInstance();
+    // Each test makes and drops its own default state block (the director made one at its init).
+    RenderState::finalize();
     if (GlTestContext::get() != nullptr) {
         Configuration::getInstance()->gatherGPUInfo();
     }

@@ -5,6 +5,8 @@
 
 namespace tessel {
 
-void* getGLProcAddress(const char* name) { return EglContext::getProcAddress(name); }
+void* getGLProcAddress(const char* name) {
+    return EglContext::getProcAddress(name);
+}
 
 } // namespace tessel

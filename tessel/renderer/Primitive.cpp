@@ -1,0 +1,53 @@
+#include "renderer/Primitive.h"
+
+#include <cstdint>
+#include <new>
+
+#include "base/Macros.h"
+#include "renderer/GLStateCache.h"
+#include "renderer/IndexBuffer.h"
+#include "renderer/VertexData.h"
+
+namespace tessel {
+
+Primitive* Primitive::create(VertexData* vertexData, IndexBuffer* indexBuffer, GLenum type) {
+    if (vertexData == nullptr) {
+        return nullptr;
+    }
+    auto* primitive = new (std::nothrow) Primitive();
+    if (primitive == nullptr) {
+        return nullptr;
+    }
+    primitive->_vertexData = vertexData;
+    vertexData->retain();
+    primitive->_indices = indexBuffer;
+    TS_SAFE_RETAIN(indexBuffer);
+    primitive->_type = type;
+    primitive->autorelease();
+    return primitive;
+}
+
+Primitive::~Primitive() {
+    TS_SAFE_RELEASE(_vertexData);
+    TS_SAFE_RELEASE(_indices);
+}
+
+void Primitive::draw() {
+    if (_vertexData == nullptr) {
+        return;
+    }
+    _vertexData->use();
+    if (_indices != nullptr) {
+        const GLenum indexType =
+            _indices->getType() == IndexBuffer::INDEX_TYPE_SHORT_16 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _indices->getVBO());
+        glDrawElements(_type, _count, indexType,
+                       reinterpret_cast<const void*>(intptr_t(_start) * _indices->getSizePerIndex()));
+    } else {
+        glDrawArrays(_type, _start, _count);
+    }
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
+} // namespace tessel

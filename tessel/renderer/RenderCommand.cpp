@@ -1,0 +1,34 @@
+#include "renderer/RenderCommand.h"
+
+#include <xxhash.h>
+
+#include "math/Mat4.h"
+#include "renderer/RendererCameraHooks.h"
+
+namespace tessel {
+
+RenderCommand::~RenderCommand() = default;
+
+uint32_t RenderCommand::hashMaterial(uint32_t programName, uint32_t textureId, uint32_t blendSource,
+                                     uint32_t blendDestination) {
+    const uint32_t key[4] = {programName, textureId, blendSource, blendDestination};
+    return XXH32(key, sizeof(key), 0);
+}
+
+void RenderCommand::init(float globalOrder, const Mat4& modelView, uint32_t flags) {
+    _globalOrder = globalOrder;
+    if (flags & kFlagRender3D) {
+        _is3D = true;
+        if (const RendererCameraHooks* hooks = RendererCameraHooks::get()) {
+            float depth = 0.0f;
+            if (hooks->getVisitingCameraDepth(modelView, &depth)) {
+                _depth = depth;
+            }
+        }
+    } else {
+        _is3D = false;
+        _depth = 0.0f;
+    }
+}
+
+} // namespace tessel

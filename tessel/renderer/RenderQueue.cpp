@@ -1,0 +1,84 @@
+#include "renderer/RenderQueue.h"
+
+#include <algorithm>
+
+#include "renderer/RenderCommand.h"
+#include "renderer/RenderState.h"
+
+namespace tessel {
+
+bool compareRenderCommand(const RenderCommand* a, const RenderCommand* b) {
+    return a->getGlobalOrder() < b->getGlobalOrder();
+}
+
+bool compareRenderCommand3D(const RenderCommand* a, const RenderCommand* b) {
+    return a->getDepth() > b->getDepth();
+}
+
+void RenderQueue::push_back(RenderCommand* command) {
+    const float z = command->getGlobalOrder();
+    Group group;
+    if (z < 0.0f) {
+        group = Group::NegativeOrder;
+    } else if (z > 0.0f) {
+        group = Group::PositiveOrder;
+    } else if (!command->is3D()) {
+        group = Group::ZeroOrder;
+    } else if (command->isTransparent()) {
+        group = Group::Transparent3D;
+    } else {
+        group = Group::Opaque3D;
+    }
+    _commands[int(group)].push_back(command);
+}
+
+void RenderQueue::sort() {
+    auto& transparent = _commands[int(Group::Transparent3D)];
+    std::sort(transparent.begin(), transparent.end(), compareRenderCommand3D);
+    auto& negative = _commands[int(Group::NegativeOrder)];
+    std::sort(negative.begin(), negative.end(), compareRenderCommand);
+    auto& positive = _commands[int(Group::PositiveOrder)];
+    std::sort(positive.begin(), positive.end(), compareRenderCommand);
+}
+
+void RenderQueue::clear() {
+    for (auto& list : _commands) {
+        list.clear();
+    }
+}
+
+size_t RenderQueue::size() const {
+    size_t count = 0;
+    for (const auto& list : _commands) {
+        count += list.size();
+    }
+    return count;
+}
+
+void RenderQueue::saveRenderState() {
+    _isDepthEnabled = glIsEnabled(GL_DEPTH_TEST) == GL_TRUE;
+    _isCullEnabled = glIsEnabled(GL_CULL_FACE) == GL_TRUE;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &_isDepthWrite);
+}
+
+void RenderQueue::restoreRenderState() {
+    RenderState::StateBlock* mirror = RenderState::getDefaultStateBlock();
+    if (_isCullEnabled) {
+        glEnable(GL_CULL_FACE);
+    } else {
+        glDisable(GL_CULL_FACE);
+    }
+    if (_isDepthEnabled) {
+        glEnable(GL_DEPTH_TEST);
+    } else {
+        glDisable(GL_DEPTH_TEST);
+    }
+    glDepthMask(_isDepthWrite);
+    if (mirror != nullptr) {
+        mirror->setCullFace(_isCullEnabled);
+        mirror->setDepthTest(_isDepthEnabled);
+        mirror->setDepthWrite(_isDepthWrite == GL_TRUE);
+    }
+}
+
+} // namespace tessel

@@ -1,0 +1,652 @@
+#include "renderer/Renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "base/Log.h"
+#include "base/Macros.h"
+#include "math/Mat4.h"
+#include "math/Rect.h"
+#include "math/Size.h"
+#include "math/Vec3.h"
+#include "renderer/BatchCommand.h"
+#include "renderer/CustomCommand.h"
+#include "renderer/GLExtensions.h"
+#include "renderer/GLProgram.h"
+#include "renderer/GLStateCache.h"
+#include "renderer/GroupCommand.h"
+#include "renderer/GroupCommandManager.h"
+#include "renderer/MeshCommand.h"
+#include "renderer/PrimitiveCommand.h"
+#include "renderer/QuadCommand.h"
+#include "renderer/RenderState.h"
+#include "renderer/RendererCameraHooks.h"
+#include "renderer/TrianglesCommand.h"
+
+namespace tessel {
+
+namespace {
+
+using Group = RenderQueue::Group;
+
+// The attribute arrays of TexturedVertex: position, colour, texture coordinate.
+constexpr uint32_t kTexturedVertexAttribs = (1u << GLProgram::VERTEX_ATTRIB_POSITION) |
+                                            (1u << GLProgram::VERTEX_ATTRIB_COLOR) |
+                                            (1u << GLProgram::VERTEX_ATTRIB_TEX_COORD);
+
+void pointTexturedVertexAttribs() {
+    constexpr GLsizei kStride = sizeof(TexturedVertex);
+    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, kStride,
+                          reinterpret_cast<const void*>(offsetof(TexturedVertex, vertices)));
+    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, kStride,
+                          reinterpret_cast<const void*>(offsetof(TexturedVertex, colors)));
+    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, kStride,
+                          reinterpret_cast<const void*>(offsetof(TexturedVertex, texCoords)));
+}
+
+void enableOrDisable(GLenum capability, bool enabled) {
+    if (enabled) {
+        glEnable(capability);
+    } else {
+        glDisable(capability);
+    }
+}
+
+// Copies `count` vertices and moves each position by the model-view as a point (w = 1).
+void copyTransformed(const TexturedVertex* source, int64_t count, const Mat4& modelView,
+                     TexturedVertex* destination) {
+    const float* m = modelView.m;
+    for (int64_t i = 0; i < count; ++i) {
+        const Vec3& p = source[i].vertices;
+        TexturedVertex& out = destination[i];
+        out.vertices.x = m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12];
+        out.vertices.y = m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13];
+        out.vertices.z = m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14];
+        out.colors = source[i].colors;
+        out.texCoords = source[i].texCoords;
+    }
+}
+
+} // namespace
+
+Renderer::Renderer()
+    : _verts(new TexturedVertex[kVertexCapacity]()), _indices(new uint16_t[kIndexCapacity]()),
+      _quadVerts(new TexturedVertex[kVertexCapacity]()), _quadIndices(new uint16_t[kIndexCapacity]()) {
+    _groupStack.reserve(16);
+    _groupStack.push_back(0);
+    _renderQueues.emplace_back();
+    _batchedCommands.reserve(kBatchListReserve);
+    _batchQuadCommands.reserve(kBatchListReserve);
+    _groupCommandManager = new GroupCommandManager(this);
+}
+
+Renderer::~Renderer() {
+    _renderQueues.clear();
+    // Group commands that outlive the renderer still hand their ids back to the manager they retained.
+    _groupCommandManager->detachRenderer();
+    _groupCommandManager->release();
+    if (!_glViewAssigned) {
+        return;
+    }
+    glDeleteBuffers(2, _buffersVBO);
+    glDeleteBuffers(2, _quadbuffersVBO);
+    if (_usesVAO) {
+        GLExtensions::deleteVertexArrays(1, &_buffersVAO);
+        GLExtensions::deleteVertexArrays(1, &_quadVAO);
+        GLStateCache::bindVAO(0);
+    }
+}
+
+void Renderer::initGLView() {
+    for (int k = 0; k < kQuadCapacity; ++k) {
+        uint16_t* index = &_quadIndices[size_t(k) * 6];
+        const auto first = uint16_t(k * 4);
+        index[0] = first;
+        index[1] = uint16_t(first + 1);
+        index[2] = uint16_t(first + 2);
+        index[3] = uint16_t(first + 3);
+        index[4] = uint16_t(first + 2);
+        index[5] = uint16_t(first + 1);
+    }
+    setupBuffer();
+    _glViewAssigned = true;
+}
+
+void Renderer::setupBuffer() {
+    _usesVAO = GLExtensions::hasVertexArrayObject();
+    if (_usesVAO) {
+        setupVBOAndVAO();
+    } else {
+        glGenBuffers(2, _buffersVBO);
+        glGenBuffers(2, _quadbuffersVBO);
+        setupVBO();
+    }
+}
+
+void Renderer::setupVBOAndVAO() {
+    struct Batch {
+        GLuint* vao;
+        GLuint* buffers;
+        const TexturedVertex* vertices;
+        const uint16_t* indices;
+    };
+    const Batch batches[] = {{&_buffersVAO, _buffersVBO, _verts.get(), _indices.get()},
+                             {&_quadVAO, _quadbuffersVBO, _quadVerts.get(), _quadIndices.get()}};
+    for (const Batch& batch : batches) {
+        GLExtensions::genVertexArrays(1, batch.vao);
+        GLStateCache::bindVAO(*batch.vao);
+        glGenBuffers(2, batch.buffers);
+        glBindBuffer(GL_ARRAY_BUFFER, batch.buffers[0]);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(sizeof(TexturedVertex)) * kVertexCapacity, batch.vertices,
+                     GL_DYNAMIC_DRAW);
+        // Inside the VAO: the state cache's array mask describes no VAO, so enable directly.
+        glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_POSITION);
+        glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_COLOR);
+        glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_TEX_COORD);
+        pointTexturedVertexAttribs();
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, batch.buffers[1]);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(sizeof(uint16_t)) * kIndexCapacity, batch.indices,
+                     GL_STATIC_DRAW);
+        GLStateCache::bindVAO(0);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+    }
+}
+
+void Renderer::setupVBO() {
+    GLStateCache::bindVAO(0);
+    glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(sizeof(TexturedVertex)) * kVertexCapacity, _verts.get(),
+                 GL_DYNAMIC_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, _quadbuffersVBO[0]);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(sizeof(TexturedVertex)) * kVertexCapacity, _quadVerts.get(),
+                 GL_DYNAMIC_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(sizeof(uint16_t)) * kIndexCapacity, _indices.get(),
+                 GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _quadbuffersVBO[1]);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(sizeof(uint16_t)) * kIndexCapacity, _quadIndices.get(),
+                 GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+}
+
+// ---- Queues ----
+
+void Renderer::addCommand(RenderCommand* command) {
+    addCommand(command, _groupStack.back());
+}
+
+void Renderer::addCommand(RenderCommand* command, int renderQueueId) {
+    TS_ASSERT(command != nullptr, "Renderer::addCommand(nullptr)");
+    // A bad id would index past the queues: refuse it in every build.
+    TS_FAIL_IF(renderQueueId < 0 || size_t(renderQueueId) >= _renderQueues.size(), ,
+               "renderer: command for render queue %d, there are %zu", renderQueueId, _renderQueues.size());
+    _renderQueues[size_t(renderQueueId)].push_back(command);
+}
+
+void Renderer::pushGroup(int renderQueueId) {
+    _groupStack.push_back(renderQueueId);
+}
+
+void Renderer::popGroup() {
+    TS_ASSERT(_groupStack.size() > 1, "Renderer::popGroup without a matching pushGroup");
+    if (_groupStack.size() > 1) {
+        _groupStack.pop_back();
+    }
+}
+
+int Renderer::createRenderQueue() {
+    _renderQueues.emplace_back();
+    return int(_renderQueues.size()) - 1;
+}
+
+void Renderer::render() {
+    if (_glViewAssigned) {
+        for (RenderQueue& queue : _renderQueues) {
+            queue.sort();
+        }
+        visitRenderQueue(0);
+    }
+    clean();
+}
+
+void Renderer::clean() {
+    for (RenderQueue& queue : _renderQueues) {
+        queue.clear();
+    }
+    _batchedCommands.clear();
+    _batchQuadCommands.clear();
+    _filledVertex = 0;
+    _filledIndex = 0;
+    _numberQuads = 0;
+    _lastMaterialID = 0;
+    _lastBatchedMeshCommand = nullptr;
+}
+
+void Renderer::clear() {
+    glDepthMask(GL_TRUE);
+    glClearColor(_clearColor.r, _clearColor.g, _clearColor.b, _clearColor.a);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDepthMask(GL_FALSE);
+    if (RenderState::StateBlock* mirror = RenderState::getDefaultStateBlock()) {
+        mirror->setDepthWrite(false);
+    }
+}
+
+void Renderer::setDepthTest(bool enabled) {
+    RenderState::StateBlock* mirror = RenderState::getDefaultStateBlock();
+    if (enabled) {
+        glClearDepthf(1.0f);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        if (mirror != nullptr) {
+            mirror->setDepthTest(true);
+            mirror->setDepthFunction(GL_LEQUAL);
+        }
+    } else {
+        glDisable(GL_DEPTH_TEST);
+        if (mirror != nullptr) {
+            mirror->setDepthTest(false);
+        }
+    }
+    _isDepthTestFor2D = enabled;
+}
+
+void Renderer::apply2DState() {
+    enableOrDisable(GL_DEPTH_TEST, _isDepthTestFor2D);
+    glDepthMask(_isDepthTestFor2D ? GL_TRUE : GL_FALSE);
+    glEnable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    if (RenderState::StateBlock* mirror = RenderState::getDefaultStateBlock()) {
+        mirror->setDepthTest(_isDepthTestFor2D);
+        mirror->setDepthWrite(_isDepthTestFor2D);
+        mirror->setBlend(true);
+        mirror->setCullFace(false);
+    }
+}
+
+void Renderer::visitRenderQueue(int renderQueueId) {
+    RenderQueue& queue = _renderQueues[size_t(renderQueueId)];
+    queue.setVisiting(true);
+    queue.saveRenderState();
+    RenderState::StateBlock* mirror = RenderState::getDefaultStateBlock();
+
+    auto processList = [&](Group group) {
+        // By index: the list is not to grow during render, but a misbehaving command must not leave us
+        // walking freed storage.
+        const std::vector<RenderCommand*>& list = queue.getSubQueue(group);
+        for (size_t i = 0; i < list.size(); ++i) {
+            processRenderCommand(list[i]);
+        }
+        flush();
+    };
+
+    if (queue.getSubQueueSize(Group::NegativeOrder) > 0) {
+        apply2DState();
+        processList(Group::NegativeOrder);
+    }
+    if (queue.getSubQueueSize(Group::Opaque3D) > 0) {
+        glEnable(GL_DEPTH_TEST);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+        glEnable(GL_CULL_FACE);
+        if (mirror != nullptr) {
+            mirror->setDepthTest(true);
+            mirror->setDepthWrite(true);
+            mirror->setBlend(false);
+            mirror->setCullFace(true);
+        }
+        processList(Group::Opaque3D);
+    }
+    if (queue.getSubQueueSize(Group::Transparent3D) > 0) {
+        glEnable(GL_DEPTH_TEST);
+        glDepthMask(GL_FALSE);
+        glEnable(GL_BLEND);
+        glEnable(GL_CULL_FACE);
+        if (mirror != nullptr) {
+            mirror->setDepthTest(true);
+            mirror->setDepthWrite(false);
+            mirror->setBlend(true);
+            mirror->setCullFace(true);
+        }
+        processList(Group::Transparent3D);
+    }
+    if (queue.getSubQueueSize(Group::ZeroOrder) > 0) {
+        apply2DState();
+        processList(Group::ZeroOrder);
+    }
+    if (queue.getSubQueueSize(Group::PositiveOrder) > 0) {
+        apply2DState();
+        processList(Group::PositiveOrder);
+    }
+    queue.restoreRenderState();
+    queue.setVisiting(false);
+}
+
+void Renderer::processRenderCommand(RenderCommand* command) {
+    switch (command->getType()) {
+    case RenderCommand::Type::Quad:
+        processQuadCommand(static_cast<QuadCommand*>(command));
+        break;
+    case RenderCommand::Type::Triangles:
+        processTrianglesCommand(static_cast<TrianglesCommand*>(command));
+        break;
+    case RenderCommand::Type::Mesh:
+        processMeshCommand(static_cast<MeshCommand*>(command));
+        break;
+    case RenderCommand::Type::Custom:
+        flush();
+        static_cast<CustomCommand*>(command)->execute();
+        break;
+    case RenderCommand::Type::Batch:
+        flush();
+        static_cast<BatchCommand*>(command)->execute();
+        break;
+    case RenderCommand::Type::Primitive:
+        flush();
+        static_cast<PrimitiveCommand*>(command)->execute(this);
+        break;
+    case RenderCommand::Type::Group: {
+        flush();
+        const int id = static_cast<GroupCommand*>(command)->getRenderQueueID();
+        // A group made without a renderer has queue 0: its children were queued there and are drawn in
+        // its order already.
+        if (id == 0) {
+            break;
+        }
+        // A queue being drawn would draw itself again without end.
+        TS_FAIL_IF(
+            id < 0 || size_t(id) >= _renderQueues.size() || _renderQueues[size_t(id)].isVisiting(), ,
+            "renderer: group command for render queue %d skipped (no such queue, or it is being drawn)", id);
+        visitRenderQueue(id);
+        break;
+    }
+    case RenderCommand::Type::Unknown:
+    default:
+        break;
+    }
+}
+
+void Renderer::processQuadCommand(QuadCommand* command) {
+    flush3D();
+    if (_filledIndex > 0) {
+        drawBatchedTriangles();
+        _lastMaterialID = 0;
+    }
+    const int64_t quadCount = command->getQuadCount();
+    if (quadCount <= 0 || command->getQuads() == nullptr) {
+        return;
+    }
+    if (quadCount > kQuadCapacity) {
+        // More quads than the batch arrays hold: draw the command in parts of a full batch each.
+        drawBatchedQuads();
+        for (int64_t first = 0; first < quadCount; first += kQuadCapacity) {
+            const int64_t part = std::min<int64_t>(kQuadCapacity, quadCount - first);
+            _batchQuadCommands.push_back({command, part, command->getMaterialID()});
+            fillQuads(command, first, part);
+            drawBatchedQuads();
+        }
+        return;
+    }
+    if (command->isSkipBatching() || _numberQuads + quadCount > kQuadCapacity) {
+        drawBatchedQuads();
+    }
+    _batchQuadCommands.push_back({command, quadCount, command->getMaterialID()});
+    fillQuads(command, 0, quadCount);
+    if (command->isSkipBatching()) {
+        drawBatchedQuads();
+    }
+}
+
+void Renderer::processTrianglesCommand(TrianglesCommand* command) {
+    flush3D();
+    if (_numberQuads > 0) {
+        drawBatchedQuads();
+        _lastMaterialID = 0;
+    }
+    const int64_t vertexCount = command->getVertexCount();
+    const int64_t indexCount = command->getIndexCount();
+    if (vertexCount <= 0 || indexCount <= 0 || command->getVertices() == nullptr ||
+        command->getIndices() == nullptr) {
+        return;
+    }
+    if (vertexCount > kVertexCapacity || indexCount > kIndexCapacity) {
+        // Too large for the batch arrays. 16-bit indices reach the first 65,536 vertices only, so those
+        // are all that can be drawn; the indices go in parts of a full batch (a multiple of 3).
+        drawBatchedTriangles();
+        const int64_t usedVertices = std::min<int64_t>(vertexCount, kVertexCapacity);
+        for (int64_t first = 0; first < indexCount; first += kIndexCapacity) {
+            const int64_t part = std::min<int64_t>(kIndexCapacity, indexCount - first);
+            _batchedCommands.push_back({command, part, command->getMaterialID()});
+            fillVerticesAndIndices(command, usedVertices, first, part);
+            drawBatchedTriangles();
+        }
+        return;
+    }
+    if (command->isSkipBatching() || _filledVertex + vertexCount > kVertexCapacity ||
+        _filledIndex + indexCount > kIndexCapacity) {
+        drawBatchedTriangles();
+    }
+    _batchedCommands.push_back({command, indexCount, command->getMaterialID()});
+    fillVerticesAndIndices(command, vertexCount, 0, indexCount);
+    if (command->isSkipBatching()) {
+        drawBatchedTriangles();
+    }
+}
+
+void Renderer::processMeshCommand(MeshCommand* command) {
+    flush2D();
+    if (!command->isSkipBatching() && _lastBatchedMeshCommand != nullptr &&
+        _lastBatchedMeshCommand->getMaterialID() == command->getMaterialID()) {
+        command->batchDraw(this);
+        return;
+    }
+    flush3D();
+    if (command->isSkipBatching()) {
+        command->execute(this);
+    } else {
+        command->preBatchDraw();
+        command->batchDraw(this);
+        _lastBatchedMeshCommand = command;
+    }
+}
+
+void Renderer::flush() {
+    flush2D();
+    flush3D();
+}
+
+void Renderer::flush2D() {
+    if (_numberQuads > 0) {
+        drawBatchedQuads();
+        _lastMaterialID = 0;
+    }
+    if (_filledIndex > 0) {
+        drawBatchedTriangles();
+        _lastMaterialID = 0;
+    }
+}
+
+void Renderer::flush3D() {
+    if (_lastBatchedMeshCommand != nullptr) {
+        _lastBatchedMeshCommand->postBatchDraw();
+        _lastBatchedMeshCommand = nullptr;
+    }
+}
+
+// ---- Batches ----
+
+void Renderer::fillQuads(const QuadCommand* command, int64_t firstQuad, int64_t quadCount) {
+    const TexturedVertex* source = &command->getQuads()[firstQuad].tl;
+    copyTransformed(source, quadCount * 4, command->getModelView(), &_quadVerts[size_t(_numberQuads) * 4]);
+    _numberQuads += quadCount;
+}
+
+void Renderer::fillVerticesAndIndices(const TrianglesCommand* command, int64_t vertexCount,
+                                      int64_t firstIndex, int64_t indexCount) {
+    copyTransformed(command->getVertices(), vertexCount, command->getModelView(),
+                    &_verts[size_t(_filledVertex)]);
+    const uint16_t* source = command->getIndices() + firstIndex;
+    uint16_t* destination = &_indices[size_t(_filledIndex)];
+    const auto offset = uint16_t(_filledVertex);
+    for (int64_t i = 0; i < indexCount; ++i) {
+        destination[i] = uint16_t(source[i] + offset);
+    }
+    _filledVertex += vertexCount;
+    _filledIndex += indexCount;
+}
+
+void Renderer::uploadVertices(const void* vertices, size_t byteCount) {
+    // Orphan the old store so the GPU may still read it while we write the new one.
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(byteCount), nullptr, GL_DYNAMIC_DRAW);
+    void* mapped = GLExtensions::mapBuffer(GL_ARRAY_BUFFER);
+    if (mapped != nullptr) {
+        std::memcpy(mapped, vertices, byteCount);
+        if (GLExtensions::unmapBuffer(GL_ARRAY_BUFFER)) {
+            return;
+        }
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(byteCount), vertices);
+}
+
+void Renderer::drawBatchedTriangles() {
+    if (_filledVertex <= 0 || _filledIndex <= 0 || _batchedCommands.empty()) {
+        return;
+    }
+    const size_t vertexBytes = sizeof(TexturedVertex) * size_t(_filledVertex);
+    if (_usesVAO) {
+        GLStateCache::bindVAO(_buffersVAO);
+        glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
+        uploadVertices(_verts.get(), vertexBytes);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+    } else {
+        glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertexBytes), _verts.get(), GL_DYNAMIC_DRAW);
+        GLStateCache::enableVertexAttribs(kTexturedVertexAttribs);
+        pointTexturedVertexAttribs();
+    }
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(sizeof(uint16_t) * size_t(_filledIndex)), _indices.get(),
+                 GL_STATIC_DRAW);
+
+    int64_t start = 0;
+    int64_t pending = 0;
+    auto drawPending = [&]() {
+        glDrawElements(GL_TRIANGLES, GLsizei(pending), GL_UNSIGNED_SHORT,
+                       reinterpret_cast<const void*>(start * int64_t(sizeof(uint16_t))));
+        addDrawnBatches(1);
+        addDrawnVertices(pending);
+        start += pending;
+        pending = 0;
+    };
+    for (const TrianglesBatchEntry& entry : _batchedCommands) {
+        const uint32_t materialId = entry.materialId;
+        if (materialId == 0 || materialId != _lastMaterialID) {
+            if (pending > 0) {
+                drawPending();
+            }
+            entry.command->useMaterial();
+            _lastMaterialID = materialId;
+            // Applying a program state's own attributes unbinds any VAO: take the batch's back.
+            if (_usesVAO) {
+                GLStateCache::bindVAO(_buffersVAO);
+            }
+        }
+        pending += entry.indexCount;
+    }
+    if (pending > 0) {
+        drawPending();
+    }
+
+    if (_usesVAO) {
+        GLStateCache::bindVAO(0);
+    } else {
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    }
+    _batchedCommands.clear();
+    _filledVertex = 0;
+    _filledIndex = 0;
+}
+
+void Renderer::drawBatchedQuads() {
+    if (_numberQuads <= 0 || _batchQuadCommands.empty()) {
+        return;
+    }
+    const size_t vertexBytes = sizeof(TexturedQuad) * size_t(_numberQuads);
+    if (_usesVAO) {
+        GLStateCache::bindVAO(_quadVAO);
+        glBindBuffer(GL_ARRAY_BUFFER, _quadbuffersVBO[0]);
+        uploadVertices(_quadVerts.get(), vertexBytes);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+    } else {
+        glBindBuffer(GL_ARRAY_BUFFER, _quadbuffersVBO[0]);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertexBytes), _quadVerts.get(), GL_DYNAMIC_DRAW);
+        GLStateCache::enableVertexAttribs(kTexturedVertexAttribs);
+        pointTexturedVertexAttribs();
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _quadbuffersVBO[1]);
+    }
+
+    int64_t start = 0;
+    int64_t pending = 0;
+    auto drawPending = [&]() {
+        glDrawElements(GL_TRIANGLES, GLsizei(pending), GL_UNSIGNED_SHORT,
+                       reinterpret_cast<const void*>(start * int64_t(sizeof(uint16_t))));
+        addDrawnBatches(1);
+        addDrawnVertices(pending);
+        start += pending;
+        pending = 0;
+    };
+    for (const QuadBatchEntry& entry : _batchQuadCommands) {
+        const uint32_t materialId = entry.materialId;
+        if (materialId == 0 || materialId != _lastMaterialID) {
+            if (pending > 0) {
+                drawPending();
+            }
+            entry.command->useMaterial();
+            _lastMaterialID = materialId;
+        }
+        pending += entry.quadCount * 6;
+    }
+    if (pending > 0) {
+        drawPending();
+    }
+
+    if (_usesVAO) {
+        GLStateCache::bindVAO(0);
+    } else {
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    }
+    _batchQuadCommands.clear();
+    _numberQuads = 0;
+}
+
+// ---- Visibility ----
+
+bool Renderer::checkVisibility(const Mat4& transform, const Size& size) const {
+    const RendererCameraHooks* hooks = RendererCameraHooks::get();
+    if (hooks == nullptr || !hooks->isVisitingDefaultCamera()) {
+        return true;
+    }
+    Rect visible = hooks->getVisibleRect();
+
+    const float hx = size.width / 2.0f;
+    const float hy = size.height / 2.0f;
+    Vec3 centre(hx, hy, 0.0f);
+    transform.transformPoint(&centre);
+    const Vec2 projected = hooks->projectWithVisitingCamera(centre);
+
+    const float* m = transform.m;
+    const float w = std::max(std::fabs(hx * m[0] + hy * m[4]), std::fabs(hx * m[0] - hy * m[4]));
+    const float h = std::max(std::fabs(hx * m[1] + hy * m[5]), std::fabs(hx * m[1] - hy * m[5]));
+    visible.origin.x -= w;
+    visible.origin.y -= h;
+    visible.size.width += w * 2.0f;
+    visible.size.height += h * 2.0f;
+    return visible.containsPoint(projected);
+}
+
+} // namespace tessel

@@ -1,0 +1,175 @@
+// The frame renderer the director owns. Nodes queue render commands into it while the scene is visited;
+// once per camera it sorts them, draws them in the scene graph's order and forgets them, merging
+// consecutive 2D quad and triangle commands of one material into single draw calls from two
+// preallocated batches. It also keeps the frame's draw-call and vertex counts.
+#pragma once
+
+#include <GLES2/gl2.h>
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <vector>
+
+#include "base/Types.h"
+#include "renderer/RenderQueue.h"
+#include "renderer/TexturedVertex.h"
+
+namespace tessel {
+
+class GroupCommandManager;
+class MeshCommand;
+class QuadCommand;
+class RenderCommand;
+class TrianglesCommand;
+struct Mat4;
+struct Size;
+
+class Renderer {
+public:
+    /// Vertices in each of the two batch vertex arrays.
+    static constexpr int kVertexCapacity = 65536;
+    /// 16-bit indices in each of the two batch index arrays (six per four vertices).
+    static constexpr int kIndexCapacity = kVertexCapacity * 6 / 4;
+    /// Quads the quad batch holds.
+    static constexpr int kQuadCapacity = kVertexCapacity / 4;
+    /// Entries reserved in the triangle batch list.
+    static constexpr int kBatchListReserve = 64;
+
+    /// Transparent black clear colour, queue 0, empty batches, the group command manager. No GL call.
+    Renderer();
+    /// Deletes the batch buffers and VAOs (when made) and gives up the group command manager.
+    ~Renderer();
+
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    /// Writes the quad index pattern, makes the batch buffers (and VAOs where supported) and allows
+    /// drawing. Once, with the GL context current. Main thread.
+    void initGLView();
+
+    /// Queues the command on the queue on top of the group stack. The command must stay alive and
+    /// unchanged until render() has drawn it. Main thread; not while render() runs.
+    void addCommand(RenderCommand* command);
+    /// Queues the command on the queue `renderQueueId` (0 or an id of createRenderQueue).
+    void addCommand(RenderCommand* command, int renderQueueId);
+
+    /// Sends the following commands to the group's queue until popGroup. Callers balance the two.
+    void pushGroup(int renderQueueId);
+    /// Back to the queue below; the main queue is never popped.
+    void popGroup();
+
+    /// Appends an empty queue and returns its id (the group command manager's call).
+    int createRenderQueue();
+
+    /// Sorts every queue and draws queue 0 (groups draw theirs where their command falls), then empties
+    /// every queue and batch. Before initGLView it only empties them. Main thread.
+    void render();
+
+    /// Empties every queue and both batches and forgets the last material and the open mesh batch.
+    void clean();
+
+    /// Clears colour and depth with depth writes on, then leaves depth writes off (recorded in the
+    /// default state block). Main thread.
+    void clear();
+
+    /// Depth testing for 2D drawing: on sets clear depth 1 and GL_LEQUAL, off disables the test; both
+    /// are recorded in the default state block. Main thread.
+    void setDepthTest(bool enabled);
+    bool isDepthTestFor2D() const { return _isDepthTestFor2D; }
+
+    /// Whether a node of `size` (points) under `transform` may show on screen: with the running scene's
+    /// default camera visiting, whether its centre projects inside the visible rectangle grown by its
+    /// half extents; true in every other case (no scene, a user camera, no camera hooks).
+    bool checkVisibility(const Mat4& transform, const Size& size) const;
+
+    void setClearColor(const ColorRGBAF& color) { _clearColor = color; }
+    const ColorRGBAF& getClearColor() const { return _clearColor; }
+
+    // Draw statistics: every GL draw call of the engine adds one batch and its indices (or vertices,
+    // for non-indexed draws). The director reads and clears them once per frame.
+    void addDrawnBatches(int64_t count) { _drawnBatches += uint64_t(count); }
+    void addDrawnVertices(int64_t count) { _drawnVertices += uint64_t(count); }
+    uint64_t getDrawnBatches() const { return _drawnBatches; }
+    uint64_t getDrawnVertices() const { return _drawnVertices; }
+    void clearDrawStats() {
+        _drawnBatches = 0;
+        _drawnVertices = 0;
+    }
+
+    GroupCommandManager* getGroupCommandManager() const { return _groupCommandManager; }
+    /// Queues made so far, the main queue included.
+    int getRenderQueueCount() const { return int(_renderQueues.size()); }
+    const RenderQueue& getRenderQueue(int renderQueueId) const {
+        return _renderQueues[size_t(renderQueueId)];
+    }
+    bool isGLViewAssigned() const { return _glViewAssigned; }
+
+private:
+    // A command's share of a batch: a command larger than a batch is drawn in several parts. The
+    // material id is copied in so that the draw loop reads the commands only where materials change.
+    struct QuadBatchEntry {
+        QuadCommand* command;
+        int64_t quadCount;
+        uint32_t materialId;
+    };
+    struct TrianglesBatchEntry {
+        TrianglesCommand* command;
+        int64_t indexCount;
+        uint32_t materialId;
+    };
+
+    void setupBuffer();
+    void setupVBOAndVAO();
+    void setupVBO();
+
+    void visitRenderQueue(int renderQueueId);
+    void processRenderCommand(RenderCommand* command);
+    void processQuadCommand(QuadCommand* command);
+    void processTrianglesCommand(TrianglesCommand* command);
+    void processMeshCommand(MeshCommand* command);
+    void apply2DState();
+
+    void flush();
+    void flush2D();
+    void flush3D();
+    void drawBatchedQuads();
+    void drawBatchedTriangles();
+    void fillQuads(const QuadCommand* command, int64_t firstQuad, int64_t quadCount);
+    void fillVerticesAndIndices(const TrianglesCommand* command, int64_t vertexCount, int64_t firstIndex,
+                                int64_t indexCount);
+    /// Writes `byteCount` bytes into the bound array buffer, orphaning its old contents.
+    void uploadVertices(const void* vertices, size_t byteCount);
+
+    ColorRGBAF _clearColor{0.0f, 0.0f, 0.0f, 0.0f};
+    std::vector<int> _groupStack;
+    // A deque: a group command visited from inside a queue must not move the queues being walked.
+    std::deque<RenderQueue> _renderQueues;
+
+    uint32_t _lastMaterialID = 0;
+    MeshCommand* _lastBatchedMeshCommand = nullptr;
+    std::vector<TrianglesBatchEntry> _batchedCommands;
+    std::vector<QuadBatchEntry> _batchQuadCommands;
+
+    std::unique_ptr<TexturedVertex[]> _verts;
+    std::unique_ptr<uint16_t[]> _indices;
+    GLuint _buffersVAO = 0;
+    GLuint _buffersVBO[2] = {0, 0};
+    int64_t _filledVertex = 0;
+    int64_t _filledIndex = 0;
+
+    std::unique_ptr<TexturedVertex[]> _quadVerts;
+    std::unique_ptr<uint16_t[]> _quadIndices;
+    GLuint _quadVAO = 0;
+    GLuint _quadbuffersVBO[2] = {0, 0};
+    int64_t _numberQuads = 0;
+
+    bool _glViewAssigned = false;
+    bool _usesVAO = false;
+    uint64_t _drawnBatches = 0;
+    uint64_t _drawnVertices = 0;
+    bool _isDepthTestFor2D = false;
+    GroupCommandManager* _groupCommandManager = nullptr;
+};
+
+} // namespace tessel

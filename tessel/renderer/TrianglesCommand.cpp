@@ -1,0 +1,51 @@
+#include "renderer/TrianglesCommand.h"
+
+#include "renderer/GLProgram.h"
+#include "renderer/GLProgramState.h"
+#include "renderer/GLStateCache.h"
+
+namespace tessel {
+
+TrianglesCommand::TrianglesCommand() {
+    _type = Type::Triangles;
+}
+
+TrianglesCommand::~TrianglesCommand() = default;
+
+void TrianglesCommand::init(float globalOrder, GLuint textureId, GLProgramState* programState,
+                            const BlendFunc& blendFunc, const Triangles& triangles, const Mat4& modelView,
+                            uint32_t flags) {
+    RenderCommand::init(globalOrder, modelView, flags);
+    _triangles = triangles;
+    if (_triangles.indexCount % 3 != 0) {
+        _triangles.indexCount -= _triangles.indexCount % 3;
+    }
+    _modelView = modelView;
+    if (_textureID != textureId || _blendType.src != blendFunc.src || _blendType.dst != blendFunc.dst ||
+        _programState != programState) {
+        _textureID = textureId;
+        _blendType = blendFunc;
+        _programState = programState;
+        generateMaterialID();
+    }
+}
+
+void TrianglesCommand::generateMaterialID() {
+    if (_programState != nullptr && _programState->getUniformCount() > 0) {
+        _materialID = 0;
+        return;
+    }
+    const GLProgram* program = _programState != nullptr ? _programState->getGLProgram() : nullptr;
+    _materialID = hashMaterial(program != nullptr ? program->getProgram() : 0, _textureID, _blendType.src,
+                               _blendType.dst);
+}
+
+void TrianglesCommand::useMaterial() const {
+    GLStateCache::bindTexture2D(_textureID);
+    GLStateCache::blendFunc(_blendType.src, _blendType.dst);
+    if (_programState != nullptr) {
+        _programState->apply(_modelView);
+    }
+}
+
+} // namespace tessel

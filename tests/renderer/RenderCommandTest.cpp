@@ -1,0 +1,152 @@
+// Render commands: their material ids, the cached id, the trimmed index count and what init does with
+// the 3D flag and the depth.
+#include "renderer/RenderCommand.h"
+
+#include <gtest/gtest.h>
+#include <xxhash.h>
+
+#include <cstring>
+
+#include "DrawTestSupport.h"
+#include "renderer/CustomCommand.h"
+#include "renderer/GLProgram.h"
+#include "renderer/GLProgramState.h"
+#include "renderer/MeshCommand.h"
+#include "renderer/QuadCommand.h"
+#include "renderer/TrianglesCommand.h"
+
+namespace tessel::test {
+
+namespace {
+
+uint32_t expectedQuadId(GLuint program, GLuint texture, const BlendFunc& blend) {
+    const uint32_t key[4] = {program, texture, blend.src, blend.dst};
+    return XXH32(key, sizeof(key), 0);
+}
+
+} // namespace
+
+class RenderCommandTest : public DrawTest {};
+
+TEST_F(RenderCommandTest, QuadAndTrianglesCommandsHashProgramTextureAndBlendIntoTheirMaterialId) {
+    GLProgramState* state = texturedState();
+    ASSERT_NE(state, nullptr);
+    const GLuint program = state->getGLProgram()->getProgram();
+    struct Row {
+        const char* name;
+        GLuint texture;
+        BlendFunc blend;
+    };
+    const Row rows[] = {
+        {"texture 3, premultiplied alpha", 3, BlendFunc::ALPHA_PREMULTIPLIED},
+        {"only the destination factor differs", 3, {GL_ONE, GL_ONE}},
+        {"another texture", 4, BlendFunc::ALPHA_PREMULTIPLIED},
+        {"no blending", 3, BlendFunc::DISABLE},
+    };
+    std::vector<uint32_t> ids;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        QuadCommand quad;
+        quad.init(0, row.texture, state, row.blend, nullptr, 0, Mat4(), 0);
+        TrianglesCommand triangles;
+        triangles.init(0, row.texture, state, row.blend, {}, Mat4(), 0);
+        EXPECT_EQ(quad.getMaterialID(), expectedQuadId(program, row.texture, row.blend));
+        EXPECT_EQ(triangles.getMaterialID(), quad.getMaterialID());
+        EXPECT_FALSE(quad.isSkipBatching());
+        for (uint32_t earlier : ids) {
+            EXPECT_NE(quad.getMaterialID(), earlier);
+        }
+        ids.push_back(quad.getMaterialID());
+    }
+    QuadCommand again;
+    again.init(0, 3, state, BlendFunc::ALPHA_PREMULTIPLIED, nullptr, 0, Mat4(), 0);
+    EXPECT_EQ(again.getMaterialID(), ids[0]) << "same program, texture and blend: same id";
+}
+
+TEST_F(RenderCommandTest, UserUniformsGiveIdZeroAndTheIdIsOnlyWorkedOutWhenItsPartsChange) {
+    GLProgramState* uniforms =
+        GLProgramState::getOrCreateWithGLProgramName(GLProgram::kShaderNamePositionTextureUColor);
+    ASSERT_NE(uniforms, nullptr);
+    ASSERT_GT(uniforms->getUniformCount(), 0u);
+
+    QuadCommand quad;
+    quad.init(0, 3, uniforms, BlendFunc::DISABLE, nullptr, 0, Mat4(), 0);
+    EXPECT_EQ(quad.getMaterialID(), 0u);
+    EXPECT_TRUE(quad.isSkipBatching()) << "quads of such a state are drawn on their own";
+    TrianglesCommand triangles;
+    triangles.init(0, 3, uniforms, BlendFunc::DISABLE, {}, Mat4(), 0);
+    EXPECT_EQ(triangles.getMaterialID(), 0u);
+    EXPECT_FALSE(triangles.isSkipBatching()) << "triangles stay in the batch";
+
+    // The next frame's init with the same parts keeps what was worked out (here: no skip, as set
+    // since); a changed part works it out again.
+    quad.setSkipBatching(false);
+    quad.init(1, 3, uniforms, BlendFunc::DISABLE, nullptr, 0, Mat4(), 0);
+    EXPECT_FALSE(quad.isSkipBatching());
+    quad.init(1, 4, uniforms, BlendFunc::DISABLE, nullptr, 0, Mat4(), 0);
+    EXPECT_TRUE(quad.isSkipBatching());
+    quad.init(1, 4, texturedState(), BlendFunc::DISABLE, nullptr, 0, Mat4(), 0);
+    EXPECT_FALSE(quad.isSkipBatching());
+    EXPECT_NE(quad.getMaterialID(), 0u);
+}
+
+TEST_F(RenderCommandTest, TrianglesKeepWholeTrianglesOnly) {
+    const uint16_t indices[7] = {0, 1, 2, 2, 1, 3, 0};
+    TrianglesCommand command;
+    command.init(0, 0, colouredState(), BlendFunc::DISABLE, {nullptr, indices, 4, 7}, Mat4(), 0);
+    EXPECT_EQ(command.getIndexCount(), 6);
+    EXPECT_EQ(command.getVertexCount(), 4);
+}
+
+TEST_F(RenderCommandTest, InitMarks3DAndTakesTheDepthFromTheVisitingCamera) {
+    FakeCameraHooks hooks;
+    Mat4 at7;
+    Mat4::createTranslation(0, 0, -7, &at7);
+    Mat4 at3;
+    Mat4::createTranslation(0, 0, -3, &at3);
+
+    CustomCommand command;
+    command.init(0, at7, RenderCommand::kFlagRender3D);
+    EXPECT_TRUE(command.is3D());
+    EXPECT_FLOAT_EQ(command.getDepth(), 7.0f);
+
+    hooks.cameraVisiting = false;
+    command.init(0, at3, RenderCommand::kFlagRender3D);
+    EXPECT_TRUE(command.is3D());
+    EXPECT_FLOAT_EQ(command.getDepth(), 7.0f) << "no camera visiting: the depth keeps its value";
+
+    command.init(2.5f);
+    EXPECT_TRUE(command.is3D()) << "the order-only init leaves the 3D flag";
+    EXPECT_FLOAT_EQ(command.getGlobalOrder(), 2.5f);
+
+    command.init(0, at3, 0);
+    EXPECT_FALSE(command.is3D());
+    EXPECT_FLOAT_EQ(command.getDepth(), 0.0f);
+    EXPECT_EQ(command.getType(), RenderCommand::Type::Custom);
+    EXPECT_TRUE(command.isTransparent()) << "3D commands are transparent unless told otherwise";
+}
+
+TEST_F(RenderCommandTest, MeshIdsHashTextureProgramStateBuffersAndBlendPacked) {
+    GLProgramState* state = colouredState();
+    ASSERT_NE(state, nullptr);
+    MeshCommand mesh;
+    EXPECT_EQ(mesh.getType(), RenderCommand::Type::Mesh);
+    mesh.genMaterialID(5, state, 6, 7, BlendFunc::ALPHA_PREMULTIPLIED);
+
+    uint8_t key[28];
+    const uint32_t texture = 5;
+    const void* address = state;
+    const uint32_t tail[4] = {6, 7, GL_ONE, GL_ONE_MINUS_SRC_ALPHA};
+    std::memcpy(key, &texture, 4);
+    std::memcpy(key + 4, &address, 8);
+    std::memcpy(key + 12, tail, 16);
+    EXPECT_EQ(mesh.getMaterialID(), XXH32(key, sizeof(key), 0));
+
+    MeshCommand other;
+    other.genMaterialID(5, texturedState(), 6, 7, BlendFunc::ALPHA_PREMULTIPLIED);
+    EXPECT_NE(other.getMaterialID(), mesh.getMaterialID()) << "another program state object";
+    other.genMaterialID(5, state, 6, 7, BlendFunc::ALPHA_PREMULTIPLIED);
+    EXPECT_EQ(other.getMaterialID(), mesh.getMaterialID());
+}
+
+} // namespace tessel::test
