@@ -12,6 +12,7 @@
 #include "math/AABB.h"
 #include "math/Quaternion.h"
 #include "math/Vec4.h"
+#include "renderer/RendererCameraHooks.h"
 
 namespace tessel {
 
@@ -290,5 +291,41 @@ void Camera::setBackgroundBrush(CameraBackgroundBrush* brush) {
     }
     _backgroundBrush = brush;
 }
+
+namespace {
+
+// What the renderer asks of the cameras: installed while the program starts, since this file is linked
+// into every program that has a scene.
+class SceneGraphCameraHooks : public RendererCameraHooks {
+public:
+    bool getVisitingCameraDepth(const Mat4& transform, float* outDepth) const override {
+        const Camera* camera = Camera::getVisitingCamera();
+        if (!camera) {
+            return false;
+        }
+        *outDepth = camera->getDepthInView(transform);
+        return true;
+    }
+    bool isVisitingDefaultCamera() const override {
+        const Scene* scene = Director::getInstance()->getRunningScene();
+        const Camera* camera = Camera::getVisitingCamera();
+        return scene && camera && camera == scene->getDefaultCamera();
+    }
+    Vec2 projectWithVisitingCamera(const Vec3& worldPoint) const override {
+        const Camera* camera = Camera::getVisitingCamera();
+        return camera ? camera->projectGL(worldPoint) : Vec2::ZERO;
+    }
+    Rect getVisibleRect() const override {
+        Director* director = Director::getInstance();
+        const Vec2 origin = director->getVisibleOrigin();
+        const Size size = director->getVisibleSize();
+        return Rect(origin.x, origin.y, size.width, size.height);
+    }
+};
+
+SceneGraphCameraHooks s_cameraHooks;
+const bool s_cameraHooksInstalled = (RendererCameraHooks::install(&s_cameraHooks), true);
+
+} // namespace
 
 } // namespace tessel

@@ -74,8 +74,9 @@ SquareMesh makeSquareMesh(float x, float y, float size, float z, const Vec2& uv,
 /// camera visits, and a projection that keeps x and y.
 class FakeCameraHooks : public RendererCameraHooks {
 public:
-    FakeCameraHooks() { RendererCameraHooks::install(this); }
-    ~FakeCameraHooks() override { RendererCameraHooks::install(nullptr); }
+    // Stands in for the scene graph's hooks while it lives, and gives them back after.
+    FakeCameraHooks() : _previous(RendererCameraHooks::get()) { RendererCameraHooks::install(this); }
+    ~FakeCameraHooks() override { RendererCameraHooks::install(_previous); }
 
     bool getVisitingCameraDepth(const Mat4& transform, float* outDepth) const override {
         if (!cameraVisiting) {
@@ -93,6 +94,9 @@ public:
     bool cameraVisiting = true;
     bool visitingIsDefault = true;
     Rect visibleRect{0.0f, 0.0f, 64.0f, 64.0f};
+
+private:
+    RendererCameraHooks* _previous;
 };
 
 } // namespace tessel::test

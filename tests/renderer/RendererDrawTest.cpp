@@ -544,8 +544,10 @@ TEST_F(RendererDrawTest, ChecksVisibilityOnlyForTheRunningScenesDefaultCamera) {
         Mat4::createRotation(Vec3(0, 0, 1), row.rotationDegrees * 3.14159265f / 180.0f, &rotation);
         EXPECT_EQ(renderer.checkVisibility(transform * rotation, Size(20, 20)), row.visible);
     }
+    RendererCameraHooks* installed = RendererCameraHooks::get();
     RendererCameraHooks::install(nullptr);
     EXPECT_TRUE(renderer.checkVisibility(Mat4(), Size(1, 1))) << "no hooks: nothing is culled";
+    RendererCameraHooks::install(installed);
 }
 
 } // namespace tessel::test

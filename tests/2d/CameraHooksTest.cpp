@@ -1,0 +1,47 @@
+// The scene graph's answers to the renderer: which camera is visiting and where things land.
+#include <gtest/gtest.h>
+
+#include "2d/Camera.h"
+#include "2d/Scene.h"
+#include "base/Director.h"
+#include "renderer/RendererCameraHooks.h"
+
+namespace tessel {
+namespace {
+
+TEST(SceneGraphCameraHooks, AreInstalledAndTellTheRunningScenesDefaultCameraApart) {
+    RendererCameraHooks* hooks = RendererCameraHooks::get();
+    ASSERT_NE(hooks, nullptr);
+
+    Director* director = Director::getInstance();
+    director->setWinSize(Size(640, 960));
+    director->setProjection(Director::Projection::TwoD);
+    Scene* scene = Scene::create();
+    director->runWithScene(scene);
+    director->setNextScene();
+    ASSERT_EQ(director->getRunningScene(), scene);
+
+    EXPECT_FALSE(hooks->isVisitingDefaultCamera()); // nothing visiting
+    float depth = 0;
+    EXPECT_FALSE(hooks->getVisitingCameraDepth(Mat4(), &depth));
+
+    Camera* defaultCamera = scene->getDefaultCamera();
+    Camera::setVisitingCamera(defaultCamera);
+    EXPECT_TRUE(hooks->isVisitingDefaultCamera());
+    Mat4 transform;
+    Mat4::createTranslation(10, 20, -30, &transform);
+    ASSERT_TRUE(hooks->getVisitingCameraDepth(transform, &depth));
+    EXPECT_FLOAT_EQ(depth, defaultCamera->getDepthInView(transform));
+    const Vec2 projected = hooks->projectWithVisitingCamera(Vec3(5, 6, 0));
+    // The default 2D camera maps scene points one to one onto the window.
+    EXPECT_NEAR(projected.x, 5.0f, 1e-3f);
+    EXPECT_NEAR(projected.y, 6.0f, 1e-3f);
+
+    Camera* userCamera = Camera::create();
+    Camera::setVisitingCamera(userCamera);
+    EXPECT_FALSE(hooks->isVisitingDefaultCamera());
+    Camera::setVisitingCamera(nullptr);
+}
+
+} // namespace
+} // namespace tessel
