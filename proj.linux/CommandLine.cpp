@@ -28,6 +28,8 @@ CommandLine CommandLine::parse(int argc, char** argv) {
         const char* arg = argv[i];
         if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
             result.showHelp = true;
+        } else if (std::strcmp(arg, "--headless") == 0) {
+            result.headless = true;
         } else if (std::strcmp(arg, "--frames") == 0) {
             if (i + 1 >= argc || !parseCount(argv[i + 1], &result.frameCount)) {
                 result.error = "--frames needs a count of frames (0 or more)";
@@ -51,6 +53,7 @@ CommandLine CommandLine::parse(int argc, char** argv) {
 const char* CommandLine::usage() {
     return "usage: game [options]\n"
            "  --frames N         run N frames, then exit\n"
+           "  --headless         draw off screen, with no window\n"
            "  --resources DIR    read the game's resources from DIR (default: $TESSEL_RESOURCES,\n"
            "                     else Resources/ beside the program)\n"
            "  --help             print this text\n";

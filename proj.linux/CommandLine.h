@@ -5,6 +5,8 @@
 
 struct CommandLine {
     bool showHelp = false;
+    // Draw off screen (EGL pbuffer) instead of opening a window.
+    bool headless = false;
     // Frames to run before exiting; negative runs until the program is asked to stop.
     long frameCount = -1;
     // The resource folder; empty keeps $TESSEL_RESOURCES or "Resources/" beside the program.

@@ -1,22 +1,23 @@
-// Entry point of the game on Linux. Until the director and the window exist it runs the frame loop's
-// runtime services (scheduler, autorelease pool) at 60 frames per second.
-#include <atomic>
-#include <chrono>
+// Entry point of the game on Linux: the application shell. Makes the game's application object, the GL
+// surface (a window, or an off-screen buffer with --headless) and the director's view over it, then runs
+// the application until the window closes, the frame count is reached or a signal asks it to stop.
 #include <csignal>
 #include <cstdio>
-#include <thread>
+#include <memory>
+#include <utility>
 
 #include "CommandLine.h"
-#include "base/AutoreleasePool.h"
-#include "base/PoolManager.h"
-#include "base/Scheduler.h"
+#include "app/AppDelegate.h"
+#include "base/Director.h"
+#include "math/Rect.h"
+#include "platform/GLSurfaceHost.h"
+#include "platform/ios/GLViewImpl.h"
+#include "platform/ios/TSEAGLView.h"
 #include "platform/linux/LinuxFileUtils.h"
 
 namespace {
 
-std::atomic<bool> s_stopRequested{false};
-
-void requestStop(int) { s_stopRequested.store(true); }
+void requestStop(int) { tessel::Application::requestStop(); }
 
 } // namespace
 
@@ -37,19 +38,37 @@ int main(int argc, char** argv) {
     std::signal(SIGTERM, requestStop);
 
     using namespace tessel;
-    constexpr float kFrameSeconds = 1.0f / 60.0f;
-    const auto frameDuration = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-        std::chrono::duration<float>(kFrameSeconds));
-    auto* scheduler = new Scheduler();
-    auto next = std::chrono::steady_clock::now();
-    for (long frame = 0; !s_stopRequested.load() && (options.frameCount < 0 || frame < options.frameCount);
-         ++frame) {
-        scheduler->update(kFrameSeconds);
-        PoolManager::getInstance()->getCurrentPool()->clear();
-        next += frameDuration;
-        std::this_thread::sleep_until(next);
+    AppDelegate app;
+    app.initGLContextAttrs();
+    GLViewImpl::convertAttrs();
+
+    // Headless only when asked for: a window that fails to open is an error, never a silent fallback.
+    const char* hostName = options.headless ? "egl-headless" : "sdl-window";
+    std::unique_ptr<GLSurfaceHost> host = createGLSurfaceHost(hostName);
+    std::unique_ptr<TSEAGLView> surface;
+    if (host) {
+        surface = TSEAGLView::viewWithFrame(std::move(host), Rect(0, 0, AppDelegate::kDesignWidth,
+                                                                  AppDelegate::kDesignHeight),
+                                            GLViewImpl::getPixelFormat(), GLViewImpl::getDepthFormat());
     }
-    scheduler->release();
-    PoolManager::destroyInstance();
-    return 0;
+    if (!surface) {
+        std::fprintf(stderr, "game: cannot open the %s surface%s\n", hostName,
+                     options.headless ? "" : " (use --headless to run without a window)");
+        return 1;
+    }
+    GLViewImpl* view = GLViewImpl::createWithEAGLView(std::move(surface));
+    if (!view) {
+        std::fprintf(stderr, "game: cannot make the GL view\n");
+        return 1;
+    }
+    Director* director = Director::getInstance();
+    director->setOpenGLView(view);
+
+    app.setFrameLimit(options.frameCount);
+    const int status = app.run();
+    // A purge from the console may have ended the director already.
+    if (Director* live = Director::getInstanceIfExists()) {
+        live->purgeDirector();
+    }
+    return status;
 }

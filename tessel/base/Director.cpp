@@ -1,5 +1,6 @@
 #include "base/Director.h"
 
+#include <chrono>
 #include <new>
 
 #include "2d/ActionManager.h"
@@ -7,11 +8,20 @@
 #include "base/Configuration.h"
 #include "base/EventCustom.h"
 #include "base/EventDispatcher.h"
+#include "base/AsyncTaskPool.h"
+#include "base/AutoreleasePool.h"
 #include "base/Log.h"
 #include "base/Macros.h"
+#include "base/PoolManager.h"
 #include "base/Scheduler.h"
+#include "platform/Application.h"
+#include "platform/FileUtils.h"
 #include "platform/GLView.h"
+#include "renderer/GLProgramCache.h"
+#include "renderer/GLProgramStateCache.h"
 #include "renderer/GLStateCache.h"
+#include "renderer/RenderState.h"
+#include "renderer/Renderer.h"
 
 namespace tessel {
 
@@ -52,6 +62,11 @@ Director::~Director() {
     delete _eventAfterUpdate;
     TS_SAFE_RELEASE_NULL(_eventDispatcher);
     TS_SAFE_RELEASE_NULL(_openGLView);
+    delete _renderer;
+    _renderer = nullptr;
+    if (_ownsDefaultRenderState) {
+        RenderState::finalize();
+    }
     Configuration::destroyInstance();
     if (s_sharedDirector == this) {
         s_sharedDirector = nullptr;
@@ -90,6 +105,13 @@ bool Director::init() {
     }
 
     initMatrixStack();
+    // No GL call yet: the renderer makes its buffers when the GL view arrives.
+    _renderer = new (std::nothrow) Renderer();
+    TS_ASSERT(_renderer, "director: out of memory");
+    // The render state is process-wide: a director that made it gives it up when destroyed, so that a
+    // director made and released (as tests do) leaves nothing behind.
+    _ownsDefaultRenderState = RenderState::getDefaultStateBlock() == nullptr;
+    RenderState::initialize();
     return true;
 }
 
@@ -111,9 +133,159 @@ void Director::setDefaultValues() {
     }
 }
 
+// --- Frames --------------------------------------------------------------------------------------------
+
+void Director::setTimeSource(TimeSource source) { _timeSource = std::move(source); }
+
+bool Director::readTime(int64_t* outMicroseconds) const {
+    if (_timeSource) {
+        return _timeSource(outMicroseconds);
+    }
+    // A monotonic clock: a wall-clock step would otherwise give one frame a bogus delta.
+    *outMicroseconds = std::chrono::duration_cast<std::chrono::microseconds>(
+                           std::chrono::steady_clock::now().time_since_epoch())
+                           .count();
+    return true;
+}
+
+void Director::setAnimationInterval(float seconds) {
+    _animationInterval = seconds;
+    if (!_invalid) {
+        stopAnimation();
+        startAnimation();
+    }
+}
+
+void Director::stopAnimation() { _invalid = true; }
+
 void Director::startAnimation() {
+    int64_t now = 0;
+    if (readTime(&now)) {
+        _lastUpdateMicroseconds = now;
+    }
     _invalid = false;
+    if (Application* application = Application::getInstance()) {
+        application->setAnimationInterval(_animationInterval);
+    }
     _nextDeltaTimeZero = true;
+}
+
+void Director::mainLoop() {
+    if (_purgeDirectorInNextLoop) {
+        _purgeDirectorInNextLoop = false;
+        // Destroys this object: nothing may touch a member after it.
+        purgeDirector();
+    } else if (!_invalid) {
+        drawScene();
+        PoolManager::getInstance()->getCurrentPool()->clear();
+    }
+}
+
+void Director::calculateDeltaTime() {
+    int64_t now = 0;
+    if (!readTime(&now)) {
+        _deltaTime = 0.0f;
+        return;
+    }
+    if (_nextDeltaTimeZero) {
+        _nextDeltaTimeZero = false;
+        _deltaTime = 0.0f;
+    } else {
+        const float delta = static_cast<float>(now - _lastUpdateMicroseconds) / 1000000.0f;
+        _deltaTime = delta > 0.0f ? delta : 0.0f;
+    }
+    _lastUpdateMicroseconds = now;
+}
+
+void Director::drawScene() {
+    calculateDeltaTime();
+    if (_openGLView) {
+        _openGLView->pollEvents();
+    }
+    if (!_paused) {
+        _eventDispatcher->dispatchEvent(_eventBeforeUpdate);
+        _scheduler->update(_deltaTime);
+        _eventDispatcher->dispatchEvent(_eventAfterUpdate);
+    }
+    _renderer->clear();
+    if (_nextScene) {
+        setNextScene();
+    }
+    pushMatrix(MatrixStackType::ModelView);
+    if (_runningScene) {
+        _runningScene->stepPhysicsAndNavigation(_deltaTime);
+        _renderer->clearDrawStats();
+        _runningScene->render(_renderer);
+        _eventDispatcher->dispatchEvent(_eventAfterVisit);
+    }
+    // What is still queued (nothing until the statistics labels exist).
+    _renderer->render();
+    _eventDispatcher->dispatchEvent(_eventAfterDraw);
+    popMatrix(MatrixStackType::ModelView);
+    ++_totalFrames;
+    if (_openGLView) {
+        _openGLView->swapBuffers();
+    }
+    if (_displayStats) {
+        int64_t now = 0;
+        if (readTime(&now)) {
+            const float frameSeconds = static_cast<float>(now - _lastUpdateMicroseconds) / 1000000.0f;
+            _secondsPerFrame = 0.1f * frameSeconds + 0.9f * _secondsPerFrame;
+        }
+    }
+}
+
+void Director::pause() {
+    if (_paused) {
+        return;
+    }
+    _oldAnimationInterval = _animationInterval;
+    // Still drawn, at 4 frames per second.
+    setAnimationInterval(0.25f);
+    _paused = true;
+}
+
+void Director::resume() {
+    if (!_paused) {
+        return;
+    }
+    setAnimationInterval(_oldAnimationInterval);
+    _paused = false;
+    _deltaTime = 0.0f;
+    _nextDeltaTimeZero = true;
+}
+
+void Director::reset() {
+    if (_runningScene) {
+        _runningScene->onExit();
+        _runningScene->cleanup();
+        _runningScene->release();
+    }
+    _runningScene = nullptr;
+    _nextScene = nullptr;
+
+    _scheduler->unscheduleAll();
+    _eventDispatcher->removeAllEventListeners();
+    _scenesStack.clear();
+    stopAnimation();
+
+    GLProgramCache::destroyInstance();
+    GLProgramStateCache::destroyInstance();
+    FileUtils::destroyInstance();
+    AsyncTaskPool::destroyInstance();
+    GLStateCache::invalidateStateCache();
+    RenderState::finalize();
+}
+
+void Director::purgeDirector() {
+    reset();
+    if (_openGLView) {
+        // The view's end stops the display link and gives up the reference this director held.
+        GLView* view = _openGLView;
+        _openGLView = nullptr;
+        view->end();
+    }
+    release();
 }
 
 // --- Managers ------------------------------------------------------------------------------------------
@@ -296,11 +468,16 @@ void Director::setOpenGLView(GLView* view) {
     }
     _winSizeInPoints = view->getDesignResolutionSize();
     setGLDefaultValues();
+    // Only a view with a context can take the renderer's buffers; views without one draw nothing.
+    if (view->isOpenGLReady() && !_renderer->isGLViewAssigned()) {
+        _renderer->initGLView();
+    }
     _eventDispatcher->setEnabled(true);
 }
 
 void Director::setGLDefaultValues() {
     GLStateCache::blendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    _renderer->setDepthTest(false);
     setProjection(_projection);
 }
 

@@ -1,8 +1,10 @@
-// The engine's central singleton: owns the scheduler, the action manager and the event dispatcher, keeps
-// the stack of scenes and the three matrix stacks, and sets up the projection. The frame loop, the GL
-// view, the renderer and the caches join it in the host's director.
+// The engine's central singleton: owns the scheduler, the action manager, the event dispatcher and the
+// renderer, keeps the stack of scenes and the three matrix stacks, sets up the projection, and runs one
+// frame each time the display link calls its main loop.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -63,8 +65,42 @@ public:
     void end() { _purgeDirectorInNextLoop = true; }
     bool isPurgeRequested() const { return _purgeDirectorInNextLoop; }
 
-    /// Lets the display link drive frames again; the next frame has a delta time of 0.
+    /// The director if one exists, without creating one.
+    static Director* getInstanceIfExists() { return s_sharedDirector; }
+
+    // --- Frames ------------------------------------------------------------------------------------
+    // The display link calls mainLoop once per frame interval; the director itself is the display-link
+    // director of this engine.
+
+    /// Stores the interval between frames (seconds); while the animation runs, restarts it so that the
+    /// display link takes the new interval.
+    virtual void setAnimationInterval(float seconds);
+    /// The main loop then does nothing (not even clear the autorelease pool) until startAnimation.
+    virtual void stopAnimation();
+    /// Lets the display link drive frames again and passes the interval to the application; the next
+    /// frame has a delta time of 0.
     virtual void startAnimation();
+    /// One display refresh: the pending purge, else (while animating) one frame and a cleared pool.
+    virtual void mainLoop();
+    bool isAnimationStopped() const { return _invalid; }
+
+    /// One frame: delta time, events, the scheduler (unless paused), the scene switch, the scene's
+    /// rendering and the swap.
+    void drawScene();
+    /// Keeps drawing at 4 frames per second but stops the scheduler.
+    void pause();
+    /// Back to the interval before pause; the next frame has a delta time of 0.
+    void resume();
+    /// Ends every scene, unschedules everything, removes all listeners, stops the animation and purges
+    /// the engine's caches.
+    void reset();
+    /// reset, ends the GL view, then releases (destroys) the director.
+    void purgeDirector();
+
+    /// Where frame times come from: writes microseconds of a monotonic clock and answers true, or false
+    /// when the time cannot be read. Null restores the steady clock. Tests install their own.
+    using TimeSource = std::function<bool(int64_t* outMicroseconds)>;
+    void setTimeSource(TimeSource source);
 
     // --- Managers ----------------------------------------------------------------------------------
     // The setters retain the new object and release the old one; nodes keep the ones they were built
@@ -76,7 +112,7 @@ public:
     void setActionManager(ActionManager* actionManager);
     EventDispatcher* getEventDispatcher() const { return _eventDispatcher; }
     void setEventDispatcher(EventDispatcher* dispatcher);
-    /// The renderer; null until the host's director creates it.
+    /// The renderer, made at init.
     Renderer* getRenderer() const { return _renderer; }
 
     // --- Scenes ------------------------------------------------------------------------------------
@@ -164,12 +200,18 @@ public:
     bool isDisplayStats() const { return _displayStats; }
     void setDisplayStats(bool displayStats) { _displayStats = displayStats; }
     unsigned int getTotalFrames() const { return _totalFrames; }
+    float getSecondsPerFrame() const { return _secondsPerFrame; }
 
 protected:
     Director();
 
     /// The configured frame rate, statistics display and projection.
     void setDefaultValues();
+
+    /// The delta time of this frame from the time source; 0 when it fails, on the first frame after a
+    /// start or resume, and when the clock went backwards.
+    void calculateDeltaTime();
+    bool readTime(int64_t* outMicroseconds) const;
 
     std::vector<Mat4>* stackFor(MatrixStackType type);
     const std::vector<Mat4>* stackFor(MatrixStackType type) const;
@@ -204,6 +246,10 @@ protected:
     float _contentScaleFactor = 1.0f;
     Renderer* _renderer = nullptr;
     GLView* _openGLView = nullptr;
+    float _secondsPerFrame = 1.0f;
+    int64_t _lastUpdateMicroseconds = 0;
+    TimeSource _timeSource;
+    bool _ownsDefaultRenderState = false;
 
     static Director* s_sharedDirector;
 };

@@ -54,7 +54,8 @@ void releaseDisplay(EGLDisplay display) {
         return;
     }
     s_displayUsers.erase(it);
-    eglTerminate(display);
+    // The display stays initialised: Mesa leaks its driver state when a display that compiled shaders is
+    // terminated, and the next EglContext of the process reuses the display anyway.
 }
 
 const char* eglErrorName(EGLint error) {

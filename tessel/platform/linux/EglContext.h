@@ -12,8 +12,8 @@ class EglContext {
 public:
     EglContext() = default;
 
-    /// Unbinds the context when it is current on this thread, destroys the surface and the context, and
-    /// terminates the display when no other EglContext still uses it.
+    /// Unbinds the context when it is current on this thread and destroys the surface and the context.
+    /// The display itself stays initialised for the rest of the process (see EglContext.cpp).
     ~EglContext();
 
     EglContext(const EglContext&) = delete;

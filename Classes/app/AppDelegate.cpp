@@ -1,0 +1,47 @@
+#include "app/AppDelegate.h"
+
+#include "2d/Scene.h"
+#include "base/Director.h"
+#include "base/EventDispatcher.h"
+#include "base/Log.h"
+#include "platform/GLView.h"
+
+using namespace tessel;
+
+AppDelegate::AppDelegate() = default;
+
+AppDelegate::~AppDelegate() = default;
+
+void AppDelegate::initGLContextAttrs() {
+    GLView::setGLContextAttrs(GLContextAttrs{8, 8, 8, 8, 24, 8});
+}
+
+bool AppDelegate::applicationDidFinishLaunching() {
+    Director* director = Director::getInstance();
+    GLView* view = director->getOpenGLView();
+    if (!view) {
+        log("app: no GL view: the shell makes it before run");
+        return false;
+    }
+    view->setDesignResolutionSize(kDesignWidth, kDesignHeight, ResolutionPolicy::FIXED_WIDTH);
+    director->setAnimationInterval(1.0f / 60.0f);
+    Scene* scene = Scene::create();
+    if (!scene) {
+        log("app: cannot make the first scene");
+        return false;
+    }
+    director->runWithScene(scene);
+    return true;
+}
+
+void AppDelegate::applicationDidEnterBackground() {
+    Director* director = Director::getInstance();
+    director->stopAnimation();
+    director->getEventDispatcher()->dispatchCustomEvent("event_come_to_background");
+}
+
+void AppDelegate::applicationWillEnterForeground() {
+    Director* director = Director::getInstance();
+    director->startAnimation();
+    director->getEventDispatcher()->dispatchCustomEvent("event_come_to_foreground");
+}
