@@ -68,6 +68,39 @@ void copyTransformed(const TexturedVertex* source, int64_t count, const Mat4& mo
     }
 }
 
+// Draws a batch's indices as runs of one material: one draw call each time the material changes (id 0
+// never batches). `indexCountOf` gives an entry's indices; `afterMaterial` runs after a material is
+// applied.
+template <class Entry, class IndexCountOf, class AfterMaterial>
+void drawRunsByMaterial(Renderer& renderer, const std::vector<Entry>& entries, uint32_t* lastMaterialId,
+                        IndexCountOf indexCountOf, AfterMaterial afterMaterial) {
+    int64_t start = 0;
+    int64_t pending = 0;
+    auto drawPending = [&]() {
+        glDrawElements(GL_TRIANGLES, GLsizei(pending), GL_UNSIGNED_SHORT,
+                       reinterpret_cast<const void*>(start * int64_t(sizeof(uint16_t))));
+        renderer.addDrawnBatches(1);
+        renderer.addDrawnVertices(pending);
+        start += pending;
+        pending = 0;
+    };
+    for (const Entry& entry : entries) {
+        const uint32_t materialId = entry.materialId;
+        if (materialId == 0 || materialId != *lastMaterialId) {
+            if (pending > 0) {
+                drawPending();
+            }
+            entry.command->useMaterial();
+            *lastMaterialId = materialId;
+            afterMaterial();
+        }
+        pending += indexCountOf(entry);
+    }
+    if (pending > 0) {
+        drawPending();
+    }
+}
+
 } // namespace
 
 Renderer::Renderer()
@@ -531,34 +564,14 @@ void Renderer::drawBatchedTriangles() {
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(sizeof(uint16_t) * size_t(_filledIndex)), _indices.get(),
                  GL_STATIC_DRAW);
 
-    int64_t start = 0;
-    int64_t pending = 0;
-    auto drawPending = [&]() {
-        glDrawElements(GL_TRIANGLES, GLsizei(pending), GL_UNSIGNED_SHORT,
-                       reinterpret_cast<const void*>(start * int64_t(sizeof(uint16_t))));
-        addDrawnBatches(1);
-        addDrawnVertices(pending);
-        start += pending;
-        pending = 0;
-    };
-    for (const TrianglesBatchEntry& entry : _batchedCommands) {
-        const uint32_t materialId = entry.materialId;
-        if (materialId == 0 || materialId != _lastMaterialID) {
-            if (pending > 0) {
-                drawPending();
-            }
-            entry.command->useMaterial();
-            _lastMaterialID = materialId;
+    drawRunsByMaterial(
+        *this, _batchedCommands, &_lastMaterialID, [](const TrianglesBatchEntry& entry) { return entry.indexCount; },
+        [this]() {
             // Applying a program state's own attributes unbinds any VAO: take the batch's back.
             if (_usesVAO) {
                 GLStateCache::bindVAO(_buffersVAO);
             }
-        }
-        pending += entry.indexCount;
-    }
-    if (pending > 0) {
-        drawPending();
-    }
+        });
 
     if (_usesVAO) {
         GLStateCache::bindVAO(0);
@@ -589,30 +602,9 @@ void Renderer::drawBatchedQuads() {
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _quadbuffersVBO[1]);
     }
 
-    int64_t start = 0;
-    int64_t pending = 0;
-    auto drawPending = [&]() {
-        glDrawElements(GL_TRIANGLES, GLsizei(pending), GL_UNSIGNED_SHORT,
-                       reinterpret_cast<const void*>(start * int64_t(sizeof(uint16_t))));
-        addDrawnBatches(1);
-        addDrawnVertices(pending);
-        start += pending;
-        pending = 0;
-    };
-    for (const QuadBatchEntry& entry : _batchQuadCommands) {
-        const uint32_t materialId = entry.materialId;
-        if (materialId == 0 || materialId != _lastMaterialID) {
-            if (pending > 0) {
-                drawPending();
-            }
-            entry.command->useMaterial();
-            _lastMaterialID = materialId;
-        }
-        pending += entry.quadCount * 6;
-    }
-    if (pending > 0) {
-        drawPending();
-    }
+    drawRunsByMaterial(
+        *this, _batchQuadCommands, &_lastMaterialID,
+        [](const QuadBatchEntry& entry) { return int64_t(entry.quadCount) * 6; }, [] {});
 
     if (_usesVAO) {
         GLStateCache::bindVAO(0);
