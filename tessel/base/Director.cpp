@@ -17,6 +17,7 @@
 #include "platform/Application.h"
 #include "platform/FileUtils.h"
 #include "platform/GLView.h"
+#include "platform/UserDefault.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramStateCache.h"
 #include "renderer/GLStateCache.h"
@@ -271,6 +272,8 @@ void Director::reset() {
 
     GLProgramCache::destroyInstance();
     GLProgramStateCache::destroyInstance();
+    // Before the file utilities: the defaults write their pending changes through them.
+    UserDefault::destroyInstance();
     FileUtils::destroyInstance();
     AsyncTaskPool::destroyInstance();
     GLStateCache::invalidateStateCache();
