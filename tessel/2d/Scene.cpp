@@ -9,6 +9,7 @@
 #include "base/EventCustom.h"
 #include "base/EventDispatcher.h"
 #include "base/EventListenerCustom.h"
+#include "renderer/Renderer.h"
 
 namespace tessel {
 
@@ -108,7 +109,8 @@ void Scene::render(Renderer* renderer) {
         camera->apply();
         camera->clearBackground();
         visit(renderer, transform, 0);
-        // The renderer draws and clears this camera's commands here once it exists in the engine.
+        // Each camera's commands are drawn over what the earlier cameras left.
+        renderer->render();
         _director->popMatrix(MatrixStackType::Projection);
     }
     Camera::setVisitingCamera(nullptr);

@@ -157,7 +157,7 @@ TEST_F(SceneTest, RendersTheTreeOncePerVisibleCameraInRenderOrder) {
     scene->onEnter();
 
     const Mat4 projectionBefore = director->getMatrix(MatrixStackType::Projection);
-    scene->render(nullptr);
+    scene->render(director->getRenderer());
     ASSERT_EQ(draws.size(), 4u);
     const std::vector<std::pair<std::string, Camera*>> expected = {
         {"first only", defaultCamera}, {"both", defaultCamera}, {"second only", extra}, {"both", extra}};
@@ -173,7 +173,7 @@ TEST_F(SceneTest, RendersTheTreeOncePerVisibleCameraInRenderOrder) {
     // An invisible camera draws nothing; the others still do.
     extra->setVisible(false);
     draws.clear();
-    scene->render(nullptr);
+    scene->render(director->getRenderer());
     ASSERT_EQ(draws.size(), 2u);
     EXPECT_EQ(draws[0].camera, defaultCamera);
     EXPECT_EQ(draws[1].camera, defaultCamera);
