@@ -23,6 +23,8 @@
 #include "renderer/GLStateCache.h"
 #include "renderer/RenderState.h"
 #include "renderer/Renderer.h"
+#include "renderer/Texture2D.h"
+#include "renderer/TextureCache.h"
 
 namespace tessel {
 
@@ -63,6 +65,10 @@ Director::~Director() {
     delete _eventAfterUpdate;
     TS_SAFE_RELEASE_NULL(_eventDispatcher);
     TS_SAFE_RELEASE_NULL(_openGLView);
+    if (_textureCache) {
+        _textureCache->waitForQuit();
+        TS_SAFE_RELEASE_NULL(_textureCache);
+    }
     delete _renderer;
     _renderer = nullptr;
     if (_ownsDefaultRenderState) {
@@ -105,6 +111,8 @@ bool Director::init() {
         event->setUserData(this);
     }
 
+    _textureCache = new (std::nothrow) TextureCache();
+    TS_ASSERT(_textureCache, "director: out of memory");
     initMatrixStack();
     // No GL call yet: the renderer makes its buffers when the GL view arrives.
     _renderer = new (std::nothrow) Renderer();
@@ -131,6 +139,16 @@ void Director::setDefaultValues() {
         _projection = Projection::Custom;
     } else {
         _projection = Projection::ThreeD;
+    }
+
+    const std::string pngFormat =
+        configuration->getValue("tessel.x.texture.pixel_format_for_png", Value("rgba8888")).asString();
+    if (pngFormat == "rgba8888") {
+        Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGBA8888);
+    } else if (pngFormat == "rgba4444") {
+        Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGBA4444);
+    } else if (pngFormat == "rgba5551") {
+        Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGB5A1);
     }
 }
 
@@ -270,6 +288,10 @@ void Director::reset() {
     _scenesStack.clear();
     stopAnimation();
 
+    // The loader thread reads files through the file utilities: stop it before they go.
+    if (_textureCache) {
+        _textureCache->waitForQuit();
+    }
     GLProgramCache::destroyInstance();
     GLProgramStateCache::destroyInstance();
     // Before the file utilities: the defaults write their pending changes through them.
@@ -278,6 +300,7 @@ void Director::reset() {
     AsyncTaskPool::destroyInstance();
     GLStateCache::invalidateStateCache();
     RenderState::finalize();
+    TS_SAFE_RELEASE_NULL(_textureCache);
 }
 
 void Director::purgeDirector() {

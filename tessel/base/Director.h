@@ -23,6 +23,7 @@ class GLView;
 class Renderer;
 class Scene;
 class Scheduler;
+class TextureCache;
 
 /// The argument of the matrix-stack operations.
 enum class MatrixStackType {
@@ -114,6 +115,8 @@ public:
     void setEventDispatcher(EventDispatcher* dispatcher);
     /// The renderer, made at init.
     Renderer* getRenderer() const { return _renderer; }
+    /// The texture cache, made at init; null after reset.
+    TextureCache* getTextureCache() const { return _textureCache; }
 
     // --- Scenes ------------------------------------------------------------------------------------
     // A scene handed over here becomes running at the next frame's switch (setNextScene).
@@ -245,6 +248,7 @@ protected:
     Size _winSizeInPoints;
     float _contentScaleFactor = 1.0f;
     Renderer* _renderer = nullptr;
+    TextureCache* _textureCache = nullptr;
     GLView* _openGLView = nullptr;
     float _secondsPerFrame = 1.0f;
     int64_t _lastUpdateMicroseconds = 0;

@@ -2,6 +2,7 @@
 
 #include "base/Macros.h"
 #include "renderer/GLStateCache.h"
+#include "renderer/Texture2D.h"
 
 namespace tessel {
 
@@ -233,6 +234,15 @@ RenderState::RenderState() : _state(new StateBlock()) {}
 
 RenderState::~RenderState() {
     TS_SAFE_RELEASE(_state);
+    TS_SAFE_RELEASE(_texture);
+}
+
+void RenderState::setTexture(Texture2D* texture) {
+    if (texture != _texture) {
+        TS_SAFE_RETAIN(texture);
+        TS_SAFE_RELEASE(_texture);
+        _texture = texture;
+    }
 }
 
 void RenderState::setStateBlock(StateBlock* state) {
@@ -245,7 +255,9 @@ void RenderState::setStateBlock(StateBlock* state) {
 }
 
 void RenderState::bind(Pass* /*pass: the caller, which is this render state*/) {
-    if (_textureName != 0) {
+    if (_texture != nullptr) {
+        GLStateCache::bindTexture2D(_texture->getName());
+    } else if (_textureName != 0) {
         GLStateCache::bindTexture2D(_textureName);
     }
     int64_t overrideBits = 0;
@@ -283,6 +295,7 @@ void RenderState::cloneInto(RenderState* other) const {
         _state->cloneInto(other->_state);
     }
     other->_name = _name;
+    other->setTexture(_texture);
     other->_textureName = _textureName;
     other->_parent = _parent;
 }

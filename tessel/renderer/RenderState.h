@@ -14,6 +14,7 @@
 namespace tessel {
 
 class Pass;
+class Texture2D;
 
 class RenderState : public Ref {
 public:
@@ -132,8 +133,13 @@ public:
     const std::string& getName() const { return _name; }
     void setName(const std::string& name) { _name = name; }
 
-    /// The texture bound on unit 0 whenever this render state is bound, by its GL name; 0 binds none.
-    /// Held as a name until the texture class can be retained here.
+    /// The texture bound on unit 0 whenever this render state is bound (retained; the old one is
+    /// released). Null by default. It wins over a texture given by GL name.
+    void setTexture(Texture2D* texture);
+    Texture2D* getTexture() const { return _texture; }
+
+    /// A texture bound on unit 0 by its GL name, for textures that are not Texture2D objects; 0 binds
+    /// none.
     GLuint getTextureName() const { return _textureName; }
     void setTextureName(GLuint texture) { _textureName = texture; }
 
@@ -158,6 +164,7 @@ protected:
     StateBlock* _state = nullptr;
     RenderState* _parent = nullptr;
     std::string _name;
+    Texture2D* _texture = nullptr;
     GLuint _textureName = 0;
 };
 
