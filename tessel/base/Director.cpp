@@ -6,6 +6,7 @@
 #include "2d/ActionManager.h"
 #include "2d/Scene.h"
 #include "base/Configuration.h"
+#include "base/Console.h"
 #include "base/EventCustom.h"
 #include "base/EventDispatcher.h"
 #include "base/AsyncTaskPool.h"
@@ -55,6 +56,10 @@ Director* Director::getInstance() {
 Director::Director() = default;
 
 Director::~Director() {
+    // Its thread reads the director: it ends before anything here goes.
+    if (_console) {
+        _console->stop();
+    }
     TS_SAFE_RELEASE_NULL(_runningScene);
     TS_SAFE_RELEASE_NULL(_scheduler);
     TS_SAFE_RELEASE_NULL(_actionManager);
@@ -71,6 +76,7 @@ Director::~Director() {
     }
     delete _renderer;
     _renderer = nullptr;
+    TS_SAFE_RELEASE_NULL(_console);
     if (_ownsDefaultRenderState) {
         RenderState::finalize();
     }
@@ -93,6 +99,8 @@ bool Director::init() {
     _winSizeInPoints = Size::ZERO;
     _contentScaleFactor = 1.0f;
 
+    _console = new (std::nothrow) Console();
+    TS_ASSERT(_console, "director: out of memory");
     _scheduler = new (std::nothrow) Scheduler();
     _actionManager = new (std::nothrow) ActionManager();
     TS_ASSERT(_scheduler && _actionManager, "director: out of memory");
@@ -121,6 +129,8 @@ bool Director::init() {
     // director made and released (as tests do) leaves nothing behind.
     _ownsDefaultRenderState = RenderState::getDefaultStateBlock() == nullptr;
     RenderState::initialize();
+    // Only when the setting asks for it, and once the scheduler can take its queued commands.
+    _console->listenFromEnvironment();
     return true;
 }
 
@@ -304,6 +314,10 @@ void Director::reset() {
 }
 
 void Director::purgeDirector() {
+    // No console command may reach the engine while it is torn down.
+    if (_console) {
+        _console->stop();
+    }
     reset();
     if (_openGLView) {
         // The view's end stops the display link and gives up the reference this director held.

@@ -17,6 +17,7 @@
 namespace tessel {
 
 class ActionManager;
+class Console;
 class EventCustom;
 class EventDispatcher;
 class GLView;
@@ -115,6 +116,8 @@ public:
     void setEventDispatcher(EventDispatcher* dispatcher);
     /// The renderer, made at init.
     Renderer* getRenderer() const { return _renderer; }
+    /// The debug console, made at init; it listens only when its setting asks (Console::kSettingEnv).
+    Console* getConsole() const { return _console; }
     /// The texture cache, made at init; null after reset.
     TextureCache* getTextureCache() const { return _textureCache; }
 
@@ -248,6 +251,7 @@ protected:
     Size _winSizeInPoints;
     float _contentScaleFactor = 1.0f;
     Renderer* _renderer = nullptr;
+    Console* _console = nullptr;
     TextureCache* _textureCache = nullptr;
     GLView* _openGLView = nullptr;
     float _secondsPerFrame = 1.0f;

@@ -38,6 +38,9 @@ public:
     /// Forgets every resolved name.
     virtual void purgeCachedEntries();
 
+    /// The resolved names (as asked) and their full paths, for the debug console's listing.
+    const std::unordered_map<std::string, std::string>& getFullPathCache() const { return _fullPathCache; }
+
     /// The whole file as text, cut at its first zero byte; empty when it cannot be read.
     virtual std::string getStringFromFile(const std::string& filename);
 

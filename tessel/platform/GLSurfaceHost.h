@@ -9,6 +9,8 @@
 
 namespace tessel {
 
+class HostTextInputSink;
+
 /// The back ends a build offers; `createGLSurfaceHost` looks them up by name.
 enum class HostKind { SdlWindow, EglHeadless, Count };
 
@@ -59,6 +61,15 @@ public:
     /// Handles the host's pending events: touches (mouse presses count as one finger) go to the handler.
     /// Returns false once the user asked to close the surface.
     virtual bool pollEvents(const HostTouchHandler& handler) = 0;
+
+    /// Where typed text and keyboard notices go (see HostTextInputSink); null detaches. Not owned.
+    virtual void setTextInputSink(HostTextInputSink* sink) { (void)sink; }
+    /// Starts the platform's text input: the keyboard's show notices go to the sink at once, typed text
+    /// during pollEvents. False when the host takes no text; true (and nothing sent) when already on.
+    virtual bool startTextInput() { return false; }
+    /// Stops it; the hide notices go to the sink. Nothing when it is off.
+    virtual void stopTextInput() {}
+    virtual bool isTextInputActive() const { return false; }
 };
 
 /// A new host of the named back end, or null (logged) when the build has none of that name. The host is

@@ -116,11 +116,20 @@ void GLViewImpl::swapBuffers() {
     }
 }
 
-void GLViewImpl::setIMEKeyboardState(bool) {
-    static bool s_told = false;
-    if (!s_told) {
-        s_told = true;
-        log("glview: the on-screen keyboard is not available on this host");
+void GLViewImpl::setIMEKeyboardState(bool open) {
+    if (!_eaglView) {
+        return;
+    }
+    if (!open) {
+        _eaglView->resignFirstResponder();
+        return;
+    }
+    if (!_eaglView->becomeFirstResponder()) {
+        static bool s_told = false;
+        if (!s_told) {
+            s_told = true;
+            log("glview: the on-screen keyboard is not available on this host");
+        }
     }
 }
 

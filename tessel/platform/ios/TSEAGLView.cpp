@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "base/Director.h"
+#include "base/IMEDispatcher.h"
 #include "base/Log.h"
 #include "platform/GLSurfaceHost.h"
 #include "platform/GLView.h"
@@ -18,13 +19,21 @@ const char* const TSEAGLView::kEAGLColorFormatRGB565 = "EAGLColorFormat565";
 namespace {
 
 constexpr GLenum kDepth24Stencil8 = 0x88F0;
+// The phone's small system font size in points: the caret sits that far above the keyboard.
+constexpr float kSmallSystemFontSize = 12.0f;
 
 } // namespace
 
 TSEAGLView::TSEAGLView(std::unique_ptr<GLSurfaceHost> host, const std::string& pixelFormat, GLenum depthFormat)
-    : _host(std::move(host)), _pixelFormat(pixelFormat), _depthFormat(depthFormat) {}
+    : _host(std::move(host)), _pixelFormat(pixelFormat), _depthFormat(depthFormat) {
+    _host->setTextInputSink(this);
+}
 
-TSEAGLView::~TSEAGLView() = default;
+TSEAGLView::~TSEAGLView() {
+    // Detached first, so that stopping sends no notices into a view being destroyed.
+    _host->setTextInputSink(nullptr);
+    _host->stopTextInput();
+}
 
 std::unique_ptr<TSEAGLView> TSEAGLView::viewWithFrame(std::unique_ptr<GLSurfaceHost> host, const Rect& frameInPoints,
                                                       const std::string& pixelFormat, GLenum depthFormat) {
@@ -93,6 +102,140 @@ bool TSEAGLView::pollEvents() {
         _closeRequested = true;
     }
     return !_closeRequested;
+}
+
+} // namespace tessel
+
+namespace tessel {
+
+// --- Text input ----------------------------------------------------------------------------------------
+
+bool TSEAGLView::canBecomeFirstResponder() {
+    _markedText.reset();
+    return !_isUseUITextField;
+}
+
+bool TSEAGLView::becomeFirstResponder() {
+    _isUseUITextField = false;
+    if (!canBecomeFirstResponder()) {
+        return false;
+    }
+    return _host->startTextInput();
+}
+
+bool TSEAGLView::resignFirstResponder() {
+    _isUseUITextField = true;
+    _host->stopTextInput();
+    return true;
+}
+
+void TSEAGLView::insertText(const std::string& text) {
+    _markedText.reset();
+    IMEDispatcher::getInstance()->dispatchInsertText(text.data(), text.size());
+}
+
+void TSEAGLView::deleteBackward() {
+    _markedText.reset();
+    IMEDispatcher::getInstance()->dispatchDeleteBackward();
+}
+
+void TSEAGLView::setMarkedText(const std::string* text) {
+    if (text) {
+        _markedText = *text;
+    } else {
+        _markedText.reset();
+    }
+}
+
+void TSEAGLView::unmarkText() {
+    if (!_markedText) {
+        return;
+    }
+    // Moved out first: a delegate reacting to the text may start a new composition.
+    const std::string text = std::move(*_markedText);
+    _markedText.reset();
+    IMEDispatcher::getInstance()->dispatchInsertText(text.data(), text.size());
+}
+
+void TSEAGLView::onKeyboardNotification(HostKeyboardNotice notice, Rect begin, Rect end,
+                                        float durationSeconds) {
+    const float contentScale = getContentScaleFactor() > 0.0f ? getContentScaleFactor() : 1.0f;
+    const float viewHeight = static_cast<float>(getHeight()) / contentScale;
+
+    // The surface is always upright: y counted from the bottom instead of the top.
+    for (Rect* rect : {&begin, &end}) {
+        rect->origin.y = viewHeight - rect->origin.y - rect->size.height;
+        rect->origin.x *= contentScale;
+        rect->origin.y *= contentScale;
+        rect->size.width *= contentScale;
+        rect->size.height *= contentScale;
+    }
+
+    Director* director = Director::getInstanceIfExists();
+    const GLView* glView = director ? director->getOpenGLView() : nullptr;
+    const float offsetY = glView ? glView->getViewPortRect().origin.y : 0.0f;
+    if (offsetY < 0.0f) {
+        // A design taller than the screen is cut at the bottom: the keyboard reaches that much further.
+        begin.origin.y += offsetY;
+        begin.size.height -= offsetY;
+        end.size.height -= offsetY;
+    }
+    const float scaleX = glView && glView->getScaleX() != 0.0f ? glView->getScaleX() : 1.0f;
+    const float scaleY = glView && glView->getScaleY() != 0.0f ? glView->getScaleY() : 1.0f;
+    for (Rect* rect : {&begin, &end}) {
+        rect->origin.x /= scaleX;
+        rect->origin.y /= scaleY;
+        rect->size.width /= scaleX;
+        rect->size.height /= scaleY;
+    }
+
+    IMEKeyboardNotificationInfo info;
+    info.begin = begin;
+    info.end = end;
+    info.durationSeconds = durationSeconds;
+    IMEDispatcher* dispatcher = IMEDispatcher::getInstance();
+    switch (notice) {
+    case HostKeyboardNotice::WillShow:
+        _keyboardShowNotification = info;
+        dispatcher->dispatchKeyboardWillShow(info);
+        break;
+    case HostKeyboardNotice::DidShow:
+        dispatcher->dispatchKeyboardDidShow(info);
+        _caretRect = Rect(end.origin.x, viewHeight - (end.origin.y + end.size.height + kSmallSystemFontSize),
+                          end.size.width, 0.0f);
+        _isKeyboardShown = true;
+        break;
+    case HostKeyboardNotice::WillHide:
+        dispatcher->dispatchKeyboardWillHide(info);
+        break;
+    case HostKeyboardNotice::DidHide:
+        _caretRect = Rect::ZERO;
+        dispatcher->dispatchKeyboardDidHide(info);
+        _isKeyboardShown = false;
+        break;
+    }
+}
+
+void TSEAGLView::hostInsertText(const char* utf8, size_t byteLength) {
+    insertText(std::string(utf8, byteLength));
+}
+
+void TSEAGLView::hostSetMarkedText(const char* utf8, size_t byteLength) {
+    if (byteLength == 0) {
+        setMarkedText(nullptr);
+        return;
+    }
+    const std::string text(utf8, byteLength);
+    setMarkedText(&text);
+}
+
+void TSEAGLView::hostDeleteBackward() {
+    deleteBackward();
+}
+
+void TSEAGLView::hostKeyboardNotice(HostKeyboardNotice notice, const Rect& beginInPoints,
+                                    const Rect& endInPoints, float durationSeconds) {
+    onKeyboardNotification(notice, beginInPoints, endInPoints, durationSeconds);
 }
 
 } // namespace tessel

@@ -1,19 +1,23 @@
 // The GL surface of the screen over a host service (a window or an off-screen buffer): the context, the
-// present call, and the host's touches forwarded to the director's GL view in pixels.
+// present call, the host's touches forwarded to the director's GL view in pixels, and the bridge from the
+// host's text input and keyboard notices to the keyboard-input dispatcher.
 #pragma once
 
 #include <GLES2/gl2.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "base/IMEDelegate.h"
 #include "math/Rect.h"
+#include "platform/HostTextInputSink.h"
 
 namespace tessel {
 
 class GLSurfaceHost;
 
-class TSEAGLView {
+class TSEAGLView : private HostTextInputSink {
 public:
     /// Colour formats of the surface: 8 bits per channel with alpha, or 5-6-5 without.
     static const char* const kEAGLColorFormatRGBA8;
@@ -49,13 +53,62 @@ public:
 
     GLSurfaceHost* getHost() const { return _host.get(); }
 
+    // --- Text input ----------------------------------------------------------------------------------
+    // The engine keeps the text itself: the surface only hands typed text and delete keys to the
+    // keyboard-input dispatcher. Main thread.
+
+    /// Drops any marked text; false while a platform text field has the keyboard (from creation until
+    /// becomeFirstResponder, and again after resignFirstResponder).
+    bool canBecomeFirstResponder();
+    /// Takes the keyboard for the engine: starts the host's text input, which shows the keyboard. False
+    /// when the host takes no text.
+    bool becomeFirstResponder();
+    /// Gives the keyboard up: stops the host's text input, which hides the keyboard.
+    bool resignFirstResponder();
+    bool isFirstResponder() const { return !_isUseUITextField; }
+    /// The engine keeps the text, so the surface never has any.
+    bool hasText() const { return false; }
+    /// Drops any marked text and hands the UTF-8 bytes to the dispatcher.
+    void insertText(const std::string& text);
+    /// Drops any marked text and hands one delete-backward key to the dispatcher.
+    void deleteBackward();
+    /// Keeps the provisional text of a composing input method; null drops it.
+    void setMarkedText(const std::string* text);
+    /// Commits the marked text, if any, to the dispatcher and drops it.
+    void unmarkText();
+    const std::optional<std::string>& getMarkedText() const { return _markedText; }
+    /// The caret rectangle reported to the platform; zero while the keyboard is hidden.
+    const Rect& caretRectForPosition() const { return _caretRect; }
+    /// True between the did-show and the did-hide notices.
+    bool isKeyboardShown() const { return _isKeyboardShown; }
+    /// The rectangles of the last will-show notice, in design points.
+    const IMEKeyboardNotificationInfo& getKeyboardShowNotification() const {
+        return _keyboardShowNotification;
+    }
+
+    /// One keyboard notice with the keyboard's frames in the surface's points (y down): converted into
+    /// design points (y up) through the content scale and the director's GL view, then dispatched.
+    void onKeyboardNotification(HostKeyboardNotice notice, Rect beginInPoints, Rect endInPoints,
+                                float durationSeconds);
+
 private:
+    void hostInsertText(const char* utf8, size_t byteLength) override;
+    void hostSetMarkedText(const char* utf8, size_t byteLength) override;
+    void hostDeleteBackward() override;
+    void hostKeyboardNotice(HostKeyboardNotice notice, const Rect& beginInPoints, const Rect& endInPoints,
+                            float durationSeconds) override;
+
     TSEAGLView(std::unique_ptr<GLSurfaceHost> host, const std::string& pixelFormat, GLenum depthFormat);
 
     std::unique_ptr<GLSurfaceHost> _host;
     std::string _pixelFormat;
     GLenum _depthFormat;
     bool _closeRequested = false;
+    bool _isUseUITextField = true;
+    std::optional<std::string> _markedText;
+    Rect _caretRect;
+    IMEKeyboardNotificationInfo _keyboardShowNotification;
+    bool _isKeyboardShown = false;
 };
 
 } // namespace tessel

@@ -3,8 +3,13 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
 
 #include "base/Log.h"
+#include "platform/HostTextInputSink.h"
 
 namespace tessel {
 
@@ -16,9 +21,15 @@ void touchOne(const HostTouchHandler& handler, HostTouchPhase phase, intptr_t id
     }
 }
 
+// The keyboard appears at once: there is no animation to wait for.
+constexpr float kKeyboardAnimationSeconds = 0.0f;
+
 } // namespace
 
 SdlWindowHost::~SdlWindowHost() {
+    if (_textInputActive) {
+        SDL_StopTextInput();
+    }
     if (_glContext) {
         SDL_GL_DeleteContext(_glContext);
     }
@@ -77,7 +88,105 @@ bool SdlWindowHost::create(const GLSurfaceConfig& config) {
     int heightInPoints = 0;
     SDL_GetWindowSize(_window, &widthInPoints, &heightInPoints);
     _contentScaleFactor = widthInPoints > 0 ? float(_widthInPixels) / float(widthInPoints) : 1.0f;
+    _widthInPoints = widthInPoints;
+    _heightInPoints = heightInPoints;
+
+    // SDL turns text input on with the video subsystem; it stays off until the engine opens a keyboard.
+    SDL_StopTextInput();
+    if (const char* height = std::getenv(kKeyboardHeightEnv); height && height[0] != '\0') {
+        char* end = nullptr;
+        errno = 0;
+        const float value = std::strtof(height, &end);
+        if (errno != 0 || *end != '\0' || !std::isfinite(value) || value < 0.0f) {
+            log("host: %s='%s' is not a height in points; the virtual keyboard has height 0",
+                kKeyboardHeightEnv, height);
+        } else {
+            setVirtualKeyboardHeight(value);
+        }
+    }
     return true;
+}
+
+void SdlWindowHost::setVirtualKeyboardHeight(float heightInPoints) {
+    _keyboardHeightInPoints = heightInPoints > 0.0f ? heightInPoints : 0.0f;
+}
+
+bool SdlWindowHost::startTextInput() {
+    if (!_window) {
+        return false;
+    }
+    if (_textInputActive) {
+        return true;
+    }
+    SDL_StartTextInput();
+    _textInputActive = true;
+    _composing = false;
+    sendKeyboardNotices(true);
+    return true;
+}
+
+void SdlWindowHost::stopTextInput() {
+    if (!_textInputActive) {
+        return;
+    }
+    SDL_StopTextInput();
+    _textInputActive = false;
+    _composing = false;
+    sendKeyboardNotices(false);
+}
+
+void SdlWindowHost::sendKeyboardNotices(bool showing) {
+    if (!_textInputSink) {
+        return;
+    }
+    // The virtual keyboard slides in from below the window's bottom edge to lie along it.
+    const float width = float(_widthInPoints);
+    const float height = _keyboardHeightInPoints;
+    const Rect hidden(0.0f, float(_heightInPoints), width, height);
+    const Rect shown(0.0f, float(_heightInPoints) - height, width, height);
+    const float seconds = kKeyboardAnimationSeconds;
+    if (showing) {
+        _textInputSink->hostKeyboardNotice(HostKeyboardNotice::WillShow, hidden, shown, seconds);
+        _textInputSink->hostKeyboardNotice(HostKeyboardNotice::DidShow, hidden, shown, seconds);
+    } else {
+        _textInputSink->hostKeyboardNotice(HostKeyboardNotice::WillHide, shown, hidden, seconds);
+        _textInputSink->hostKeyboardNotice(HostKeyboardNotice::DidHide, shown, hidden, seconds);
+    }
+}
+
+void SdlWindowHost::handleTextEvent(const void* sdlEvent) {
+    const SDL_Event& event = *static_cast<const SDL_Event*>(sdlEvent);
+    if (!_textInputActive || !_textInputSink) {
+        return;
+    }
+    switch (event.type) {
+    case SDL_TEXTINPUT:
+        if (event.text.windowID == 0 || event.text.windowID == _windowId) {
+            _composing = false;
+            _textInputSink->hostInsertText(event.text.text, std::strlen(event.text.text));
+        }
+        break;
+    case SDL_TEXTEDITING:
+        if (event.edit.windowID == 0 || event.edit.windowID == _windowId) {
+            const size_t length = std::strlen(event.edit.text);
+            _composing = length > 0;
+            _textInputSink->hostSetMarkedText(event.edit.text, length);
+        }
+        break;
+    case SDL_KEYDOWN:
+        if ((event.key.windowID != 0 && event.key.windowID != _windowId) || _composing) {
+            break;
+        }
+        if (event.key.keysym.sym == SDLK_BACKSPACE) {
+            _textInputSink->hostDeleteBackward();
+        } else if (event.key.keysym.sym == SDLK_RETURN || event.key.keysym.sym == SDLK_KP_ENTER) {
+            // Return types no text in SDL; the engine's text fields take "\n" as the end of the input.
+            _textInputSink->hostInsertText("\n", 1);
+        }
+        break;
+    default:
+        break;
+    }
 }
 
 bool SdlWindowHost::makeCurrent() {
@@ -176,6 +285,11 @@ bool SdlWindowHost::pollEvents(const HostTouchHandler& handler) {
             }
             break;
         }
+        case SDL_TEXTINPUT:
+        case SDL_TEXTEDITING:
+        case SDL_KEYDOWN:
+            handleTextEvent(&event);
+            break;
         default:
             break;
         }

@@ -1,6 +1,7 @@
 // Implements: a desktop window with an OpenGL ES 2.0 context (SDL2), presenting, vsync when the driver
-// honours it, the mouse's left button as one finger, touch-screen fingers, closing the window.
-// Not: resizing, a second window, keyboard and text input.
+// honours it, the mouse's left button as one finger, touch-screen fingers, closing the window, text input
+// (typed text, input-method compositions, Backspace and Return) with the notices of a virtual keyboard.
+// Not: resizing, a second window, key events other than text.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +17,9 @@ class SdlWindowHost : public GLSurfaceHost {
 public:
     /// The touch id that stands for the mouse: no SDL finger id takes it.
     static constexpr intptr_t kMouseTouchId = INTPTR_MIN;
+    /// The height in points of the virtual keyboard whose notices text input sends (a desktop has no
+    /// on-screen keyboard, so 0 unless set); read at create.
+    static constexpr const char* kKeyboardHeightEnv = "TESSEL_VIRTUAL_KEYBOARD_HEIGHT";
 
     SdlWindowHost() = default;
     ~SdlWindowHost() override;
@@ -32,8 +36,20 @@ public:
     float getContentScaleFactor() const override { return _contentScaleFactor; }
     bool pollEvents(const HostTouchHandler& handler) override;
 
+    void setTextInputSink(HostTextInputSink* sink) override { _textInputSink = sink; }
+    bool startTextInput() override;
+    void stopTextInput() override;
+    bool isTextInputActive() const override { return _textInputActive; }
+
+    /// The virtual keyboard's height in points, along the bottom edge over the window's width; negative
+    /// values count as 0.
+    void setVirtualKeyboardHeight(float heightInPoints);
+    float getVirtualKeyboardHeight() const { return _keyboardHeightInPoints; }
+
 private:
     void cancelLiveTouches(const HostTouchHandler& handler);
+    void handleTextEvent(const void* sdlEvent);
+    void sendKeyboardNotices(bool showing);
 
     bool _videoInitialised = false;
     SDL_Window* _window = nullptr;
@@ -45,6 +61,13 @@ private:
     bool _mouseDown = false;
     bool _closeRequested = false;
     std::vector<intptr_t> _liveFingers;
+    int _widthInPoints = 0;
+    int _heightInPoints = 0;
+    HostTextInputSink* _textInputSink = nullptr;
+    bool _textInputActive = false;
+    // An input method is composing: Backspace edits the composition, not the engine's text.
+    bool _composing = false;
+    float _keyboardHeightInPoints = 0.0f;
 };
 
 } // namespace tessel
