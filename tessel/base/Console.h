@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/Log.h"
 #include "base/Ref.h"
 
 namespace tessel {
@@ -24,7 +25,7 @@ struct ConsoleCommand {
     std::function<void(int fd, const std::string& args)> handler;
 };
 
-class Console : public Ref {
+class Console : public Ref, public LogSink {
 public:
     /// The environment setting that switches the listener on: "PORT:TOKEN" (port 0 picks a free one).
     /// Without it the console opens no socket.
@@ -57,7 +58,7 @@ public:
     // --- Log forwarding ----------------------------------------------------------------------------
 
     /// Keeps a copy of a finished log line (line feed included) while forwarding is on; any thread.
-    void queueLogLine(const std::string& line);
+    void queueLogLine(const std::string& line) override;
 
     /// Whether log lines are copied into the pending list; off after construction.
     bool isForwardingLog() const { return _forwardLog.load(std::memory_order_relaxed); }

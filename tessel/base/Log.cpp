@@ -5,8 +5,6 @@
 #include <mutex>
 #include <new>
 
-#include "base/Console.h"
-
 namespace tessel {
 
 namespace {
@@ -17,16 +15,16 @@ constexpr size_t kLargestBufferSize = size_t(1) << 30;
 
 // Guards the console pointer against a concurrent detach; the console keeps its own lock for its list.
 std::mutex s_consoleMutex;
-Console* s_console = nullptr;
+LogSink* s_console = nullptr;
 
 } // namespace
 
-void setLogConsole(Console* console) {
+void setLogConsole(LogSink* console) {
     std::lock_guard<std::mutex> lock(s_consoleMutex);
     s_console = console;
 }
 
-Console* getLogConsole() {
+LogSink* getLogConsole() {
     std::lock_guard<std::mutex> lock(s_consoleMutex);
     return s_console;
 }

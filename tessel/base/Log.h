@@ -2,10 +2,19 @@
 #pragma once
 
 #include <cstdarg>
+#include <string>
 
 namespace tessel {
 
-class Console;
+/// Where finished log lines go besides standard output (the debug console, the tests' capture).
+class LogSink {
+public:
+    /// One finished line, line feed included; called from any thread that logs.
+    virtual void queueLogLine(const std::string& line) = 0;
+
+protected:
+    ~LogSink() = default;
+};
 
 #if defined(__GNUC__)
 #define TS_PRINTF_FORMAT(fmtIndex, firstArg) __attribute__((format(printf, fmtIndex, firstArg)))
@@ -23,9 +32,9 @@ void logv(const char* format, va_list args) TS_PRINTF_FORMAT(1, 0);
 
 /// Sets the console that receives every finished line (the director sets its own; null detaches).
 /// The console must stay alive until it is detached again.
-void setLogConsole(Console* console);
+void setLogConsole(LogSink* console);
 
 /// The console lines are handed to, or null.
-Console* getLogConsole();
+LogSink* getLogConsole();
 
 } // namespace tessel

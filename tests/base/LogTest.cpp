@@ -54,7 +54,7 @@ TEST(Log, AFormatTheFormatterRejectsIsDroppedWithoutOutput) {
 
 TEST(Log, ForwardsLinesToTheConsoleOnlyWhileForwardingIsOn) {
     Console* console = new Console();
-    Console* previous = getLogConsole();
+    LogSink* previous = getLogConsole();
     setLogConsole(console);
 
     EXPECT_FALSE(console->isForwardingLog());

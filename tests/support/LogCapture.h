@@ -25,7 +25,7 @@ public:
 
 private:
     Console* _console;
-    Console* _previous;
+    LogSink* _previous;
 };
 
 } // namespace tessel::test
