@@ -19,6 +19,7 @@
 #include "platform/FileUtils.h"
 #include "platform/GLView.h"
 #include "platform/UserDefault.h"
+#include "renderer/FrameBuffer.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramStateCache.h"
 #include "renderer/GLStateCache.h"
@@ -70,6 +71,7 @@ Director::~Director() {
     delete _eventAfterUpdate;
     TS_SAFE_RELEASE_NULL(_eventDispatcher);
     TS_SAFE_RELEASE_NULL(_openGLView);
+    TS_SAFE_RELEASE_NULL(_defaultFBO);
     if (_textureCache) {
         _textureCache->waitForQuit();
         TS_SAFE_RELEASE_NULL(_textureCache);
@@ -237,6 +239,7 @@ void Director::drawScene() {
         _eventDispatcher->dispatchEvent(_eventAfterUpdate);
     }
     _renderer->clear();
+    experimental::FrameBuffer::clearAllFBOs();
     if (_nextScene) {
         setNextScene();
     }
@@ -504,6 +507,8 @@ void Director::setOpenGLView(GLView* view) {
     TS_SAFE_RELEASE(_openGLView);
     _openGLView = view;
     if (!view) {
+        // The default frame buffer wraps the view's framebuffer: it goes with the view.
+        TS_SAFE_RELEASE_NULL(_defaultFBO);
         return;
     }
     _winSizeInPoints = view->getDesignResolutionSize();
@@ -513,6 +518,11 @@ void Director::setOpenGLView(GLView* view) {
         _renderer->initGLView();
     }
     _eventDispatcher->setEnabled(true);
+    // Held once: a later view gets the same default frame buffer.
+    if (_defaultFBO == nullptr) {
+        _defaultFBO = experimental::FrameBuffer::getOrCreateDefaultFBO(view);
+        TS_SAFE_RETAIN(_defaultFBO);
+    }
 }
 
 void Director::setGLDefaultValues() {

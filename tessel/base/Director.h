@@ -26,6 +26,10 @@ class Scene;
 class Scheduler;
 class TextureCache;
 
+namespace experimental {
+class FrameBuffer;
+} // namespace experimental
+
 /// The argument of the matrix-stack operations.
 enum class MatrixStackType {
     ModelView = 0,
@@ -254,6 +258,8 @@ protected:
     Console* _console = nullptr;
     TextureCache* _textureCache = nullptr;
     GLView* _openGLView = nullptr;
+    // Retained: the only reference, so the director's destructor destroys it.
+    experimental::FrameBuffer* _defaultFBO = nullptr;
     float _secondsPerFrame = 1.0f;
     int64_t _lastUpdateMicroseconds = 0;
     TimeSource _timeSource;

@@ -17,6 +17,7 @@
 #include "platform/ios/GLViewImpl.h"
 #include "platform/ios/TSDirectorCaller.h"
 #include "platform/ios/TSEAGLView.h"
+#include "renderer/FrameBuffer.h"
 #include "renderer/Renderer.h"
 #include "support/GlTestContext.h"
 #include "support/LogCapture.h"
@@ -40,6 +41,10 @@ public:
         }
         Director* director = Director::getInstance();
         director->getRenderer()->setClearColor(ColorRGBAF(1.0f, 0.0f, 1.0f, 1.0f));
+        // Every frame ends its clearing with the frame buffers' own colours: the default one's too.
+        if (auto* frameBuffer = experimental::FrameBuffer::getOrCreateDefaultFBO(director->getOpenGLView())) {
+            frameBuffer->setClearColor(ColorRGBAF(1.0f, 0.0f, 1.0f, 1.0f));
+        }
         director->setAnimationInterval(1.0f / 60.0f);
         director->runWithScene(Scene::create());
         return true;

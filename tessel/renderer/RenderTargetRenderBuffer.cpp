@@ -1,0 +1,47 @@
+#include "renderer/RenderTargetRenderBuffer.h"
+
+#include <GLES2/gl2ext.h>
+
+#include <new>
+
+#include "base/Configuration.h"
+#include "renderer/FrameBuffer.h"
+
+namespace tessel::experimental {
+
+RenderTargetRenderBuffer* RenderTargetRenderBuffer::create(int width, int height) {
+    auto* target = new (std::nothrow) RenderTargetRenderBuffer();
+    if (target != nullptr && target->init(width, height)) {
+        target->autorelease();
+        return target;
+    }
+    delete target;
+    return nullptr;
+}
+
+RenderTargetRenderBuffer::RenderTargetRenderBuffer() : RenderTargetBase(Type::RenderBuffer) {}
+
+RenderTargetRenderBuffer::~RenderTargetRenderBuffer() {
+    if (_colorBuffer != 0) {
+        glDeleteRenderbuffers(1, &_colorBuffer);
+        _colorBuffer = 0;
+    }
+}
+
+bool RenderTargetRenderBuffer::init(int width, int height) {
+    if (!initSize(width, height, FrameBuffer::getMaxRenderbufferSize(), "colour render buffer")) {
+        return false;
+    }
+    _format = Configuration::getInstance()->hasGLExtension("GL_OES_rgb8_rgba8") ? GL_RGBA8_OES : GL_RGBA4;
+    if (_colorBuffer == 0) {
+        glGenRenderbuffers(1, &_colorBuffer);
+    }
+    GLint previous = 0;
+    glGetIntegerv(GL_RENDERBUFFER_BINDING, &previous);
+    glBindRenderbuffer(GL_RENDERBUFFER, _colorBuffer);
+    glRenderbufferStorage(GL_RENDERBUFFER, _format, width, height);
+    glBindRenderbuffer(GL_RENDERBUFFER, GLuint(previous));
+    return true;
+}
+
+} // namespace tessel::experimental
