@@ -1,0 +1,385 @@
+// N moving sprites under one running scene, all from one 256 x 256 premultiplied RGBA sheet of 16 frames
+// of 32 x 32 points, on a 640 x 960 headless surface, beside the floor: the same moves and the same
+// vertices written straight into one buffer and drawn with one glDrawElements per 16,384 quads. Every
+// frame ends with glFinish, so the GPU (the software rasteriser) is paid inside the frame.
+//
+// Each case runs 200 frames after 10 untimed ones and reports medians over the frames:
+//   engine_ms: moving the sprites, the scene's visit (transforms, culling, queuing) and the renderer's
+//              sort, batching and GL submission, up to but not including glFinish;
+//   frame_ms:  the whole frame, glClear to glFinish (also the manual time of the iteration);
+//   engine_ns_per_sprite: engine_ms per sprite.
+// The "tiny" cases shrink every sprite to 1 x 1 point, which takes the rasteriser's fill cost out.
+#include <GLES2/gl2.h>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "2d/Camera.h"
+#include "2d/Scene.h"
+#include "2d/Sprite.h"
+#include "2d/SpriteFrame.h"
+#include "base/AutoreleasePool.h"
+#include "base/Configuration.h"
+#include "base/Director.h"
+#include "base/PoolManager.h"
+#include "math/Mat4.h"
+#include "platform/Image.h"
+#include "platform/linux/EglContext.h"
+#include "renderer/GLProgram.h"
+#include "renderer/GLProgramCache.h"
+#include "renderer/GLStateCache.h"
+#include "renderer/Renderer.h"
+#include "renderer/RendererCameraHooks.h"
+#include "renderer/Texture2D.h"
+#include "renderer/TextureCache.h"
+#include "renderer/TexturedVertex.h"
+
+namespace {
+
+using namespace tessel;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kWidth = 640;
+constexpr int kHeight = 960;
+constexpr int kSheetSize = 256;
+constexpr int kFrameSize = 32;
+constexpr int kTimedFrames = 200;
+constexpr int kWarmUpFrames = 10;
+constexpr int kQuadsPerDraw = 16384;
+
+// The scene graph's hooks with the surface as the visible rectangle: the director has no GL view here,
+// so its own visible size is zero and every sprite would be culled.
+class SurfaceHooks : public RendererCameraHooks {
+public:
+    explicit SurfaceHooks(RendererCameraHooks* sceneGraph) : _sceneGraph(sceneGraph) {}
+    bool getVisitingCameraDepth(const Mat4& transform, float* outDepth) const override {
+        return _sceneGraph->getVisitingCameraDepth(transform, outDepth);
+    }
+    bool isVisitingDefaultCamera() const override { return _sceneGraph->isVisitingDefaultCamera(); }
+    Vec2 projectWithVisitingCamera(const Vec3& worldPoint) const override {
+        return _sceneGraph->projectWithVisitingCamera(worldPoint);
+    }
+    Rect getVisibleRect() const override { return Rect(0, 0, float(kWidth), float(kHeight)); }
+
+private:
+    RendererCameraHooks* _sceneGraph;
+};
+
+struct World {
+    Scene* scene = nullptr;
+    Texture2D* sheet = nullptr;
+    std::vector<SpriteFrame*> frames;
+};
+
+// The context, the director's scene and the sheet, made once for the whole run.
+World* world() {
+    static World* made = []() -> World* {
+        static EglContext context;
+        if (!context.initHeadless(kWidth, kHeight)) {
+            return nullptr;
+        }
+        Director* director = Director::getInstance();
+        Configuration::getInstance()->gatherGPUInfo();
+        GLProgramCache::getInstance();
+        director->setWinSize(Size(kWidth, kHeight));
+        director->setProjection(Director::Projection::TwoD);
+        Camera::setDefaultViewport(0, 0, kWidth, kHeight);
+        director->getRenderer()->initGLView();
+        static SurfaceHooks hooks(RendererCameraHooks::get());
+        RendererCameraHooks::install(&hooks);
+
+        auto* w = new World();
+        w->scene = Scene::create();
+        w->scene->getDefaultCamera()->setBackgroundBrush(nullptr);
+        director->runWithScene(w->scene);
+        director->setNextScene();
+
+        // 16 frames on a 4 x 4 grid of 64-pixel cells, each a 32 x 32 disc with soft, premultiplied edges.
+        std::vector<unsigned char> pixels(size_t(kSheetSize) * kSheetSize * 4, 0);
+        for (int cell = 0; cell < 16; ++cell) {
+            const int cx = (cell % 4) * 64 + 16;
+            const int cy = (cell / 4) * 64 + 16;
+            for (int y = 0; y < kFrameSize; ++y) {
+                for (int x = 0; x < kFrameSize; ++x) {
+                    const float dx = float(x) - 15.5f;
+                    const float dy = float(y) - 15.5f;
+                    const float alpha = std::clamp(16.0f - std::sqrt(dx * dx + dy * dy), 0.0f, 1.0f);
+                    unsigned char* p = &pixels[(size_t(cy + y) * kSheetSize + size_t(cx + x)) * 4];
+                    const unsigned char a = static_cast<unsigned char>(alpha * 255.0f);
+                    p[0] = static_cast<unsigned char>(float(cell * 15) * alpha);
+                    p[1] = static_cast<unsigned char>(float(255 - cell * 15) * alpha);
+                    p[2] = static_cast<unsigned char>(128.0f * alpha);
+                    p[3] = a;
+                }
+            }
+        }
+        auto* image = new Image();
+        image->initWithRawData(pixels.data(), int64_t(pixels.size()), kSheetSize, kSheetSize, 8, true);
+        w->sheet = director->getTextureCache()->addImage(image, "bench-sheet");
+        image->release();
+        w->sheet->retain();
+        for (int cell = 0; cell < 16; ++cell) {
+            const Rect rect(float((cell % 4) * 64 + 16), float((cell / 4) * 64 + 16), kFrameSize, kFrameSize);
+            SpriteFrame* frame =
+                SpriteFrame::createWithTexture(w->sheet, rect, false, Vec2::ZERO, Size(kFrameSize, kFrameSize));
+            frame->retain();
+            w->frames.push_back(frame);
+        }
+        PoolManager::getInstance()->getCurrentPool()->clear();
+        glDisable(GL_DEPTH_TEST);
+        return w;
+    }();
+    return made;
+}
+
+// Seeded positions and small velocities, bouncing inside the surface.
+struct Motion {
+    explicit Motion(int count) : x(size_t(count)), y(size_t(count)), vx(size_t(count)), vy(size_t(count)) {
+        std::mt19937 random(20261215);
+        std::uniform_real_distribution<float> px(16.0f, kWidth - 16.0f);
+        std::uniform_real_distribution<float> py(16.0f, kHeight - 16.0f);
+        std::uniform_real_distribution<float> v(-1.5f, 1.5f);
+        for (size_t i = 0; i < x.size(); ++i) {
+            x[i] = px(random);
+            y[i] = py(random);
+            vx[i] = v(random);
+            vy[i] = v(random);
+        }
+    }
+    void step(size_t i) {
+        x[i] += vx[i];
+        y[i] += vy[i];
+        if (x[i] < 16.0f || x[i] > kWidth - 16.0f) {
+            vx[i] = -vx[i];
+        }
+        if (y[i] < 16.0f || y[i] > kHeight - 16.0f) {
+            vy[i] = -vy[i];
+        }
+    }
+    std::vector<float> x, y, vx, vy;
+};
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0.0 : values[values.size() / 2];
+}
+
+double msSince(Clock::time_point start, Clock::time_point end) {
+    return std::chrono::duration<double, std::milli>(end - start).count();
+}
+
+// A hash of the surface, so that the scene and its floor can be seen to draw the same picture.
+double surfaceHash() {
+    std::vector<unsigned char> pixels(size_t(kWidth) * kHeight * 4);
+    glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    uint32_t hash = 2166136261u;
+    for (unsigned char byte : pixels) {
+        hash = (hash ^ byte) * 16777619u;
+    }
+    // Reported as a counter: the low 24 bits stay exact in a double printed with 6 digits.
+    return double(hash & 0xFFFFFFu);
+}
+
+void report(benchmark::State& state, int count, const std::vector<double>& engine, const std::vector<double>& frame,
+            double draws) {
+    state.counters["surface_hash"] = surfaceHash();
+    const double engineMs = median(engine);
+    state.counters["engine_ms"] = engineMs;
+    state.counters["frame_ms"] = median(frame);
+    state.counters["engine_ns_per_sprite"] = engineMs * 1e6 / count;
+    state.counters["draws"] = draws;
+    state.SetItemsProcessed(state.iterations() * count);
+}
+
+// args: sprite count, tiny (1 x 1 point sprites)
+void BM_SpriteScene(benchmark::State& state) {
+    World* w = world();
+    if (w == nullptr) {
+        state.SkipWithError("no EGL context");
+        return;
+    }
+    const int count = int(state.range(0));
+    const bool tiny = state.range(1) != 0;
+    Renderer* renderer = Director::getInstance()->getRenderer();
+    Motion motion(count);
+    std::vector<Sprite*> sprites;
+    sprites.reserve(size_t(count));
+    for (int i = 0; i < count; ++i) {
+        Sprite* sprite = Sprite::createWithSpriteFrame(w->frames[size_t(i) % w->frames.size()]);
+        sprite->setPositionXY(motion.x[size_t(i)], motion.y[size_t(i)]);
+        if (tiny) {
+            sprite->setScale(1.0f / kFrameSize);
+        }
+        w->scene->addChild(sprite);
+        sprites.push_back(sprite);
+    }
+    PoolManager::getInstance()->getCurrentPool()->clear();
+
+    std::vector<double> engine;
+    std::vector<double> frame;
+    std::vector<double> moveTimes;
+    std::vector<double> sceneTimes;
+    auto runFrame = [&] {
+        const Clock::time_point start = Clock::now();
+        renderer->clear();
+        const Clock::time_point cleared = Clock::now();
+        for (size_t i = 0; i < sprites.size(); ++i) {
+            motion.step(i);
+            sprites[i]->setPositionXY(motion.x[i], motion.y[i]);
+        }
+        const Clock::time_point moved = Clock::now();
+        renderer->clearDrawStats();
+        w->scene->render(renderer);
+        // As the director's frame does: once more for whatever was queued after the scene (nothing here).
+        renderer->render();
+        const Clock::time_point submitted = Clock::now();
+        moveTimes.push_back(msSince(cleared, moved));
+        sceneTimes.push_back(msSince(moved, submitted));
+        glFinish();
+        const Clock::time_point end = Clock::now();
+        return std::pair{msSince(start, submitted), msSince(start, end)};
+    };
+    for (int i = 0; i < kWarmUpFrames; ++i) {
+        runFrame();
+    }
+    for (auto _ : state) {
+        const auto [engineMs, frameMs] = runFrame();
+        engine.push_back(engineMs);
+        frame.push_back(frameMs);
+        state.SetIterationTime(frameMs / 1e3);
+    }
+    report(state, count, engine, frame, double(renderer->getDrawnBatches()));
+    // Where the engine's time goes: the moves (setters), and the scene's rendering (visit with transforms,
+    // culling and queuing, then the renderer's sort, batching, vertex transform and copy, GL submission).
+    state.counters["move_ms"] = median(moveTimes);
+    state.counters["scene_ms"] = median(sceneTimes);
+    w->scene->removeAllChildren();
+    PoolManager::getInstance()->getCurrentPool()->clear();
+}
+
+// The floor: the same moves, then each sprite's four vertices written straight into one array, copied
+// into one buffer and drawn with one glDrawElements per 16,384 quads, same program, texture
+// and blending.
+void BM_SpriteFloor(benchmark::State& state) {
+    World* w = world();
+    if (w == nullptr) {
+        state.SkipWithError("no EGL context");
+        return;
+    }
+    const int count = int(state.range(0));
+    const bool tiny = state.range(1) != 0;
+    const float half = tiny ? 0.5f : kFrameSize / 2.0f;
+    Motion motion(count);
+    std::vector<TexturedQuad> quads(static_cast<size_t>(count));
+    std::vector<uint16_t> indices;
+    for (uint16_t q = 0; q < kQuadsPerDraw; ++q) {
+        for (uint16_t index : {0, 1, 2, 3, 2, 1}) {
+            indices.push_back(uint16_t(q * 4 + index));
+        }
+    }
+    GLProgram* program = GLProgramCache::getInstance()->getGLProgram(GLProgram::kShaderNamePositionTextureColorNoMVP);
+    GLuint buffers[2] = {0, 0};
+    glGenBuffers(2, buffers);
+    GLStateCache::bindVAO(0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(uint16_t)), indices.data(),
+                 GL_STATIC_DRAW);
+    const ColorRGBA white(255, 255, 255, 255);
+    const size_t bytes = quads.size() * sizeof(TexturedQuad);
+    // Left, top, right, bottom texture coordinates of each frame.
+    std::vector<Rect> frameUVs;
+    for (const SpriteFrame* f : w->frames) {
+        const Rect& r = f->getRectInPixels();
+        frameUVs.emplace_back(r.origin.x / kSheetSize, r.origin.y / kSheetSize,
+                              (r.origin.x + r.size.width) / kSheetSize, (r.origin.y + r.size.height) / kSheetSize);
+    }
+    // One buffer of the frame's size, rewritten in place each frame: after glFinish nothing reads it, and
+    // orphaning a buffer this large costs the kernel a fresh mapping every frame.
+    glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(bytes), nullptr, GL_DYNAMIC_DRAW);
+    double draws = 0;
+
+    std::vector<double> engine;
+    std::vector<double> frame;
+    auto runFrame = [&] {
+        const Clock::time_point start = Clock::now();
+        glDepthMask(GL_TRUE);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        for (size_t i = 0; i < quads.size(); ++i) {
+            motion.step(i);
+            const Rect& uv = frameUVs[i % frameUVs.size()];
+            const float u0 = uv.origin.x;
+            const float u1 = uv.size.width;
+            const float v0 = uv.origin.y;
+            const float v1 = uv.size.height;
+            const float x0 = motion.x[i] - half;
+            const float x1 = motion.x[i] + half;
+            const float y0 = motion.y[i] - half;
+            const float y1 = motion.y[i] + half;
+            TexturedQuad& q = quads[i];
+            q.tl = {Vec3(x0, y1, 0), white, Vec2(u0, v0)};
+            q.bl = {Vec3(x0, y0, 0), white, Vec2(u0, v1)};
+            q.tr = {Vec3(x1, y1, 0), white, Vec2(u1, v0)};
+            q.br = {Vec3(x1, y0, 0), white, Vec2(u1, v1)};
+        }
+        // The renderer's 2D state: blending on, no depth test or writes, no culling.
+        glEnable(GL_BLEND);
+        glDisable(GL_DEPTH_TEST);
+        glDepthMask(GL_FALSE);
+        glDisable(GL_CULL_FACE);
+        program->use();
+        program->setUniformsForBuiltins(Mat4::IDENTITY);
+        GLStateCache::bindTexture2D(w->sheet->getName());
+        GLStateCache::blendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
+        glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), quads.data());
+        GLStateCache::enableVertexAttribs(7);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
+        draws = 0;
+        for (size_t first = 0; first < quads.size(); first += kQuadsPerDraw) {
+            const size_t n = std::min<size_t>(kQuadsPerDraw, quads.size() - first);
+            const size_t offset = first * sizeof(TexturedQuad);
+            glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 24, reinterpret_cast<void*>(offset));
+            glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, 24, reinterpret_cast<void*>(offset + 12));
+            glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 24, reinterpret_cast<void*>(offset + 16));
+            glDrawElements(GL_TRIANGLES, GLsizei(n * 6), GL_UNSIGNED_SHORT, nullptr);
+            ++draws;
+        }
+        const Clock::time_point submitted = Clock::now();
+        glFinish();
+        const Clock::time_point end = Clock::now();
+        return std::pair{msSince(start, submitted), msSince(start, end)};
+    };
+    for (int i = 0; i < kWarmUpFrames; ++i) {
+        runFrame();
+    }
+    for (auto _ : state) {
+        const auto [engineMs, frameMs] = runFrame();
+        engine.push_back(engineMs);
+        frame.push_back(frameMs);
+        state.SetIterationTime(frameMs / 1e3);
+    }
+    report(state, count, engine, frame, draws);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    glDeleteBuffers(2, buffers);
+    GLStateCache::enableVertexAttribs(0);
+}
+
+void spriteCounts(benchmark::internal::Benchmark* b) {
+    for (int tiny : {0, 1}) {
+        for (int count : {1000, 10000, 50000}) {
+            b->Args({count, tiny});
+        }
+    }
+    b->ArgNames({"sprites", "tiny"})->Iterations(kTimedFrames)->UseManualTime()->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(BM_SpriteScene)->Apply(spriteCounts);
+BENCHMARK(BM_SpriteFloor)->Apply(spriteCounts);
+
+} // namespace

@@ -1,0 +1,414 @@
+// Sprites drawn on the headless surface from a generated sheet: which way up frames, flips, rotations and
+// trims show (read back by the colours of their quadrants), tinting and blending, the white image of
+// sprites without a texture, culling, and the renderer's batching of many sprites.
+#include "2d/Sprite.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "2d/Scene.h"
+#include "2d/SpriteFrame.h"
+#include "2d/SpriteFrameCache.h"
+#include "SpriteTestSupport.h"
+#include "base/Director.h"
+#include "platform/Image.h"
+#include "renderer/Renderer.h"
+#include "renderer/Texture2D.h"
+#include "renderer/TextureCache.h"
+#include "support/LogCapture.h"
+
+namespace tessel::test {
+namespace {
+
+struct Quadrants {
+    uint32_t topLeft, topRight, bottomLeft, bottomRight;
+};
+
+// The colours at the centres of the four quadrants of a box (surface pixels, origin bottom left).
+Quadrants sampleQuadrants(int x, int y, int width, int height) {
+    const RgbaPixels pixels = readPixels(0, 0, GlTestContext::kWidthInPixels, GlTestContext::kHeightInPixels);
+    const int left = x + width / 4;
+    const int right = x + width * 3 / 4;
+    const int bottom = y + height / 4;
+    const int top = y + height * 3 / 4;
+    return {pixels.at(left, top), pixels.at(right, top), pixels.at(left, bottom), pixels.at(right, bottom)};
+}
+
+void expectQuadrants(const Quadrants& actual, const Quadrants& expected) {
+    EXPECT_EQ(actual.topLeft, expected.topLeft) << "top left";
+    EXPECT_EQ(actual.topRight, expected.topRight) << "top right";
+    EXPECT_EQ(actual.bottomLeft, expected.bottomLeft) << "bottom left";
+    EXPECT_EQ(actual.bottomRight, expected.bottomRight) << "bottom right";
+}
+
+int inkedPixels() {
+    const RgbaPixels pixels = readPixels(0, 0, GlTestContext::kWidthInPixels, GlTestContext::kHeightInPixels);
+    int count = 0;
+    for (int y = 0; y < pixels.height; ++y) {
+        for (int x = 0; x < pixels.width; ++x) {
+            count += pixels.at(x, y) != kClear;
+        }
+    }
+    return count;
+}
+
+class SpriteTest : public SpriteSceneTest {
+protected:
+    // The quadrant sheet in the format, its texture named after the property list.
+    void loadSheet(int format) {
+        ASSERT_TRUE(writePng(folder.path() / "sheet.png", QuadrantSheet::image()));
+        ASSERT_TRUE(writeText(folder.path() / "sheet.plist", QuadrantSheet::plist(format, "")));
+        SpriteFrameCache::getInstance()->addSpriteFramesWithFile(folder.file("sheet.plist"));
+        ASSERT_NE(SpriteFrameCache::getInstance()->getSpriteFrameByName("upright.png"), nullptr);
+    }
+    Sprite* addSprite(const std::string& frameName, float x, float y) {
+        Sprite* sprite = Sprite::createWithSpriteFrameName(frameName);
+        EXPECT_NE(sprite, nullptr) << frameName;
+        if (sprite != nullptr) {
+            sprite->setPositionXY(x, y);
+            scene()->addChild(sprite);
+        }
+        return sprite;
+    }
+};
+
+constexpr Quadrants kUpright{kRed, kGreen, kBlue, kYellow};
+constexpr Quadrants kMirroredX{kGreen, kRed, kYellow, kBlue};
+constexpr Quadrants kMirroredY{kBlue, kYellow, kRed, kGreen};
+constexpr Quadrants kMirroredBoth{kYellow, kBlue, kGreen, kRed};
+// Turned 90 degrees clockwise: the top left corner goes to the top right.
+constexpr Quadrants kTurned{kBlue, kRed, kYellow, kGreen};
+
+TEST_F(SpriteTest, ShowsFramesUprightFlippedAndTurnedWhicheverWayTheFlipReachesThem) {
+    loadSheet(3);
+    struct Row {
+        const char* name;
+        const char* frame;
+        bool flippedX, flippedY;
+        float rotation;
+        int width, height; // drawn box in pixels
+        Quadrants expected;
+    };
+    const Row rows[] = {
+        {"upright", "upright.png", false, false, 0, 8, 8, kUpright},
+        {"upright, flipped x", "upright.png", true, false, 0, 8, 8, kMirroredX},
+        {"upright, flipped y", "upright.png", false, true, 0, 8, 8, kMirroredY},
+        {"upright, flipped both", "upright.png", true, true, 0, 8, 8, kMirroredBoth},
+        {"upright, node turned 90", "upright.png", false, false, 90, 8, 8, kTurned},
+        {"rotated frame", "rotated.png", false, false, 0, 8, 4, kUpright},
+        {"rotated frame, flipped x", "rotated.png", true, false, 0, 8, 4, kMirroredX},
+        {"rotated frame, flipped y", "rotated.png", false, true, 0, 8, 4, kMirroredY},
+        {"rotated frame, node turned 90", "rotated.png", false, false, 90, 4, 8, kTurned},
+    };
+    for (const Row& row : rows) {
+        // The flip set after the frame mirrors the vertices; set before it, the texture coordinates.
+        for (const bool flipFirst : {false, true}) {
+            SCOPED_TRACE(std::string(row.name) + (flipFirst ? ", flip set before the frame" : ""));
+            Sprite* sprite = Sprite::createEmpty();
+            if (flipFirst) {
+                sprite->setFlippedX(row.flippedX);
+                sprite->setFlippedY(row.flippedY);
+                sprite->setSpriteFrame(row.frame);
+            } else {
+                sprite->setSpriteFrame(row.frame);
+                sprite->setFlippedX(row.flippedX);
+                sprite->setFlippedY(row.flippedY);
+            }
+            sprite->setRotation(row.rotation);
+            sprite->setPositionXY(32, 32);
+            scene()->addChild(sprite);
+            EXPECT_EQ(renderScene(), 1u);
+            expectQuadrants(sampleQuadrants(32 - row.width / 2, 32 - row.height / 2, row.width, row.height),
+                            row.expected);
+            EXPECT_EQ(inkedPixels(), row.width * row.height) << "ink outside the picture";
+            scene()->removeChild(sprite);
+        }
+    }
+}
+
+TEST_F(SpriteTest, ARotatedFrameKeepsItsUprightSizeAndTurnsItsTextureCoordinates) {
+    loadSheet(2);
+    Sprite* sprite = Sprite::createWithSpriteFrameName("rotated.png");
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_TRUE(sprite->isTextureRectRotated());
+    EXPECT_TRUE(sizeIs(sprite->getContentSize(), 8, 4));
+    const TexturedQuad& quad = sprite->getQuad();
+    // Stored at (16, 0), 4 wide and 8 high, in a 32 x 32 texture.
+    struct Row {
+        const char* corner;
+        const TexturedVertex& vertex;
+        Vec2 texCoords;
+        Vec3 position;
+    };
+    const Row rows[] = {{"bottom left", quad.bl, {0.5f, 0.0f}, {0, 0, 0}},
+                        {"bottom right", quad.br, {0.5f, 0.25f}, {8, 0, 0}},
+                        {"top left", quad.tl, {0.625f, 0.0f}, {0, 4, 0}},
+                        {"top right", quad.tr, {0.625f, 0.25f}, {8, 4, 0}}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.corner);
+        EXPECT_FLOAT_EQ(row.vertex.texCoords.x, row.texCoords.x);
+        EXPECT_FLOAT_EQ(row.vertex.texCoords.y, row.texCoords.y);
+        EXPECT_EQ(row.vertex.vertices, row.position);
+    }
+}
+
+TEST_F(SpriteTest, ATrimmedFrameFillsItsUntrimmedBoxAndSitsWhereItsOffsetSays) {
+    loadSheet(1);
+    Sprite* sprite = addSprite("trimmed.png", 32, 32);
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_TRUE(sizeIs(sprite->getContentSize(), 16, 16));
+    // (16 - 8) / 2 + 2 and (16 - 4) / 2 - 3.
+    EXPECT_EQ(sprite->getOffsetPosition(), Vec2(6, 3));
+    renderScene();
+    // The box spans 24..40; the picture's centre is 2 right of and 3 below the box's centre.
+    expectQuadrants(sampleQuadrants(30, 27, 8, 4), kUpright);
+    EXPECT_EQ(inkedPixels(), 8 * 4);
+
+    // Flipped, the picture mirrors inside the box: its centre now lies 2 to the left.
+    sprite->setFlippedX(true);
+    renderScene();
+    expectQuadrants(sampleQuadrants(26, 27, 8, 4), kMirroredX);
+    EXPECT_EQ(inkedPixels(), 8 * 4);
+
+    // A frame with offset (0, 0) sits centred.
+    sprite->setFlippedX(false);
+    sprite->setSpriteFrame("upright.png");
+    EXPECT_EQ(sprite->getOffsetPosition(), Vec2(0, 0));
+}
+
+TEST_F(SpriteTest, ColourAndOpacityTintThePremultipliedPictureAndBlendAsPremultiplied) {
+    loadSheet(0);
+    Sprite* white = addSprite("white.png", 16, 16);
+    Sprite* translucent = addSprite("translucent.png", 48, 48);
+    ASSERT_NE(white, nullptr);
+    ASSERT_NE(translucent, nullptr);
+    EXPECT_TRUE(white->getTexture()->hasPremultipliedAlpha());
+    EXPECT_EQ(white->getBlendFunc(), BlendFunc::ALPHA_PREMULTIPLIED);
+    EXPECT_TRUE(white->isOpacityModifyRGB());
+
+    white->setColor(ColorRGB(255, 0, 0));
+    renderScene();
+    EXPECT_EQ(pixelAt(16, 16), kRed);
+    // The texel is white at alpha 128, stored premultiplied: one-minus-source-alpha blending over the
+    // clear surface leaves half grey at half alpha (straight blending would halve it once more).
+    EXPECT_TRUE(colourNear(pixelAt(48, 48), 0x80808080, 2)) << std::hex << pixelAt(48, 48);
+
+    white->setOpacity(128);
+    EXPECT_EQ(white->getQuad().tl.colors, ColorRGBA(128, 0, 0, 128));
+    renderScene();
+    EXPECT_TRUE(colourNear(pixelAt(16, 16), 0x80000080, 2)) << std::hex << pixelAt(16, 16);
+
+    // Without the opacity folded in, the colour stays and only alpha carries the opacity.
+    white->setOpacityModifyRGB(false);
+    EXPECT_EQ(white->getQuad().br.colors, ColorRGBA(255, 0, 0, 128));
+}
+
+TEST_F(SpriteTest, TheBlendFunctionFollowsWhetherTheTextureIsPremultiplied) {
+    struct Row {
+        const char* name;
+        bool premultiplied;
+        BlendFunc blend;
+        bool opacityModifiesRGB;
+        ColorRGBA halfOpaqueColour;
+    };
+    const Row rows[] = {
+        {"premultiplied", true, BlendFunc::ALPHA_PREMULTIPLIED, true, {128, 128, 128, 128}},
+        {"straight alpha", false, BlendFunc::ALPHA_NON_PREMULTIPLIED, false, {255, 255, 255, 128}},
+    };
+    const unsigned char pixels[16] = {255, 255, 255, 255, 255, 255, 255, 255,
+                                      255, 255, 255, 255, 255, 255, 255, 255};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto* image = new Image();
+        ASSERT_TRUE(image->initWithRawData(pixels, sizeof(pixels), 2, 2, 8, row.premultiplied));
+        Texture2D* texture = Director::getInstance()->getTextureCache()->addImage(image, row.name);
+        image->release();
+        ASSERT_NE(texture, nullptr);
+        Sprite* sprite = Sprite::createWithTexture(texture);
+        ASSERT_NE(sprite, nullptr);
+        EXPECT_EQ(sprite->getBlendFunc(), row.blend);
+        EXPECT_EQ(sprite->isOpacityModifyRGB(), row.opacityModifiesRGB);
+        EXPECT_TRUE(sizeIs(sprite->getContentSize(), 2, 2));
+        sprite->setOpacity(128);
+        EXPECT_EQ(sprite->getQuad().tl.colors, row.halfOpaqueColour);
+    }
+}
+
+TEST_F(SpriteTest, WithoutATextureASpriteShowsTheCachedTwoByTwoWhiteImage) {
+    TextureCache* cache = Director::getInstance()->getTextureCache();
+    EXPECT_EQ(cache->getTextureForKey("/ts_2x2_white_image"), nullptr);
+    Sprite* empty = Sprite::createEmpty();
+    ASSERT_NE(empty, nullptr);
+    Texture2D* white = cache->getTextureForKey("/ts_2x2_white_image");
+    ASSERT_NE(white, nullptr);
+    EXPECT_EQ(empty->getTexture(), white);
+    EXPECT_EQ(white->getPixelsWide(), 2);
+    EXPECT_EQ(white->getPixelsHigh(), 2);
+    EXPECT_FALSE(white->hasPremultipliedAlpha());
+    EXPECT_EQ(empty->getBlendFunc(), BlendFunc::ALPHA_NON_PREMULTIPLIED);
+    EXPECT_TRUE(rectIs(empty->getTextureRect(), 0, 0, 0, 0));
+    EXPECT_TRUE(sizeIs(empty->getContentSize(), 0, 0));
+    EXPECT_EQ(Sprite::createEmpty()->getTexture(), white) << "the image is made once and shared";
+
+    empty->setPositionXY(20, 20);
+    scene()->addChild(empty);
+    renderScene();
+    EXPECT_EQ(inkedPixels(), 0) << "a zero rectangle shows nothing";
+
+    // Given a rectangle, it shows white; so does a sprite whose texture is taken away.
+    empty->setTextureRect(Rect(0, 0, 6, 6));
+    loadSheet(1);
+    Sprite* upright = addSprite("upright.png", 44, 44);
+    upright->setTexture(static_cast<Texture2D*>(nullptr));
+    EXPECT_EQ(upright->getTexture(), white);
+    renderScene();
+    EXPECT_EQ(pixelAt(20, 20), kWhite);
+    EXPECT_EQ(pixelAt(44, 44), kWhite);
+    EXPECT_EQ(inkedPixels(), 6 * 6 + 8 * 8);
+}
+
+TEST_F(SpriteTest, CreatorsAnswerNullForWhatCannotBeShown) {
+    LogCapture logs;
+    EXPECT_EQ(Sprite::create(folder.file("missing.png")), nullptr);
+    EXPECT_EQ(Sprite::create(""), nullptr);
+    EXPECT_EQ(Sprite::createWithSpriteFrame(nullptr), nullptr);
+    EXPECT_EQ(Sprite::createWithSpriteFrameName("no-such-frame.png"), nullptr);
+    EXPECT_TRUE(logs.sawLineContaining("no-such-frame.png"));
+    PolygonInfo polygon;
+    polygon.setFilename(folder.file("missing.png"));
+    EXPECT_EQ(Sprite::createWithPolygon(polygon), nullptr);
+
+    ASSERT_TRUE(writePng(folder.path() / "image.png", QuadrantSheet::image()));
+    Sprite* sprite = Sprite::create(folder.file("image.png"));
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_TRUE(sizeIs(sprite->getContentSize(), 32, 32));
+    EXPECT_TRUE(rectIs(sprite->getTextureRect(), 0, 0, 32, 32));
+    EXPECT_EQ(sprite->getAnchorPoint(), Vec2(0.5f, 0.5f));
+    sprite->setTag(7);
+    EXPECT_EQ(sprite->getDescription(),
+              "<Sprite | Tag = 7, TextureID = " + std::to_string(sprite->getTexture()->getName()) + ">");
+}
+
+TEST_F(SpriteTest, OnlySpritesInsideTheVisibleRectangleQueueTheirTriangles) {
+    loadSheet(1);
+    Sprite* sprite = addSprite("upright.png", 200, 200);
+    EXPECT_EQ(renderScene(), 0u);
+    EXPECT_FALSE(sprite->isInsideBounds());
+    EXPECT_EQ(inkedPixels(), 0);
+
+    struct Row {
+        const char* name;
+        float x, y;
+        bool drawn;
+    };
+    const Row rows[] = {{"inside", 32, 32, true},
+                        {"half over the left edge", 1, 32, true},
+                        {"just beyond the right edge", 68.5f, 32, false},
+                        {"below", 32, -10, false},
+                        {"back inside", 60, 60, true}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        sprite->setPositionXY(row.x, row.y);
+        EXPECT_EQ(renderScene(), row.drawn ? 1u : 0u);
+        EXPECT_EQ(sprite->isInsideBounds(), row.drawn);
+    }
+    // Unmoved, the last answer stands and it draws again.
+    EXPECT_EQ(renderScene(), 1u);
+}
+
+TEST_F(SpriteTest, AThousandSpritesOfOneSheetDrawInOneCallAndOtherTexturesBreakTheBatch) {
+    loadSheet(3);
+    const char* frames[] = {"upright.png", "rotated.png", "trimmed.png"};
+    std::vector<Sprite*> sprites;
+    for (int i = 0; i < 1000; ++i) {
+        sprites.push_back(addSprite(frames[i % 3], float(4 + (i * 7) % 56), float(4 + (i * 13) % 56)));
+    }
+    EXPECT_EQ(renderScene(), 1u);
+    // Six indices per quad.
+    EXPECT_EQ(renderer()->getDrawnVertices(), 1000u * 6);
+
+    // The last sprite on top is the one to see at its place.
+    Sprite* top = addSprite("white.png", 60, 4);
+    top->setColor(ColorRGB(0, 0, 255));
+    top->setScale(2.0f);
+    renderScene();
+    EXPECT_EQ(pixelAt(58, 5), kBlue) << "inside the white polygon's upper left triangle";
+
+    // Ten runs of a hundred sprites, alternating between two textures: ten draw calls.
+    SheetImage other(4, 4, kMagenta);
+    Texture2D* magenta = loadSheetTexture(other, "magenta.png");
+    ASSERT_NE(magenta, nullptr);
+    for (int i = 0; i < 1000; ++i) {
+        if ((i / 100) % 2 == 1) {
+            sprites[size_t(i)]->setTexture(magenta);
+        }
+    }
+    scene()->removeChild(top);
+    EXPECT_EQ(renderScene(), 10u);
+}
+
+TEST_F(SpriteTest, FlippingTwiceRestoresTheVerticesAndBuildsNoNewTextureCoordinates) {
+    loadSheet(1);
+    Sprite* sprite = Sprite::createWithSpriteFrameName("trimmed.png");
+    ASSERT_NE(sprite, nullptr);
+    const TexturedQuad before = sprite->getQuad();
+    sprite->setFlippedX(true);
+    sprite->setFlippedY(true);
+    const TexturedQuad flipped = sprite->getQuad();
+    // Mirrored about the 16 x 16 box: x becomes 16 - x, y becomes 16 - y.
+    EXPECT_EQ(flipped.bl.vertices, Vec3(16 - before.bl.vertices.x, 16 - before.bl.vertices.y, 0));
+    EXPECT_EQ(flipped.bl.texCoords, before.bl.texCoords);
+    sprite->setFlippedX(false);
+    sprite->setFlippedY(false);
+    const TexturedQuad after = sprite->getQuad();
+    for (const auto& [was, is] : {std::pair{before.bl, after.bl}, std::pair{before.br, after.br},
+                                  std::pair{before.tl, after.tl}, std::pair{before.tr, after.tr}}) {
+        EXPECT_EQ(was.vertices, is.vertices);
+        EXPECT_EQ(was.texCoords, is.texCoords);
+    }
+}
+
+TEST_F(SpriteTest, APolygonFrameDrawsOnlyItsTrianglesAndMirrorsWithTheFlip) {
+    loadSheet(3);
+    Sprite* sprite = addSprite("white.png", 32, 32);
+    ASSERT_NE(sprite, nullptr);
+    ASSERT_EQ(sprite->getPolygonInfo().getVertCount(), 3);
+    sprite->setScale(4.0f); // 16 x 16 pixels, from 24 to 40
+    renderScene();
+    EXPECT_EQ(pixelAt(26, 37), kWhite) << "inside the upper left triangle";
+    EXPECT_EQ(pixelAt(37, 26), kClear) << "the lower right half is not part of the polygon";
+    sprite->setColor(ColorRGB(0, 255, 0));
+    sprite->setFlippedX(true);
+    renderScene();
+    EXPECT_EQ(pixelAt(37, 37), kGreen) << "mirrored to the upper right, tinted";
+    EXPECT_EQ(pixelAt(26, 26), kClear);
+}
+
+TEST_F(SpriteTest, TheShownFrameIsKnownAndOneIsDescribedWhenNoneWasSet) {
+    loadSheet(2);
+    SpriteFrame* upright = SpriteFrameCache::getInstance()->getSpriteFrameByName("upright.png");
+    SpriteFrame* trimmed = SpriteFrameCache::getInstance()->getSpriteFrameByName("trimmed.png");
+    Sprite* sprite = Sprite::createWithSpriteFrame(trimmed);
+    EXPECT_EQ(sprite->getSpriteFrame(), trimmed);
+    EXPECT_TRUE(sprite->isFrameDisplayed(trimmed));
+    EXPECT_FALSE(sprite->isFrameDisplayed(upright));
+    sprite->setDisplayFrame(upright);
+    EXPECT_TRUE(sprite->isFrameDisplayed(upright));
+    scene()->addChild(sprite);
+    endFrame();
+    EXPECT_EQ(upright->getReferenceCount(), 2u) << "the cache and the sprite";
+
+    Sprite* plain = Sprite::createWithTextureRect(upright->getTexture(), Rect(0, 8, 8, 4), false);
+    SpriteFrame* described = plain->getSpriteFrame();
+    ASSERT_NE(described, nullptr);
+    EXPECT_TRUE(rectIs(described->getRectInPixels(), 0, 8, 8, 4));
+    EXPECT_TRUE(sizeIs(described->getOriginalSizeInPixels(), 8, 4));
+    EXPECT_EQ(described->getTexture(), upright->getTexture());
+    EXPECT_TRUE(plain->isFrameDisplayed(described));
+    EXPECT_NE(plain->getSpriteFrame(), described) << "a new frame each time: it is not stored";
+}
+
+} // namespace
+} // namespace tessel::test
