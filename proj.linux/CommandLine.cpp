@@ -26,6 +26,10 @@ CommandLine CommandLine::parse(int argc, char** argv) {
     CommandLine result;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
+        if (std::strcmp(arg, "--") == 0) {
+            // The separator scripts put between their own arguments and the program's.
+            continue;
+        }
         if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
             result.showHelp = true;
         } else if (std::strcmp(arg, "--headless") == 0) {
@@ -42,6 +46,14 @@ CommandLine CommandLine::parse(int argc, char** argv) {
                 return result;
             }
             result.resourceRoot = argv[++i];
+        } else if (std::strcmp(arg, "--stats") == 0) {
+            result.showStats = true;
+        } else if (std::strcmp(arg, "--screenshot") == 0) {
+            if (i + 1 >= argc || !*argv[i + 1]) {
+                result.error = "--screenshot needs a file name";
+                return result;
+            }
+            result.screenshotPath = argv[++i];
         } else {
             result.error = std::string("unknown option '") + arg + "'";
             return result;
@@ -56,5 +68,7 @@ const char* CommandLine::usage() {
            "  --headless         draw off screen, with no window\n"
            "  --resources DIR    read the game's resources from DIR (default: $TESSEL_RESOURCES,\n"
            "                     else Resources/ beside the program)\n"
+           "  --stats            show the frame rate, draw calls and vertices at the bottom left\n"
+           "  --screenshot FILE  write the last frame drawn to FILE as a PNG\n"
            "  --help             print this text\n";
 }

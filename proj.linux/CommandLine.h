@@ -11,6 +11,10 @@ struct CommandLine {
     long frameCount = -1;
     // The resource folder; empty keeps $TESSEL_RESOURCES or "Resources/" beside the program.
     std::string resourceRoot;
+    // Show the director's statistics (frame rate, draw calls, vertices) in the bottom-left corner.
+    bool showStats = false;
+    // Where to write the last frame drawn as a PNG; empty writes none.
+    std::string screenshotPath;
     std::string error;
 
     /// Parses argv; on a bad option `error` says what was wrong.

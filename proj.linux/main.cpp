@@ -7,8 +7,10 @@
 #include <utility>
 
 #include "CommandLine.h"
+#include "Screenshot.h"
 #include "app/AppDelegate.h"
 #include "base/Director.h"
+#include "base/EventDispatcher.h"
 #include "math/Rect.h"
 #include "platform/GLSurfaceHost.h"
 #include "platform/ios/GLViewImpl.h"
@@ -63,9 +65,36 @@ int main(int argc, char** argv) {
     }
     Director* director = Director::getInstance();
     director->setOpenGLView(view);
+    if (options.showStats) {
+        director->setDisplayStats(true);
+    }
+
+    // Read back after the frame is drawn and before the swap, which leaves the back buffer undefined.
+    // With a frame count only its last frame is read; otherwise every frame, so the last one is kept.
+    FramePixels lastFrame;
+    bool haveFrame = false;
+    if (!options.screenshotPath.empty()) {
+        long framesDrawn = 0;
+        director->getEventDispatcher()->addCustomEventListener(
+            Director::kEventAfterDraw, [&, view](EventCustom*) {
+                ++framesDrawn;
+                if (options.frameCount < 0 || framesDrawn == options.frameCount) {
+                    haveFrame = readFramePixels(*view, &lastFrame);
+                }
+            });
+    }
 
     app.setFrameLimit(options.frameCount);
-    const int status = app.run();
+    int status = app.run();
+    if (!options.screenshotPath.empty()) {
+        if (!haveFrame) {
+            std::fprintf(stderr, "game: no frame was drawn: no screenshot written to '%s'\n",
+                         options.screenshotPath.c_str());
+            status = 1;
+        } else if (!writeFramePng(options.screenshotPath, lastFrame)) {
+            status = 1;
+        }
+    }
     // A purge from the console may have ended the director already.
     if (Director* live = Director::getInstanceIfExists()) {
         live->purgeDirector();

@@ -1,9 +1,11 @@
 #include "base/Director.h"
 
 #include <chrono>
+#include <cstdio>
 #include <new>
 
 #include "2d/ActionManager.h"
+#include "2d/LabelAtlas.h"
 #include "2d/Scene.h"
 #include "base/Configuration.h"
 #include "base/Console.h"
@@ -15,9 +17,11 @@
 #include "base/Macros.h"
 #include "base/PoolManager.h"
 #include "base/Scheduler.h"
+#include "base/StatsDigitsImage.h"
 #include "platform/Application.h"
 #include "platform/FileUtils.h"
 #include "platform/GLView.h"
+#include "platform/Image.h"
 #include "platform/UserDefault.h"
 #include "renderer/FrameBuffer.h"
 #include "renderer/GLProgramCache.h"
@@ -61,6 +65,7 @@ Director::~Director() {
     if (_console) {
         _console->stop();
     }
+    releaseStatsLabels();
     TS_SAFE_RELEASE_NULL(_runningScene);
     TS_SAFE_RELEASE_NULL(_scheduler);
     TS_SAFE_RELEASE_NULL(_actionManager);
@@ -250,7 +255,10 @@ void Director::drawScene() {
         _runningScene->render(_renderer);
         _eventDispatcher->dispatchEvent(_eventAfterVisit);
     }
-    // What is still queued (nothing until the statistics labels exist).
+    if (_displayStats) {
+        showStats();
+    }
+    // What is still queued: the statistics labels.
     _renderer->render();
     _eventDispatcher->dispatchEvent(_eventAfterDraw);
     popMatrix(MatrixStackType::ModelView);
@@ -259,11 +267,7 @@ void Director::drawScene() {
         _openGLView->swapBuffers();
     }
     if (_displayStats) {
-        int64_t now = 0;
-        if (readTime(&now)) {
-            const float frameSeconds = static_cast<float>(now - _lastUpdateMicroseconds) / 1000000.0f;
-            _secondsPerFrame = 0.1f * frameSeconds + 0.9f * _secondsPerFrame;
-        }
+        calculateMPF();
     }
 }
 
@@ -300,6 +304,8 @@ void Director::reset() {
     _eventDispatcher->removeAllEventListeners();
     _scenesStack.clear();
     stopAnimation();
+    // Their atlases and texture go while GL and the texture cache are still there.
+    releaseStatsLabels();
 
     // The loader thread reads files through the file utilities: stop it before they go.
     if (_textureCache) {
@@ -329,6 +335,139 @@ void Director::purgeDirector() {
         view->end();
     }
     release();
+}
+
+// --- Statistics ----------------------------------------------------------------------------------------
+
+namespace {
+
+// The texture cache key of the digits image; the leading slash keeps it apart from any file name.
+const char* const kStatsTextureKey = "/ts_fps_images";
+// Rows of the statistics labels, in points before the content scale: the vertex count on top, the draw
+// calls below it and the frame rate at the bottom.
+constexpr float kStatsRowSpacing = 22.0f;
+// Weight of the newest value in the running averages of the frame time.
+constexpr float kStatsFilterWeight = 0.1f;
+
+} // namespace
+
+void Director::releaseStatsLabels() {
+    TS_SAFE_RELEASE_NULL(_fpsLabel);
+    TS_SAFE_RELEASE_NULL(_drawnBatchesLabel);
+    TS_SAFE_RELEASE_NULL(_drawnVerticesLabel);
+}
+
+void Director::calculateMPF() {
+    int64_t now = 0;
+    if (!readTime(&now)) {
+        return;
+    }
+    const float frameSeconds = static_cast<float>(now - _lastUpdateMicroseconds) / 1000000.0f;
+    _secondsPerFrame =
+        kStatsFilterWeight * frameSeconds + (1.0f - kStatsFilterWeight) * _previousSecondsPerFrame;
+    _previousSecondsPerFrame = _secondsPerFrame;
+}
+
+void Director::createStatsLabel() {
+    std::string fpsText = "00.0";
+    std::string batchesText = "000";
+    std::string verticesText = "00000";
+    if (_fpsLabel || _drawnBatchesLabel || _drawnVerticesLabel) {
+        fpsText = _fpsLabel ? _fpsLabel->getString() : fpsText;
+        batchesText = _drawnBatchesLabel ? _drawnBatchesLabel->getString() : batchesText;
+        verticesText = _drawnVerticesLabel ? _drawnVerticesLabel->getString() : verticesText;
+        releaseStatsLabels();
+        if (_textureCache) {
+            _textureCache->removeTextureForKey(kStatsTextureKey);
+        }
+        FileUtils::getInstance()->purgeCachedEntries();
+    }
+    // After a reset there is no cache to hold the texture: no labels.
+    if (!_textureCache) {
+        return;
+    }
+
+    // The digits need no more than 4 bits a channel; the format others configured comes back below.
+    const Texture2D::PixelFormat savedFormat = Texture2D::getDefaultAlphaPixelFormat();
+    Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGBA4444);
+    auto* image = new (std::nothrow) Image();
+    if (!image || !image->initWithImageData(kStatsDigitsPng, static_cast<int64_t>(kStatsDigitsPngLength))) {
+        // The image logged why; the statistics are not drawn.
+        Texture2D::setDefaultAlphaPixelFormat(savedFormat);
+        TS_SAFE_RELEASE(image);
+        return;
+    }
+    Texture2D* texture = _textureCache->addImage(image, kStatsTextureKey);
+    image->release();
+    if (texture) {
+        const auto makeLabel = [this, texture](const std::string& text) {
+            LabelAtlas* label = LabelAtlas::create();
+            if (label) {
+                label->retain();
+                // Cells are image pixels whatever the screen's scale; the node scale undoes that scale.
+                label->setIgnoreContentScaleFactor(true);
+                label->initWithString(text, texture, kStatsDigitsItemWidth, kStatsDigitsItemHeight,
+                                      kStatsDigitsFirstChar);
+                label->setScale(1.0f / _contentScaleFactor);
+            }
+            return label;
+        };
+        _fpsLabel = makeLabel(fpsText);
+        _drawnBatchesLabel = makeLabel(batchesText);
+        _drawnVerticesLabel = makeLabel(verticesText);
+    }
+    Texture2D::setDefaultAlphaPixelFormat(savedFormat);
+
+    const float spacing = static_cast<float>(static_cast<int>(kStatsRowSpacing / _contentScaleFactor));
+    const Vec2 origin = getVisibleOrigin();
+    if (_drawnVerticesLabel) {
+        _drawnVerticesLabel->setPositionVec(origin + Vec2(0.0f, 2.0f * spacing));
+    }
+    if (_drawnBatchesLabel) {
+        _drawnBatchesLabel->setPositionVec(origin + Vec2(0.0f, spacing));
+    }
+    if (_fpsLabel) {
+        _fpsLabel->setPositionVec(origin);
+    }
+}
+
+void Director::showStats() {
+    if (_statsLabelsNeedRebuild) {
+        createStatsLabel();
+        _statsLabelsNeedRebuild = false;
+    }
+    _accumDt += _deltaTime;
+    if (!_fpsLabel || !_drawnBatchesLabel || !_drawnVerticesLabel) {
+        return;
+    }
+
+    _filteredDeltaTime = kStatsFilterWeight * _deltaTime + (1.0f - kStatsFilterWeight) * _filteredDeltaTime;
+    _frameRate = 1.0f / _filteredDeltaTime;
+    char text[64];
+    // A new text rebuilds the label's quads: the frame rate changes at most ten times a second.
+    if (_accumDt > 0.1f) {
+        std::snprintf(text, sizeof(text), "%.1f / %.3f", _frameRate, _secondsPerFrame);
+        _fpsLabel->setString(text);
+        _accumDt = 0.0f;
+    }
+    // The counts cover the scene's cameras, drawn already; the labels' own draws come later and are
+    // never counted.
+    const uint64_t batches = _renderer->getDrawnBatches();
+    if (batches != _shownDrawnBatches) {
+        std::snprintf(text, sizeof(text), "GL calls:%6lu", static_cast<unsigned long>(batches));
+        _drawnBatchesLabel->setString(text);
+        _shownDrawnBatches = batches;
+    }
+    const uint64_t vertices = _renderer->getDrawnVertices();
+    if (vertices != _shownDrawnVertices) {
+        std::snprintf(text, sizeof(text), "GL verts:%6lu", static_cast<unsigned long>(vertices));
+        _drawnVerticesLabel->setString(text);
+        _shownDrawnVertices = vertices;
+    }
+
+    _drawnVerticesLabel->visit(_renderer, Mat4::IDENTITY, 0);
+    _drawnBatchesLabel->visit(_renderer, Mat4::IDENTITY, 0);
+    _fpsLabel->visit(_renderer, Mat4::IDENTITY, 0);
 }
 
 // --- Managers ------------------------------------------------------------------------------------------
@@ -512,6 +651,7 @@ void Director::setOpenGLView(GLView* view) {
         return;
     }
     _winSizeInPoints = view->getDesignResolutionSize();
+    _statsLabelsNeedRebuild = true;
     setGLDefaultValues();
     // Only a view with a context can take the renderer's buffers; views without one draw nothing.
     if (view->isOpenGLReady() && !_renderer->isGLViewAssigned()) {

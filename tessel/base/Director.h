@@ -21,6 +21,7 @@ class Console;
 class EventCustom;
 class EventDispatcher;
 class GLView;
+class LabelAtlas;
 class Renderer;
 class Scene;
 class Scheduler;
@@ -190,8 +191,12 @@ public:
 
     /// The window size in points (the design resolution of the GL view).
     const Size& getWinSize() const { return _winSizeInPoints; }
-    /// Set by the GL view when its design resolution changes; call setProjection afterwards.
-    void setWinSize(const Size& sizeInPoints) { _winSizeInPoints = sizeInPoints; }
+    /// Set by the GL view when its design resolution changes; call setProjection afterwards. The
+    /// statistics labels are placed anew at the next frame that shows them.
+    void setWinSize(const Size& sizeInPoints) {
+        _winSizeInPoints = sizeInPoints;
+        _statsLabelsNeedRebuild = true;
+    }
     Size getWinSizeInPixels() const { return _winSizeInPoints * _contentScaleFactor; }
     /// Pixels per point.
     float getContentScaleFactor() const { return _contentScaleFactor; }
@@ -207,6 +212,7 @@ public:
     float getDeltaTime() const { return _deltaTime; }
     float getAnimationInterval() const { return _animationInterval; }
     bool isPaused() const { return _paused; }
+    /// Whether each frame shows the frame rate, draw calls and vertices in the bottom-left corner.
     bool isDisplayStats() const { return _displayStats; }
     void setDisplayStats(bool displayStats) { _displayStats = displayStats; }
     unsigned int getTotalFrames() const { return _totalFrames; }
@@ -222,6 +228,17 @@ protected:
     /// start or resume, and when the clock went backwards.
     void calculateDeltaTime();
     bool readTime(int64_t* outMicroseconds) const;
+
+    /// Once per frame while stats are shown: rebuilds the labels when asked, updates their texts (the
+    /// frame rate at most every 0.1 s, the counts when they change) and queues them.
+    void showStats();
+    /// Makes the three labels over the built-in digits image (cached as "/ts_fps_images", uploaded as
+    /// RGBA4444) at the bottom left of the visible area, keeping the texts of labels that existed. No
+    /// labels when the image cannot be made.
+    void createStatsLabel();
+    /// Filters the time from the frame's start to after the swap into the seconds per frame.
+    void calculateMPF();
+    void releaseStatsLabels();
 
     std::vector<Mat4>* stackFor(MatrixStackType type);
     const std::vector<Mat4>* stackFor(MatrixStackType type) const;
@@ -261,6 +278,18 @@ protected:
     // Retained: the only reference, so the director's destructor destroys it.
     experimental::FrameBuffer* _defaultFBO = nullptr;
     float _secondsPerFrame = 1.0f;
+    // The statistics display: labels made by createStatsLabel (one reference each), time since the FPS
+    // label changed, the filtered frame time, and the counts the labels show.
+    LabelAtlas* _fpsLabel = nullptr;
+    LabelAtlas* _drawnBatchesLabel = nullptr;
+    LabelAtlas* _drawnVerticesLabel = nullptr;
+    bool _statsLabelsNeedRebuild = true;
+    float _accumDt = 0.0f;
+    float _frameRate = 0.0f;
+    float _filteredDeltaTime = 0.016f;
+    float _previousSecondsPerFrame = 0.0f;
+    uint64_t _shownDrawnBatches = 0;
+    uint64_t _shownDrawnVertices = 0;
     int64_t _lastUpdateMicroseconds = 0;
     TimeSource _timeSource;
     bool _ownsDefaultRenderState = false;

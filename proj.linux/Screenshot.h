@@ -1,0 +1,25 @@
+// The shell's --screenshot: reads back the frame just drawn and writes it as a PNG file.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tessel {
+class GLView;
+} // namespace tessel
+
+/// RGBA8 pixels as GL reads them: rows bottom-up.
+struct FramePixels {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgba;
+};
+
+/// Reads the whole surface of the view from the bound framebuffer; call it before the buffers are
+/// swapped. False (with a message on stderr) when GL reports an error.
+bool readFramePixels(const tessel::GLView& view, FramePixels* outPixels);
+
+/// Writes the pixels top row first as an 8-bit RGBA PNG; false (with a message on stderr) when the
+/// file cannot be written.
+bool writeFramePng(const std::string& path, const FramePixels& pixels);
