@@ -94,7 +94,6 @@ bool SpriteBatchNode::initWithTexture(Texture2D* texture, int64_t capacity) {
         return false;
     }
     updateBlendFunc();
-    _batchCommand.func = [this] { drawAtlas(); };
     _children.reserve(size_t(capacity));
     _descendants.reserve(size_t(capacity));
 
@@ -349,21 +348,9 @@ void SpriteBatchNode::draw(Renderer* renderer, const Mat4& transform, uint32_t f
     for (Node* child : _children) {
         child->updateTransform();
     }
-    _batchModelView = transform;
-    _batchCommand.init(_globalZOrder, transform, flags);
-    renderer->addCommand(&_batchCommand);
-}
-
-void SpriteBatchNode::drawAtlas() {
     GLProgram* program = _glProgramState != nullptr ? _glProgramState->getGLProgram() : nullptr;
-    if (program == nullptr || _textureAtlas == nullptr) {
-        return;
-    }
-    program->use();
-    program->setUniformsForBuiltins(_batchModelView);
-    GLStateCache::blendFunc(_blendFunc.src, _blendFunc.dst);
-    // The atlas binds its texture on unit 0 and counts the draw call.
-    _textureAtlas->drawQuads();
+    _batchCommand.init(_globalZOrder, program, _blendFunc, _textureAtlas, transform, flags);
+    renderer->addCommand(&_batchCommand);
 }
 
 } // namespace tessel

@@ -10,7 +10,7 @@
 
 #include "2d/Node.h"
 #include "math/Mat4.h"
-#include "renderer/CustomCommand.h"
+#include "renderer/BatchCommand.h"
 #include "renderer/TextureProtocol.h"
 
 namespace tessel {
@@ -99,17 +99,13 @@ protected:
     /// parent, the others after it.
     void updateAtlasIndex(Sprite* sprite, int64_t* runningIndex);
     void swapQuads(int64_t oldIndex, int64_t newIndex);
-    /// The batch command's body: draws every quad of the atlas. Main thread, inside Renderer::render.
-    void drawAtlas();
     /// Claims *runningIndex for the sprite, swapping its quad there when it was elsewhere.
     void claimIndex(Sprite* sprite, int64_t* runningIndex);
 
     TextureAtlas* _textureAtlas = nullptr;
     BlendFunc _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
-    // The atlas draw, queued once per frame. It does a batch command's work (program, built-ins, texture,
-    // blending, one draw of the atlas) as a custom command, since BatchCommand cannot draw an atlas yet.
-    CustomCommand _batchCommand;
-    Mat4 _batchModelView;
+    // The atlas draw, reused every frame.
+    BatchCommand _batchCommand;
     std::vector<Sprite*> _descendants;
 };
 

@@ -1,8 +1,5 @@
 // A command that draws every quad of a texture atlas in one call, with the atlas's texture, a program
-// and a blend function. Sprite batch nodes, atlas nodes and labels queue one.
-//
-// The texture atlas is not part of this library yet: init (which reads the atlas's texture name) and
-// the atlas's drawQuads step join it; until then execute applies the material only.
+// and a blend function. Sprite batch nodes queue one.
 #pragma once
 
 #include <GLES2/gl2.h>
@@ -21,8 +18,14 @@ public:
     BatchCommand();
     ~BatchCommand() override;
 
-    /// Makes the program current with its built-ins for the model-view, binds the texture on unit 0 and
-    /// sets the blend function. Nothing without a program. Main thread.
+    /// Takes the atlas's texture name and keeps the program, blend function and atlas (none owned) and a
+    /// copy of the matrix.
+    void init(float globalOrder, GLProgram* program, const BlendFunc& blendType, TextureAtlas* textureAtlas,
+              const Mat4& modelView, uint32_t flags);
+
+    /// Makes the program current with its built-ins for the model-view, binds the texture on unit 0, sets
+    /// the blend function and draws every quad of the atlas. Nothing without a program or an atlas. Main
+    /// thread.
     void execute();
 
     GLuint getTextureID() const { return _textureID; }
