@@ -235,6 +235,13 @@ void Texture2D::releaseGLTexture() {
     }
 }
 
+void Texture2D::adoptName(GLuint name) {
+    if (name != _name) {
+        releaseGLTexture();
+        _name = name;
+    }
+}
+
 // --- Uploads -------------------------------------------------------------------------------------------
 
 bool Texture2D::initWithData(const void* data, int64_t dataLength, PixelFormat pixelFormat, int pixelsWide,

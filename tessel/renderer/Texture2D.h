@@ -130,6 +130,11 @@ public:
     /// "<Texture2D | Name = 1 | Dimensions = 64 x 32 | Coordinates = (1.00, 1.00)>"
     virtual std::string getDescription() const;
 
+protected:
+    /// Takes `name` as this texture's GL name (a cube map's, say), deleting the one held before; the
+    /// destructor deletes it like any other.
+    void adoptName(GLuint name);
+
 private:
     // Deletes the current GL name, if any, through the state cache.
     void releaseGLTexture();

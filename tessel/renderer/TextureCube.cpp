@@ -63,12 +63,8 @@ TextureCube* TextureCube::create(const std::string& positiveX, const std::string
 
 TextureCube::TextureCube() : _imagePaths(kFaceCount) {}
 
-TextureCube::~TextureCube() {
-    if (_cubeName != 0) {
-        GLStateCache::deleteTexture(_cubeName);
-        _cubeName = 0;
-    }
-}
+// Texture2D deletes the cube map with its name.
+TextureCube::~TextureCube() = default;
 
 bool TextureCube::init(const std::string& positiveX, const std::string& negativeX,
                        const std::string& positiveY, const std::string& negativeY,
@@ -143,17 +139,14 @@ bool TextureCube::init(const std::string& positiveX, const std::string& negative
     glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 
-    if (_cubeName != 0) {
-        GLStateCache::deleteTexture(_cubeName);
-    }
-    _cubeName = name;
+    adoptName(name);
     GLStateCache::bindTextureN(0, 0, GL_TEXTURE_CUBE_MAP);
     return true;
 }
 
 void TextureCube::setTexParameters(const TexParameters& texParameters) {
-    TS_FAIL_IF(_cubeName == 0, , "texturecube: parameters for a cube that was never made");
-    GLStateCache::bindTextureN(0, _cubeName, GL_TEXTURE_CUBE_MAP);
+    TS_FAIL_IF(getName() == 0, , "texturecube: parameters for a cube that was never made");
+    GLStateCache::bindTextureN(0, getName(), GL_TEXTURE_CUBE_MAP);
     glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MIN_FILTER, GLint(texParameters.minFilter));
     glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAG_FILTER, GLint(texParameters.magFilter));
     glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_S, GLint(texParameters.wrapS));

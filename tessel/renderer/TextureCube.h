@@ -30,20 +30,14 @@ public:
     /// that order, and binds no cube map again. Main thread.
     void setTexParameters(const TexParameters& texParameters);
 
-    /// The cube map's GL name; 0 before init. Texture2D keeps its own name field to itself, so the cube
-    /// holds the name here: reach it through a TextureCube pointer (Texture2D::getName answers 0).
-    GLuint getName() const { return _cubeName; }
-
     /// The six paths as given, in face order; empty strings before init.
     const std::vector<std::string>& getImagePaths() const { return _imagePaths; }
 
     TextureCube();
-    /// Deletes the cube map.
     ~TextureCube() override;
 
 private:
     std::vector<std::string> _imagePaths;
-    GLuint _cubeName = 0;
 };
 
 } // namespace tessel

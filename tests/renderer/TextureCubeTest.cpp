@@ -145,6 +145,9 @@ TEST_F(TextureCubeTest, EachDirectionSamplesItsFaceInArgumentOrder) {
         TextureCube* cube = makeCube();
         ASSERT_NE(cube, nullptr);
         EXPECT_NE(cube->getName(), 0u);
+        // Whoever holds it as a plain texture (a render state, a material) binds the same name.
+        EXPECT_EQ(static_cast<Texture2D*>(cube)->getName(), cube->getName());
+        EXPECT_EQ(glIsTexture(cube->getName()), GLboolean(GL_TRUE));
         EXPECT_EQ(glInteger(GL_TEXTURE_BINDING_CUBE_MAP), 0) << "no cube map left bound on unit 0";
         EXPECT_EQ(cube->getImagePaths()[3], _folder.file("ny.png"));
         for (int i = 0; i < 6; ++i) {
