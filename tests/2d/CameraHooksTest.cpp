@@ -3,7 +3,9 @@
 
 #include "2d/Camera.h"
 #include "2d/Scene.h"
+#include "base/AutoreleasePool.h"
 #include "base/Director.h"
+#include "base/PoolManager.h"
 #include "renderer/RendererCameraHooks.h"
 
 namespace tessel {
@@ -41,6 +43,10 @@ TEST(SceneGraphCameraHooks, AreInstalledAndTellTheRunningScenesDefaultCameraApar
     Camera::setVisitingCamera(userCamera);
     EXPECT_FALSE(hooks->isVisitingDefaultCamera());
     Camera::setVisitingCamera(nullptr);
+
+    // The scene ran in the shared director: the next test starts from a fresh one.
+    director->purgeDirector();
+    PoolManager::getInstance()->getCurrentPool()->clear();
 }
 
 } // namespace
