@@ -62,6 +62,10 @@ public:
     /// Returns false once the user asked to close the surface.
     virtual bool pollEvents(const HostTouchHandler& handler) = 0;
 
+    /// True once after pollEvents saw the surface's pixel size change (a window resized by the user); the
+    /// new size is what getWidthInPixels/getHeightInPixels answer by then.
+    virtual bool takeResize() { return false; }
+
     /// Where typed text and keyboard notices go (see HostTextInputSink); null detaches. Not owned.
     virtual void setTextInputSink(HostTextInputSink* sink) { (void)sink; }
     /// Starts the platform's text input: the keyboard's show notices go to the sink at once, typed text

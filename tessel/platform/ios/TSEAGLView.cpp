@@ -101,7 +101,32 @@ bool TSEAGLView::pollEvents() {
     if (!open) {
         _closeRequested = true;
     }
+    if (_host->takeResize()) {
+        applySurfaceSize();
+    }
     return !_closeRequested;
+}
+
+void TSEAGLView::layoutSubviews() {
+    applySurfaceSize();
+    if (Director* director = Director::getInstanceIfExists()) {
+        director->drawScene();
+    }
+}
+
+void TSEAGLView::applySurfaceSize() {
+    Director* director = Director::getInstanceIfExists();
+    GLView* view = director ? director->getOpenGLView() : nullptr;
+    if (!view) {
+        return;
+    }
+    // setFrameSize resets the design size to the frame: keep what the game asked for.
+    const Size designSize = view->getDesignResolutionSize();
+    const ResolutionPolicy policy = view->getResolutionPolicy();
+    view->setFrameSize(float(getWidth()), float(getHeight()));
+    if (policy != ResolutionPolicy::UNSET) {
+        view->setDesignResolutionSize(designSize.width, designSize.height, policy);
+    }
 }
 
 } // namespace tessel

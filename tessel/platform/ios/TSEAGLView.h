@@ -51,6 +51,12 @@ public:
     bool pollEvents();
     bool isCloseRequested() const { return _closeRequested; }
 
+    /// After the host's surface changed size: the director's GL view takes the new size as its frame
+    /// size with its design resolution and policy re-applied, and one frame is drawn at once so the
+    /// resized surface never shows stale content. pollEvents applies a resize the host reports the same
+    /// way, without the extra frame: it runs inside the frame that is about to draw.
+    void layoutSubviews();
+
     GLSurfaceHost* getHost() const { return _host.get(); }
 
     // --- Text input ----------------------------------------------------------------------------------
@@ -92,6 +98,7 @@ public:
                                 float durationSeconds);
 
 private:
+    void applySurfaceSize();
     void hostInsertText(const char* utf8, size_t byteLength) override;
     void hostSetMarkedText(const char* utf8, size_t byteLength) override;
     void hostDeleteBackward() override;

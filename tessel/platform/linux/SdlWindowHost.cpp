@@ -64,7 +64,7 @@ bool SdlWindowHost::create(const GLSurfaceConfig& config) {
 
     _window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                config.widthInPoints, config.heightInPoints,
-                               SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SHOWN);
+                               SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
     if (!_window) {
         log("host: SDL window of %dx%d could not open: %s", config.widthInPoints, config.heightInPoints,
             SDL_GetError());
@@ -216,6 +216,12 @@ void SdlWindowHost::cancelLiveTouches(const HostTouchHandler& handler) {
     _liveFingers.clear();
 }
 
+bool SdlWindowHost::takeResize() {
+    const bool resized = _resized;
+    _resized = false;
+    return resized;
+}
+
 bool SdlWindowHost::pollEvents(const HostTouchHandler& handler) {
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
@@ -229,6 +235,17 @@ bool SdlWindowHost::pollEvents(const HostTouchHandler& handler) {
             }
             if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
                 _closeRequested = true;
+            } else if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                int width = 0;
+                int height = 0;
+                SDL_GL_GetDrawableSize(_window, &width, &height);
+                if (width > 0 && height > 0 && (width != _widthInPixels || height != _heightInPixels)) {
+                    _widthInPixels = width;
+                    _heightInPixels = height;
+                    _widthInPoints = event.window.data1;
+                    _heightInPoints = event.window.data2;
+                    _resized = true;
+                }
             } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                 // A finger held while the window loses focus will never report its end here.
                 cancelLiveTouches(handler);

@@ -35,6 +35,7 @@ public:
     int getHeightInPixels() const override { return _heightInPixels; }
     float getContentScaleFactor() const override { return _contentScaleFactor; }
     bool pollEvents(const HostTouchHandler& handler) override;
+    bool takeResize() override;
 
     void setTextInputSink(HostTextInputSink* sink) override { _textInputSink = sink; }
     bool startTextInput() override;
@@ -60,6 +61,7 @@ private:
     float _contentScaleFactor = 1.0f;
     bool _mouseDown = false;
     bool _closeRequested = false;
+    bool _resized = false;
     std::vector<intptr_t> _liveFingers;
     int _widthInPoints = 0;
     int _heightInPoints = 0;
