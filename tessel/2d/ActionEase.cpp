@@ -2,22 +2,14 @@
 
 #include <new>
 
+#include "2d/ActionCreate.h"
 #include "base/Log.h"
 #include "base/Macros.h"
 
 namespace tessel {
 
 namespace {
-template <class T, class Init> T* finishCreate(T* action, Init&& init) {
-    if (action && init(action)) {
-        action->autorelease();
-        return action;
-    }
-    if (action) {
-        action->release();
-    }
-    return nullptr;
-}
+using action_create::finishCreate;
 
 ActionInterval* asInterval(Action* action) {
     return dynamic_cast<ActionInterval*>(action);

@@ -2,17 +2,13 @@
 
 #include <new>
 
+#include "2d/ActionCreate.h"
 #include "2d/Node.h"
 
 namespace tessel {
 
 namespace {
-template <class T> T* autoreleased(T* action) {
-    if (action) {
-        action->autorelease();
-    }
-    return action;
-}
+using action_create::autoreleased;
 } // namespace
 
 // --- ActionInstant ---------------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <new>
 
+#include "2d/ActionCreate.h"
 #include "2d/ActionInstant.h"
 #include "base/Log.h"
 #include "base/Macros.h"
@@ -13,25 +14,8 @@
 namespace tessel {
 
 namespace {
-template <class T> T* autoreleased(T* action) {
-    if (action) {
-        action->autorelease();
-    }
-    return action;
-}
-
-// Runs the init that fills a new action and hands the action out autoreleased; a failed init releases
-// the half-made action.
-template <class T, class Init> T* finishCreate(T* action, Init&& init) {
-    if (action && init(action)) {
-        action->autorelease();
-        return action;
-    }
-    if (action) {
-        action->release();
-    }
-    return nullptr;
-}
+using action_create::autoreleased;
+using action_create::finishCreate;
 
 // Reverses and clones of the parts come back as plain actions; the compositions need timed ones.
 FiniteTimeAction* asFiniteTime(Action* action) {

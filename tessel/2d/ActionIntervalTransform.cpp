@@ -2,6 +2,7 @@
 #include <cmath>
 #include <new>
 
+#include "2d/ActionCreate.h"
 #include "2d/ActionInterval.h"
 #include "2d/Node.h"
 #include "2d/TweenFunction.h"
@@ -11,16 +12,7 @@
 namespace tessel {
 
 namespace {
-template <class T, class Init> T* finishCreate(T* action, Init&& init) {
-    if (action && init(action)) {
-        action->autorelease();
-        return action;
-    }
-    if (action) {
-        action->release();
-    }
-    return nullptr;
-}
+using action_create::finishCreate;
 
 // A channel between two bytes at fraction t, truncated toward zero. Eased fractions may leave 0..1
 // (back and elastic curves); the value is held at the byte range instead of wrapping round.
