@@ -10,6 +10,7 @@
 #include "2d/ActionInterval.h"
 #include "2d/ActionManager.h"
 #include "2d/AnimationCache.h"
+#include "2d/Scene.h"
 #include "2d/Sprite.h"
 #include "2d/SpriteFrame.h"
 #include "NodeTestSupport.h"
@@ -186,6 +187,37 @@ TEST_F(AnimateTest, ShowsEachFrameFromItsShareOfTheLoopAndRestartsEachLoop) {
     }
     EXPECT_EQ(manager->getNumberOfRunningActionsInTarget(sprite), 0);
     EXPECT_EQ(shownFrame(), 2); // without the restore flag the last frame stays
+}
+
+TEST_F(AnimateTest, TheSpriteDrawsEachFrameOfAGeneratedStripInTurn) {
+    // Four solid 8 x 8 frames side by side, a quarter of a second each.
+    const uint32_t colours[] = {test::kRed, test::kGreen, test::kBlue, test::kYellow};
+    test::SheetImage strip(32, 8);
+    for (int i = 0; i < 4; ++i) {
+        strip.fill(8 * i, 0, 8, 8, colours[i]);
+    }
+    Texture2D* texture = loadSheetTexture(strip, "strip.png");
+    ASSERT_NE(texture, nullptr);
+    RefVector<AnimationFrame*> frames;
+    for (int i = 0; i < 4; ++i) {
+        SpriteFrame* frame = SpriteFrame::createWithTexture(texture, Rect(8.0f * float(i), 0.0f, 8.0f, 8.0f),
+                                                            false, Vec2(), Size(8.0f, 8.0f));
+        frames.pushBack(AnimationFrame::create(frame, 1.0f, ValueMap()));
+    }
+    Sprite* shown = Sprite::createWithSpriteFrame(frames.at(3)->getSpriteFrame());
+    ASSERT_NE(shown, nullptr);
+    shown->setActionManager(manager);
+    shown->setPositionVec(Vec2(20.0f, 20.0f));
+    scene()->addChild(shown);
+    manager->addAction(Animate::create(Animation::createWithAnimationFrames(frames, 0.25f, 1)), shown, false);
+
+    // The first step starts the animation at its beginning; each later one moves a frame on.
+    for (int i = 0; i < 4; ++i) {
+        manager->update(0.25f);
+        renderScene();
+        EXPECT_EQ(test::pixelAt(20, 20), colours[i]) << "frame " << i << ": " << std::hex << test::pixelAt(20, 20);
+    }
+    manager->removeAllActionsFromTarget(shown);
 }
 
 TEST_F(AnimateTest, TheRestoreFlagShowsTheOriginalFrameAgainAtTheStop) {
