@@ -73,8 +73,8 @@ int main(int argc, char** argv) {
     // With a frame count only its last frame is read; otherwise every frame, so the last one is kept.
     FramePixels lastFrame;
     bool haveFrame = false;
+    long framesDrawn = 0; // out here: the listener below outlives this block
     if (!options.screenshotPath.empty()) {
-        long framesDrawn = 0;
         director->getEventDispatcher()->addCustomEventListener(
             Director::kEventAfterDraw, [&, view](EventCustom*) {
                 ++framesDrawn;

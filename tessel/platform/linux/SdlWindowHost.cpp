@@ -24,6 +24,28 @@ void touchOne(const HostTouchHandler& handler, HostTouchPhase phase, intptr_t id
 // The keyboard appears at once: there is no animation to wait for.
 constexpr float kKeyboardAnimationSeconds = 0.0f;
 
+// SDL's video and its GL library stay up from the first window to the end of the process, as the EGL
+// display of the headless host does: unloading the library terminates the driver's display, and Mesa
+// leaks the state of every shader compiled on it. Main thread.
+bool startVideoOnce() {
+    static bool s_started = false;
+    if (s_started) {
+        return true;
+    }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        log("host: SDL video could not start: %s", SDL_GetError());
+        return false;
+    }
+    // A reference of our own, so destroying the last window never unloads the library.
+    if (SDL_GL_LoadLibrary(nullptr) != 0) {
+        log("host: SDL could not load the GL library: %s", SDL_GetError());
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        return false;
+    }
+    s_started = true;
+    return true;
+}
+
 } // namespace
 
 SdlWindowHost::~SdlWindowHost() {
@@ -36,20 +58,15 @@ SdlWindowHost::~SdlWindowHost() {
     if (_window) {
         SDL_DestroyWindow(_window);
     }
-    if (_videoInitialised) {
-        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-    }
 }
 
 bool SdlWindowHost::create(const GLSurfaceConfig& config) {
     // Mouse and fingers are handled apart: no synthesized events in either direction, no doubles.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        log("host: SDL video could not start: %s", SDL_GetError());
+    if (!startVideoOnce()) {
         return false;
     }
-    _videoInitialised = true;
 
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);

@@ -52,7 +52,6 @@ private:
     void handleTextEvent(const void* sdlEvent);
     void sendKeyboardNotices(bool showing);
 
-    bool _videoInitialised = false;
     SDL_Window* _window = nullptr;
     void* _glContext = nullptr;
     uint32_t _windowId = 0;
