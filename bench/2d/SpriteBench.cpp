@@ -7,7 +7,8 @@
 //   engine_ms: moving the sprites, the scene's visit (transforms, culling, queuing) and the renderer's
 //              sort, batching and GL submission, up to but not including glFinish;
 //   frame_ms:  the whole frame, glClear to glFinish (also the manual time of the iteration);
-//   engine_ns_per_sprite: engine_ms per sprite.
+//   engine_ns_per_sprite: engine_ms per sprite;
+//   engine_min_ms, frame_min_ms: the fastest frame of each, steadier than the medians on a busy machine.
 // The "tiny" cases shrink every sprite to 1 x 1 point, which takes the rasteriser's fill cost out.
 #include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
@@ -191,6 +192,9 @@ void report(benchmark::State& state, int count, const std::vector<double>& engin
     state.counters["engine_ms"] = engineMs;
     state.counters["frame_ms"] = median(frame);
     state.counters["engine_ns_per_sprite"] = engineMs * 1e6 / count;
+    // The fastest frames too: on a shared machine they move less with the load than the medians do.
+    state.counters["engine_min_ms"] = engine.empty() ? 0.0 : *std::min_element(engine.begin(), engine.end());
+    state.counters["frame_min_ms"] = frame.empty() ? 0.0 : *std::min_element(frame.begin(), frame.end());
     state.counters["draws"] = draws;
     state.SetItemsProcessed(state.iterations() * count);
 }

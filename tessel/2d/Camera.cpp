@@ -114,6 +114,11 @@ bool Camera::initDefault() {
 }
 
 const Mat4& Camera::getViewMatrix() const {
+    // Culling asks for the view once per moved node: walking to the root again is only needed once some
+    // node's transform or parent has changed.
+    if (_viewEpoch == getTransformEpoch()) {
+        return _view;
+    }
     const Mat4 world = getNodeToWorldTransform();
     if (!(world == _viewInv)) {
         _viewProjectionDirty = true;
@@ -121,6 +126,7 @@ const Mat4& Camera::getViewMatrix() const {
         _viewInv = world;
         _view = world.getInversed();
     }
+    _viewEpoch = getTransformEpoch();
     return _view;
 }
 
@@ -199,7 +205,8 @@ bool Camera::isVisibleInFrustum(const AABB& box) {
 }
 
 float Camera::getDepthInView(const Mat4& transform) const {
-    const Mat4 view = getNodeToWorldTransform().getInversed();
+    // The cached inverse of the same node-to-world matrix.
+    const Mat4& view = getViewMatrix();
     return -(view.m[2] * transform.m[12] + view.m[6] * transform.m[13] + view.m[10] * transform.m[14] +
              view.m[14]);
 }

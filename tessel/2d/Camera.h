@@ -144,6 +144,8 @@ protected:
     mutable Mat4 _view;
     mutable Mat4 _viewInv;
     mutable Mat4 _viewProjection;
+    // The transform epoch _viewInv was last checked at (none yet).
+    mutable uint64_t _viewEpoch = UINT64_MAX;
     float _fieldOfView = 0.0f;
     float _zoomX = 0.0f;
     float _zoomY = 0.0f;

@@ -64,6 +64,9 @@ Node::~Node() {
     for (Node* child : _children) {
         child->_parent = nullptr;
     }
+    if (!_children.empty()) {
+        ++s_transformEpoch;
+    }
 
     removeAllComponents();
     delete _componentContainer;
@@ -781,6 +784,7 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
         // Indices, not iterators, and re-read sizes: a visit must not crash if a child leaves the list.
         size_t i = 0;
         for (; i < _children.size(); ++i) {
+            prefetchChild(i + kPrefetchChildDistance);
             Node* child = _children.at(i);
             if (child->getLocalZOrder() >= 0) {
                 break;
@@ -791,6 +795,7 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
             draw(renderer, _modelViewTransform, flags);
         }
         for (; i < _children.size(); ++i) {
+            prefetchChild(i + kPrefetchChildDistance);
             _children.at(i)->visit(renderer, _modelViewTransform, flags);
         }
     } else if (visibleByCamera) {
@@ -798,6 +803,19 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
     }
 
     _director->popMatrix(MatrixStackType::ModelView);
+}
+
+void Node::prefetchChild(size_t index) const {
+    if (index < _children.size()) {
+        // The fields a visit reads come first in a node, through the end of _modelViewTransform.
+        const Node* child = _children.at(index);
+        const auto* bytes = reinterpret_cast<const char*>(child);
+        const auto* end = reinterpret_cast<const char*>(&child->_modelViewTransform + 1);
+        for (; bytes < end; bytes += 64) {
+            __builtin_prefetch(bytes);
+        }
+        __builtin_prefetch(end - 1);
+    }
 }
 
 bool Node::isVisitableByVisitingCamera() const {
@@ -935,6 +953,7 @@ void Node::setNodeToParentTransform(const Mat4& transform) {
     _transformDirty = false;
     _transformUpdated = true;
     _inverseDirty = true;
+    ++s_transformEpoch;
 }
 
 void Node::setAdditionalTransform(const Mat4* additionalTransform) {

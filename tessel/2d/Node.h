@@ -435,6 +435,10 @@ public:
     /// The next arrival number handed to an added or reordered child.
     static int getGlobalOrderOfArrival() { return s_globalOrderOfArrival; }
 
+    /// Counts changes of any node's node-to-parent matrix or parent, anywhere in the process. A matrix
+    /// built from a chain of nodes (a camera's view) stays valid while the count has not moved.
+    static uint64_t getTransformEpoch() { return s_transformEpoch; }
+
 protected:
     /// Takes and retains the director's scheduler, action manager and event dispatcher.
     Node();
@@ -442,6 +446,10 @@ protected:
     /// The parent's content size places a normalized position; computes the model-view matrix when the
     /// visit flags or this node's own changes ask for it, and returns the flags for the children.
     uint32_t processParentFlags(const Mat4& parentTransform, uint32_t parentFlags);
+    // Children are scattered over the heap and a visit of a leaf is short, so the walk asks for the
+    // lines of the child this far ahead before they are needed.
+    static constexpr size_t kPrefetchChildDistance = 3;
+    void prefetchChild(size_t index) const;
     /// parentTransform times the node-to-parent matrix.
     Mat4 transformFromParent(const Mat4& parentTransform) const;
 
@@ -455,57 +463,62 @@ protected:
         _transformUpdated = true;
         _transformDirty = true;
         _inverseDirty = true;
+        ++s_transformEpoch;
     }
     void updateRotationQuat();
     void updateRotation3DFromQuat();
 
-    float _rotationX = 0.0f;
-    float _rotationY = 0.0f;
-    float _rotationZ_X = 0.0f;
-    float _rotationZ_Y = 0.0f;
-    Quaternion _rotationQuat;
+    // Ordered by use: the setters and every visit read the first block and the two matrices after it,
+    // so a visit of a node touches about five cache lines instead of a dozen spread over the object.
+    Vec2 _position;
+    float _positionZ = 0.0f;
     float _scaleX = 1.0f;
     float _scaleY = 1.0f;
     float _scaleZ = 1.0f;
-    Vec2 _position;
-    float _positionZ = 0.0f;
-    Vec2 _normalizedPosition;
+    int _localZOrder = 0;
+    float _globalZOrder = 0.0f;
+    bool _visible = true;
+    bool _transformUpdated = true;
+    // The cached matrices are rebuilt lazily by const getters.
+    mutable bool _transformDirty = true;
+    mutable bool _inverseDirty = true;
+    bool _contentSizeDirty = true;
     bool _usingNormalizedPosition = false;
     bool _normalizedPositionDirty = false;
+    bool _useAdditionalTransform = false;
+    bool _ignoreAnchorPointForPosition = false;
+    bool _reorderChildDirty = false;
+    uint16_t _cameraMask = 1;
+    float _rotationZ_X = 0.0f;
+    float _rotationZ_Y = 0.0f;
     float _skewX = 0.0f;
     float _skewY = 0.0f;
     Vec2 _anchorPointInPoints;
-    Vec2 _anchorPoint;
     Size _contentSize;
-    bool _contentSizeDirty = true;
-    Mat4 _modelViewTransform;
-    // The cached matrices are rebuilt lazily by const getters.
-    mutable Mat4 _transform;
-    mutable bool _transformDirty = true;
-    mutable Mat4 _inverse;
-    mutable bool _inverseDirty = true;
-    Mat4 _additionalTransform;
-    bool _useAdditionalTransform = false;
-    bool _transformUpdated = true;
-    int _localZOrder = 0;
-    float _globalZOrder = 0.0f;
+    Quaternion _rotationQuat;
     RefVector<Node*> _children;
     Node* _parent = nullptr;
     Director* _director = nullptr;
+    GLProgramState* _glProgramState = nullptr;
+    mutable Mat4 _transform;
+    Mat4 _modelViewTransform;
+    // Below: what setters, lifecycle calls and queries use.
+    float _rotationX = 0.0f;
+    float _rotationY = 0.0f;
+    Vec2 _normalizedPosition;
+    Vec2 _anchorPoint;
+    mutable Mat4 _inverse;
+    Mat4 _additionalTransform;
     int _tag = kInvalidTag;
     std::string _name;
     size_t _nameHash = 0;
     void* _userData = nullptr;
     Ref* _userObject = nullptr;
-    GLProgramState* _glProgramState = nullptr;
     int _orderOfArrival = 0;
     Scheduler* _scheduler = nullptr;
     ActionManager* _actionManager = nullptr;
     EventDispatcher* _eventDispatcher = nullptr;
     bool _running = false;
-    bool _visible = true;
-    bool _ignoreAnchorPointForPosition = false;
-    bool _reorderChildDirty = false;
     bool _transitionFinished = false;
     ComponentContainer* _componentContainer = nullptr;
     uint8_t _displayedOpacity = 255;
@@ -514,13 +527,14 @@ protected:
     ColorRGB _realColor{255, 255, 255};
     bool _cascadeColorEnabled = false;
     bool _cascadeOpacityEnabled = false;
-    uint16_t _cameraMask = 1;
     std::function<void()> _onEnterCallback;
     std::function<void()> _onExitCallback;
     std::function<void()> _onEnterTransitionDidFinishCallback;
     std::function<void()> _onExitTransitionDidStartCallback;
 
     static int s_globalOrderOfArrival;
+    // Every write of _transformDirty = true, of _transform from outside and of _parent bumps it.
+    static inline uint64_t s_transformEpoch = 0;
 
 private:
     /// Calls f on every child in list order, on a retained copy of the list, skipping children that an

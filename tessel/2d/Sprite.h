@@ -213,8 +213,9 @@ protected:
     void writeQuadToAtlas();
 
     // Grouped by use rather than by meaning: the flags and what a self-rendered sprite's draw reads every
-    // frame come first, then the command with the polygon record beside it, then the quad the renderer
-    // copies, then what only texture-rectangle changes and the batch path touch.
+    // frame come first, then the command and right after it the quad, which the renderer reads together
+    // (one run of lines per sprite), then the polygon record, then what only texture-rectangle changes
+    // and the batch path touch.
     SpriteBatchNode* _batchNode = nullptr;
     bool _dirty = false;
     bool _recursiveDirty = false;
@@ -225,11 +226,11 @@ protected:
     bool _flippedY = false;
     Texture2D* _texture = nullptr;
     BlendFunc _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
+    TrianglesCommand _trianglesCommand;
+    TexturedQuad _quad{};
+    PolygonInfo _polygon;
     TextureAtlas* _textureAtlas = nullptr;
     int64_t _atlasIndex = kIndexNotInitialized;
-    TrianglesCommand _trianglesCommand;
-    PolygonInfo _polygon;
-    TexturedQuad _quad{};
     SpriteFrame* _spriteFrame = nullptr;
     Rect _rect;
     bool _rectRotated = false;

@@ -24,6 +24,13 @@
 #include "renderer/RendererCameraHooks.h"
 #include "renderer/TrianglesCommand.h"
 
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#define TS_RENDERER_SSE 1
+#else
+#define TS_RENDERER_SSE 0
+#endif
+
 namespace tessel {
 
 namespace {
@@ -53,10 +60,30 @@ void enableOrDisable(GLenum capability, bool enabled) {
     }
 }
 
-// Copies `count` vertices and moves each position by the model-view as a point (w = 1).
+// Copies `count` vertices and moves each position by the model-view as a point (w = 1). The SSE form
+// computes the same products and sums, in the same order, as the scalar one, four lanes at a time, so
+// the two give the same bits.
 void copyTransformed(const TexturedVertex* source, int64_t count, const Mat4& modelView,
                      TexturedVertex* destination) {
     const float* m = modelView.m;
+#if TS_RENDERER_SSE
+    const __m128 c0 = _mm_loadu_ps(m);
+    const __m128 c1 = _mm_loadu_ps(m + 4);
+    const __m128 c2 = _mm_loadu_ps(m + 8);
+    const __m128 c3 = _mm_loadu_ps(m + 12);
+    for (int64_t i = 0; i < count; ++i) {
+        const TexturedVertex& in = source[i];
+        TexturedVertex& out = destination[i];
+        __m128 r = _mm_mul_ps(c0, _mm_set1_ps(in.vertices.x));
+        r = _mm_add_ps(r, _mm_mul_ps(c1, _mm_set1_ps(in.vertices.y)));
+        r = _mm_add_ps(r, _mm_mul_ps(c2, _mm_set1_ps(in.vertices.z)));
+        r = _mm_add_ps(r, c3);
+        // Four lanes land on x, y, z and the colour; the colour is written right after.
+        _mm_storeu_ps(&out.vertices.x, r);
+        out.colors = in.colors;
+        out.texCoords = in.texCoords;
+    }
+#else
     for (int64_t i = 0; i < count; ++i) {
         const Vec3& p = source[i].vertices;
         TexturedVertex& out = destination[i];
@@ -65,6 +92,47 @@ void copyTransformed(const TexturedVertex* source, int64_t count, const Mat4& mo
         out.vertices.z = m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14];
         out.colors = source[i].colors;
         out.texCoords = source[i].texCoords;
+    }
+#endif
+}
+
+// One quad in the quad batch's index pattern: four vertices drawn as 0 1 2 3 2 1 (a sprite's quad). A
+// triangle batch made only of such commands has exactly the quad batch's prebuilt indices.
+bool isQuadPattern(const TrianglesCommand* command) {
+    if (command->getVertexCount() != 4 || command->getIndexCount() != 6) {
+        return false;
+    }
+    const uint16_t* i = command->getIndices();
+    return i[0] == 0 && i[1] == 1 && i[2] == 2 && i[3] == 3 && i[4] == 2 && i[5] == 1;
+}
+
+// Commands this far ahead of the one drawn have their object, then their vertices, fetched into the
+// cache: the commands live inside their nodes, scattered over the heap, and the batching loop would
+// otherwise wait on memory for nearly every one.
+constexpr size_t kPrefetchCommandDistance = 8;
+constexpr size_t kPrefetchVertexDistance = 4;
+
+void prefetchCommand(const RenderCommand* command) {
+    const auto* bytes = reinterpret_cast<const char*>(command);
+    __builtin_prefetch(bytes);
+    __builtin_prefetch(bytes + 64);
+    __builtin_prefetch(bytes + 128);
+}
+
+void prefetchVertices(const RenderCommand* command) {
+    const TexturedVertex* vertices = nullptr;
+    if (command->getType() == RenderCommand::Type::Triangles) {
+        vertices = static_cast<const TrianglesCommand*>(command)->getVertices();
+    } else if (command->getType() == RenderCommand::Type::Quad) {
+        const TexturedQuad* quads = static_cast<const QuadCommand*>(command)->getQuads();
+        vertices = quads != nullptr ? &quads->tl : nullptr;
+    }
+    if (vertices != nullptr) {
+        // A sprite's quad: 96 bytes, at most three lines.
+        const auto* bytes = reinterpret_cast<const char*>(vertices);
+        __builtin_prefetch(bytes);
+        __builtin_prefetch(bytes + 64);
+        __builtin_prefetch(bytes + 95);
     }
 }
 
@@ -253,6 +321,7 @@ void Renderer::clean() {
     _batchQuadCommands.clear();
     _filledVertex = 0;
     _filledIndex = 0;
+    _trianglesFollowQuadPattern = true;
     _numberQuads = 0;
     _lastMaterialID = 0;
     _lastBatchedMeshCommand = nullptr;
@@ -311,6 +380,12 @@ void Renderer::visitRenderQueue(int renderQueueId) {
         // walking freed storage.
         const std::vector<RenderCommand*>& list = queue.getSubQueue(group);
         for (size_t i = 0; i < list.size(); ++i) {
+            if (i + kPrefetchCommandDistance < list.size()) {
+                prefetchCommand(list[i + kPrefetchCommandDistance]);
+            }
+            if (i + kPrefetchVertexDistance < list.size()) {
+                prefetchVertices(list[i + kPrefetchVertexDistance]);
+            }
             processRenderCommand(list[i]);
         }
         flush();
@@ -521,6 +596,17 @@ void Renderer::fillVerticesAndIndices(const TrianglesCommand* command, int64_t v
                                       int64_t firstIndex, int64_t indexCount) {
     copyTransformed(command->getVertices(), vertexCount, command->getModelView(),
                     &_verts[size_t(_filledVertex)]);
+    if (_trianglesFollowQuadPattern) {
+        if (firstIndex == 0 && isQuadPattern(command)) {
+            // The indices are the quad batch's own, already on the GPU: nothing to write.
+            _filledVertex += vertexCount;
+            _filledIndex += indexCount;
+            return;
+        }
+        // The batch stops being all quads: write out the pattern the earlier quads stand for.
+        std::memcpy(_indices.get(), _quadIndices.get(), sizeof(uint16_t) * size_t(_filledIndex));
+        _trianglesFollowQuadPattern = false;
+    }
     const uint16_t* source = command->getIndices() + firstIndex;
     uint16_t* destination = &_indices[size_t(_filledIndex)];
     const auto offset = uint16_t(_filledVertex);
@@ -532,7 +618,9 @@ void Renderer::fillVerticesAndIndices(const TrianglesCommand* command, int64_t v
 }
 
 void Renderer::uploadVertices(const void* vertices, size_t byteCount) {
-    // Orphan the old store so the GPU may still read it while we write the new one.
+    // Orphan the old store so the GPU may still read it while we write the new one. Writing into one
+    // store allocated once (glBufferSubData) measured slower on llvmpipe: a frame of several batches
+    // then waits for the previous draw from the same store.
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(byteCount), nullptr, GL_DYNAMIC_DRAW);
     void* mapped = GLExtensions::mapBuffer(GL_ARRAY_BUFFER);
     if (mapped != nullptr) {
@@ -560,9 +648,13 @@ void Renderer::drawBatchedTriangles() {
         GLStateCache::enableVertexAttribs(kTexturedVertexAttribs);
         pointTexturedVertexAttribs();
     }
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(sizeof(uint16_t) * size_t(_filledIndex)), _indices.get(),
-                 GL_STATIC_DRAW);
+    if (_trianglesFollowQuadPattern) {
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _quadbuffersVBO[1]);
+    } else {
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(sizeof(uint16_t) * size_t(_filledIndex)),
+                     _indices.get(), GL_STATIC_DRAW);
+    }
 
     drawRunsByMaterial(
         *this, _batchedCommands, &_lastMaterialID, [](const TrianglesBatchEntry& entry) { return entry.indexCount; },
@@ -582,6 +674,7 @@ void Renderer::drawBatchedTriangles() {
     _batchedCommands.clear();
     _filledVertex = 0;
     _filledIndex = 0;
+    _trianglesFollowQuadPattern = true;
 }
 
 void Renderer::drawBatchedQuads() {

@@ -157,6 +157,9 @@ private:
     GLuint _buffersVBO[2] = {0, 0};
     int64_t _filledVertex = 0;
     int64_t _filledIndex = 0;
+    // While every command in the triangle batch is one quad in the quad pattern, its indices are those
+    // of the quad batch: they are neither written to _indices nor uploaded.
+    bool _trianglesFollowQuadPattern = true;
 
     std::unique_ptr<TexturedVertex[]> _quadVerts;
     std::unique_ptr<uint16_t[]> _quadIndices;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "2d/CameraBackgroundBrush.h"
@@ -193,6 +194,60 @@ TEST_F(CameraTest, TheViewFollowsTheCameraAndItsParents) {
     parent->setPositionXY(-50, 0);
     EXPECT_TRUE(vec2Near(camera->projectGL(Vec3(100, 100, 0)), Vec2(200, 80), 1e-3f));
     parent->removeAllChildren();
+}
+
+TEST_F(CameraTest, TheCachedViewFollowsEveryWayTheCamerasPlaceCanChange) {
+    // The view is kept until some node's transform or parent changes: each row fills the cache, changes
+    // the camera's place one way, and projects again. The camera sits under `parent`, itself under
+    // `grandparent` when the row says so.
+    struct Row {
+        const char* name;
+        bool nested;
+        std::function<void(Camera*, Node*, Node*)> change;
+        Vec2 expected; // where (100, 100) lands afterwards
+    };
+    const Row rows[] = {
+        {"the camera moves", false, [](Camera* c, Node*, Node*) { c->setPositionXY(-50, 20); }, Vec2(150, 80)},
+        {"the camera moves in depth", false, [](Camera* c, Node*, Node*) { c->setPositionZ(-40); },
+         Vec2(100, 100)},
+        {"its parent moves", false, [](Camera*, Node* p, Node*) { p->setPositionXY(-50, 0); }, Vec2(150, 100)},
+        {"its parent is given a matrix", false,
+         [](Camera*, Node* p, Node*) {
+             Mat4 m;
+             Mat4::createTranslation(0, 30, 0, &m);
+             p->setNodeToParentTransform(m);
+         },
+         Vec2(100, 70)},
+        {"it moves to another parent", false,
+         [](Camera* c, Node* p, Node* other) {
+             c->retain();
+             p->removeChild(c, false);
+             other->setPositionXY(10, 0);
+             other->addChild(c);
+             c->release();
+         },
+         Vec2(90, 100)},
+        {"its grandparent moves", true, [](Camera*, Node*, Node* g) { g->setPositionXY(10, 0); }, Vec2(90, 100)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Camera* camera = defaultCamera(Director::Projection::TwoD);
+        Node* parent = Node::create();
+        Node* other = Node::create();
+        parent->addChild(camera);
+        if (row.nested) {
+            other->addChild(parent);
+        }
+        EXPECT_TRUE(vec2Near(camera->projectGL(Vec3(100, 100, 0)), Vec2(100, 100), 1e-3f));
+        EXPECT_EQ(camera->getDepthInView(Mat4()), 0.0f);
+        row.change(camera, parent, other);
+        EXPECT_TRUE(vec2Near(camera->projectGL(Vec3(100, 100, 0)), row.expected, 1e-3f));
+        const Mat4 expectedView = camera->getNodeToWorldTransform().getInversed();
+        EXPECT_EQ(camera->getViewMatrix(), expectedView);
+        EXPECT_EQ(camera->getDepthInView(Mat4()), -expectedView.m[14]);
+        other->removeAllChildren();
+        parent->removeAllChildren();
+    }
 }
 
 TEST_F(CameraTest, FrustumCullingFollowsTheCamerasPlace) {

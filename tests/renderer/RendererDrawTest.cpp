@@ -192,6 +192,59 @@ TEST_F(RendererDrawTest, BatchesTrianglesWithTheirIndicesMovedToTheirVertices) {
     }
 }
 
+TEST_F(RendererDrawTest, QuadsAndOtherTrianglesShareABatchInEitherOrder) {
+    // Sprite quads (indices 0 1 2 3 2 1) are drawn with the quad batch's own indices until a command with
+    // other indices joins the batch; from then on every command's indices are written out. Each row puts
+    // three commands of one material into one batch: one draw call, every shape where it belongs.
+    const uint16_t quadIndices[6] = {0, 1, 2, 3, 2, 1};
+    const uint16_t otherOrder[6] = {3, 2, 1, 0, 1, 2};
+    const uint16_t lowerLeftHalf[3] = {0, 1, 3};
+    const TexturedQuad red = makeQuad(0, 0, 16, 16, ColorRGBA::RED);
+    const TexturedQuad green = makeQuad(0, 0, 16, 16, ColorRGBA::GREEN);
+    const TexturedQuad blue = makeQuad(0, 0, 16, 16, ColorRGBA::BLUE);
+    struct Shape {
+        const TexturedQuad* quad;
+        const uint16_t* indices;
+        int64_t indexCount;
+    };
+    struct Row {
+        const char* name;
+        Shape shapes[3];
+    };
+    const Row rows[] = {
+        {"quads only", {{&red, quadIndices, 6}, {&green, quadIndices, 6}, {&blue, quadIndices, 6}}},
+        {"a triangle after a quad", {{&red, quadIndices, 6}, {&green, lowerLeftHalf, 3}, {&blue, quadIndices, 6}}},
+        {"other indices first", {{&red, otherOrder, 6}, {&green, quadIndices, 6}, {&blue, quadIndices, 6}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ViewRenderer renderer;
+        glClear(GL_COLOR_BUFFER_BIT);
+        TrianglesCommand commands[3];
+        for (int i = 0; i < 3; ++i) {
+            const Shape& shape = row.shapes[i];
+            Mat4 place;
+            Mat4::createTranslation(float(i) * 24.0f, 0, 0, &place);
+            commands[i].init(0, 0, colouredState(), BlendFunc::DISABLE,
+                             TrianglesCommand::Triangles{&shape.quad->tl, shape.indices, 4, shape.indexCount},
+                             place, 0);
+            renderer.addCommand(&commands[i]);
+        }
+        renderer.render();
+
+        EXPECT_EQ(renderer.getDrawnBatches(), 1u);
+        EXPECT_EQ(pixelAt(8, 8), kRed);
+        // The triangle 0 1 3 (top left, bottom left, bottom right) covers the lower left of its square.
+        EXPECT_EQ(pixelAt(24 + 4, 4), kGreen);
+        EXPECT_EQ(pixelAt(48 + 8, 8), kBlue);
+        if (row.shapes[1].indexCount == 3) {
+            EXPECT_EQ(pixelAt(24 + 12, 12), 0u) << "the other half of the triangle's square";
+        } else {
+            EXPECT_EQ(pixelAt(24 + 12, 12), kGreen);
+        }
+    }
+}
+
 TEST_F(RendererDrawTest, DrawsTheBatchBeforeItOverflowsAndACommandLargerThanTheBatchInParts) {
     // Quads of no area off to the side cost no fill; the last quad of each command shows where it lands.
     auto quadsEndingAt = [](size_t count, float x) {
