@@ -22,6 +22,7 @@
 #include "renderer/QuadCommand.h"
 #include "renderer/RenderState.h"
 #include "renderer/RendererCameraHooks.h"
+#include "renderer/TexturedVertexLayout.h"
 #include "renderer/TrianglesCommand.h"
 
 #if defined(__SSE__)
@@ -36,21 +37,6 @@ namespace tessel {
 namespace {
 
 using Group = RenderQueue::Group;
-
-// The attribute arrays of TexturedVertex: position, colour, texture coordinate.
-constexpr uint32_t kTexturedVertexAttribs = (1u << GLProgram::VERTEX_ATTRIB_POSITION) |
-                                            (1u << GLProgram::VERTEX_ATTRIB_COLOR) |
-                                            (1u << GLProgram::VERTEX_ATTRIB_TEX_COORD);
-
-void pointTexturedVertexAttribs() {
-    constexpr GLsizei kStride = sizeof(TexturedVertex);
-    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, kStride,
-                          reinterpret_cast<const void*>(offsetof(TexturedVertex, vertices)));
-    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, kStride,
-                          reinterpret_cast<const void*>(offsetof(TexturedVertex, colors)));
-    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, kStride,
-                          reinterpret_cast<const void*>(offsetof(TexturedVertex, texCoords)));
-}
 
 void enableOrDisable(GLenum capability, bool enabled) {
     if (enabled) {

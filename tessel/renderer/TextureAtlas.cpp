@@ -15,6 +15,7 @@
 #include "renderer/GLStateCache.h"
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
+#include "renderer/TexturedVertexLayout.h"
 
 namespace tessel {
 
@@ -22,20 +23,6 @@ namespace {
 
 constexpr size_t kQuadBytes = sizeof(TexturedQuad);
 constexpr size_t kIndicesPerQuad = 6;
-constexpr uint32_t kTexturedVertexAttribs = (1u << GLProgram::VERTEX_ATTRIB_POSITION) |
-                                            (1u << GLProgram::VERTEX_ATTRIB_COLOR) |
-                                            (1u << GLProgram::VERTEX_ATTRIB_TEX_COORD);
-
-// Points the three attributes at the bound array buffer laid out as TexturedVertex.
-void pointTexturedVertexAttribs() {
-    constexpr GLsizei kStride = sizeof(TexturedVertex);
-    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, kStride,
-                          reinterpret_cast<const void*>(offsetof(TexturedVertex, vertices)));
-    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, kStride,
-                          reinterpret_cast<const void*>(offsetof(TexturedVertex, colors)));
-    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, kStride,
-                          reinterpret_cast<const void*>(offsetof(TexturedVertex, texCoords)));
-}
 
 bool isAddressableCapacity(int64_t capacity) {
     return capacity >= 0 && capacity <= TextureAtlas::kMaxCapacity;

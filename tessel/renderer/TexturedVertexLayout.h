@@ -1,0 +1,20 @@
+// How TexturedVertex arrays are handed to GL: the three attribute arrays and their pointers into the
+// bound array buffer. The renderer's batches and the texture atlas draw from such buffers.
+#pragma once
+
+#include <cstdint>
+
+#include "renderer/GLProgram.h"
+
+namespace tessel {
+
+/// The attribute arrays of TexturedVertex, as a mask for GLStateCache::enableVertexAttribs: position,
+/// colour, texture coordinate.
+constexpr uint32_t kTexturedVertexAttribs = (1u << GLProgram::VERTEX_ATTRIB_POSITION) |
+                                            (1u << GLProgram::VERTEX_ATTRIB_COLOR) |
+                                            (1u << GLProgram::VERTEX_ATTRIB_TEX_COORD);
+
+/// Points the three attributes at the bound array buffer laid out as TexturedVertex. Main thread.
+void pointTexturedVertexAttribs();
+
+} // namespace tessel
