@@ -40,6 +40,7 @@ TEST(HostResize, AResizedWindowGivesTheViewItsNewSizeUnderTheSamePolicy) {
     }
     director->mainLoop(); // the frame polls the resize first, then draws at the new size
 
+    EXPECT_EQ(view->getEAGLView()->getRenderer()->backingSize().width, 128.0f);
     EXPECT_EQ(view->getFrameSize().width, 128.0f);
     EXPECT_EQ(view->getFrameSize().height, 96.0f);
     EXPECT_EQ(view->getResolutionPolicy(), ResolutionPolicy::FIXED_WIDTH);

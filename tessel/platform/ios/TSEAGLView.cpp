@@ -24,8 +24,9 @@ constexpr float kSmallSystemFontSize = 12.0f;
 
 } // namespace
 
-TSEAGLView::TSEAGLView(std::unique_ptr<GLSurfaceHost> host, const std::string& pixelFormat, GLenum depthFormat)
-    : _host(std::move(host)), _pixelFormat(pixelFormat), _depthFormat(depthFormat) {
+TSEAGLView::TSEAGLView(std::unique_ptr<GLSurfaceHost> host, std::unique_ptr<TSES2Renderer> renderer,
+                       const std::string& pixelFormat, GLenum depthFormat)
+    : _host(std::move(host)), _renderer(std::move(renderer)), _pixelFormat(pixelFormat), _depthFormat(depthFormat) {
     _host->setTextInputSink(this);
 }
 
@@ -55,7 +56,15 @@ std::unique_ptr<TSEAGLView> TSEAGLView::viewWithFrame(std::unique_ptr<GLSurfaceH
     if (!host->create(config)) {
         return nullptr;
     }
-    return std::unique_ptr<TSEAGLView>(new TSEAGLView(std::move(host), pixelFormat, depthFormat));
+    std::unique_ptr<TSES2Renderer> renderer =
+        TSES2Renderer::create(host.get(), depthFormat, convertPixelFormat(pixelFormat), false, 0);
+    if (!renderer) {
+        log("eaglview: OpenGL ES 2.O is required.");
+        return nullptr;
+    }
+    // The first layout: the backing size of the new surface.
+    renderer->resizeFromLayer();
+    return std::unique_ptr<TSEAGLView>(new TSEAGLView(std::move(host), std::move(renderer), pixelFormat, depthFormat));
 }
 
 GLenum TSEAGLView::convertPixelFormat(const std::string& pixelFormat) {
@@ -115,6 +124,8 @@ void TSEAGLView::layoutSubviews() {
 }
 
 void TSEAGLView::applySurfaceSize() {
+    // An incomplete frame buffer after a resize is ignored here, as on the device.
+    _renderer->resizeFromLayer();
     Director* director = Director::getInstanceIfExists();
     GLView* view = director ? director->getOpenGLView() : nullptr;
     if (!view) {

@@ -12,6 +12,7 @@
 #include "base/IMEDelegate.h"
 #include "math/Rect.h"
 #include "platform/HostTextInputSink.h"
+#include "platform/ios/TSES2Renderer.h"
 
 namespace tessel {
 
@@ -58,6 +59,8 @@ public:
     void layoutSubviews();
 
     GLSurfaceHost* getHost() const { return _host.get(); }
+    /// The surface's GL side: formats, backing size, default frame buffer.
+    TSES2Renderer* getRenderer() const { return _renderer.get(); }
 
     // --- Text input ----------------------------------------------------------------------------------
     // The engine keeps the text itself: the surface only hands typed text and delete keys to the
@@ -105,9 +108,11 @@ private:
     void hostKeyboardNotice(HostKeyboardNotice notice, const Rect& beginInPoints, const Rect& endInPoints,
                             float durationSeconds) override;
 
-    TSEAGLView(std::unique_ptr<GLSurfaceHost> host, const std::string& pixelFormat, GLenum depthFormat);
+    TSEAGLView(std::unique_ptr<GLSurfaceHost> host, std::unique_ptr<TSES2Renderer> renderer,
+               const std::string& pixelFormat, GLenum depthFormat);
 
     std::unique_ptr<GLSurfaceHost> _host;
+    std::unique_ptr<TSES2Renderer> _renderer;
     std::string _pixelFormat;
     GLenum _depthFormat;
     bool _closeRequested = false;
