@@ -12,13 +12,13 @@
 #include "base/Configuration.h"
 #include "base/Director.h"
 #include "base/Types.h"
-#include "platform/GLSurfaceHost.h"
 #include "platform/GLView.h"
 #include "platform/ios/GLViewImpl.h"
 #include "platform/ios/TSDirectorCaller.h"
 #include "platform/ios/TSEAGLView.h"
 #include "renderer/FrameBuffer.h"
 #include "renderer/Renderer.h"
+#include "support/DirectorView.h"
 #include "support/GlTestContext.h"
 #include "support/LogCapture.h"
 #include "support/TesselTest.h"
@@ -165,13 +165,9 @@ TEST(GLViewImpl, TheGameAttributesSelectRgba8AndDepth24Stencil8) {
 
 TEST(Application, AHeadlessRunDrawsTheGivenFramesThroughTheDisplayLink) {
     TestApplication app(true);
-    std::unique_ptr<TSEAGLView> surface = TSEAGLView::viewWithFrame(
-        createGLSurfaceHost("egl-headless"), Rect(0, 0, 64, 96), TSEAGLView::kEAGLColorFormatRGBA8, 0x88F0);
-    ASSERT_NE(surface, nullptr);
-    Director* director = Director::getInstance();
-    GLViewImpl* view = GLViewImpl::createWithEAGLView(std::move(surface));
+    GLViewImpl* view = test::installDirectorView("egl-headless");
     ASSERT_NE(view, nullptr);
-    director->setOpenGLView(view);
+    Director* director = Director::getInstance();
     const unsigned int framesBefore = director->getTotalFrames();
 
     app.setFrameLimit(4);

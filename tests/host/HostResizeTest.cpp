@@ -4,26 +4,21 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include <memory>
 
 #include "2d/Scene.h"
 #include "base/Director.h"
-#include "platform/GLSurfaceHost.h"
 #include "platform/GLView.h"
 #include "platform/ios/GLViewImpl.h"
 #include "platform/ios/TSEAGLView.h"
+#include "support/DirectorView.h"
 
 namespace tessel {
 namespace {
 
 TEST(HostResize, AResizedWindowGivesTheViewItsNewSizeUnderTheSamePolicy) {
-    std::unique_ptr<TSEAGLView> surface = TSEAGLView::viewWithFrame(
-        createGLSurfaceHost("sdl-window"), Rect(0, 0, 64, 96), TSEAGLView::kEAGLColorFormatRGBA8, 0x88F0);
-    ASSERT_NE(surface, nullptr);
-    Director* director = Director::getInstance();
-    GLViewImpl* view = GLViewImpl::createWithEAGLView(std::move(surface));
+    GLViewImpl* view = test::installDirectorView("sdl-window");
     ASSERT_NE(view, nullptr);
-    director->setOpenGLView(view);
+    Director* director = Director::getInstance();
     view->setDesignResolutionSize(32, 48, ResolutionPolicy::FIXED_WIDTH);
     director->runWithScene(Scene::create());
     director->mainLoop();

@@ -3,7 +3,6 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <vector>
 
 #include "2d/Node.h"
@@ -11,11 +10,10 @@
 #include "base/Director.h"
 #include "base/EventDispatcher.h"
 #include "base/EventListenerTouchOneByOne.h"
-#include "platform/GLSurfaceHost.h"
 #include "platform/GLView.h"
 #include "platform/Touch.h"
 #include "platform/ios/GLViewImpl.h"
-#include "platform/ios/TSEAGLView.h"
+#include "support/DirectorView.h"
 
 namespace tessel {
 namespace {
@@ -31,13 +29,9 @@ SDL_Event finger(uint32_t type, float x, float y) {
 }
 
 TEST(HostTouchToScene, AFingerOnTheWindowReachesANodeListenerInDesignCoordinates) {
-    std::unique_ptr<TSEAGLView> surface = TSEAGLView::viewWithFrame(
-        createGLSurfaceHost("sdl-window"), Rect(0, 0, 64, 96), TSEAGLView::kEAGLColorFormatRGBA8, 0x88F0);
-    ASSERT_NE(surface, nullptr);
-    Director* director = Director::getInstance();
-    GLViewImpl* view = GLViewImpl::createWithEAGLView(std::move(surface));
+    GLViewImpl* view = test::installDirectorView("sdl-window");
     ASSERT_NE(view, nullptr);
-    director->setOpenGLView(view);
+    Director* director = Director::getInstance();
     // A design half the window's size: one design point is two pixels.
     view->setDesignResolutionSize(32, 48, ResolutionPolicy::CONTAIN);
 
