@@ -1,7 +1,5 @@
 #include "SpriteTestSupport.h"
 
-#include <png.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -19,6 +17,7 @@
 #include "renderer/GLStateCache.h"
 #include "renderer/Renderer.h"
 #include "renderer/TextureCache.h"
+#include "support/PngFile.h"
 
 namespace tessel::test {
 
@@ -71,12 +70,7 @@ bool writePng(const std::filesystem::path& path, const SheetImage& image) {
         bytes.push_back(uint8_t(rgba >> 8));
         bytes.push_back(uint8_t(rgba));
     }
-    png_image png{};
-    png.version = PNG_IMAGE_VERSION;
-    png.width = png_uint_32(image.width);
-    png.height = png_uint_32(image.height);
-    png.format = PNG_FORMAT_RGBA;
-    return png_image_write_to_file(&png, path.c_str(), 0, bytes.data(), 0, nullptr) != 0;
+    return writePngFile(path.string(), image.width, image.height, bytes, PngChannels::Rgba);
 }
 
 namespace {

@@ -15,11 +15,6 @@
 
 namespace tessel::test {
 
-void AudioTest::SetUpTestSuite() {
-    // CTest sets it; a direct run of the binary gets the same silent device.
-    ::setenv("ALSOFT_DRIVERS", "null", 0);
-}
-
 void AudioTest::SetUp() {
     TesselTest::SetUp();
     char pattern[] = "/tmp/tessel-audio-XXXXXX";

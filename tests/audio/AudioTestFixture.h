@@ -33,7 +33,6 @@ protected:
         int rate = kRate;
     };
 
-    static void SetUpTestSuite();
     void SetUp() override;
     void TearDown() override;
 

@@ -4,8 +4,6 @@
 
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
-#include <png.h>
-
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -19,6 +17,7 @@
 #include "renderer/GLProgram.h"
 #include "renderer/GLStateCache.h"
 #include "support/LogCapture.h"
+#include "support/PngFile.h"
 
 namespace tessel::test {
 
@@ -51,15 +50,7 @@ bool writeFace(const std::string& path, int size, uint32_t rgba, int channels) {
                                       uint8_t(rgba)};
         pixels.insert(pixels.end(), rgbaBytes, rgbaBytes + (channels == 1 ? 1 : channels));
     }
-    if (channels != 1) {
-        return writePngFile(path, size, size, pixels, channels == 4);
-    }
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = png_uint_32(size);
-    image.height = png_uint_32(size);
-    image.format = PNG_FORMAT_GRAY;
-    return png_image_write_to_file(&image, path.c_str(), 0, pixels.data(), 0, nullptr) != 0;
+    return writePngFile(path, size, size, pixels, static_cast<PngChannels>(channels));
 }
 
 } // namespace

@@ -1,6 +1,5 @@
 #include "TextureTestSupport.h"
 
-#include <png.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -23,20 +22,6 @@ ScratchFolder::ScratchFolder(const std::string& tag) {
 ScratchFolder::~ScratchFolder() {
     std::error_code error;
     std::filesystem::remove_all(_path, error);
-}
-
-bool writePngFile(const std::string& path, int width, int height, const std::vector<uint8_t>& pixels,
-                  bool withAlpha) {
-    const size_t channels = withAlpha ? 4 : 3;
-    if (width <= 0 || height <= 0 || pixels.size() < size_t(width) * size_t(height) * channels) {
-        return false;
-    }
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(width);
-    image.height = static_cast<png_uint_32>(height);
-    image.format = withAlpha ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
-    return png_image_write_to_file(&image, path.c_str(), 0, pixels.data(), 0, nullptr) != 0;
 }
 
 bool writeFileBytes(const std::string& path, const std::string& bytes) {

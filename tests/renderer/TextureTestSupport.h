@@ -1,10 +1,12 @@
-// Pieces of the texture tests and benchmarks: a scratch folder that removes itself, PNG files written with
-// libpng, and generated pixels.
+// Pieces of the texture tests and benchmarks: a scratch folder that removes itself, files of bytes, and
+// generated pixels (PNG files come from support/PngFile.h).
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "support/PngFile.h"
 
 namespace tessel::test {
 
@@ -24,10 +26,6 @@ public:
 private:
     std::string _path;
 };
-
-/// Writes width x height pixels as an 8-bit PNG: 4 bytes (RGBA) per pixel when `withAlpha`, else 3
-/// (RGB); the first row is the top one. False when libpng fails.
-bool writePngFile(const std::string& path, int width, int height, const std::vector<uint8_t>& pixels, bool withAlpha);
 
 /// Writes the bytes as they are; false when the file cannot be written.
 bool writeFileBytes(const std::string& path, const std::string& bytes);

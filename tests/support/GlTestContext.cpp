@@ -1,7 +1,5 @@
 #include "support/GlTestContext.h"
 
-#include <png.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -9,24 +7,15 @@
 
 #include "platform/GLCheck.h"
 #include "platform/linux/EglContext.h"
+#include "support/PngFile.h"
 
 namespace tessel::test {
 
 namespace {
 
-// Writes bottom-up RGBA rows as a PNG whose first row is the top one.
+// Read-back rows are bottom-up; the picture's first row is the top one.
 bool writePng(const std::filesystem::path& path, const RgbaPixels& pixels) {
-    if (pixels.width <= 0 || pixels.height <= 0) {
-        return false;
-    }
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(pixels.width);
-    image.height = static_cast<png_uint_32>(pixels.height);
-    image.format = PNG_FORMAT_RGBA;
-    // A negative stride tells libpng the rows are stored bottom-up.
-    png_int_32 stride = -static_cast<png_int_32>(PNG_IMAGE_ROW_STRIDE(image));
-    return png_image_write_to_file(&image, path.c_str(), 0, pixels.bytes.data(), stride, nullptr) != 0;
+    return writePngFile(path.string(), pixels.width, pixels.height, pixels.bytes, PngChannels::Rgba, true);
 }
 
 std::string hexColor(uint32_t rgba) {
