@@ -4,6 +4,9 @@
 #include <iterator>
 
 #include "base/Configuration.h"
+#include "base/Director.h"
+#include "base/EventDispatcher.h"
+#include "base/EventListenerCustom.h"
 #include "base/Log.h"
 #include "base/Macros.h"
 #include "renderer/BuiltinShaders.h"
@@ -111,6 +114,13 @@ void GLProgramCache::destroyInstance() {
 }
 
 GLProgramCache::~GLProgramCache() {
+    if (_configFileLoadedListener != nullptr) {
+        // A director's reset has removed it already; one made later never had it.
+        if (Director* director = Director::getInstanceIfExists()) {
+            director->getEventDispatcher()->removeEventListener(_configFileLoadedListener);
+        }
+        TS_SAFE_RELEASE_NULL(_configFileLoadedListener);
+    }
     for (auto& entry : _programs) {
         TS_SAFE_RELEASE(entry.second);
     }
@@ -118,6 +128,13 @@ GLProgramCache::~GLProgramCache() {
 
 bool GLProgramCache::init() {
     loadDefaultGLPrograms();
+    // Without a director there is no dispatcher to hear the event from (and none is made for it).
+    if (Director* director = Director::getInstanceIfExists()) {
+        _configFileLoadedListener = EventListenerCustom::create(
+            "config_file_loaded", [this](EventCustom*) { reloadLightDependentPrograms(); });
+        TS_SAFE_RETAIN(_configFileLoadedListener);
+        director->getEventDispatcher()->addEventListenerWithFixedPriority(_configFileLoadedListener, -1);
+    }
     return true;
 }
 

@@ -9,6 +9,7 @@
 
 namespace tessel {
 
+class EventListenerCustom;
 class GLProgram;
 
 class GLProgramCache : public Ref {
@@ -91,6 +92,8 @@ private:
     bool init();
 
     std::unordered_map<std::string, GLProgram*> _programs;
+    // Rebuilds the lit programs on "config_file_loaded"; held here too, so the cache can unregister it.
+    EventListenerCustom* _configFileLoadedListener = nullptr;
 };
 
 } // namespace tessel

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "RendererTest.h"
+#include "base/Director.h"
+#include "base/EventDispatcher.h"
 #include "math/Mat4.h"
 #include "renderer/BuiltinShaders.h"
 #include "renderer/GLProgram.h"
@@ -338,6 +340,28 @@ TEST_F(GLProgramCacheChangeTest, AddingUnderATakenKeyReleasesTheOldProgram) {
     EXPECT_EQ(cache->getGLProgram("Empty"), nullptr);
     builtin->release();
     replacement->release();
+}
+
+TEST_F(GLProgramCacheChangeTest, ALoadedConfigFileRebuildsTheLitProgramsAndTheCacheForgetsItsListener) {
+    GLProgramCache* cache = GLProgramCache::getInstance();
+    GLProgram* lit = cache->getGLProgram(GLProgram::kShaderName3DPositionNormal);
+    GLProgram* plain = cache->getGLProgram(GLProgram::kShaderNamePositionTextureColor);
+    ASSERT_NE(lit, nullptr);
+    ASSERT_NE(plain, nullptr);
+    const GLuint litBefore = lit->getProgram();
+    const GLuint plainBefore = plain->getProgram();
+
+    EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
+    const bool wasEnabled = dispatcher->isEnabled();
+    dispatcher->setEnabled(true);
+    dispatcher->dispatchCustomEvent("config_file_loaded");
+    EXPECT_NE(lit->getProgram(), litBefore);
+    EXPECT_EQ(plain->getProgram(), plainBefore);
+
+    // A destroyed cache leaves no listener behind to call into it.
+    GLProgramCache::destroyInstance();
+    dispatcher->dispatchCustomEvent("config_file_loaded");
+    dispatcher->setEnabled(wasEnabled);
 }
 
 TEST_F(GLProgramCacheChangeTest, ReloadingLightProgramsRebuildsExactlyThoseInPlace) {
