@@ -19,7 +19,9 @@
 
 namespace {
 
-void requestStop(int) { tessel::Application::requestStop(); }
+void requestStop(int) {
+    tessel::Application::requestStop();
+}
 
 } // namespace
 
@@ -49,8 +51,8 @@ int main(int argc, char** argv) {
     std::unique_ptr<GLSurfaceHost> host = createGLSurfaceHost(hostName);
     std::unique_ptr<TSEAGLView> surface;
     if (host) {
-        surface = TSEAGLView::viewWithFrame(std::move(host), Rect(0, 0, AppDelegate::kDesignWidth,
-                                                                  AppDelegate::kDesignHeight),
+        surface = TSEAGLView::viewWithFrame(std::move(host),
+                                            Rect(0, 0, AppDelegate::kDesignWidth, AppDelegate::kDesignHeight),
                                             GLViewImpl::getPixelFormat(), GLViewImpl::getDepthFormat());
     }
     if (!surface) {

@@ -125,8 +125,8 @@ World* world() {
         w->sheet->retain();
         for (int cell = 0; cell < 16; ++cell) {
             const Rect rect(float((cell % 4) * 64 + 16), float((cell / 4) * 64 + 16), kFrameSize, kFrameSize);
-            SpriteFrame* frame =
-                SpriteFrame::createWithTexture(w->sheet, rect, false, Vec2::ZERO, Size(kFrameSize, kFrameSize));
+            SpriteFrame* frame = SpriteFrame::createWithTexture(w->sheet, rect, false, Vec2::ZERO,
+                                                                Size(kFrameSize, kFrameSize));
             frame->retain();
             w->frames.push_back(frame);
         }
@@ -185,8 +185,8 @@ double surfaceHash() {
     return double(hash & 0xFFFFFFu);
 }
 
-void report(benchmark::State& state, int count, const std::vector<double>& engine, const std::vector<double>& frame,
-            double draws) {
+void report(benchmark::State& state, int count, const std::vector<double>& engine,
+            const std::vector<double>& frame, double draws) {
     state.counters["surface_hash"] = surfaceHash();
     const double engineMs = median(engine);
     state.counters["engine_ms"] = engineMs;
@@ -285,7 +285,8 @@ void BM_SpriteFloor(benchmark::State& state) {
             indices.push_back(uint16_t(q * 4 + index));
         }
     }
-    GLProgram* program = GLProgramCache::getInstance()->getGLProgram(GLProgram::kShaderNamePositionTextureColorNoMVP);
+    GLProgram* program =
+        GLProgramCache::getInstance()->getGLProgram(GLProgram::kShaderNamePositionTextureColorNoMVP);
     GLuint buffers[2] = {0, 0};
     glGenBuffers(2, buffers);
     GLStateCache::bindVAO(0);
@@ -299,7 +300,8 @@ void BM_SpriteFloor(benchmark::State& state) {
     for (const SpriteFrame* f : w->frames) {
         const Rect& r = f->getRectInPixels();
         frameUVs.emplace_back(r.origin.x / kSheetSize, r.origin.y / kSheetSize,
-                              (r.origin.x + r.size.width) / kSheetSize, (r.origin.y + r.size.height) / kSheetSize);
+                              (r.origin.x + r.size.width) / kSheetSize,
+                              (r.origin.y + r.size.height) / kSheetSize);
     }
     // One buffer of the frame's size, rewritten in place each frame: after glFinish nothing reads it, and
     // orphaning a buffer this large costs the kernel a fresh mapping every frame.
@@ -380,7 +382,10 @@ void spriteCounts(benchmark::internal::Benchmark* b) {
             b->Args({count, tiny});
         }
     }
-    b->ArgNames({"sprites", "tiny"})->Iterations(kTimedFrames)->UseManualTime()->Unit(benchmark::kMillisecond);
+    b->ArgNames({"sprites", "tiny"})
+        ->Iterations(kTimedFrames)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
 }
 
 BENCHMARK(BM_SpriteScene)->Apply(spriteCounts);

@@ -56,7 +56,8 @@ Fixture* setUp() {
             name += std::to_string(i);
             name += ".png";
             made->paths.push_back(made->folder.file(name));
-            if (!test::writePngFile(made->paths.back(), kSide, kSide, test::makeGradientRgba(kSide, kSide, i), true)) {
+            if (!test::writePngFile(made->paths.back(), kSide, kSide, test::makeGradientRgba(kSide, kSide, i),
+                                    true)) {
                 return nullptr;
             }
         }

@@ -39,7 +39,8 @@ Sprite* finishCreate(Sprite* sprite, bool initialised) {
 }
 
 Rect scaled(const Rect& rect, float factor) {
-    return {rect.origin.x * factor, rect.origin.y * factor, rect.size.width * factor, rect.size.height * factor};
+    return {rect.origin.x * factor, rect.origin.y * factor, rect.size.width * factor,
+            rect.size.height * factor};
 }
 
 TextureCache* textureCache() {
@@ -717,7 +718,8 @@ void Sprite::setBatchNode(SpriteBatchNode* batchNode) {
 
 void Sprite::updateTransform() {
     if (isDirty()) {
-        auto* parentSprite = (_parent != nullptr && _parent != _batchNode) ? dynamic_cast<Sprite*>(_parent) : nullptr;
+        auto* parentSprite =
+            (_parent != nullptr && _parent != _batchNode) ? dynamic_cast<Sprite*>(_parent) : nullptr;
         if (!_visible || (parentSprite != nullptr && parentSprite->_shouldBeHidden)) {
             _quad.br.vertices = Vec3::ZERO;
             _quad.tl.vertices = Vec3::ZERO;
@@ -780,8 +782,8 @@ void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
     triangles.indices = polygon.indices;
     triangles.vertCount = polygon.vertCount;
     triangles.indexCount = polygon.indexCount;
-    _trianglesCommand.init(_globalZOrder, _texture->getName(), _glProgramState, _blendFunc, triangles, transform,
-                           flags);
+    _trianglesCommand.init(_globalZOrder, _texture->getName(), _glProgramState, _blendFunc, triangles,
+                           transform, flags);
     renderer->addCommand(&_trianglesCommand);
 }
 

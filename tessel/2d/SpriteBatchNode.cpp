@@ -84,8 +84,9 @@ bool SpriteBatchNode::initWithTexture(Texture2D* texture, int64_t capacity) {
     if (capacity == 0) {
         capacity = kDefaultCapacity;
     }
-    _blendFunc = (texture != nullptr && !texture->hasPremultipliedAlpha()) ? BlendFunc::ALPHA_NON_PREMULTIPLIED
-                                                                           : BlendFunc::ALPHA_PREMULTIPLIED;
+    _blendFunc = (texture != nullptr && !texture->hasPremultipliedAlpha())
+                     ? BlendFunc::ALPHA_NON_PREMULTIPLIED
+                     : BlendFunc::ALPHA_PREMULTIPLIED;
     _textureAtlas = new (std::nothrow) TextureAtlas();
     TS_FAIL_IF(_textureAtlas == nullptr, false, "spritebatchnode: no memory for the atlas");
     if (!_textureAtlas->initWithTexture(texture, capacity)) {
@@ -97,7 +98,8 @@ bool SpriteBatchNode::initWithTexture(Texture2D* texture, int64_t capacity) {
     _children.reserve(size_t(capacity));
     _descendants.reserve(size_t(capacity));
 
-    GLProgramState* state = GLProgramState::getOrCreateWithGLProgramName(GLProgram::kShaderNamePositionTextureColor);
+    GLProgramState* state =
+        GLProgramState::getOrCreateWithGLProgramName(GLProgram::kShaderNamePositionTextureColor);
     TS_SAFE_RETAIN(state);
     TS_SAFE_RELEASE(_glProgramState);
     _glProgramState = state;
@@ -151,8 +153,8 @@ bool SpriteBatchNode::acceptChild(Node* child) const {
                sprite->getTexture() != nullptr ? sprite->getTexture()->getName() : 0u);
     const int64_t needed = _textureAtlas->getTotalQuads() + countSprites(sprite);
     TS_FAIL_IF(needed > TextureAtlas::kMaxCapacity, false,
-               "spritebatchnode: %lld quads would not fit the atlas (at most %lld)", static_cast<long long>(needed),
-               static_cast<long long>(TextureAtlas::kMaxCapacity));
+               "spritebatchnode: %lld quads would not fit the atlas (at most %lld)",
+               static_cast<long long>(needed), static_cast<long long>(TextureAtlas::kMaxCapacity));
     return true;
 }
 
@@ -250,9 +252,11 @@ void SpriteBatchNode::removeSpriteFromAtlas(Sprite* sprite) {
 }
 
 void SpriteBatchNode::insertQuadFromSprite(Sprite* sprite, int64_t index) {
-    TS_FAIL_IF(sprite == nullptr || index < 0, , "spritebatchnode: insertQuadFromSprite of a null sprite or slot %lld",
+    TS_FAIL_IF(sprite == nullptr || index < 0, ,
+               "spritebatchnode: insertQuadFromSprite of a null sprite or slot %lld",
                static_cast<long long>(index));
-    while (index >= _textureAtlas->getCapacity() || _textureAtlas->getTotalQuads() == _textureAtlas->getCapacity()) {
+    while (index >= _textureAtlas->getCapacity() ||
+           _textureAtlas->getTotalQuads() == _textureAtlas->getCapacity()) {
         if (!increaseAtlasCapacity()) {
             return;
         }

@@ -23,7 +23,8 @@ Rect toPoints(const Rect& rectInPixels) {
 
 Rect toPixels(const Rect& rect) {
     const float factor = contentScaleFactor();
-    return {rect.origin.x * factor, rect.origin.y * factor, rect.size.width * factor, rect.size.height * factor};
+    return {rect.origin.x * factor, rect.origin.y * factor, rect.size.width * factor,
+            rect.size.height * factor};
 }
 
 } // namespace
@@ -44,8 +45,8 @@ SpriteFrame* SpriteFrame::createWithTextureFilename(const std::string& filename,
                                                     bool rotated, const Vec2& offsetInPixels,
                                                     const Size& untrimmedSizeInPixels) {
     auto* frame = new (std::nothrow) SpriteFrame();
-    if (frame != nullptr &&
-        frame->initWithTextureFilename(filename, rectInPixels, rotated, offsetInPixels, untrimmedSizeInPixels)) {
+    if (frame != nullptr && frame->initWithTextureFilename(filename, rectInPixels, rotated, offsetInPixels,
+                                                           untrimmedSizeInPixels)) {
         frame->autorelease();
         return frame;
     }

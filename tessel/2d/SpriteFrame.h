@@ -38,8 +38,8 @@ public:
 
     /// Retains the texture and stores the pixel values; the point values are derived from them by the
     /// director's content scale factor. Returns true.
-    bool initWithTexture(Texture2D* texture, const Rect& rectInPixels, bool rotated, const Vec2& offsetInPixels,
-                         const Size& untrimmedSizeInPixels);
+    bool initWithTexture(Texture2D* texture, const Rect& rectInPixels, bool rotated,
+                         const Vec2& offsetInPixels, const Size& untrimmedSizeInPixels);
     bool initWithTextureFilename(const std::string& filename, const Rect& rectInPixels, bool rotated,
                                  const Vec2& offsetInPixels, const Size& untrimmedSizeInPixels);
 

@@ -42,7 +42,8 @@ std::string derivedTextureName(const std::string& plist) {
 
 bool endsWithNinePatch(const std::string& name) {
     static const std::string kSuffix = ".9.png";
-    return name.size() > kSuffix.size() && name.compare(name.size() - kSuffix.size(), kSuffix.size(), kSuffix) == 0;
+    return name.size() > kSuffix.size() &&
+           name.compare(name.size() - kSuffix.size(), kSuffix.size(), kSuffix) == 0;
 }
 
 } // namespace
@@ -87,8 +88,8 @@ ValueMap SpriteFrameCache::readSheet(const std::string& plist, std::string* outF
     if (outFullPath != nullptr) {
         *outFullPath = fullPath;
     }
-    TS_FAIL_IF(fullPath.empty() || !files->isFileExist(fullPath), ValueMap(), "spriteframecache: no sprite sheet '%s'",
-               plist.c_str());
+    TS_FAIL_IF(fullPath.empty() || !files->isFileExist(fullPath), ValueMap(),
+               "spriteframecache: no sprite sheet '%s'", plist.c_str());
     ValueMap dictionary = files->getValueMapFromFile(fullPath);
     TS_FAIL_IF(dictionary.empty(), ValueMap(), "spriteframecache: '%s' is no readable property list",
                plist.c_str());
@@ -115,16 +116,16 @@ void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
     }
     if (!texturePath.empty()) {
         texturePath = files->fullPathFromRelativeFile(texturePath, plist);
-        TS_FAIL_IF(texturePath.empty(), , "spriteframecache: the texture named by '%s' lies outside its folder",
-                   plist.c_str());
+        TS_FAIL_IF(texturePath.empty(), ,
+                   "spriteframecache: the texture named by '%s' lies outside its folder", plist.c_str());
     } else {
         texturePath = derivedTextureName(plist);
     }
 
     TextureCache* cache = Director::getInstance()->getTextureCache();
     Texture2D* texture = cache != nullptr ? cache->addImage(texturePath) : nullptr;
-    TS_FAIL_IF(texture == nullptr, , "spriteframecache: cannot load the texture '%s' of '%s'", texturePath.c_str(),
-               plist.c_str());
+    TS_FAIL_IF(texture == nullptr, , "spriteframecache: cannot load the texture '%s' of '%s'",
+               texturePath.c_str(), plist.c_str());
     if (addSpriteFramesWithDictionary(dictionary, texture)) {
         _loadedFileNames.insert(plist);
     }
@@ -279,7 +280,8 @@ std::vector<int> SpriteFrameCache::parseIntegerList(const std::string& text) {
     size_t start = 0;
     while (true) {
         const size_t space = text.find(' ', start);
-        const std::string piece = text.substr(start, space == std::string::npos ? std::string::npos : space - start);
+        const std::string piece =
+            text.substr(start, space == std::string::npos ? std::string::npos : space - start);
         errno = 0;
         char* end = nullptr;
         const long value = std::strtol(piece.c_str(), &end, 10);
@@ -295,20 +297,21 @@ std::vector<int> SpriteFrameCache::parseIntegerList(const std::string& text) {
 }
 
 bool SpriteFrameCache::makePolygonInfo(const std::vector<int>& vertices, const std::vector<int>& verticesUV,
-                                       const std::vector<int>& triangleIndices, const Size& textureSizeInPixels,
-                                       const Size& untrimmedSizeInPixels, const std::string& frameName,
-                                       PolygonInfo* outPolygon) {
+                                       const std::vector<int>& triangleIndices,
+                                       const Size& textureSizeInPixels, const Size& untrimmedSizeInPixels,
+                                       const std::string& frameName, PolygonInfo* outPolygon) {
     const size_t vertexCount = vertices.size() / 2;
     // The renderer reads every index's vertex: an index past the vertices would read beyond the array.
     TS_FAIL_IF(vertexCount == 0 || vertexCount > 65536 || verticesUV.size() < vertexCount * 2, false,
-               "spriteframecache: polygon of '%s' has %zu vertex values and %zu texture values", frameName.c_str(),
-               vertices.size(), verticesUV.size());
+               "spriteframecache: polygon of '%s' has %zu vertex values and %zu texture values",
+               frameName.c_str(), vertices.size(), verticesUV.size());
     TS_FAIL_IF(triangleIndices.empty() || triangleIndices.size() % 3 != 0, false,
-               "spriteframecache: polygon of '%s' has %zu triangle indices, not a multiple of 3", frameName.c_str(),
-               triangleIndices.size());
+               "spriteframecache: polygon of '%s' has %zu triangle indices, not a multiple of 3",
+               frameName.c_str(), triangleIndices.size());
     for (int index : triangleIndices) {
         TS_FAIL_IF(index < 0 || size_t(index) >= vertexCount, false,
-                   "spriteframecache: polygon of '%s' names vertex %d of %zu", frameName.c_str(), index, vertexCount);
+                   "spriteframecache: polygon of '%s' names vertex %d of %zu", frameName.c_str(), index,
+                   vertexCount);
     }
     TS_FAIL_IF(textureSizeInPixels.width <= 0 || textureSizeInPixels.height <= 0, false,
                "spriteframecache: polygon of '%s' without a texture size", frameName.c_str());

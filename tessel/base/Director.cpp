@@ -7,12 +7,12 @@
 #include "2d/ActionManager.h"
 #include "2d/LabelAtlas.h"
 #include "2d/Scene.h"
+#include "base/AsyncTaskPool.h"
+#include "base/AutoreleasePool.h"
 #include "base/Configuration.h"
 #include "base/Console.h"
 #include "base/EventCustom.h"
 #include "base/EventDispatcher.h"
-#include "base/AsyncTaskPool.h"
-#include "base/AutoreleasePool.h"
 #include "base/Log.h"
 #include "base/Macros.h"
 #include "base/PoolManager.h"
@@ -171,7 +171,9 @@ void Director::setDefaultValues() {
 
 // --- Frames --------------------------------------------------------------------------------------------
 
-void Director::setTimeSource(TimeSource source) { _timeSource = std::move(source); }
+void Director::setTimeSource(TimeSource source) {
+    _timeSource = std::move(source);
+}
 
 bool Director::readTime(int64_t* outMicroseconds) const {
     if (_timeSource) {
@@ -192,7 +194,9 @@ void Director::setAnimationInterval(float seconds) {
     }
 }
 
-void Director::stopAnimation() { _invalid = true; }
+void Director::stopAnimation() {
+    _invalid = true;
+}
 
 void Director::startAnimation() {
     int64_t now = 0;
@@ -677,9 +681,13 @@ void Director::setViewport() {
     }
 }
 
-Size Director::getVisibleSize() const { return _openGLView ? _openGLView->getVisibleSize() : Size::ZERO; }
+Size Director::getVisibleSize() const {
+    return _openGLView ? _openGLView->getVisibleSize() : Size::ZERO;
+}
 
-Vec2 Director::getVisibleOrigin() const { return _openGLView ? _openGLView->getVisibleOrigin() : Vec2::ZERO; }
+Vec2 Director::getVisibleOrigin() const {
+    return _openGLView ? _openGLView->getVisibleOrigin() : Vec2::ZERO;
+}
 
 Vec2 Director::convertToGL(const Vec2& pointInView) const {
     TS_ASSERT(_openGLView, "convertToGL needs a GL view: call setOpenGLView first");

@@ -138,8 +138,9 @@ void EventDispatcher::addEventListenerWithFixedPriority(EventListener* listener,
     addEventListener(listener);
 }
 
-EventListenerCustom* EventDispatcher::addCustomEventListener(const std::string& eventName,
-                                                             const std::function<void(EventCustom*)>& callback) {
+EventListenerCustom*
+EventDispatcher::addCustomEventListener(const std::string& eventName,
+                                        const std::function<void(EventCustom*)>& callback) {
     EventListenerCustom* listener = EventListenerCustom::create(eventName, callback);
     if (listener != nullptr) {
         addEventListenerWithFixedPriority(listener, 1);
@@ -199,8 +200,8 @@ void EventDispatcher::dissociateNodeAndEventListener(Node* node, EventListener* 
     }
 }
 
-EventDispatcher::EventListenerVector* EventDispatcher::getListeners(
-    const EventListener::ListenerID& listenerID) const {
+EventDispatcher::EventListenerVector*
+EventDispatcher::getListeners(const EventListener::ListenerID& listenerID) const {
     auto it = _listenerMap.find(listenerID);
     return it == _listenerMap.end() ? nullptr : it->second.get();
 }
@@ -873,7 +874,8 @@ void EventDispatcher::updateListeners(Event* event) {
             listeners->getSceneGraphPriorityListeners()->empty()) {
             listeners->clearSceneGraphListeners();
         }
-        if (listeners->getFixedPriorityListeners() != nullptr && listeners->getFixedPriorityListeners()->empty()) {
+        if (listeners->getFixedPriorityListeners() != nullptr &&
+            listeners->getFixedPriorityListeners()->empty()) {
             listeners->clearFixedPriorityListeners();
         }
     };

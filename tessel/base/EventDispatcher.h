@@ -126,10 +126,8 @@ private:
     void visitTarget(Node* node, bool isRootNode);
 
     // The walks take the per-listener action by template: it returns true to stop the walk.
-    template <class F>
-    void dispatchEventToListeners(EventListenerVector* listeners, const F& onEvent);
-    template <class F>
-    void dispatchTouchEventToListeners(EventListenerVector* listeners, const F& onEvent);
+    template <class F> void dispatchEventToListeners(EventListenerVector* listeners, const F& onEvent);
+    template <class F> void dispatchTouchEventToListeners(EventListenerVector* listeners, const F& onEvent);
     void dispatchTouchEvent(EventTouch* event);
 
     void updateListeners(Event* event);

@@ -6,7 +6,8 @@ EventListener::EventListener() = default;
 
 EventListener::~EventListener() = default;
 
-bool EventListener::init(Type type, const ListenerID& listenerID, const std::function<void(Event*)>& callback) {
+bool EventListener::init(Type type, const ListenerID& listenerID,
+                         const std::function<void(Event*)>& callback) {
     _onEvent = callback;
     _type = type;
     _listenerID = listenerID;
@@ -17,6 +18,8 @@ bool EventListener::init(Type type, const ListenerID& listenerID, const std::fun
 }
 
 // Pure, but defined: the custom listener's availability test is the base one plus its own callback.
-bool EventListener::checkAvailable() { return _onEvent != nullptr; }
+bool EventListener::checkAvailable() {
+    return _onEvent != nullptr;
+}
 
 } // namespace tessel

@@ -22,8 +22,8 @@ bool EventListenerAcceleration::init(const std::function<void(Acceleration*, Eve
     return true;
 }
 
-EventListenerAcceleration* EventListenerAcceleration::create(
-    const std::function<void(Acceleration*, Event*)>& callback) {
+EventListenerAcceleration*
+EventListenerAcceleration::create(const std::function<void(Acceleration*, Event*)>& callback) {
     auto* listener = new (std::nothrow) EventListenerAcceleration();
     if (listener == nullptr) {
         return nullptr;
@@ -36,8 +36,12 @@ EventListenerAcceleration* EventListenerAcceleration::create(
     return listener;
 }
 
-bool EventListenerAcceleration::checkAvailable() { return true; }
+bool EventListenerAcceleration::checkAvailable() {
+    return true;
+}
 
-EventListenerAcceleration* EventListenerAcceleration::clone() { return create(_onAccelerationEvent); }
+EventListenerAcceleration* EventListenerAcceleration::clone() {
+    return create(_onAccelerationEvent);
+}
 
 } // namespace tessel

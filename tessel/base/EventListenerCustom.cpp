@@ -8,7 +8,8 @@ namespace tessel {
 
 EventListenerCustom::EventListenerCustom() = default;
 
-bool EventListenerCustom::init(const ListenerID& listenerID, const std::function<void(EventCustom*)>& callback) {
+bool EventListenerCustom::init(const ListenerID& listenerID,
+                               const std::function<void(EventCustom*)>& callback) {
     _onCustomEvent = callback;
     auto listener = [this](Event* event) {
         if (_onCustomEvent) {
@@ -32,8 +33,12 @@ EventListenerCustom* EventListenerCustom::create(const std::string& eventName,
     return listener;
 }
 
-bool EventListenerCustom::checkAvailable() { return EventListener::checkAvailable() && _onCustomEvent != nullptr; }
+bool EventListenerCustom::checkAvailable() {
+    return EventListener::checkAvailable() && _onCustomEvent != nullptr;
+}
 
-EventListenerCustom* EventListenerCustom::clone() { return create(_listenerID, _onCustomEvent); }
+EventListenerCustom* EventListenerCustom::clone() {
+    return create(_listenerID, _onCustomEvent);
+}
 
 } // namespace tessel

@@ -35,7 +35,9 @@ EventListenerKeyboard* EventListenerKeyboard::create() {
     return listener;
 }
 
-bool EventListenerKeyboard::checkAvailable() { return onKeyPressed != nullptr || onKeyReleased != nullptr; }
+bool EventListenerKeyboard::checkAvailable() {
+    return onKeyPressed != nullptr || onKeyReleased != nullptr;
+}
 
 EventListenerKeyboard* EventListenerKeyboard::clone() {
     EventListenerKeyboard* copy = create();

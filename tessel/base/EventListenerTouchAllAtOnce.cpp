@@ -8,7 +8,9 @@ const EventListener::ListenerID EventListenerTouchAllAtOnce::kListenerID = "__ts
 
 EventListenerTouchAllAtOnce::EventListenerTouchAllAtOnce() = default;
 
-bool EventListenerTouchAllAtOnce::init() { return EventListener::init(Type::TouchAllAtOnce, kListenerID, nullptr); }
+bool EventListenerTouchAllAtOnce::init() {
+    return EventListener::init(Type::TouchAllAtOnce, kListenerID, nullptr);
+}
 
 EventListenerTouchAllAtOnce* EventListenerTouchAllAtOnce::create() {
     auto* listener = new (std::nothrow) EventListenerTouchAllAtOnce();

@@ -26,7 +26,9 @@ EventListenerTouchOneByOne* EventListenerTouchOneByOne::create() {
     return listener;
 }
 
-bool EventListenerTouchOneByOne::checkAvailable() { return onTouchBegan != nullptr; }
+bool EventListenerTouchOneByOne::checkAvailable() {
+    return onTouchBegan != nullptr;
+}
 
 EventListenerTouchOneByOne* EventListenerTouchOneByOne::clone() {
     EventListenerTouchOneByOne* copy = create();

@@ -2,6 +2,8 @@
 
 namespace tessel {
 
-EventTouch::EventTouch() : Event(Type::Touch) { _touches.reserve(kMaxTouches); }
+EventTouch::EventTouch() : Event(Type::Touch) {
+    _touches.reserve(kMaxTouches);
+}
 
 } // namespace tessel

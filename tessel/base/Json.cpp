@@ -81,11 +81,21 @@ const char* translateEscape(const char* p, char** outEnd) {
     char* out = *outEnd;
     const char kind = p[1];
     switch (kind) {
-    case 'b': *out++ = '\b'; break;
-    case 'f': *out++ = '\f'; break;
-    case 'n': *out++ = '\n'; break;
-    case 'r': *out++ = '\r'; break;
-    case 't': *out++ = '\t'; break;
+    case 'b':
+        *out++ = '\b';
+        break;
+    case 'f':
+        *out++ = '\f';
+        break;
+    case 'n':
+        *out++ = '\n';
+        break;
+    case 'r':
+        *out++ = '\r';
+        break;
+    case 't':
+        *out++ = '\t';
+        break;
     case 'u': {
         const long code = readUnicodeEscape(p);
         if (code < 0) {
@@ -113,7 +123,9 @@ const char* translateEscape(const char* p, char** outEnd) {
         *outEnd = out;
         return p;
     }
-    default: *out++ = kind; break;
+    default:
+        *out++ = kind;
+        break;
     }
     *outEnd = out;
     return p + 2;
@@ -153,8 +165,7 @@ const char* parseString(const char* p, char** outText) {
     return *end == '"' ? end + 1 : end;
 }
 
-template <typename Int>
-Int truncateClamped(double value) {
+template <typename Int> Int truncateClamped(double value) {
     constexpr double kLimit = -static_cast<double>(std::numeric_limits<Int>::min()); // 2^31 or 2^63
     if (value >= kLimit) {
         return std::numeric_limits<Int>::max();
@@ -201,8 +212,7 @@ bool overflows(const char* begin, const char* end) {
     return magnitude + exponent > 0;
 }
 
-template <typename Real>
-Real parseReal(const char* begin, const char* end) {
+template <typename Real> Real parseReal(const char* begin, const char* end) {
     Real value = 0;
     const auto result = std::from_chars(begin, end, value, std::chars_format::general);
     if (result.ec == std::errc::result_out_of_range) {
@@ -486,8 +496,9 @@ Json* jsonGetItem(Json* object, const char* key) {
 const char* jsonGetString(Json* object, const char* key, const char* defaultValue) {
     const Json* member = jsonGetItem(object, key);
     // A member of another kind has no string: the caller's default stands in, never a null pointer.
-    return member != nullptr && member->type == JsonString && member->valueString != nullptr ? member->valueString
-                                                                                              : defaultValue;
+    return member != nullptr && member->type == JsonString && member->valueString != nullptr
+               ? member->valueString
+               : defaultValue;
 }
 
 int jsonGetInt(Json* object, const char* key, int defaultValue) {

@@ -25,14 +25,14 @@ inline constexpr int kJsonMaxDepth = 256;
 /// One value of the tree, allocated zero-filled through the hooks below. Callers read the fields directly;
 /// strings belong to the tree and live until jsonDispose.
 struct Json {
-    Json* next;         ///< next sibling in the parent's array or object; null at the end
-    Json* child;        ///< first element of an array or first member of an object
-    int32_t type;       ///< one of JsonFalse .. JsonObject
-    int32_t size;       ///< number of elements or members of an array or object; 0 otherwise
-    char* valueString;  ///< text of a string node (UTF-8, NUL-terminated); null for other kinds
-    int32_t valueInt;   ///< a number truncated toward zero and clamped to 32 bits; 1 for true; else 0
-    float valueFloat;   ///< a number's value rounded to float (integers above 2^24 lose precision)
-    char* name;         ///< the member's key inside an object, else null
+    Json* next;        ///< next sibling in the parent's array or object; null at the end
+    Json* child;       ///< first element of an array or first member of an object
+    int32_t type;      ///< one of JsonFalse .. JsonObject
+    int32_t size;      ///< number of elements or members of an array or object; 0 otherwise
+    char* valueString; ///< text of a string node (UTF-8, NUL-terminated); null for other kinds
+    int32_t valueInt;  ///< a number truncated toward zero and clamped to 32 bits; 1 for true; else 0
+    float valueFloat;  ///< a number's value rounded to float (integers above 2^24 lose precision)
+    char* name;        ///< the member's key inside an object, else null
     /// A number's value as a double, so that large ids, scores and dates stay exact; 1 for true.
     double valueDouble;
     /// A number's exact value when its text is an integer (clamped to 64 bits), else its value truncated

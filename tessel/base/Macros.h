@@ -14,7 +14,7 @@
 #define TS_ASSERT(cond, ...)                                                                                 \
     do {                                                                                                     \
         if (!(cond)) {                                                                                       \
-            std::fprintf(stderr, "assert: %s (%s:%d): ", #cond, __FILE__, __LINE__);                        \
+            std::fprintf(stderr, "assert: %s (%s:%d): ", #cond, __FILE__, __LINE__);                         \
             std::fprintf(stderr, __VA_ARGS__);                                                               \
             std::fputc('\n', stderr);                                                                        \
             std::abort();                                                                                    \

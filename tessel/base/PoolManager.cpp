@@ -24,7 +24,9 @@ void PoolManager::destroyInstance() {
     s_poolManager = nullptr;
 }
 
-PoolManager::PoolManager() { _releasePoolStack.reserve(kStackReserve); }
+PoolManager::PoolManager() {
+    _releasePoolStack.reserve(kStackReserve);
+}
 
 PoolManager::~PoolManager() {
     // Each pool pops itself from the stack in its destructor.
@@ -47,7 +49,9 @@ bool PoolManager::isObjectInPools(const Ref* object) const {
     return false;
 }
 
-void PoolManager::push(AutoreleasePool* pool) { _releasePoolStack.push_back(pool); }
+void PoolManager::push(AutoreleasePool* pool) {
+    _releasePoolStack.push_back(pool);
+}
 
 void PoolManager::pop() {
     TS_ASSERT(!_releasePoolStack.empty(), "pop() on an empty pool stack");

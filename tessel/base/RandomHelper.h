@@ -35,7 +35,8 @@ public:
 
     /// low + (high - low) * (first + second * 2^32) * 2^-64.
     static constexpr double realFromDraws(double low, double high, uint32_t first, uint32_t second) {
-        return low + (high - low) * ((static_cast<double>(first) + static_cast<double>(second) * 0x1p32) * 0x1p-64);
+        return low +
+               (high - low) * ((static_cast<double>(first) + static_cast<double>(second) * 0x1p32) * 0x1p-64);
     }
 
     /// One 32-bit seed from the named entropy source (a std::random_device token). When the source cannot

@@ -13,7 +13,9 @@ std::atomic<unsigned int> s_objectCount{0};
 std::atomic<long> s_liveObjects{0};
 } // namespace
 
-Ref::Ref() : _ID(++s_objectCount) { s_liveObjects.fetch_add(1, std::memory_order_relaxed); }
+Ref::Ref() : _ID(++s_objectCount) {
+    s_liveObjects.fetch_add(1, std::memory_order_relaxed);
+}
 
 Ref::~Ref() {
     ScriptEngineProtocol* engine = ScriptEngineManager::peekScriptEngine();
@@ -23,7 +25,9 @@ Ref::~Ref() {
     s_liveObjects.fetch_sub(1, std::memory_order_relaxed);
 }
 
-void Ref::retain() { _referenceCount.fetch_add(1, std::memory_order_relaxed); }
+void Ref::retain() {
+    _referenceCount.fetch_add(1, std::memory_order_relaxed);
+}
 
 void Ref::release() {
     const unsigned int before = _referenceCount.fetch_sub(1, std::memory_order_acq_rel);
@@ -38,8 +42,12 @@ Ref* Ref::autorelease() {
     return this;
 }
 
-unsigned int Ref::getReferenceCount() const { return _referenceCount.load(std::memory_order_relaxed); }
+unsigned int Ref::getReferenceCount() const {
+    return _referenceCount.load(std::memory_order_relaxed);
+}
 
-long Ref::getLiveObjectCount() { return s_liveObjects.load(std::memory_order_relaxed); }
+long Ref::getLiveObjectCount() {
+    return s_liveObjects.load(std::memory_order_relaxed);
+}
 
 } // namespace tessel

@@ -64,7 +64,8 @@ int64_t RefArray::indexOfObject(const Ref* object) const {
 }
 
 void RefArray::appendObject(Ref* object) {
-    TS_ASSERT(count < capacity, "appendObject on a full RefArray (%lld of %lld): call ensureExtraCapacity first",
+    TS_ASSERT(count < capacity,
+              "appendObject on a full RefArray (%lld of %lld): call ensureExtraCapacity first",
               static_cast<long long>(count), static_cast<long long>(capacity));
     if (count >= capacity) {
         // Writing past the end would corrupt the heap; grow instead.

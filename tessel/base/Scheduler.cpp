@@ -44,8 +44,7 @@ constexpr size_t kQueuedFunctionsReserve = 30;
 constexpr int64_t kTimersCapacity = 10;
 
 // The index of the target's first timer of the given form that `same` accepts, or -1.
-template <class TimerType, class Same>
-int64_t findTimer(const SchedulerTimerRecord* record, Same same) {
+template <class TimerType, class Same> int64_t findTimer(const SchedulerTimerRecord* record, Same same) {
     if (!record || !record->timers) {
         return -1;
     }
@@ -77,9 +76,13 @@ bool retimeOrMakeRoom(SchedulerTimerRecord* record, float intervalSeconds, Same 
 
 } // namespace
 
-Scheduler::Scheduler() { _functionsToPerform.reserve(kQueuedFunctionsReserve); }
+Scheduler::Scheduler() {
+    _functionsToPerform.reserve(kQueuedFunctionsReserve);
+}
 
-Scheduler::~Scheduler() { unscheduleAll(); }
+Scheduler::~Scheduler() {
+    unscheduleAll();
+}
 
 SchedulerTimerRecord* Scheduler::findTimerRecord(const void* target) const {
     SchedulerTimerRecord* record = nullptr;
@@ -109,8 +112,8 @@ void Scheduler::schedule(const SchedulerFunc& callback, void* target, float inte
     TS_ASSERT(target, "schedule: target must not be null");
     TS_ASSERT(!key.empty(), "schedule: key must not be empty");
     SchedulerTimerRecord* record = timerRecordFor(target, paused);
-    if (retimeOrMakeRoom<TimerTargetCallback>(record, intervalSeconds,
-                                              [&key](TimerTargetCallback* timer) { return key == timer->getKey(); })) {
+    if (retimeOrMakeRoom<TimerTargetCallback>(
+            record, intervalSeconds, [&key](TimerTargetCallback* timer) { return key == timer->getKey(); })) {
         return;
     }
     auto* timer = new TimerTargetCallback();
@@ -124,7 +127,8 @@ void Scheduler::schedule(SEL_SCHEDULE selector, Ref* target, float intervalSecon
     TS_ASSERT(selector, "schedule: selector must not be null");
     SchedulerTimerRecord* record = timerRecordFor(target, paused);
     if (retimeOrMakeRoom<TimerTargetSelector>(
-            record, intervalSeconds, [selector](TimerTargetSelector* timer) { return selector == timer->getSelector(); })) {
+            record, intervalSeconds,
+            [selector](TimerTargetSelector* timer) { return selector == timer->getSelector(); })) {
         return;
     }
     auto* timer = new TimerTargetSelector();
@@ -163,8 +167,8 @@ void Scheduler::unschedule(const std::string& key, void* target) {
         return;
     }
     SchedulerTimerRecord* record = findTimerRecord(target);
-    const int64_t index =
-        findTimer<TimerTargetCallback>(record, [&key](TimerTargetCallback* timer) { return key == timer->getKey(); });
+    const int64_t index = findTimer<TimerTargetCallback>(
+        record, [&key](TimerTargetCallback* timer) { return key == timer->getKey(); });
     if (index >= 0) {
         unscheduleTimerAt(record, index);
     }
@@ -188,7 +192,8 @@ void Scheduler::removeTimerRecord(SchedulerTimerRecord* record) {
     delete record;
 }
 
-void Scheduler::appendIn(SchedulerListEntry** list, const SchedulerFunc& callback, void* target, bool paused) {
+void Scheduler::appendIn(SchedulerListEntry** list, const SchedulerFunc& callback, void* target,
+                         bool paused) {
     auto* entry = new SchedulerListEntry{nullptr, nullptr, callback, target, 0, paused, false};
     DL_APPEND(*list, entry);
 
@@ -295,7 +300,9 @@ void Scheduler::unscheduleAllForTarget(void* target) {
     unscheduleUpdate(target);
 }
 
-void Scheduler::unscheduleAll() { unscheduleAllWithMinPriority(kPrioritySystem); }
+void Scheduler::unscheduleAll() {
+    unscheduleAllWithMinPriority(kPrioritySystem);
+}
 
 void Scheduler::unscheduleAllWithMinPriority(int minPriority) {
     SchedulerTimerRecord* record = _hashForTimers;
@@ -315,7 +322,9 @@ void Scheduler::unscheduleAllWithMinPriority(int minPriority) {
         }
     }
     if (minPriority <= 0) {
-        DL_FOREACH_SAFE(_updates0List, entry, tmp) { unscheduleUpdate(entry->target); }
+        DL_FOREACH_SAFE(_updates0List, entry, tmp) {
+            unscheduleUpdate(entry->target);
+        }
     }
     DL_FOREACH_SAFE(_updatesPosList, entry, tmp) {
         if (entry->priority >= minPriority) {

@@ -50,8 +50,7 @@ public:
     void schedule(SEL_SCHEDULE selector, Ref* target, float intervalSeconds, bool paused);
 
     /// Calls `target->update(dt)` every frame at the given priority.
-    template <class T>
-    void scheduleUpdate(T* target, int priority, bool paused) {
+    template <class T> void scheduleUpdate(T* target, int priority, bool paused) {
         schedulePerFrame([target](float dt) { target->update(dt); }, target, priority, paused);
     }
 

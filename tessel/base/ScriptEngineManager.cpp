@@ -30,7 +30,9 @@ ScriptEngineProtocol* ScriptEngineManager::peekScriptEngine() {
     return s_scriptEngineManager ? s_scriptEngineManager->_scriptEngine : nullptr;
 }
 
-ScriptEngineManager::~ScriptEngineManager() { removeScriptEngine(); }
+ScriptEngineManager::~ScriptEngineManager() {
+    removeScriptEngine();
+}
 
 void ScriptEngineManager::setScriptEngine(ScriptEngineProtocol* engine) {
     if (engine != _scriptEngine) {

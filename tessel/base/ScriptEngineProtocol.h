@@ -20,8 +20,13 @@ enum class ScriptEventType {
 };
 
 /// Node life-cycle steps sent with `ScriptEventType::NodeEvent`.
-enum NodeScriptStep { kNodeOnEnter = 0, kNodeOnExit, kNodeOnEnterTransitionDidFinish,
-                      kNodeOnExitTransitionDidStart, kNodeOnCleanup };
+enum NodeScriptStep {
+    kNodeOnEnter = 0,
+    kNodeOnExit,
+    kNodeOnEnterTransitionDidFinish,
+    kNodeOnExitTransitionDidStart,
+    kNodeOnCleanup
+};
 
 /// The object an event is about and a pointer to its kind-specific value (a step code, a touch, ...).
 struct BasicScriptData {

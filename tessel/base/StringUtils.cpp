@@ -39,7 +39,9 @@ constexpr char32_t kSurrogateHighStart = 0xD800;
 constexpr char32_t kSurrogateLowStart = 0xDC00;
 constexpr char32_t kSurrogateLowEnd = 0xDFFF;
 
-bool isContinuation(uint8_t byte) { return byte >= 0x80 && byte <= 0xBF; }
+bool isContinuation(uint8_t byte) {
+    return byte >= 0x80 && byte <= 0xBF;
+}
 
 char32_t accumulate(const uint8_t* source, int length) {
     uint32_t ch = 0;
@@ -203,13 +205,13 @@ int utf8StringLength(const uint8_t* utf8) {
     return count;
 }
 
-ConversionResult convertUtf8ToUtf16(const uint8_t** sourceStart, const uint8_t* sourceEnd, char16_t** targetStart,
-                                    char16_t* targetEnd, ConversionFlags flags) {
+ConversionResult convertUtf8ToUtf16(const uint8_t** sourceStart, const uint8_t* sourceEnd,
+                                    char16_t** targetStart, char16_t* targetEnd, ConversionFlags flags) {
     return convertUtf8<char16_t>(sourceStart, sourceEnd, targetStart, targetEnd, flags);
 }
 
-ConversionResult convertUtf8ToUtf32(const uint8_t** sourceStart, const uint8_t* sourceEnd, char32_t** targetStart,
-                                    char32_t* targetEnd, ConversionFlags flags) {
+ConversionResult convertUtf8ToUtf32(const uint8_t** sourceStart, const uint8_t* sourceEnd,
+                                    char32_t** targetStart, char32_t* targetEnd, ConversionFlags flags) {
     return convertUtf8<char32_t>(sourceStart, sourceEnd, targetStart, targetEnd, flags);
 }
 
@@ -229,11 +231,13 @@ bool convertUtf8ToWide(int wideCharSize, const std::string& text, char** outputC
         source = cursor;
     } else if (wideCharSize == 2) {
         auto* target = reinterpret_cast<char16_t*>(*outputCursor);
-        result = convertUtf8ToUtf16(&source, sourceEnd, &target, target + text.size(), ConversionFlags::STRICT);
+        result =
+            convertUtf8ToUtf16(&source, sourceEnd, &target, target + text.size(), ConversionFlags::STRICT);
         *outputCursor = reinterpret_cast<char*>(target);
     } else if (wideCharSize == 4) {
         auto* target = reinterpret_cast<char32_t*>(*outputCursor);
-        result = convertUtf8ToUtf32(&source, sourceEnd, &target, target + text.size(), ConversionFlags::STRICT);
+        result =
+            convertUtf8ToUtf32(&source, sourceEnd, &target, target + text.size(), ConversionFlags::STRICT);
         *outputCursor = reinterpret_cast<char*>(target);
     }
     if (result != ConversionResult::OK) {

@@ -37,10 +37,10 @@ int utf8StringLength(const uint8_t* utf8);
 
 /// Decodes [*sourceStart, sourceEnd) into [*targetStart, targetEnd). Both cursors are advanced past what
 /// was converted; on a failure the source cursor is left on the offending sequence.
-ConversionResult convertUtf8ToUtf16(const uint8_t** sourceStart, const uint8_t* sourceEnd, char16_t** targetStart,
-                                    char16_t* targetEnd, ConversionFlags flags);
-ConversionResult convertUtf8ToUtf32(const uint8_t** sourceStart, const uint8_t* sourceEnd, char32_t** targetStart,
-                                    char32_t* targetEnd, ConversionFlags flags);
+ConversionResult convertUtf8ToUtf16(const uint8_t** sourceStart, const uint8_t* sourceEnd,
+                                    char16_t** targetStart, char16_t* targetEnd, ConversionFlags flags);
+ConversionResult convertUtf8ToUtf32(const uint8_t** sourceStart, const uint8_t* sourceEnd,
+                                    char32_t** targetStart, char32_t* targetEnd, ConversionFlags flags);
 
 /// Converts the whole text in strict mode into code units of `wideCharSize` bytes (1: a checked copy,
 /// 2: UTF-16, 4: UTF-32) written at *outputCursor, which must have room for text.size() units; the

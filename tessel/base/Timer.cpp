@@ -73,7 +73,9 @@ void TimerTargetSelector::trigger(float dt) {
     }
 }
 
-void TimerTargetSelector::cancel() { _scheduler->unschedule(_selector, _target); }
+void TimerTargetSelector::cancel() {
+    _scheduler->unschedule(_selector, _target);
+}
 
 bool TimerTargetCallback::initWithCallback(Scheduler* scheduler, const SchedulerFunc& callback, void* target,
                                            const std::string& key, float seconds, unsigned int repeat,
@@ -92,6 +94,8 @@ void TimerTargetCallback::trigger(float dt) {
     }
 }
 
-void TimerTargetCallback::cancel() { _scheduler->unschedule(_key, _target); }
+void TimerTargetCallback::cancel() {
+    _scheduler->unschedule(_key, _target);
+}
 
 } // namespace tessel

@@ -2,6 +2,8 @@
 
 namespace tessel {
 
-const char* tesselVersion() { return "tessel-3.9"; }
+const char* tesselVersion() {
+    return "tessel-3.9";
+}
 
 } // namespace tessel

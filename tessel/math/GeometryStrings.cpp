@@ -29,7 +29,8 @@ bool splitBracedPair(const std::string& text, std::vector<std::string>* outParts
     size_t start = 0;
     for (;;) {
         const size_t comma = content.find(',', start);
-        outParts->push_back(content.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+        outParts->push_back(
+            content.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
         if (comma == std::string::npos) {
             break;
         }
@@ -81,7 +82,8 @@ Rect RectFromString(const std::string& text) {
     }
     std::vector<std::string> point;
     std::vector<std::string> size;
-    if (!splitBracedPair(content.substr(0, comma), &point) || !splitBracedPair(content.substr(comma + 1), &size)) {
+    if (!splitBracedPair(content.substr(0, comma), &point) ||
+        !splitBracedPair(content.substr(comma + 1), &size)) {
         return Rect::ZERO;
     }
     return Rect(parseFloat(point[0]), parseFloat(point[1]), parseFloat(size[0]), parseFloat(size[1]));

@@ -28,7 +28,9 @@ constexpr const char* kLanguageCodes[] = {"en", "zh", "fr", "it", "de", "es", "n
                                           "hu", "pt", "ar", "nb", "pl", "tr", "uk", "ro", "bg"};
 static_assert(std::size(kLanguageCodes) == size_t(LanguageType::BULGARIAN) + 1);
 
-bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool isAsciiLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
 
 bool hasWebScheme(const std::string& url) {
     for (const char* scheme : {"http://", "https://"}) {
@@ -53,7 +55,9 @@ Application::~Application() {
     }
 }
 
-Application* Application::getInstance() { return s_sharedApplication; }
+Application* Application::getInstance() {
+    return s_sharedApplication;
+}
 
 int Application::run() {
     _framesRun = 0;
@@ -134,9 +138,13 @@ const char* Application::getCurrentLanguageCode() {
     return s_code;
 }
 
-LanguageType Application::getCurrentLanguage() { return languageTypeFromCode(getCurrentLanguageCode()); }
+LanguageType Application::getCurrentLanguage() {
+    return languageTypeFromCode(getCurrentLanguageCode());
+}
 
-ApplicationProtocol::Platform Application::getTargetPlatform() { return Platform::OS_IPHONE; }
+ApplicationProtocol::Platform Application::getTargetPlatform() {
+    return Platform::OS_IPHONE;
+}
 
 bool Application::openURL(const std::string& url) {
     // Only web pages: other schemes (file:, custom handlers) would let outside text start programs.
@@ -150,7 +158,8 @@ bool Application::openURL(const std::string& url) {
     TS_FAIL_IF(spawnError != 0, false, "application: cannot run xdg-open: %s", std::strerror(spawnError));
     int status = 0;
     while (waitpid(pid, &status, 0) < 0) {
-        TS_FAIL_IF(errno != EINTR, false, "application: waiting for xdg-open failed: %s", std::strerror(errno));
+        TS_FAIL_IF(errno != EINTR, false, "application: waiting for xdg-open failed: %s",
+                   std::strerror(errno));
     }
     TS_FAIL_IF(!WIFEXITED(status) || WEXITSTATUS(status) != 0, false,
                "application: xdg-open could not open '%s' (status %d)", url.c_str(), status);

@@ -31,8 +31,8 @@ enum class HostTouchPhase { Began, Moved, Ended, Cancelled };
 
 /// One call per phase: `count` parallel entries of platform touch ids and positions in surface pixels,
 /// y growing downwards, as the GL view's touch handlers take them.
-using HostTouchHandler =
-    std::function<void(HostTouchPhase phase, int count, const intptr_t* ids, const float* xs, const float* ys)>;
+using HostTouchHandler = std::function<void(HostTouchPhase phase, int count, const intptr_t* ids,
+                                            const float* xs, const float* ys)>;
 
 class GLSurfaceHost {
 public:

@@ -45,9 +45,13 @@ GLView::GLView() = default;
 
 GLView::~GLView() = default;
 
-void GLView::setGLContextAttrs(const GLContextAttrs& attrs) { s_glContextAttrs = attrs; }
+void GLView::setGLContextAttrs(const GLContextAttrs& attrs) {
+    s_glContextAttrs = attrs;
+}
 
-GLContextAttrs GLView::getGLContextAttrs() { return s_glContextAttrs; }
+GLContextAttrs GLView::getGLContextAttrs() {
+    return s_glContextAttrs;
+}
 
 void GLView::resetTouches() {
     for (Touch*& touch : s_touches) {
@@ -101,8 +105,8 @@ void GLView::updateDesignResolutionSize() {
     }
     const float viewWidth = _designResolutionSize.width * _scaleX;
     const float viewHeight = _designResolutionSize.height * _scaleY;
-    _viewPortRect.setRect((_screenSize.width - viewWidth) / 2, (_screenSize.height - viewHeight) / 2, viewWidth,
-                          viewHeight);
+    _viewPortRect.setRect((_screenSize.width - viewWidth) / 2, (_screenSize.height - viewHeight) / 2,
+                          viewWidth, viewHeight);
 
     Director* director = Director::getInstance();
     director->setWinSize(getDesignResolutionSize());
@@ -142,7 +146,9 @@ void GLView::setScissorInPoints(float x, float y, float w, float h) {
               GLsizei(w * _scaleX), GLsizei(h * _scaleY));
 }
 
-bool GLView::isScissorEnabled() { return glIsEnabled(GL_SCISSOR_TEST) != GL_FALSE; }
+bool GLView::isScissorEnabled() {
+    return glIsEnabled(GL_SCISSOR_TEST) != GL_FALSE;
+}
 
 Rect GLView::getScissorRect() {
     GLfloat box[4] = {};

@@ -20,7 +20,8 @@ public:
     bool VisitEnter(const tinyxml2::XMLDocument&) override { return true; }
     bool VisitExit(const tinyxml2::XMLDocument&) override { return true; }
 
-    bool VisitEnter(const tinyxml2::XMLElement& element, const tinyxml2::XMLAttribute* firstAttribute) override {
+    bool VisitEnter(const tinyxml2::XMLElement& element,
+                    const tinyxml2::XMLAttribute* firstAttribute) override {
         _attributes.clear();
         for (const tinyxml2::XMLAttribute* attribute = firstAttribute; attribute != nullptr;
              attribute = attribute->Next()) {

@@ -81,15 +81,13 @@ bool unescape(std::string_view text, std::string* out) {
     return true;
 }
 
-template <typename T>
-void appendNumber(std::string* out, T value) {
+template <typename T> void appendNumber(std::string* out, T value) {
     char buffer[64];
     const auto result = std::to_chars(buffer, buffer + sizeof(buffer), value);
     out->append(buffer, result.ptr);
 }
 
-template <typename T>
-bool parseNumber(std::string_view text, T* out) {
+template <typename T> bool parseNumber(std::string_view text, T* out) {
     const auto result = std::from_chars(text.data(), text.data() + text.size(), *out);
     return result.ec == std::errc() && result.ptr == text.data() + text.size();
 }
@@ -175,7 +173,8 @@ void UserDefault::loadStore() {
         keepBadStoreAside("it cannot be read or is empty");
         return;
     }
-    const std::string_view text(reinterpret_cast<const char*>(data.getBytes()), static_cast<size_t>(data.getSize()));
+    const std::string_view text(reinterpret_cast<const char*>(data.getBytes()),
+                                static_cast<size_t>(data.getSize()));
 
     std::map<std::string, StoredValue> values;
     size_t lineNumber = 0;
@@ -210,7 +209,8 @@ void UserDefault::loadStore() {
             continue;
         }
         const size_t firstBlank = line.find(' ');
-        const size_t secondBlank = firstBlank == std::string_view::npos ? firstBlank : line.find(' ', firstBlank + 1);
+        const size_t secondBlank =
+            firstBlank == std::string_view::npos ? firstBlank : line.find(' ', firstBlank + 1);
         if (secondBlank == std::string_view::npos || firstBlank != 1) {
             problem = "a record is malformed";
             break;
@@ -266,7 +266,8 @@ void UserDefault::loadStore() {
             value = std::move(bytesData);
             break;
         }
-        default: break;
+        default:
+            break;
         }
         if (!ok) {
             problem = "a value is malformed";
@@ -288,18 +289,20 @@ void UserDefault::loadStore() {
 bool UserDefault::keepBadStoreAside(const char* reason) {
     FileUtils* files = FileUtils::getInstance();
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string aside = _storePath + ".bad" + (attempt == 0 ? std::string() : "." + std::to_string(attempt));
+        const std::string aside =
+            _storePath + ".bad" + (attempt == 0 ? std::string() : "." + std::to_string(attempt));
         if (files->isFileExist(aside)) {
             continue;
         }
         if (files->renameFile(_storePath, aside)) {
-            log("userdefault: defaults file '%s' is unusable (%s); kept as '%s', starting empty", _storePath.c_str(),
-                reason, aside.c_str());
+            log("userdefault: defaults file '%s' is unusable (%s); kept as '%s', starting empty",
+                _storePath.c_str(), reason, aside.c_str());
             return true;
         }
         break;
     }
-    log("userdefault: defaults file '%s' is unusable (%s) and cannot be moved aside; starting empty and leaving "
+    log("userdefault: defaults file '%s' is unusable (%s) and cannot be moved aside; starting empty and "
+        "leaving "
         "it untouched",
         _storePath.c_str(), reason);
     _storeWritable = false;

@@ -8,7 +8,8 @@ namespace tessel {
 
 bool NinePatchImageParser::isNinePatchImage(const std::string& path) {
     static const std::string kSuffix = ".9.png";
-    return path.size() > kSuffix.size() && path.compare(path.size() - kSuffix.size(), kSuffix.size(), kSuffix) == 0;
+    return path.size() > kSuffix.size() &&
+           path.compare(path.size() - kSuffix.size(), kSuffix.size(), kSuffix) == 0;
 }
 
 NinePatchImageParser::NinePatchImageParser(Image* image, const Rect& frame, bool rotated)
@@ -31,7 +32,8 @@ int NinePatchImageParser::scanOriginOffset(bool vertical) const {
     return (y * _image->getWidth() + x) * 4;
 }
 
-NinePatchImageParser::BorderRun NinePatchImageParser::scanBorder(int originOffset, int stepBytes, int length) const {
+NinePatchImageParser::BorderRun NinePatchImageParser::scanBorder(int originOffset, int stepBytes,
+                                                                 int length) const {
     BorderRun run;
     const unsigned char* alphaAt = _image->getData() + originOffset + 3;
     unsigned char previous = alphaAt[0];
@@ -81,8 +83,9 @@ Rect NinePatchImageParser::parseCapInset() const {
     if (x < 0 || y < 0 || spanX <= 0 || spanY <= 0 || x + spanX > _image->getWidth() ||
         y + spanY > _image->getHeight()) {
         log("ninepatch: frame (%d, %d, %d, %d)%s lies outside '%s' (%d x %d)", x, y, w, h,
-            _rotated ? " rotated" : "", _image->getFilePath().empty() ? "(memory)" : _image->getFilePath().c_str(),
-            _image->getWidth(), _image->getHeight());
+            _rotated ? " rotated" : "",
+            _image->getFilePath().empty() ? "(memory)" : _image->getFilePath().c_str(), _image->getWidth(),
+            _image->getHeight());
         return Rect::ZERO;
     }
 
@@ -98,7 +101,8 @@ Rect NinePatchImageParser::parseCapInset() const {
     }
     const Director* director = Director::getInstanceIfExists();
     const float scale = director ? director->getContentScaleFactor() : 1.0f;
-    return Rect(inset.origin.x / scale, inset.origin.y / scale, inset.size.width / scale, inset.size.height / scale);
+    return Rect(inset.origin.x / scale, inset.origin.y / scale, inset.size.width / scale,
+                inset.size.height / scale);
 }
 
 } // namespace tessel

@@ -643,7 +643,8 @@ void Renderer::drawBatchedTriangles() {
     }
 
     drawRunsByMaterial(
-        *this, _batchedCommands, &_lastMaterialID, [](const TrianglesBatchEntry& entry) { return entry.indexCount; },
+        *this, _batchedCommands, &_lastMaterialID,
+        [](const TrianglesBatchEntry& entry) { return entry.indexCount; },
         [this]() {
             // Applying a program state's own attributes unbinds any VAO: take the batch's back.
             if (_usesVAO) {

@@ -39,7 +39,9 @@ struct Texel {
     unsigned r, g, b, a, l;
 };
 
-unsigned lumaOf(unsigned r, unsigned g, unsigned b) { return (299 * r + 587 * g + 114 * b + 500) / 1000; }
+unsigned lumaOf(unsigned r, unsigned g, unsigned b) {
+    return (299 * r + 587 * g + 114 * b + 500) / 1000;
+}
 
 struct ReadI8 {
     static constexpr int kBytes = 1;
@@ -118,7 +120,8 @@ struct WriteRGB5A1 {
 // One pass over the whole pixels of the source into a new buffer; trailing bytes that make no pixel are
 // ignored. False when the buffer cannot be allocated.
 template <class Reader, class Writer>
-bool convertPixels(const unsigned char* data, int64_t dataLength, unsigned char** outData, int64_t* outDataLength) {
+bool convertPixels(const unsigned char* data, int64_t dataLength, unsigned char** outData,
+                   int64_t* outDataLength) {
     const int64_t pixelCount = dataLength / Reader::kBytes;
     const int64_t outLength = pixelCount * Writer::kBytes;
     // malloc: the caller frees with free, whoever converted.
@@ -142,8 +145,8 @@ using PixelFormat = Texture2D::PixelFormat;
 // The targets each source converts to, per the conversion table; false for a pair it leaves alone.
 template <class Reader>
 bool convertFrom(PixelFormat target, bool allowA8, bool allowI8, bool allowRGB888, bool allowAI88,
-                 const unsigned char* data, int64_t dataLength, unsigned char** outData, int64_t* outDataLength,
-                 bool* handled) {
+                 const unsigned char* data, int64_t dataLength, unsigned char** outData,
+                 int64_t* outDataLength, bool* handled) {
     *handled = true;
     switch (target) {
     case PixelFormat::RGBA8888:
@@ -266,8 +269,8 @@ bool Texture2D::initWithMipmaps(const MipmapLevel* mipmaps, int mipmapCount, Pix
     TS_FAIL_IF(pixelsWide < 0 || pixelsHigh < 0, false, "texture: size %d x %d", pixelsWide, pixelsHigh);
     if (info->compressed) {
         const Configuration* configuration = Configuration::getInstance();
-        if (!configuration->supportsPVRTC() && !configuration->supportsETC() && !configuration->supportsS3TC() &&
-            !configuration->supportsATITC()) {
+        if (!configuration->supportsPVRTC() && !configuration->supportsETC() &&
+            !configuration->supportsS3TC() && !configuration->supportsATITC()) {
             return false;
         }
     }
@@ -327,8 +330,8 @@ bool Texture2D::initWithMipmaps(const MipmapLevel* mipmaps, int mipmapCount, Pix
             glCompressedTexImage2D(GL_TEXTURE_2D, i, info->internalFormat, width, height, 0, level.length,
                                    level.address);
         } else {
-            glTexImage2D(GL_TEXTURE_2D, i, GLint(info->internalFormat), width, height, 0, info->format, info->type,
-                         level.address);
+            glTexImage2D(GL_TEXTURE_2D, i, GLint(info->internalFormat), width, height, 0, info->format,
+                         info->type, level.address);
         }
         if (const GLenum error = takeGLError(); error != GL_NO_ERROR) {
             log("texture: %s of level %d (%d x %d, format %d) failed: %s",
@@ -364,14 +367,16 @@ bool Texture2D::updateWithData(const void* data, int offsetX, int offsetY, int w
         return false;
     }
     const PixelFormatInfo* info = findPixelFormatInfo(_pixelFormat);
-    TS_FAIL_IF(info == nullptr || info->compressed, false, "texture: %u cannot be updated in format %d", _name,
-               static_cast<int>(_pixelFormat));
+    TS_FAIL_IF(info == nullptr || info->compressed, false, "texture: %u cannot be updated in format %d",
+               _name, static_cast<int>(_pixelFormat));
     GLStateCache::bindTexture2D(_name);
     glTexSubImage2D(GL_TEXTURE_2D, 0, offsetX, offsetY, width, height, info->format, info->type, data);
     return true;
 }
 
-bool Texture2D::initWithImage(Image* image) { return initWithImage(image, getDefaultAlphaPixelFormat()); }
+bool Texture2D::initWithImage(Image* image) {
+    return initWithImage(image, getDefaultAlphaPixelFormat());
+}
 
 bool Texture2D::initWithImage(Image* image, PixelFormat format) {
     TS_FAIL_IF(image == nullptr, false, "texture: no image to upload");
@@ -384,7 +389,8 @@ bool Texture2D::initWithImage(Image* image, PixelFormat format) {
                image->getHeight(), maxTextureSize);
 
     const PixelFormat renderFormat = image->getRenderFormat();
-    const PixelFormat wanted = (format == PixelFormat::NONE || format == PixelFormat::AUTO) ? renderFormat : format;
+    const PixelFormat wanted =
+        (format == PixelFormat::NONE || format == PixelFormat::AUTO) ? renderFormat : format;
     const int width = image->getWidth();
     const int height = image->getHeight();
 
@@ -399,12 +405,13 @@ bool Texture2D::initWithImage(Image* image, PixelFormat format) {
 
     unsigned char* converted = nullptr;
     int64_t convertedLength = 0;
-    const PixelFormat uploaded = convertDataToFormat(image->getData(), image->getDataLen(), renderFormat, wanted,
-                                                     &converted, &convertedLength);
+    const PixelFormat uploaded = convertDataToFormat(image->getData(), image->getDataLen(), renderFormat,
+                                                     wanted, &converted, &convertedLength);
     if (converted == nullptr) {
         return false;
     }
-    const bool ok = initWithData(converted, convertedLength, uploaded, width, height, Size(float(width), float(height)));
+    const bool ok =
+        initWithData(converted, convertedLength, uploaded, width, height, Size(float(width), float(height)));
     if (converted != image->getData()) {
         std::free(converted);
     }
@@ -434,8 +441,8 @@ Texture2D::PixelFormat Texture2D::convertDataToFormat(const unsigned char* data,
                                    &handled);
         break;
     case PixelFormat::RGB888:
-        ok = convertFrom<ReadRGB888>(format, false, true, false, true, data, dataLength, outData, outDataLength,
-                                     &handled);
+        ok = convertFrom<ReadRGB888>(format, false, true, false, true, data, dataLength, outData,
+                                     outDataLength, &handled);
         break;
     case PixelFormat::RGBA8888:
         ok = convertFrom<ReadRGBA8888>(format, true, true, true, true, data, dataLength, outData,
@@ -483,7 +490,8 @@ bool Texture2D::initWithString(const char* text, const FontDefinition& textDefin
     const float scale = contentScaleFactor();
     FontDefinition scaled = textDefinition;
     scaled.fontSize = static_cast<int>(static_cast<float>(textDefinition.fontSize) * scale);
-    scaled.dimensions = Size(textDefinition.dimensions.width * scale, textDefinition.dimensions.height * scale);
+    scaled.dimensions =
+        Size(textDefinition.dimensions.width * scale, textDefinition.dimensions.height * scale);
     scaled.stroke.size = textDefinition.stroke.size * scale;
     scaled.shadow.enabled = false;
 
@@ -510,7 +518,8 @@ bool Texture2D::initWithString(const char* text, const FontDefinition& textDefin
     if (pixels == nullptr) {
         return false;
     }
-    const bool ok = initWithData(pixels, pixelsLength, uploaded, width, height, Size(float(width), float(height)));
+    const bool ok =
+        initWithData(pixels, pixelsLength, uploaded, width, height, Size(float(width), float(height)));
     if (pixels != bitmap.getBytes()) {
         std::free(pixels);
     }
@@ -539,7 +548,8 @@ void Texture2D::setAliasTexParameters() {
         return;
     }
     GLStateCache::bindTexture2D(_name);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, _hasMipmaps ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                    _hasMipmaps ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 }
 
@@ -569,18 +579,26 @@ void Texture2D::setGLProgram(GLProgram* program) {
     _shaderProgram = program;
 }
 
-unsigned int Texture2D::getBitsPerPixelForFormat() const { return getBitsPerPixelForFormat(_pixelFormat); }
+unsigned int Texture2D::getBitsPerPixelForFormat() const {
+    return getBitsPerPixelForFormat(_pixelFormat);
+}
 
 unsigned int Texture2D::getBitsPerPixelForFormat(PixelFormat format) {
     const PixelFormatInfo* info = findPixelFormatInfo(format);
     return info ? static_cast<unsigned int>(info->bitsPerPixel) : 0u;
 }
 
-const Texture2D::PixelFormatInfoMap& Texture2D::getPixelFormatInfoMap() { return ::tessel::getPixelFormatInfoMap(); }
+const Texture2D::PixelFormatInfoMap& Texture2D::getPixelFormatInfoMap() {
+    return ::tessel::getPixelFormatInfoMap();
+}
 
-void Texture2D::setDefaultAlphaPixelFormat(PixelFormat format) { s_defaultAlphaPixelFormat = format; }
+void Texture2D::setDefaultAlphaPixelFormat(PixelFormat format) {
+    s_defaultAlphaPixelFormat = format;
+}
 
-Texture2D::PixelFormat Texture2D::getDefaultAlphaPixelFormat() { return s_defaultAlphaPixelFormat; }
+Texture2D::PixelFormat Texture2D::getDefaultAlphaPixelFormat() {
+    return s_defaultAlphaPixelFormat;
+}
 
 // --- Nine-patch insets ---------------------------------------------------------------------------------
 
@@ -596,7 +614,8 @@ void Texture2D::addSpriteFrameCapInset(SpriteFrame* spriteFrame, const Rect& cap
 }
 
 const Rect& Texture2D::getSpriteFrameCapInset(SpriteFrame* spriteFrame) const {
-    TS_ASSERT(_ninePatchInfo != nullptr, "getSpriteFrameCapInset without nine-patch info: test isContain9PatchInfo");
+    TS_ASSERT(_ninePatchInfo != nullptr,
+              "getSpriteFrameCapInset without nine-patch info: test isContain9PatchInfo");
     if (_ninePatchInfo == nullptr) {
         return Rect::ZERO;
     }
@@ -611,8 +630,9 @@ const Rect& Texture2D::getSpriteFrameCapInset(SpriteFrame* spriteFrame) const {
 
 std::string Texture2D::getDescription() const {
     char text[128];
-    std::snprintf(text, sizeof(text), "<Texture2D | Name = %u | Dimensions = %ld x %ld | Coordinates = (%.2f, %.2f)>",
-                  _name, static_cast<long>(_pixelsWide), static_cast<long>(_pixelsHigh), _maxS, _maxT);
+    std::snprintf(text, sizeof(text),
+                  "<Texture2D | Name = %u | Dimensions = %ld x %ld | Coordinates = (%.2f, %.2f)>", _name,
+                  static_cast<long>(_pixelsWide), static_cast<long>(_pixelsHigh), _maxS, _maxT);
     return text;
 }
 

@@ -74,8 +74,9 @@ public:
     /// When nothing converts (same format, AUTO, an unhandled pair) *outData is `data` itself and the
     /// source format is returned; otherwise *outData is a new buffer from malloc the caller frees.
     /// Null on *outData with NONE returned when that buffer cannot be allocated.
-    static PixelFormat convertDataToFormat(const unsigned char* data, int64_t dataLength, PixelFormat sourceFormat,
-                                           PixelFormat format, unsigned char** outData, int64_t* outDataLength);
+    static PixelFormat convertDataToFormat(const unsigned char* data, int64_t dataLength,
+                                           PixelFormat sourceFormat, PixelFormat format,
+                                           unsigned char** outData, int64_t* outDataLength);
 
     /// Binds the texture and sets min filter, mag filter, wrap S and wrap T in that order.
     void setTexParameters(const TexParameters& texParameters);

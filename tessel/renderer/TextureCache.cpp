@@ -39,7 +39,8 @@ TextureCache::~TextureCache() {
 
 std::string TextureCache::getDescription() const {
     char text[64];
-    std::snprintf(text, sizeof(text), "<TextureCache | Number of textures = %d>", static_cast<int>(_textures.size()));
+    std::snprintf(text, sizeof(text), "<TextureCache | Number of textures = %d>",
+                  static_cast<int>(_textures.size()));
     return text;
 }
 
@@ -123,8 +124,8 @@ void TextureCache::addImageAsync(const std::string& path, const TextureCallback&
     }
 
     if (_asyncRefCount == 0) {
-        Director::getInstance()->getScheduler()->schedule(TS_SCHEDULE_SELECTOR(TextureCache::addImageAsyncCallBack),
-                                                          this, 0.0f, false);
+        Director::getInstance()->getScheduler()->schedule(
+            TS_SCHEDULE_SELECTOR(TextureCache::addImageAsyncCallBack), this, 0.0f, false);
     }
     ++_asyncRefCount;
 
@@ -204,8 +205,8 @@ void TextureCache::addImageAsyncCallBack(float /*dt*/) {
         --_asyncRefCount;
     }
     if (_asyncRefCount == 0) {
-        Director::getInstance()->getScheduler()->unschedule(TS_SCHEDULE_SELECTOR(TextureCache::addImageAsyncCallBack),
-                                                            this);
+        Director::getInstance()->getScheduler()->unschedule(
+            TS_SCHEDULE_SELECTOR(TextureCache::addImageAsyncCallBack), this);
     }
 }
 
@@ -260,7 +261,8 @@ void TextureCache::discardPendingRequests() {
     if (_asyncRefCount > 0) {
         _asyncRefCount = 0;
         if (Director* director = Director::getInstanceIfExists(); director && director->getScheduler()) {
-            director->getScheduler()->unschedule(TS_SCHEDULE_SELECTOR(TextureCache::addImageAsyncCallBack), this);
+            director->getScheduler()->unschedule(TS_SCHEDULE_SELECTOR(TextureCache::addImageAsyncCallBack),
+                                                 this);
         }
     }
 }
@@ -315,7 +317,8 @@ void TextureCache::parseNinePatchImage(Image* image, Texture2D* texture, const s
         return;
     }
     const NinePatchImageParser parser(
-        image, Rect(0.0f, 0.0f, static_cast<float>(image->getWidth()), static_cast<float>(image->getHeight())),
+        image,
+        Rect(0.0f, 0.0f, static_cast<float>(image->getWidth()), static_cast<float>(image->getHeight())),
         false);
     texture->addSpriteFrameCapInset(nullptr, parser.parseCapInset());
 }
@@ -334,8 +337,8 @@ std::string TextureCache::dumpDebugInfo() const {
         const uint32_t bytes =
             uint32_t(texture->getPixelsWide()) * uint32_t(texture->getPixelsHigh()) * bitsPerPixel / 8;
         totalBytes += bytes;
-        std::snprintf(line, sizeof(line), "\"%s\" rc=%lu id=%lu %lu x %lu @ %ld bpp => %lu KB\n", entry.first.c_str(),
-                      static_cast<unsigned long>(texture->getReferenceCount()),
+        std::snprintf(line, sizeof(line), "\"%s\" rc=%lu id=%lu %lu x %lu @ %ld bpp => %lu KB\n",
+                      entry.first.c_str(), static_cast<unsigned long>(texture->getReferenceCount()),
                       static_cast<unsigned long>(texture->getName()),
                       static_cast<unsigned long>(texture->getPixelsWide()),
                       static_cast<unsigned long>(texture->getPixelsHigh()), static_cast<long>(bitsPerPixel),

@@ -215,7 +215,8 @@ TEST_F(AnimateTest, TheSpriteDrawsEachFrameOfAGeneratedStripInTurn) {
     for (int i = 0; i < 4; ++i) {
         manager->update(0.25f);
         renderScene();
-        EXPECT_EQ(test::pixelAt(20, 20), colours[i]) << "frame " << i << ": " << std::hex << test::pixelAt(20, 20);
+        EXPECT_EQ(test::pixelAt(20, 20), colours[i])
+            << "frame " << i << ": " << std::hex << test::pixelAt(20, 20);
     }
     manager->removeAllActionsFromTarget(shown);
 }

@@ -207,10 +207,12 @@ TEST_F(CameraTest, TheCachedViewFollowsEveryWayTheCamerasPlaceCanChange) {
         Vec2 expected; // where (100, 100) lands afterwards
     };
     const Row rows[] = {
-        {"the camera moves", false, [](Camera* c, Node*, Node*) { c->setPositionXY(-50, 20); }, Vec2(150, 80)},
+        {"the camera moves", false, [](Camera* c, Node*, Node*) { c->setPositionXY(-50, 20); },
+         Vec2(150, 80)},
         {"the camera moves in depth", false, [](Camera* c, Node*, Node*) { c->setPositionZ(-40); },
          Vec2(100, 100)},
-        {"its parent moves", false, [](Camera*, Node* p, Node*) { p->setPositionXY(-50, 0); }, Vec2(150, 100)},
+        {"its parent moves", false, [](Camera*, Node* p, Node*) { p->setPositionXY(-50, 0); },
+         Vec2(150, 100)},
         {"its parent is given a matrix", false,
          [](Camera*, Node* p, Node*) {
              Mat4 m;
@@ -227,7 +229,8 @@ TEST_F(CameraTest, TheCachedViewFollowsEveryWayTheCamerasPlaceCanChange) {
              c->release();
          },
          Vec2(90, 100)},
-        {"its grandparent moves", true, [](Camera*, Node*, Node* g) { g->setPositionXY(10, 0); }, Vec2(90, 100)},
+        {"its grandparent moves", true, [](Camera*, Node*, Node* g) { g->setPositionXY(10, 0); },
+         Vec2(90, 100)},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

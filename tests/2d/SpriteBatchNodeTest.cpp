@@ -39,7 +39,9 @@ protected:
         AnimationCache::destroyInstance();
         SpriteSceneTest::TearDown();
     }
-    static Sprite* sprite(const char* frame = "upright.png") { return Sprite::createWithSpriteFrameName(frame); }
+    static Sprite* sprite(const char* frame = "upright.png") {
+        return Sprite::createWithSpriteFrameName(frame);
+    }
     // Atlas index of each sprite, in the order given.
     static std::vector<int64_t> indices(const std::vector<Sprite*>& sprites) {
         std::vector<int64_t> out;
@@ -202,7 +204,8 @@ TEST_F(SpriteBatchNodeTest, DrawsTheTreeInOneCallLookingAsTheSpritesDoOnTheirOwn
     batchedTint->setColor(ColorRGB(0, 0, 255));
     batchedTint->setPositionXY(50, 52);
     EXPECT_EQ(renderScene(), 1u);
-    EXPECT_TRUE(pixelsMatch(readPixels(0, 0, GlTestContext::kWidthInPixels, GlTestContext::kHeightInPixels), alone, 0));
+    EXPECT_TRUE(pixelsMatch(readPixels(0, 0, GlTestContext::kWidthInPixels, GlTestContext::kHeightInPixels),
+                            alone, 0));
     EXPECT_EQ(pixelAt(50, 52), kBlue);
 
     // Moving the batch moves every quad with it; an invisible sprite and its children write empty quads.

@@ -89,7 +89,8 @@ TEST_F(SpriteFrameCacheTest, ReadsTheFramesOfEachFormat) {
             }
             ASSERT_NE(frame, nullptr);
             const Rect& r = expected.rectInPixels;
-            EXPECT_TRUE(rectIs(frame->getRectInPixels(), r.origin.x, r.origin.y, r.size.width, r.size.height));
+            EXPECT_TRUE(
+                rectIs(frame->getRectInPixels(), r.origin.x, r.origin.y, r.size.width, r.size.height));
             EXPECT_TRUE(rectIs(frame->getRect(), r.origin.x, r.origin.y, r.size.width, r.size.height));
             EXPECT_EQ(frame->isRotated(), expected.rotated);
             EXPECT_EQ(frame->getOffsetInPixels(), expected.offsetInPixels);
@@ -159,10 +160,25 @@ TEST_F(SpriteFrameCacheTest, RefusesPolygonsThatDoNotDescribeTrianglesOverTheirV
         const char* logged;
     };
     const Row rows[] = {
-        {"three vertices from six numbers", {0, 0, 10, 0, 10, 10}, {0, 0, 10, 0, 10, 10}, {0, 1, 2}, true, ""},
-        {"an index past the vertices", {0, 0, 10, 0, 10, 10}, {0, 0, 10, 0, 10, 10}, {0, 1, 3}, false, "vertex 3"},
+        {"three vertices from six numbers",
+         {0, 0, 10, 0, 10, 10},
+         {0, 0, 10, 0, 10, 10},
+         {0, 1, 2},
+         true,
+         ""},
+        {"an index past the vertices",
+         {0, 0, 10, 0, 10, 10},
+         {0, 0, 10, 0, 10, 10},
+         {0, 1, 3},
+         false,
+         "vertex 3"},
         {"a negative index", {0, 0, 10, 0, 10, 10}, {0, 0, 10, 0, 10, 10}, {0, -1, 2}, false, "vertex -1"},
-        {"indices not in threes", {0, 0, 10, 0, 10, 10}, {0, 0, 10, 0, 10, 10}, {0, 1}, false, "multiple of 3"},
+        {"indices not in threes",
+         {0, 0, 10, 0, 10, 10},
+         {0, 0, 10, 0, 10, 10},
+         {0, 1},
+         false,
+         "multiple of 3"},
         {"fewer texture values", {0, 0, 10, 0, 10, 10}, {0, 0, 10, 0}, {0, 1, 2}, false, "texture values"},
         {"no vertex", {0}, {0}, {0}, false, "vertex values"},
     };
@@ -189,7 +205,8 @@ TEST_F(SpriteFrameCacheTest, TakesTheTextureTheSheetNamesOrOneNamedAfterTheSheet
     };
     const Row rows[] = {
         {"named in the metadata, beside the sheet", "sub/named.plist", "art.png", "sub/art.png"},
-        {"named in the metadata, in a folder below", "sub/deep.plist", "img/deep-art.png", "sub/img/deep-art.png"},
+        {"named in the metadata, in a folder below", "sub/deep.plist", "img/deep-art.png",
+         "sub/img/deep-art.png"},
         {"the sheet's name with .png", "derived.plist", "", "derived.png"},
         {"a sheet name without extension gets .png", "plain", "", "plain.png"},
         {"a dot in a folder is no extension", "v1.2/sheet", "", "v1.2/sheet.png"},
@@ -259,15 +276,17 @@ TEST_F(SpriteFrameCacheTest, RecordsTheCapInsetsOfNinePatchFrames) {
     image.fill(6, 5, 7, 6, kGreen);
     ASSERT_TRUE(writePng(folder.path() / "nine.png", image));
     auto frame = [](int x, int y, int w, int h) {
-        return plistDict({{"frame", plistString("{{" + std::to_string(x) + "," + std::to_string(y) + "},{" +
-                                                std::to_string(w) + "," + std::to_string(h) + "}}")},
-                          {"offset", plistString("{0,0}")},
-                          {"sourceSize", plistString("{" + std::to_string(w) + "," + std::to_string(h) + "}")}});
+        return plistDict(
+            {{"frame", plistString("{{" + std::to_string(x) + "," + std::to_string(y) + "},{" +
+                                   std::to_string(w) + "," + std::to_string(h) + "}}")},
+             {"offset", plistString("{0,0}")},
+             {"sourceSize", plistString("{" + std::to_string(w) + "," + std::to_string(h) + "}")}});
     };
-    ASSERT_TRUE(writeText(folder.path() / "nine.plist",
-                          plistDocument(plistDict({{"frames", plistDict({{"button.9.png", frame(4, 2, 10, 10)},
-                                                                         {"plain.png", frame(0, 12, 4, 4)}})},
-                                                   {"metadata", plistDict({{"format", plistInteger(1)}})}}))));
+    ASSERT_TRUE(
+        writeText(folder.path() / "nine.plist",
+                  plistDocument(plistDict({{"frames", plistDict({{"button.9.png", frame(4, 2, 10, 10)},
+                                                                 {"plain.png", frame(0, 12, 4, 4)}})},
+                                           {"metadata", plistDict({{"format", plistInteger(1)}})}}))));
     cache()->addSpriteFramesWithFile(folder.file("nine.plist"));
     SpriteFrame* button = cache()->getSpriteFrameByName("button.9.png");
     ASSERT_NE(button, nullptr);
@@ -285,7 +304,8 @@ TEST_F(SpriteFrameCacheTest, FrameRectanglesAreInPointsByTheContentScaleFactor) 
     SheetImage image(128, 64, kGreen);
     Texture2D* texture = loadSheetTexture(image, "big.png");
     ASSERT_NE(texture, nullptr);
-    SpriteFrame* frame = SpriteFrame::createWithTexture(texture, Rect(0, 0, 100, 50), false, Vec2(4, -2), Size(120, 60));
+    SpriteFrame* frame =
+        SpriteFrame::createWithTexture(texture, Rect(0, 0, 100, 50), false, Vec2(4, -2), Size(120, 60));
     EXPECT_TRUE(rectIs(frame->getRect(), 0, 0, 50, 25));
     EXPECT_EQ(frame->getOffset(), Vec2(2, -1));
     EXPECT_TRUE(sizeIs(frame->getOriginalSize(), 60, 30));
@@ -312,7 +332,8 @@ TEST_F(SpriteFrameCacheTest, BadSheetsAreLoggedAndAddNothing) {
         {"no file", "", "no sprite sheet", nullptr},
         {"not a property list", "this is <not xml", "no readable property list", nullptr},
         {"a property list without frames",
-         plistDocument(plistDict({{"metadata", plistDict({{"format", plistInteger(1)}})}})), "\"frames\"", nullptr},
+         plistDocument(plistDict({{"metadata", plistDict({{"format", plistInteger(1)}})}})), "\"frames\"",
+         nullptr},
         {"frames that are a string", plistDocument(plistDict({{"frames", plistString("upright.png")}})),
          "\"frames\"", nullptr},
         {"an unknown format",
@@ -320,8 +341,9 @@ TEST_F(SpriteFrameCacheTest, BadSheetsAreLoggedAndAddNothing) {
                                   {"metadata", plistDict({{"format", plistInteger(7)}})}})),
          "format 7", nullptr},
         {"one frame that is no dictionary beside a good one",
-         plistDocument(plistDict({{"frames", plistDict({{"bad.png", plistInteger(3)}, {"good.png", goodFrame}})},
-                                  {"metadata", plistDict({{"format", plistInteger(1)}})}})),
+         plistDocument(
+             plistDict({{"frames", plistDict({{"bad.png", plistInteger(3)}, {"good.png", goodFrame}})},
+                        {"metadata", plistDict({{"format", plistInteger(1)}})}})),
          "'bad.png' is no dictionary", "good.png"},
         {"a polygon naming a vertex it lacks",
          plistDocument(plistDict(
@@ -375,7 +397,8 @@ TEST_F(SpriteFrameCacheTest, ASheetWhoseTextureIsMissingIsTriedAgainLater) {
 TEST_F(SpriteFrameCacheTest, FramesAddedByNameReplaceAndCanBeRemoved) {
     Texture2D* texture = loadSheetTexture(QuadrantSheet::image(), "loose.png");
     SpriteFrame* first = SpriteFrame::createWithTexture(texture, Rect(0, 0, 8, 8), false, Vec2(), Size(8, 8));
-    SpriteFrame* second = SpriteFrame::createWithTexture(texture, Rect(8, 8, 4, 4), false, Vec2(), Size(4, 4));
+    SpriteFrame* second =
+        SpriteFrame::createWithTexture(texture, Rect(8, 8, 4, 4), false, Vec2(), Size(4, 4));
     cache()->addSpriteFrame(first, "loose");
     EXPECT_EQ(cache()->getSpriteFrameByName("loose"), first);
     cache()->addSpriteFrame(second, "loose");

@@ -25,17 +25,18 @@ namespace tessel::test {
     if (actual.width == width && actual.height == height) {
         return ::testing::AssertionSuccess();
     }
-    return ::testing::AssertionFailure() << "size is (" << actual.width << ", " << actual.height << "), expected ("
-                                         << width << ", " << height << ")";
+    return ::testing::AssertionFailure() << "size is (" << actual.width << ", " << actual.height
+                                         << "), expected (" << width << ", " << height << ")";
 }
 
 ::testing::AssertionResult rectIs(const Rect& actual, float x, float y, float width, float height) {
-    if (actual.origin.x == x && actual.origin.y == y && actual.size.width == width && actual.size.height == height) {
+    if (actual.origin.x == x && actual.origin.y == y && actual.size.width == width &&
+        actual.size.height == height) {
         return ::testing::AssertionSuccess();
     }
     return ::testing::AssertionFailure() << "rect is (" << actual.origin.x << ", " << actual.origin.y << ", "
-                                         << actual.size.width << ", " << actual.size.height << "), expected (" << x
-                                         << ", " << y << ", " << width << ", " << height << ")";
+                                         << actual.size.width << ", " << actual.size.height << "), expected ("
+                                         << x << ", " << y << ", " << width << ", " << height << ")";
 }
 
 uint32_t pixelAt(int x, int y) {
@@ -189,8 +190,8 @@ struct FrameSpec {
 };
 
 const FrameSpec kFrames[] = {
-    {"upright.png", 0, 0, 8, 8, false, 0, 0, 8, 8},     {"rotated.png", 16, 0, 8, 4, true, 0, 0, 8, 4},
-    {"trimmed.png", 0, 8, 8, 4, false, 2, -3, 16, 16},  {"white.png", 8, 8, 4, 4, false, 0, 0, 4, 4},
+    {"upright.png", 0, 0, 8, 8, false, 0, 0, 8, 8},      {"rotated.png", 16, 0, 8, 4, true, 0, 0, 8, 4},
+    {"trimmed.png", 0, 8, 8, 4, false, 2, -3, 16, 16},   {"white.png", 8, 8, 4, 4, false, 0, 0, 4, 4},
     {"translucent.png", 12, 8, 4, 4, false, 0, 0, 4, 4},
 };
 
@@ -254,8 +255,8 @@ std::string QuadrantSheet::plist(int format, const std::string& textureFileName)
         }
         frames.emplace_back(f.name, plistDict(entries));
     }
-    std::vector<std::pair<std::string, std::string>> metadata = {{"format", plistInteger(format)},
-                                                                  {"size", plistString(pairText(kSize, kSize))}};
+    std::vector<std::pair<std::string, std::string>> metadata = {
+        {"format", plistInteger(format)}, {"size", plistString(pairText(kSize, kSize))}};
     if (!textureFileName.empty()) {
         metadata.emplace_back("textureFileName", plistString(textureFileName));
     }
@@ -295,7 +296,8 @@ void SpriteSceneTest::SetUpTestSuite() {
     Configuration::getInstance()->gatherGPUInfo();
     GLProgramCache::getInstance();
     if (s_scene == nullptr) {
-        director->setWinSize(Size(float(GlTestContext::kWidthInPixels), float(GlTestContext::kHeightInPixels)));
+        director->setWinSize(
+            Size(float(GlTestContext::kWidthInPixels), float(GlTestContext::kHeightInPixels)));
         director->setProjection(Director::Projection::TwoD);
         Camera::setDefaultViewport(0, 0, float(GlTestContext::kWidthInPixels),
                                    float(GlTestContext::kHeightInPixels));

@@ -64,11 +64,11 @@ TEST(Application, MapsTheFirstPreferredLanguageToItsCodeAndEnumeration) {
         LanguageType language;
     };
     const Row rows[] = {
-        {"pt-BR", "pt", LanguageType::PORTUGUESE},  {"zh-Hans", "zh", LanguageType::CHINESE},
-        {"sv", "sv", LanguageType::ENGLISH},        {"pt_BR.UTF-8", "pt", LanguageType::PORTUGUESE},
-        {"DE_de", "de", LanguageType::GERMAN},      {"bg_BG.UTF-8@euro", "bg", LanguageType::BULGARIAN},
-        {"nb_NO", "nb", LanguageType::NORWEGIAN},   {"C", "en", LanguageType::ENGLISH},
-        {"POSIX", "en", LanguageType::ENGLISH},     {"fil_PH", "en", LanguageType::ENGLISH},
+        {"pt-BR", "pt", LanguageType::PORTUGUESE}, {"zh-Hans", "zh", LanguageType::CHINESE},
+        {"sv", "sv", LanguageType::ENGLISH},       {"pt_BR.UTF-8", "pt", LanguageType::PORTUGUESE},
+        {"DE_de", "de", LanguageType::GERMAN},     {"bg_BG.UTF-8@euro", "bg", LanguageType::BULGARIAN},
+        {"nb_NO", "nb", LanguageType::NORWEGIAN},  {"C", "en", LanguageType::ENGLISH},
+        {"POSIX", "en", LanguageType::ENGLISH},    {"fil_PH", "en", LanguageType::ENGLISH},
         {"", "en", LanguageType::ENGLISH},
     };
     for (const Row& row : rows) {
@@ -129,7 +129,8 @@ TEST(TSDirectorCaller, CountsWholeDisplayRefreshesPerFrame) {
         double seconds;
         int interval;
     };
-    const Row rows[] = {{0.02, 1}, {0.25, 15}, {1.0 / 60.0, 1}, {1.0 / 30.0, 2}, {0.0, 1}, {-1.0, 1}, {1.0, 60}};
+    const Row rows[] = {{0.02, 1}, {0.25, 15}, {1.0 / 60.0, 1}, {1.0 / 30.0, 2},
+                        {0.0, 1},  {-1.0, 1},  {1.0, 60}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.seconds);
         EXPECT_EQ(TSDirectorCaller::frameIntervalFor(row.seconds), row.interval);

@@ -96,8 +96,9 @@ TEST_F(DirectorMainLoopTest, AFrameDispatchesItsEventsAroundTheSchedulerUpdate) 
     listenToFrameEvents();
     director->runWithScene(Scene::create());
     frameAt(10.0);
-    const std::vector<std::string> expected = {Director::kEventBeforeUpdate, "update", Director::kEventAfterUpdate,
-                                               Director::kEventAfterVisit, Director::kEventAfterDraw};
+    const std::vector<std::string> expected = {Director::kEventBeforeUpdate, "update",
+                                               Director::kEventAfterUpdate, Director::kEventAfterVisit,
+                                               Director::kEventAfterDraw};
     EXPECT_EQ(log, expected);
     EXPECT_EQ(director->getTotalFrames(), 1u);
 }

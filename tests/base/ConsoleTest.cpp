@@ -20,8 +20,8 @@
 
 #include "2d/Node.h"
 #include "2d/Scene.h"
-#include "base/Director.h"
 #include "base/AutoreleasePool.h"
+#include "base/Director.h"
 #include "base/Log.h"
 #include "base/PoolManager.h"
 #include "base/Scheduler.h"

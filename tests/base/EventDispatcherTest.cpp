@@ -270,7 +270,8 @@ TEST_F(EventDispatcherTest, ADestroyedNodeTakesItsListenersWithIt) {
 }
 
 TEST_F(EventDispatcherTest, RemovingAllListenersKeepsTheEnginesOwnIds) {
-    const char* internal[] = {"event_come_to_foreground", "event_come_to_background", "event_renderer_recreated"};
+    const char* internal[] = {"event_come_to_foreground", "event_come_to_background",
+                              "event_renderer_recreated"};
     for (const char* name : internal) {
         _dispatcher->addCustomEventListener(name, [this, name](EventCustom*) { _calls.push_back(name); });
     }
@@ -281,7 +282,8 @@ TEST_F(EventDispatcherTest, RemovingAllListenersKeepsTheEnginesOwnIds) {
     for (const char* name : internal) {
         _dispatcher->dispatchCustomEvent(name);
     }
-    EXPECT_EQ(_calls, (Calls{"event_come_to_foreground", "event_come_to_background", "event_renderer_recreated"}));
+    EXPECT_EQ(_calls,
+              (Calls{"event_come_to_foreground", "event_come_to_background", "event_renderer_recreated"}));
 }
 
 TEST_F(EventDispatcherTest, RemovingAllListenersDuringADispatchSkipsTheRestAndTidiesLater) {

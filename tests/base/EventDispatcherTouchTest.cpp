@@ -54,8 +54,10 @@ protected:
         return listener;
     }
 
-    EventListenerTouchOneByOne* fixedOneByOne(const std::string& name, int priority, bool claims, bool swallows) {
-        EventListenerTouchOneByOne* listener = oneByOne(name, [claims](Touch*) { return claims; }, swallows);
+    EventListenerTouchOneByOne* fixedOneByOne(const std::string& name, int priority, bool claims,
+                                              bool swallows) {
+        EventListenerTouchOneByOne* listener = oneByOne(
+            name, [claims](Touch*) { return claims; }, swallows);
         _dispatcher->addEventListenerWithFixedPriority(listener, priority);
         return listener;
     }
@@ -127,8 +129,8 @@ protected:
         Node* node = Node::create();
         node->setCameraMask(cameraMask);
         _scene->addChild(node);
-        EventListenerTouchOneByOne* listener =
-            oneByOne(name, [area](Touch* touch) { return area.containsPoint(touch->getLocationInView()); }, swallows);
+        EventListenerTouchOneByOne* listener = oneByOne(
+            name, [area](Touch* touch) { return area.containsPoint(touch->getLocationInView()); }, swallows);
         _dispatcher->addEventListenerWithSceneGraphPriority(listener, node);
     }
 
@@ -142,16 +144,26 @@ TEST_F(TouchSceneTest, OffersEachTouchPerCameraTopMostNodeFirstUntilOneSwallows)
         float x, y;
         Calls expected;
     } rows[] = {
-        {"hud over back: the user camera's node swallows first", 10, 10,
+        {"hud over back: the user camera's node swallows first",
+         10,
+         10,
          {"-1 began", "both began@user", "hud began@user"}},
-        {"front over back", 60, 60,
+        {"front over back",
+         60,
+         60,
          {"-1 began", "both began@user", "hud began@user", "both began@default", "front began@default"}},
-        {"back alone, not swallowing: the positive priority follows", 75, 25,
+        {"back alone, not swallowing: the positive priority follows",
+         75,
+         25,
          {"-1 began", "both began@user", "hud began@user", "both began@default", "front began@default",
           "back began@default", "+1 began"}},
-        {"both is offered once per camera", 130, 130,
+        {"both is offered once per camera",
+         130,
+         130,
          {"-1 began", "both began@user", "hud began@user", "both began@default", "front began@default"}},
-        {"nobody", 300, 300,
+        {"nobody",
+         300,
+         300,
          {"-1 began", "both began@user", "hud began@user", "both began@default", "front began@default",
           "back began@default", "+1 began"}},
     };
@@ -169,8 +181,10 @@ TEST_F(TouchSceneTest, ClaimedTouchesFollowTheirListenersThroughEveryPhase) {
     touch.setTouchInfo(0, 130, 130);
     send(Code::Began, {&touch});
     // both claimed it through both cameras, front claimed and swallowed it.
-    EXPECT_EQ(send(Code::Moved, {&touch}), (Calls{"both moved@user", "both moved@default", "front moved@default"}));
-    EXPECT_EQ(send(Code::Ended, {&touch}), (Calls{"both ended@user", "both ended@default", "front ended@default"}));
+    EXPECT_EQ(send(Code::Moved, {&touch}),
+              (Calls{"both moved@user", "both moved@default", "front moved@default"}));
+    EXPECT_EQ(send(Code::Ended, {&touch}),
+              (Calls{"both ended@user", "both ended@default", "front ended@default"}));
     // The gesture is over: nobody holds the touch any more.
     EXPECT_EQ(send(Code::Moved, {&touch}), Calls{});
 }
@@ -180,14 +194,15 @@ TEST_F(TouchSceneTest, NodesOutsideEveryVisibleCamerasFlagGetNothing) {
     Touch touch;
     touch.setTouchInfo(0, 10, 10);
     // hud is seen only by the hidden camera: back gets the touch.
-    EXPECT_EQ(send(Code::Began, {&touch}),
-              (Calls{"-1 began", "both began@default", "front began@default", "back began@default", "+1 began"}));
+    EXPECT_EQ(send(Code::Began, {&touch}), (Calls{"-1 began", "both began@default", "front began@default",
+                                                  "back began@default", "+1 began"}));
 }
 
 TEST_F(TouchDispatchTest, WithoutARunningSceneOnlyFixedPriorityListenersAreCalled) {
     Node* node = Node::create();
     node->retain();
-    EventListenerTouchOneByOne* listener = oneByOne("node", [](Touch*) { return true; }, false);
+    EventListenerTouchOneByOne* listener = oneByOne(
+        "node", [](Touch*) { return true; }, false);
     _dispatcher->addEventListenerWithSceneGraphPriority(listener, node);
     node->resume();
     fixedOneByOne("fixed", 1, true, false);
@@ -232,8 +247,8 @@ TEST_F(TouchDispatchTest, AllAtOnceListenersGetTheTouchesNobodySwallowed) {
     Touch second;
     second.setTouchInfo(2, 0, 0);
     // Claims and swallows only the first touch; each touch is offered separately, in order.
-    EventListenerTouchOneByOne* picky =
-        oneByOne("picky", [&first](Touch* touch) { return touch == &first; }, true);
+    EventListenerTouchOneByOne* picky = oneByOne(
+        "picky", [&first](Touch* touch) { return touch == &first; }, true);
     _dispatcher->addEventListenerWithFixedPriority(picky, 1);
     allAtOnce("all", 2);
 
@@ -245,7 +260,8 @@ TEST_F(TouchDispatchTest, AllAtOnceListenersGetTheTouchesNobodySwallowed) {
 }
 
 TEST_F(TouchDispatchTest, AStoppedTouchEndsTheDispatchAndAppliesDeferredChangesAtOnce) {
-    EventListenerTouchOneByOne* late = oneByOne("late", [](Touch*) { return false; }, false);
+    EventListenerTouchOneByOne* late = oneByOne(
+        "late", [](Touch*) { return false; }, false);
     auto* stopper = EventListenerTouchOneByOne::create();
     EventListenerTouchOneByOne* doomed = fixedOneByOne("doomed", 5, true, false);
     stopper->onTouchBegan = [&](Touch*, Event* event) {
@@ -304,7 +320,8 @@ TEST_F(TouchDispatchTest, AListenerRemovedInItsOwnBeganKeepsNoClaim) {
     adder->onTouchBegan = [&](Touch*, Event*) {
         _calls.push_back("adder began");
         if (added == nullptr) {
-            added = oneByOne("added", [](Touch*) { return true; }, false);
+            added = oneByOne(
+                "added", [](Touch*) { return true; }, false);
             _dispatcher->addEventListenerWithFixedPriority(added, 3);
         }
         return false;
@@ -327,7 +344,9 @@ TEST_F(TouchDispatchTest, APausedNodeKeepsItsClaimAndResumesTheGesture) {
     _director->setNextScene();
     Node* node = Node::create();
     scene->addChild(node);
-    _dispatcher->addEventListenerWithSceneGraphPriority(oneByOne("node", [](Touch*) { return true; }, false), node);
+    _dispatcher->addEventListenerWithSceneGraphPriority(oneByOne(
+                                                            "node", [](Touch*) { return true; }, false),
+                                                        node);
 
     Touch touch;
     EXPECT_EQ(send(Code::Began, {&touch}), Calls{"node began@default"});

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "EventTestFixture.h"
 #include "base/EventAcceleration.h"
 #include "base/EventCustom.h"
 #include "base/EventKeyboard.h"
@@ -15,7 +16,6 @@
 #include "base/EventTouch.h"
 #include "platform/Touch.h"
 #include "support/LogCapture.h"
-#include "EventTestFixture.h"
 
 namespace tessel {
 namespace {
@@ -189,11 +189,13 @@ TEST_F(EventListeners, AccelerationListenersReceiveTheEventsOwnCopyOfTheSample) 
     Acceleration* seen = nullptr;
     double seenX = 0;
     double seenTimestamp = 0;
-    _dispatcher->addEventListenerWithFixedPriority(EventListenerAcceleration::create([&](Acceleration* acc, Event*) {
-        seen = acc;
-        seenX = acc->x;
-        seenTimestamp = acc->timestamp;
-    }), 1);
+    _dispatcher->addEventListenerWithFixedPriority(
+        EventListenerAcceleration::create([&](Acceleration* acc, Event*) {
+            seen = acc;
+            seenX = acc->x;
+            seenTimestamp = acc->timestamp;
+        }),
+        1);
     _dispatcher->dispatchEvent(&event);
     EXPECT_EQ(seen, event.getAcceleration());
     EXPECT_DOUBLE_EQ(seenX, 0.5);

@@ -153,7 +153,9 @@ TEST(Json, TranslatesStringEscapes) {
         const char* text;
         std::string expected;
     } rows[] = {
-        {"two-byte code point", R"("a\u00e9b")", "a\xC3\xA9" "b"},
+        {"two-byte code point", R"("a\u00e9b")",
+         "a\xC3\xA9"
+         "b"},
         {"one-byte code point", R"("\u0041")", "A"},
         {"three-byte code point", R"("\u20AC")", "\xE2\x82\xAC"},
         {"surrogate pair", R"("\uD83D\uDE00")", "\xF0\x9F\x98\x80"},
@@ -248,7 +250,8 @@ TEST(Json, UsesTheDebugHookInPlaceOfMalloc) {
     ASSERT_NE(zeroed, nullptr);
     EXPECT_EQ(std::memcmp(zeroed, std::string(32, '\0').data(), 32), 0);
     jsonFree(zeroed);
-    EXPECT_EQ(jsonCalloc(std::numeric_limits<size_t>::max() / 2, 4, "here", 2), nullptr) << "overflowing size";
+    EXPECT_EQ(jsonCalloc(std::numeric_limits<size_t>::max() / 2, 4, "here", 2), nullptr)
+        << "overflowing size";
 }
 
 } // namespace

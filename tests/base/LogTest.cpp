@@ -14,8 +14,7 @@ namespace tessel {
 namespace {
 
 // Captures what one call writes to standard output.
-template <typename Fn>
-std::string stdoutOf(Fn&& fn) {
+template <typename Fn> std::string stdoutOf(Fn&& fn) {
     testing::internal::CaptureStdout();
     fn();
     return testing::internal::GetCapturedStdout();

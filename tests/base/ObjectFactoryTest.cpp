@@ -45,7 +45,8 @@ TEST_F(ObjectFactoryTest, RegistersDuringStaticInitialisationAndCreatesAFreshObj
     EXPECT_NE(first, second);
     EXPECT_NE(dynamic_cast<FactoryProbe*>(first), nullptr) << "the first registration of a name stays";
     EXPECT_EQ(first->getReferenceCount(), 1u);
-    EXPECT_NE(dynamic_cast<OtherProbe*>(ObjectFactory::getInstance()->createObject("FunctionProbe")), nullptr);
+    EXPECT_NE(dynamic_cast<OtherProbe*>(ObjectFactory::getInstance()->createObject("FunctionProbe")),
+              nullptr);
     EXPECT_EQ(ObjectFactory::getInstance(), ObjectFactory::getInstance());
 }
 

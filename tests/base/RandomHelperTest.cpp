@@ -41,19 +41,22 @@ TEST(RandomHelper, MapsDrawsOntoTheRange) {
         EXPECT_EQ(RandomHelper::realFromDraw(row.low, row.high, row.draw), row.expected);
     }
     EXPECT_EQ(RandomHelper::realFromDraws(1.0, 3.0, 0u, 0u), 1.0);
-    EXPECT_EQ(RandomHelper::realFromDraws(0.0, 1.0, 0u, 0x80000000u), 0.5) << "the second draw is the high word";
+    EXPECT_EQ(RandomHelper::realFromDraws(0.0, 1.0, 0u, 0x80000000u), 0.5)
+        << "the second draw is the high word";
     EXPECT_EQ(RandomHelper::realFromDraws(0.0, 1.0, 0x80000000u, 0u), 0x1p-33);
     EXPECT_EQ(RandomHelper::realFromDraws(-2.0, -2.0, 99u, 77u), -2.0);
 }
 
 TEST(RandomHelper, SeedsFromEntropyAndFallsBackWhenTheSourceIsMissing) {
     // Two seeds from the system source agree only by a 1 in 2^32 chance.
-    EXPECT_NE(RandomHelper::seedFrom(RandomHelper::kEntropySource), RandomHelper::seedFrom(RandomHelper::kEntropySource));
+    EXPECT_NE(RandomHelper::seedFrom(RandomHelper::kEntropySource),
+              RandomHelper::seedFrom(RandomHelper::kEntropySource));
 
     test::LogCapture capture;
     const uint32_t first = RandomHelper::seedFrom("no-such-entropy-source");
     const uint32_t second = RandomHelper::seedFrom("no-such-entropy-source");
-    EXPECT_TRUE(capture.sawLineContaining("random: entropy source 'no-such-entropy-source' is not available"));
+    EXPECT_TRUE(
+        capture.sawLineContaining("random: entropy source 'no-such-entropy-source' is not available"));
     EXPECT_NE(first, second) << "fallback seeds mix in a counter";
 }
 

@@ -15,7 +15,8 @@ namespace {
 // A target with a selector for the member-function timers and an update for scheduleUpdate.
 class Target : public Ref {
 public:
-    explicit Target(std::vector<std::string>* log = nullptr, std::string name = "") : _log(log), _name(name) {}
+    explicit Target(std::vector<std::string>* log = nullptr, std::string name = "")
+        : _log(log), _name(name) {}
     void tick(float dt) {
         ticks.push_back(dt);
         if (_log) {
@@ -73,8 +74,8 @@ TEST_F(SchedulerTest, OneUpdateRunsPerFrameCallbacksByPriorityThenTimersThenQueu
 
     scheduler->update(0.016f); // timers only start their clocks in this frame
     scheduler->update(0.016f);
-    const std::vector<std::string> frame = {"system", "neg100", "neg1", "neg1-later", "zero-first",
-                                            "zero-second", "pos1", "pos5"};
+    const std::vector<std::string> frame = {"system",     "neg100",      "neg1", "neg1-later",
+                                            "zero-first", "zero-second", "pos1", "pos5"};
     std::vector<std::string> expected = frame;
     expected.push_back("queued");
     expected.insert(expected.end(), frame.begin(), frame.end());
@@ -92,16 +93,36 @@ TEST_F(SchedulerTest, TimerFiringFollowsIntervalRepeatAndDelay) {
         std::vector<float> frames; // deltas; the first frame only starts the clock
         std::vector<float> firings;
     } rows[] = {
-        {"zero interval fires every later frame with its delta", 0.0f, kForever, 0.0f,
-         {0.1f, 0.2f, 0.0f, 0.3f}, {0.2f, 0.0f, 0.3f}},
-        {"interval 0.5 repeat 2 fires three times", 0.5f, 2, 0.0f,
-         {0.1f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f}, {0.5f, 0.5f, 0.5f}},
-        {"a long frame fires twice and carries the rest", 0.5f, 2, 0.0f,
-         {0.1f, 1.2f, 0.3f}, {0.5f, 0.5f, 0.5f}},
-        {"a delay fires first with the delay, then every interval", 0.5f, kForever, 1.0f,
-         {0.0f, 0.5f, 0.25f, 0.25f, 0.5f, 0.25f}, {1.0f, 0.5f}},
-        {"delay and repeat 1: two firings in all", 0.25f, 1, 1.0f,
-         {0.0f, 0.25f, 0.25f, 0.25f, 0.25f, 0.25f, 0.25f, 0.25f, 0.25f}, {1.0f, 0.25f}},
+        {"zero interval fires every later frame with its delta",
+         0.0f,
+         kForever,
+         0.0f,
+         {0.1f, 0.2f, 0.0f, 0.3f},
+         {0.2f, 0.0f, 0.3f}},
+        {"interval 0.5 repeat 2 fires three times",
+         0.5f,
+         2,
+         0.0f,
+         {0.1f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f},
+         {0.5f, 0.5f, 0.5f}},
+        {"a long frame fires twice and carries the rest",
+         0.5f,
+         2,
+         0.0f,
+         {0.1f, 1.2f, 0.3f},
+         {0.5f, 0.5f, 0.5f}},
+        {"a delay fires first with the delay, then every interval",
+         0.5f,
+         kForever,
+         1.0f,
+         {0.0f, 0.5f, 0.25f, 0.25f, 0.5f, 0.25f},
+         {1.0f, 0.5f}},
+        {"delay and repeat 1: two firings in all",
+         0.25f,
+         1,
+         1.0f,
+         {0.0f, 0.25f, 0.25f, 0.25f, 0.25f, 0.25f, 0.25f, 0.25f, 0.25f},
+         {1.0f, 0.25f}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -175,8 +196,8 @@ TEST_F(SchedulerTest, ATargetLosingItsLastTimerInItsTurnKeepsARecordGivenANewTim
         [&](float) {
             log.push_back("old");
             scheduler->unscheduleAllForTarget(&target);
-            scheduler->schedule([&log](float) { log.push_back("new"); }, &target, 0.0f, kForever, 0.0f,
-                                false, "new");
+            scheduler->schedule([&log](float) { log.push_back("new"); }, &target, 0.0f, kForever, 0.0f, false,
+                                "new");
         },
         &target, 0.0f, kForever, 0.0f, false, "old");
     scheduler->update(0.0f);
@@ -217,7 +238,8 @@ TEST_F(SchedulerTest, ReRegisteringDuringTheUpdateRevivesTheEntryWithItsOldPrior
         [&](float) {
             log.push_back("reviver");
             scheduler->unscheduleUpdate(&revived);
-            scheduler->schedulePerFrame([&log](float) { log.push_back("new callback"); }, &revived, 50, false);
+            scheduler->schedulePerFrame([&log](float) { log.push_back("new callback"); }, &revived, 50,
+                                        false);
         },
         &reviver, -5, false);
     scheduler->schedulePerFrame([&log](float) { log.push_back("revived"); }, &revived, -1, false);

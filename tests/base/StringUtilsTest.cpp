@@ -203,12 +203,12 @@ TEST(UnicodeCharacterTests, ClassifySpacesAndCjk) {
         bool space;
         bool cjk;
     } rows[] = {
-        {0x0020, true, false}, {0x0009, true, false}, {0x000D, true, false}, {0x0085, true, false},
-        {0x00A0, true, false}, {0x1680, true, false}, {0x2000, true, false}, {0x200A, true, false},
-        {0x2028, true, false}, {0x202F, true, false}, {0x205F, true, false}, {0x3000, true, true},
+        {0x0020, true, false},  {0x0009, true, false},  {0x000D, true, false}, {0x0085, true, false},
+        {0x00A0, true, false},  {0x1680, true, false},  {0x2000, true, false}, {0x200A, true, false},
+        {0x2028, true, false},  {0x202F, true, false},  {0x205F, true, false}, {0x3000, true, true},
         {0x200B, false, false}, {0x0041, false, false}, {0x4E2D, false, true}, {0x3042, false, true},
-        {0xAC00, false, true}, {0xFF21, false, false}, {0x2E80, false, true}, {0x2FE0, false, false},
-        {0xFE4F, false, true}, {0xFE50, false, false},
+        {0xAC00, false, true},  {0xFF21, false, false}, {0x2E80, false, true}, {0x2FE0, false, false},
+        {0xFE4F, false, true},  {0xFE50, false, false},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(static_cast<unsigned>(row.ch));

@@ -14,9 +14,19 @@ TEST(NextPowerOfTwo, GivesTheSmallestPowerNotBelow) {
     const struct {
         int input;
         int expected;
-    } rows[] = {{1, 1},       {2, 2},       {3, 4},         {5, 8},       {8, 8},
-                {1000, 1024}, {1024, 1024}, {1025, 2048},   {0, 0},       {-1, 0},
-                {-1000, 0},   {1 << 30, 1 << 30}, {(1 << 29) + 1, 1 << 30}};
+    } rows[] = {{1, 1},
+                {2, 2},
+                {3, 4},
+                {5, 8},
+                {8, 8},
+                {1000, 1024},
+                {1024, 1024},
+                {1025, 2048},
+                {0, 0},
+                {-1, 0},
+                {-1000, 0},
+                {1 << 30, 1 << 30},
+                {(1 << 29) + 1, 1 << 30}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.input);
         EXPECT_EQ(nextPowerOfTwo(row.input), row.expected);
@@ -27,9 +37,8 @@ TEST(TruncatedAtof, KeepsAtMostSevenFractionDigits) {
     const struct {
         const char* text;
         double expected;
-    } rows[] = {{"3.14159265358979", 3.1415926}, {"2.5", 2.5},     {"12", 12.0},
-                {"-0.123456789", -0.1234567},    {"1.0000001", 1.0000001}, {"", 0.0},
-                {"abc", 0.0},                    {"7.25e3", 7.25e3}};
+    } rows[] = {{"3.14159265358979", 3.1415926}, {"2.5", 2.5}, {"12", 12.0}, {"-0.123456789", -0.1234567},
+                {"1.0000001", 1.0000001},        {"", 0.0},    {"abc", 0.0}, {"7.25e3", 7.25e3}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.text);
         EXPECT_DOUBLE_EQ(truncatedAtof(row.text), row.expected);
@@ -59,7 +68,9 @@ TEST(GetTimeInMilliseconds, FollowsTheSystemClock) {
     EXPECT_LE(now, after);
 }
 
-TEST(Version, IsTheEngineVersionText) { EXPECT_STREQ(tesselVersion(), "tessel-3.9"); }
+TEST(Version, IsTheEngineVersionText) {
+    EXPECT_STREQ(tesselVersion(), "tessel-3.9");
+}
 
 } // namespace
 } // namespace tessel

@@ -4,7 +4,6 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-
 #include "2d/Scene.h"
 #include "base/Director.h"
 #include "platform/GLView.h"

@@ -26,11 +26,12 @@ protected:
         ASSERT_TRUE(host.create(config));
     }
     HostTouchHandler recorder() {
-        return [this](HostTouchPhase phase, int count, const intptr_t* ids, const float* xs, const float* ys) {
-            for (int i = 0; i < count; ++i) {
-                received.push_back({phase, ids[i], xs[i], ys[i]});
-            }
-        };
+        return
+            [this](HostTouchPhase phase, int count, const intptr_t* ids, const float* xs, const float* ys) {
+                for (int i = 0; i < count; ++i) {
+                    received.push_back({phase, ids[i], xs[i], ys[i]});
+                }
+            };
     }
     void push(SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError(); }
     SDL_Event fingerEvent(uint32_t type, SDL_FingerID finger, float x, float y) {

@@ -61,7 +61,7 @@ TEST(GeometryStrings, ReadsRectangles) {
         {"{{10, 20}, {30, 40}}", Rect(10, 20, 30, 40)},
         {"{{-1.5,2},{0,0.25}}", Rect(-1.5f, 2, 0, 0.25f)},
         {"{{1,2},{3,4}} trailing", Rect(1, 2, 3, 4)},
-        {"{{1,2},{3,4}", Rect::ZERO},   // no third closing brace
+        {"{{1,2},{3,4}", Rect::ZERO},    // no third closing brace
         {"{{1,2},{3,4,5}}", Rect::ZERO}, // size with three parts
         {"{{1},{3,4}}", Rect::ZERO},     // point with one part
         {"{{1,2}{3,4}}", Rect::ZERO},    // no comma after the point

@@ -95,8 +95,8 @@ TEST_F(GLViewTest, ThePoliciesGiveTheirScalesViewportsAndVisibleAreas) {
          Rect(42.666667f, 0, 682.66667f, 1024), Size(640, 960), Size(640, 960), Vec2(0, 0)},
         {"stretch on 320x480", 320, 480, ResolutionPolicy::STRETCH, 0.5f, 0.5f, Rect(0, 0, 320, 480),
          Size(640, 960), Size(640, 960), Vec2(0, 0)},
-        {"fixed height on 1280x960", 1280, 960, ResolutionPolicy::FIXED_HEIGHT, 1.0f, 1.0f, Rect(0, 0, 1280, 960),
-         Size(1280, 960), Size(1280, 960), Vec2(0, 0)},
+        {"fixed height on 1280x960", 1280, 960, ResolutionPolicy::FIXED_HEIGHT, 1.0f, 1.0f,
+         Rect(0, 0, 1280, 960), Size(1280, 960), Size(1280, 960), Vec2(0, 0)},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);

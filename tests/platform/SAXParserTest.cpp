@@ -37,7 +37,8 @@ public:
     void textHandler(void* context, const char* text, int length) override {
         EXPECT_EQ(context, _parser);
         EXPECT_EQ(static_cast<size_t>(length), std::strlen(text));
-        events.push_back("text '" + std::string(text, static_cast<size_t>(length)) + "' " + std::to_string(length));
+        events.push_back("text '" + std::string(text, static_cast<size_t>(length)) + "' " +
+                         std::to_string(length));
     }
 
     std::vector<std::string> events;
@@ -61,16 +62,17 @@ protected:
 };
 
 TEST_F(SAXParserTest, ReportsElementsAndTextsInDocumentOrder) {
-    ASSERT_TRUE(parse("<?xml version=\"1.0\"?><!-- a map --><map version=\"1.0\"><layer name=\"a\"/>text</map>"));
-    EXPECT_EQ(_delegator.events,
-              (std::vector<std::string>{"start map version=1.0", "start layer name=a", "end layer", "text 'text' 4",
-                                        "end map"}));
+    ASSERT_TRUE(
+        parse("<?xml version=\"1.0\"?><!-- a map --><map version=\"1.0\"><layer name=\"a\"/>text</map>"));
+    EXPECT_EQ(_delegator.events, (std::vector<std::string>{"start map version=1.0", "start layer name=a",
+                                                           "end layer", "text 'text' 4", "end map"}));
 }
 
 TEST_F(SAXParserTest, ResolvesEntitiesAndKeepsAttributeOrder) {
     ASSERT_TRUE(parse("<tile gid=\"7\" a=\"x&amp;y\" id=\"2\">caf&#233; &lt;b&gt;<![CDATA[<raw>]]></tile>"));
-    EXPECT_EQ(_delegator.events, (std::vector<std::string>{"start tile gid=7 a=x&y id=2", "text 'caf\xC3\xA9 <b>' 9",
-                                                           "text '<raw>' 5", "end tile"}));
+    EXPECT_EQ(_delegator.events,
+              (std::vector<std::string>{"start tile gid=7 a=x&y id=2", "text 'caf\xC3\xA9 <b>' 9",
+                                        "text '<raw>' 5", "end tile"}));
 }
 
 TEST_F(SAXParserTest, ElementWithoutAttributesGetsOnlyTheTerminator) {
@@ -105,7 +107,8 @@ TEST_F(SAXParserTest, MalformedXmlReturnsFalseWithoutCallbacks) {
 TEST_F(SAXParserTest, ParsesFilesAndRefusesUnreadableOnes) {
     writeFile(_res + "maps/one.tmx", "<map><layer/></map>");
     EXPECT_TRUE(_parser.parse(std::string("maps/one.tmx")));
-    EXPECT_EQ(_delegator.events, (std::vector<std::string>{"start map", "start layer", "end layer", "end map"}));
+    EXPECT_EQ(_delegator.events,
+              (std::vector<std::string>{"start map", "start layer", "end layer", "end map"}));
 
     _delegator.events.clear();
     writeFile(_res + "maps/empty.tmx", "");

@@ -20,8 +20,9 @@ Data bytesOf(const std::string& text) {
 }
 
 std::string textOf(const Data& data) {
-    return data.isNull() ? std::string() : std::string(reinterpret_cast<const char*>(data.getBytes()),
-                                                       static_cast<size_t>(data.getSize()));
+    return data.isNull() ? std::string()
+                         : std::string(reinterpret_cast<const char*>(data.getBytes()),
+                                       static_cast<size_t>(data.getSize()));
 }
 
 class UserDefaultTest : public test::FileTestFixture {
@@ -58,7 +59,9 @@ protected:
 TEST_F(UserDefaultTest, ValuesSurviveARestart) {
     const std::string awkwardKey = "key with blanks, %25, a\nline feed and \xC3\xA9";
     const std::string awkwardText = std::string("multi\nline % text\t\x01 \xE2\x82\xAC");
-    const std::string binary("\0\x01\xFF" "abc\n", 7);
+    const std::string binary("\0\x01\xFF"
+                             "abc\n",
+                             7);
     UserDefault* defaults = UserDefault::getInstance();
     ASSERT_NE(defaults, nullptr);
     EXPECT_EQ(defaults->getStorePath(), _store);
@@ -134,7 +137,8 @@ TEST_F(UserDefaultTest, MigratesLegacyEntriesKeyByKeyAsTheyAreRead) {
     EXPECT_EQ(defaults->getStringForKey("name", ""), "Ann & Bo");
     EXPECT_EQ(textOf(defaults->getDataForKey("blob")), "hello");
     EXPECT_EQ(defaults->getFloatForKey("volume", 0), 0.25f);
-    EXPECT_EQ(defaults->getIntegerForKey("empty", 9), 9) << "an entry without text is removed, the default answers";
+    EXPECT_EQ(defaults->getIntegerForKey("empty", 9), 9)
+        << "an entry without text is removed, the default answers";
     EXPECT_EQ(readFile(_legacy).find("empty"), std::string::npos);
     EXPECT_EQ(defaults->getDoubleForKey("score", 0), 3.0);
     ASSERT_TRUE(exists(_legacy)) << "the file goes at the next lookup once it holds no entries";

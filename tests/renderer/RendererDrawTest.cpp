@@ -213,7 +213,8 @@ TEST_F(RendererDrawTest, QuadsAndOtherTrianglesShareABatchInEitherOrder) {
     };
     const Row rows[] = {
         {"quads only", {{&red, quadIndices, 6}, {&green, quadIndices, 6}, {&blue, quadIndices, 6}}},
-        {"a triangle after a quad", {{&red, quadIndices, 6}, {&green, lowerLeftHalf, 3}, {&blue, quadIndices, 6}}},
+        {"a triangle after a quad",
+         {{&red, quadIndices, 6}, {&green, lowerLeftHalf, 3}, {&blue, quadIndices, 6}}},
         {"other indices first", {{&red, otherOrder, 6}, {&green, quadIndices, 6}, {&blue, quadIndices, 6}}},
     };
     for (const Row& row : rows) {

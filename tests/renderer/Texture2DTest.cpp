@@ -61,7 +61,9 @@ unsigned expand(unsigned value, int bits) {
     return (value * 255 + top / 2) / top;
 }
 
-unsigned luma(unsigned r, unsigned g, unsigned b) { return (299 * r + 587 * g + 114 * b + 500) / 1000; }
+unsigned luma(unsigned r, unsigned g, unsigned b) {
+    return (299 * r + 587 * g + 114 * b + 500) / 1000;
+}
 
 } // namespace
 
@@ -119,15 +121,18 @@ TEST_F(Texture2DTest, ConvertsPixelsByTheConversionTable) {
         {"AI88 to I8", Format::AI88, greyAlpha, Format::I8, {200, 17}},
         {"AI88 to RGBA4444", Format::AI88, greyAlpha, Format::RGBA4444, {0xC8, 0xCC, 0x10, 0x11}},
         {"AI88 to RGB5A1", Format::AI88, greyAlpha, Format::RGB5A1, {0x73, 0xCE, 0x84, 0x10}},
-        {"trailing bytes that make no pixel are ignored", Format::RGB888, {1, 2, 3, 4, 5}, Format::RGBA8888,
+        {"trailing bytes that make no pixel are ignored",
+         Format::RGB888,
+         {1, 2, 3, 4, 5},
+         Format::RGBA8888,
          {1, 2, 3, 255}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         unsigned char* out = nullptr;
         int64_t outLength = 0;
-        const Format result = Texture2D::convertDataToFormat(row.input.data(), int64_t(row.input.size()), row.source,
-                                                             row.target, &out, &outLength);
+        const Format result = Texture2D::convertDataToFormat(row.input.data(), int64_t(row.input.size()),
+                                                             row.source, row.target, &out, &outLength);
         EXPECT_EQ(result, row.target);
         ASSERT_NE(out, nullptr);
         EXPECT_NE(out, row.input.data()) << "a conversion fills a new buffer";
@@ -155,8 +160,8 @@ TEST_F(Texture2DTest, LeavesPixelsAloneForPairsWithoutAConverter) {
         SCOPED_TRACE(row.name);
         unsigned char* out = nullptr;
         int64_t outLength = 0;
-        EXPECT_EQ(Texture2D::convertDataToFormat(pixels.data(), int64_t(pixels.size()), row.source, row.target, &out,
-                                                 &outLength),
+        EXPECT_EQ(Texture2D::convertDataToFormat(pixels.data(), int64_t(pixels.size()), row.source,
+                                                 row.target, &out, &outLength),
                   row.source);
         EXPECT_EQ(out, pixels.data());
         EXPECT_EQ(outLength, int64_t(pixels.size()));
@@ -180,8 +185,9 @@ TEST_F(Texture2DTest, UploadsAnImageInEachPlainFormatAndDrawsItsConvertedTexels)
         Format format;
         unsigned bitsPerPixel;
     };
-    const Row rows[] = {{Format::RGBA8888, 32}, {Format::RGB888, 24}, {Format::RGBA4444, 16}, {Format::RGB565, 16},
-                        {Format::RGB5A1, 16},   {Format::A8, 8},      {Format::I8, 8},        {Format::AI88, 16}};
+    const Row rows[] = {{Format::RGBA8888, 32}, {Format::RGB888, 24}, {Format::RGBA4444, 16},
+                        {Format::RGB565, 16},   {Format::RGB5A1, 16}, {Format::A8, 8},
+                        {Format::I8, 8},        {Format::AI88, 16}};
     for (const Row& row : rows) {
         SCOPED_TRACE(static_cast<int>(row.format));
         Texture2D texture;
@@ -203,7 +209,8 @@ TEST_F(Texture2DTest, UploadsAnImageInEachPlainFormatAndDrawsItsConvertedTexels)
                     a = 255;
                     break;
                 case Format::RGBA4444:
-                    r = expand(r >> 4, 4), g = expand(g >> 4, 4), b = expand(b >> 4, 4), a = expand(a >> 4, 4);
+                    r = expand(r >> 4, 4), g = expand(g >> 4, 4), b = expand(b >> 4, 4),
+                    a = expand(a >> 4, 4);
                     break;
                 case Format::RGB565:
                     r = expand(r >> 3, 5), g = expand(g >> 2, 6), b = expand(b >> 3, 5), a = 255;
@@ -270,7 +277,8 @@ TEST_F(Texture2DTest, PicksTheLargestUnpackAlignmentTheRowAllows) {
     for (const Row& row : rows) {
         SCOPED_TRACE(std::to_string(static_cast<int>(row.format)) + " x " + std::to_string(row.width));
         Texture2D texture;
-        ASSERT_TRUE(texture.initWithData(pixels.data(), int64_t(pixels.size()), row.format, row.width, 1, Size()));
+        ASSERT_TRUE(
+            texture.initWithData(pixels.data(), int64_t(pixels.size()), row.format, row.width, 1, Size()));
         EXPECT_EQ(glInteger(GL_UNPACK_ALIGNMENT), row.alignment);
     }
 }
@@ -279,9 +287,11 @@ TEST_F(Texture2DTest, DescribesItselfAndKnowsItsSizesAndProgram) {
     const Bytes pixels(8 * 2 * 4, 0);
     Texture2D texture;
     EXPECT_TRUE(texture.isAntialiased()) << "a new texture filters linearly";
-    EXPECT_EQ(texture.getDescription(), "<Texture2D | Name = 0 | Dimensions = 0 x 0 | Coordinates = (0.00, 0.00)>");
+    EXPECT_EQ(texture.getDescription(),
+              "<Texture2D | Name = 0 | Dimensions = 0 x 0 | Coordinates = (0.00, 0.00)>");
     EXPECT_EQ(texture.getBitsPerPixelForFormat(), 0u) << "AUTO has no bits";
-    ASSERT_TRUE(texture.initWithData(pixels.data(), int64_t(pixels.size()), Format::RGBA8888, 8, 2, Size(1, 1)));
+    ASSERT_TRUE(
+        texture.initWithData(pixels.data(), int64_t(pixels.size()), Format::RGBA8888, 8, 2, Size(1, 1)));
     EXPECT_NE(texture.getName(), 0u);
     EXPECT_EQ(texture.getDescription(), "<Texture2D | Name = " + std::to_string(texture.getName()) +
                                             " | Dimensions = 8 x 2 | Coordinates = (1.00, 1.00)>");
@@ -300,7 +310,8 @@ TEST_F(Texture2DTest, SwitchesFilteringNowOrForTheNextUpload) {
     texture.setAliasTexParameters();
     EXPECT_EQ(texture.getName(), 0u) << "without a GL name only the flag changes";
     ASSERT_TRUE(texture.initWithData(pixels.data(), 64, Format::RGBA8888, 4, 4, Size()));
-    EXPECT_EQ(boundTextureParameter(texture, GL_TEXTURE_MIN_FILTER), GL_NEAREST) << "the next upload is aliased";
+    EXPECT_EQ(boundTextureParameter(texture, GL_TEXTURE_MIN_FILTER), GL_NEAREST)
+        << "the next upload is aliased";
     EXPECT_EQ(boundTextureParameter(texture, GL_TEXTURE_MAG_FILTER), GL_NEAREST);
     EXPECT_EQ(boundTextureParameter(texture, GL_TEXTURE_WRAP_S), GL_CLAMP_TO_EDGE);
 
@@ -348,7 +359,8 @@ TEST_F(Texture2DTest, AFailedUploadReportsFalseAndLeavesNoGLName) {
     Texture2D texture;
     ASSERT_TRUE(texture.initWithData(small.data(), int64_t(small.size()), Format::RGBA8888, 2, 2, Size()));
     LogCapture capture;
-    EXPECT_FALSE(texture.initWithData(row.data(), int64_t(row.size()), Format::RGBA8888, maxSize + 1, 1, Size()));
+    EXPECT_FALSE(
+        texture.initWithData(row.data(), int64_t(row.size()), Format::RGBA8888, maxSize + 1, 1, Size()));
     EXPECT_TRUE(capture.sawLineContaining("glTexImage2D of level 0"));
     EXPECT_EQ(texture.getName(), 0u) << "the refused texture's name is given back";
     EXPECT_EQ(texture.getPixelsWide(), 2) << "the fields of the last good upload stay";
@@ -375,12 +387,14 @@ TEST_F(Texture2DTest, RefusesInputItCannotUpload) {
     const Configuration* configuration = Configuration::getInstance();
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        if (row.format == Format::PVRTC4 && (configuration->supportsPVRTC() || configuration->supportsATITC())) {
+        if (row.format == Format::PVRTC4 &&
+            (configuration->supportsPVRTC() || configuration->supportsATITC())) {
             continue;
         }
         LogCapture capture;
         Texture2D texture;
-        EXPECT_FALSE(texture.initWithData(pixels.data(), row.length, row.format, row.width, row.width, Size()));
+        EXPECT_FALSE(
+            texture.initWithData(pixels.data(), row.length, row.format, row.width, row.width, Size()));
         EXPECT_EQ(texture.getName(), 0u);
         if (row.logged) {
             EXPECT_TRUE(capture.sawLineContaining(row.logged));
@@ -455,7 +469,8 @@ TEST_F(Texture2DTest, ARenderStateHoldsBindsAndSharesItsTexture) {
     pass->setTexture(texture);
     GLStateCache::bindTexture2D(0);
     pass->bind(Mat4(), false);
-    EXPECT_EQ(glInteger(GL_TEXTURE_BINDING_2D), GLint(texture->getName())) << "the texture wins over the name";
+    EXPECT_EQ(glInteger(GL_TEXTURE_BINDING_2D), GLint(texture->getName()))
+        << "the texture wins over the name";
     pass->unbind();
     pass->setTexture(nullptr);
     material->setTexture(nullptr);

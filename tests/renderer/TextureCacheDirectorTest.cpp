@@ -29,8 +29,8 @@ TEST_F(TextureCacheDirectorTest, PurgingStopsTheLoaderBeforeTheFileUtilitiesGoAn
     ScratchFolder folder("texturecache-director");
     constexpr int kFiles = 40;
     for (int i = 0; i < kFiles; ++i) {
-        ASSERT_TRUE(writePngFile(folder.file("f" + std::to_string(i) + ".png"), 64, 64, makeGradientRgba(64, 64, i),
-                                 true));
+        ASSERT_TRUE(writePngFile(folder.file("f" + std::to_string(i) + ".png"), 64, 64,
+                                 makeGradientRgba(64, 64, i), true));
     }
     Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::AUTO);
     Director* director = Director::getInstance();

@@ -154,14 +154,16 @@ TEST_F(TextureCacheTest, CachesADecodedImageUnderItsKeyAndReleasesATextureThatFa
     Texture2D* texture = _cache->addImage(&image, "/generated/panel");
     ASSERT_NE(texture, nullptr);
     EXPECT_EQ(texture->getReferenceCount(), 2u) << "the cache's reference and an autoreleased one";
-    EXPECT_EQ(_cache->addImage(nullptr, "/generated/panel"), texture) << "the key wins, the image is not read";
+    EXPECT_EQ(_cache->addImage(nullptr, "/generated/panel"), texture)
+        << "the key wins, the image is not read";
 
     const std::string listing = _cache->dumpDebugInfo();
     EXPECT_NE(listing.find("\"/generated/panel\" rc=2 id=" + std::to_string(texture->getName()) +
                            " 256 x 256 @ 32 bpp => 256 KB\n"),
               std::string::npos)
         << listing;
-    EXPECT_NE(listing.find("TextureCache dumpDebugInfo: 1 textures, for 256 KB (0.25 MB)\n"), std::string::npos)
+    EXPECT_NE(listing.find("TextureCache dumpDebugInfo: 1 textures, for 256 KB (0.25 MB)\n"),
+              std::string::npos)
         << listing;
 
     // A configuration that has not surveyed the GPU allows no texture size: the upload is refused, and
@@ -180,7 +182,8 @@ TEST_F(TextureCacheTest, CachesADecodedImageUnderItsKeyAndReleasesATextureThatFa
     EXPECT_EQ(_cache->getTextureCount(), 1u);
     Configuration::destroyInstance();
     Configuration::getInstance()->gatherGPUInfo();
-    EXPECT_NE(_cache->addImage("refused.png"), nullptr) << "nothing was cached, so a later request tries again";
+    EXPECT_NE(_cache->addImage("refused.png"), nullptr)
+        << "nothing was cached, so a later request tries again";
 }
 
 TEST_F(TextureCacheTest, AnswersFiftyAsynchronousRequestsOnTheMainThreadInRequestOrder) {
@@ -233,8 +236,8 @@ TEST_F(TextureCacheTest, AnswersFiftyAsynchronousRequestsOnTheMainThreadInReques
         command.init(0, first->getName(), texturedState(), BlendFunc::DISABLE, &quad, 1, Mat4(), 0);
         renderer.addCommand(&command);
         renderer.render();
-        const uint32_t texel0 =
-            uint32_t(expected[0]) << 24 | uint32_t(expected[1]) << 16 | uint32_t(expected[2]) << 8 | expected[3];
+        const uint32_t texel0 = uint32_t(expected[0]) << 24 | uint32_t(expected[1]) << 16 |
+                                uint32_t(expected[2]) << 8 | expected[3];
         EXPECT_EQ(pixelAt(1, 1), texel0);
     }
 }
@@ -345,8 +348,8 @@ TEST_F(TextureCacheTest, RecordsTheBorderOfNinePatchFilesAsTheWholeTextureInset)
     ASSERT_NE(ninePatch, nullptr);
     ASSERT_TRUE(ninePatch->isContain9PatchInfo());
     const Rect inset = ninePatch->getSpriteFrameCapInset(nullptr);
-    EXPECT_TRUE(inset.equals(Rect(5, 3, 10, 5))) << inset.origin.x << ", " << inset.origin.y << ", "
-                                                 << inset.size.width << ", " << inset.size.height;
+    EXPECT_TRUE(inset.equals(Rect(5, 3, 10, 5)))
+        << inset.origin.x << ", " << inset.origin.y << ", " << inset.size.width << ", " << inset.size.height;
     Texture2D* plain = _cache->addImage("button.png");
     ASSERT_NE(plain, nullptr);
     EXPECT_FALSE(plain->isContain9PatchInfo()) << "a plain .png carries no inset";
@@ -374,8 +377,8 @@ TEST(NinePatchImageParser, RecognisesNinePatchNames) {
         const char* path;
         bool ninePatch;
     };
-    const Row rows[] = {{"a.9.png", true},   {"ui/panel.9.png", true}, {".9.png", false},
-                        {"a.9.PNG", false},  {"a.png", false},         {"a.9.png.bak", false}};
+    const Row rows[] = {{"a.9.png", true},  {"ui/panel.9.png", true}, {".9.png", false},
+                        {"a.9.PNG", false}, {"a.png", false},         {"a.9.png.bak", false}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.path);
         EXPECT_EQ(NinePatchImageParser::isNinePatchImage(row.path), row.ninePatch);

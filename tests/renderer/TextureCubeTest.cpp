@@ -3,10 +3,10 @@
 #include "renderer/TextureCube.h"
 
 #include <GLES2/gl2.h>
-#include <gtest/gtest.h>
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 

@@ -10,9 +10,9 @@ namespace tessel::test {
 
 ScratchFolder::ScratchFolder(const std::string& tag) {
     static std::atomic<int> s_counter{0};
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() /
-                                         ("tessel-" + tag + "-" + std::to_string(::getpid()) + "-" +
-                                          std::to_string(s_counter.fetch_add(1)));
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() /
+        ("tessel-" + tag + "-" + std::to_string(::getpid()) + "-" + std::to_string(s_counter.fetch_add(1)));
     std::error_code error;
     std::filesystem::remove_all(folder, error);
     std::filesystem::create_directories(folder, error);

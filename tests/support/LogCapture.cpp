@@ -14,7 +14,9 @@ LogCapture::~LogCapture() {
     _console->release();
 }
 
-std::vector<std::string> LogCapture::takeLines() { return _console->takePendingLog(); }
+std::vector<std::string> LogCapture::takeLines() {
+    return _console->takePendingLog();
+}
 
 bool LogCapture::sawLineContaining(const std::string& text) {
     for (const std::string& line : takeLines()) {

@@ -13,7 +13,7 @@ bool writePngFile(const std::string& path, int width, int height, const std::vec
     image.version = PNG_IMAGE_VERSION;
     image.width = static_cast<png_uint_32>(width);
     image.height = static_cast<png_uint_32>(height);
-    image.format = channels == PngChannels::Grey ? PNG_FORMAT_GRAY
+    image.format = channels == PngChannels::Grey  ? PNG_FORMAT_GRAY
                    : channels == PngChannels::Rgb ? PNG_FORMAT_RGB
                                                   : PNG_FORMAT_RGBA;
     // A negative stride tells libpng the rows are stored bottom-up.

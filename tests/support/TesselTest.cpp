@@ -6,13 +6,17 @@
 
 namespace tessel::test {
 
-void TesselTest::SetUp() { _liveAtStart = Ref::getLiveObjectCount(); }
+void TesselTest::SetUp() {
+    _liveAtStart = Ref::getLiveObjectCount();
+}
 
 void TesselTest::TearDown() {
     endFrame();
     EXPECT_EQ(Ref::getLiveObjectCount(), _liveAtStart) << "Ref objects leaked by this test";
 }
 
-void TesselTest::endFrame() { PoolManager::getInstance()->getCurrentPool()->clear(); }
+void TesselTest::endFrame() {
+    PoolManager::getInstance()->getCurrentPool()->clear();
+}
 
 } // namespace tessel::test

@@ -5,15 +5,23 @@
 
 extern "C" {
 
-const char* __asan_default_options() { return "detect_leaks=1:abort_on_error=1"; }
+const char* __asan_default_options() {
+    return "detect_leaks=1:abort_on_error=1";
+}
 
-const char* __ubsan_default_options() { return "print_stacktrace=1:halt_on_error=1"; }
+const char* __ubsan_default_options() {
+    return "print_stacktrace=1:halt_on_error=1";
+}
 
-const char* __tsan_default_options() { return "halt_on_error=1:second_deadlock_stack=1"; }
+const char* __tsan_default_options() {
+    return "halt_on_error=1:second_deadlock_stack=1";
+}
 
 // Mesa's software rasteriser is not instrumented: the synchronisation between its worker threads and the
 // thread that draws is invisible to the tool, which then reports races inside the driver.
-const char* __tsan_default_suppressions() { return "called_from_lib:swrast_dri.so\nrace:swrast_dri.so\n"; }
+const char* __tsan_default_suppressions() {
+    return "called_from_lib:swrast_dri.so\nrace:swrast_dri.so\n";
+}
 
 } // extern "C"
 

@@ -50,11 +50,17 @@ void GLViewImpl::convertAttrs() {
     }
 }
 
-const std::string& GLViewImpl::getPixelFormat() { return pixelFormatForNewViews(); }
+const std::string& GLViewImpl::getPixelFormat() {
+    return pixelFormatForNewViews();
+}
 
-GLenum GLViewImpl::getDepthFormat() { return s_depthFormat; }
+GLenum GLViewImpl::getDepthFormat() {
+    return s_depthFormat;
+}
 
-void GLViewImpl::setHostName(const std::string& hostName) { hostNameForNewViews() = hostName; }
+void GLViewImpl::setHostName(const std::string& hostName) {
+    hostNameForNewViews() = hostName;
+}
 
 void GLViewImpl::adoptView(std::unique_ptr<TSEAGLView> eaglView) {
     _eaglView = std::move(eaglView);
@@ -139,7 +145,9 @@ void GLViewImpl::pollEvents() {
     }
 }
 
-bool GLViewImpl::windowShouldClose() { return _eaglView && _eaglView->isCloseRequested(); }
+bool GLViewImpl::windowShouldClose() {
+    return _eaglView && _eaglView->isCloseRequested();
+}
 
 bool GLViewImpl::setContentScaleFactor(float factor) {
     _scaleX = factor;

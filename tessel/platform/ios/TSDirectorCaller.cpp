@@ -51,7 +51,9 @@ void TSDirectorCaller::startMainLoop() {
     _nextFrame = Clock::now();
 }
 
-void TSDirectorCaller::stopMainLoop() { _running = false; }
+void TSDirectorCaller::stopMainLoop() {
+    _running = false;
+}
 
 void TSDirectorCaller::setAnimationInterval(double seconds) {
     stopMainLoop();

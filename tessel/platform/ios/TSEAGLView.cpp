@@ -26,7 +26,8 @@ constexpr float kSmallSystemFontSize = 12.0f;
 
 TSEAGLView::TSEAGLView(std::unique_ptr<GLSurfaceHost> host, std::unique_ptr<TSES2Renderer> renderer,
                        const std::string& pixelFormat, GLenum depthFormat)
-    : _host(std::move(host)), _renderer(std::move(renderer)), _pixelFormat(pixelFormat), _depthFormat(depthFormat) {
+    : _host(std::move(host)), _renderer(std::move(renderer)), _pixelFormat(pixelFormat),
+      _depthFormat(depthFormat) {
     _host->setTextInputSink(this);
 }
 
@@ -36,7 +37,8 @@ TSEAGLView::~TSEAGLView() {
     _host->stopTextInput();
 }
 
-std::unique_ptr<TSEAGLView> TSEAGLView::viewWithFrame(std::unique_ptr<GLSurfaceHost> host, const Rect& frameInPoints,
+std::unique_ptr<TSEAGLView> TSEAGLView::viewWithFrame(std::unique_ptr<GLSurfaceHost> host,
+                                                      const Rect& frameInPoints,
                                                       const std::string& pixelFormat, GLenum depthFormat) {
     if (!host) {
         log("eaglview: no surface host to make the view with");
@@ -64,49 +66,60 @@ std::unique_ptr<TSEAGLView> TSEAGLView::viewWithFrame(std::unique_ptr<GLSurfaceH
     }
     // The first layout: the backing size of the new surface.
     renderer->resizeFromLayer();
-    return std::unique_ptr<TSEAGLView>(new TSEAGLView(std::move(host), std::move(renderer), pixelFormat, depthFormat));
+    return std::unique_ptr<TSEAGLView>(
+        new TSEAGLView(std::move(host), std::move(renderer), pixelFormat, depthFormat));
 }
 
 GLenum TSEAGLView::convertPixelFormat(const std::string& pixelFormat) {
     return pixelFormat == kEAGLColorFormatRGB565 ? GL_RGB565 : GL_RGBA8_OES;
 }
 
-bool TSEAGLView::makeCurrent() { return _host->makeCurrent(); }
+bool TSEAGLView::makeCurrent() {
+    return _host->makeCurrent();
+}
 
-void TSEAGLView::swapBuffers() { _host->swapBuffers(); }
+void TSEAGLView::swapBuffers() {
+    _host->swapBuffers();
+}
 
-int TSEAGLView::getWidth() const { return _host->getWidthInPixels(); }
+int TSEAGLView::getWidth() const {
+    return _host->getWidthInPixels();
+}
 
-int TSEAGLView::getHeight() const { return _host->getHeightInPixels(); }
+int TSEAGLView::getHeight() const {
+    return _host->getHeightInPixels();
+}
 
-float TSEAGLView::getContentScaleFactor() const { return _host->getContentScaleFactor(); }
+float TSEAGLView::getContentScaleFactor() const {
+    return _host->getContentScaleFactor();
+}
 
 bool TSEAGLView::pollEvents() {
-    const bool open = _host->pollEvents([](HostTouchPhase phase, int count, const intptr_t* ids, const float* xs,
-                                           const float* ys) {
-        Director* director = Director::getInstanceIfExists();
-        GLView* view = director ? director->getOpenGLView() : nullptr;
-        if (!view) {
-            return;
-        }
-        for (int first = 0; first < count; first += kMaxTouchesPerCall) {
-            const int chunk = std::min(kMaxTouchesPerCall, count - first);
-            switch (phase) {
-            case HostTouchPhase::Began:
-                view->handleTouchesBegin(chunk, ids + first, xs + first, ys + first);
-                break;
-            case HostTouchPhase::Moved:
-                view->handleTouchesMove(chunk, ids + first, xs + first, ys + first);
-                break;
-            case HostTouchPhase::Ended:
-                view->handleTouchesEnd(chunk, ids + first, xs + first, ys + first);
-                break;
-            case HostTouchPhase::Cancelled:
-                view->handleTouchesCancel(chunk, ids + first, xs + first, ys + first);
-                break;
+    const bool open = _host->pollEvents(
+        [](HostTouchPhase phase, int count, const intptr_t* ids, const float* xs, const float* ys) {
+            Director* director = Director::getInstanceIfExists();
+            GLView* view = director ? director->getOpenGLView() : nullptr;
+            if (!view) {
+                return;
             }
-        }
-    });
+            for (int first = 0; first < count; first += kMaxTouchesPerCall) {
+                const int chunk = std::min(kMaxTouchesPerCall, count - first);
+                switch (phase) {
+                case HostTouchPhase::Began:
+                    view->handleTouchesBegin(chunk, ids + first, xs + first, ys + first);
+                    break;
+                case HostTouchPhase::Moved:
+                    view->handleTouchesMove(chunk, ids + first, xs + first, ys + first);
+                    break;
+                case HostTouchPhase::Ended:
+                    view->handleTouchesEnd(chunk, ids + first, xs + first, ys + first);
+                    break;
+                case HostTouchPhase::Cancelled:
+                    view->handleTouchesCancel(chunk, ids + first, xs + first, ys + first);
+                    break;
+                }
+            }
+        });
     if (!open) {
         _closeRequested = true;
     }

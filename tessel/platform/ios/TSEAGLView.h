@@ -30,7 +30,8 @@ public:
     /// A surface of `frameInPoints` made by `host` with the colour format and depth format (0, 16-bit
     /// depth GL_DEPTH_COMPONENT16 or 0x88F0 for depth 24 with stencil 8), current on return. Null when the
     /// host cannot make it (the host logs why).
-    static std::unique_ptr<TSEAGLView> viewWithFrame(std::unique_ptr<GLSurfaceHost> host, const Rect& frameInPoints,
+    static std::unique_ptr<TSEAGLView> viewWithFrame(std::unique_ptr<GLSurfaceHost> host,
+                                                     const Rect& frameInPoints,
                                                      const std::string& pixelFormat, GLenum depthFormat);
     ~TSEAGLView();
 

@@ -19,8 +19,9 @@ void printGLError(const char* where, int line) {
 
 } // namespace
 
-std::unique_ptr<TSES2Renderer> TSES2Renderer::create(GLSurfaceHost* host, GLenum depthFormat, GLenum pixelFormat,
-                                                     bool multiSampling, unsigned int requestedSamples) {
+std::unique_ptr<TSES2Renderer> TSES2Renderer::create(GLSurfaceHost* host, GLenum depthFormat,
+                                                     GLenum pixelFormat, bool multiSampling,
+                                                     unsigned int requestedSamples) {
     if (host == nullptr || !host->makeCurrent()) {
         log("eaglview: the surface's GL context cannot be made current");
         return nullptr;
@@ -29,7 +30,8 @@ std::unique_ptr<TSES2Renderer> TSES2Renderer::create(GLSurfaceHost* host, GLenum
     renderer->_depthFormat = depthFormat;
     renderer->_pixelFormat = pixelFormat;
     if (multiSampling) {
-        log("eaglview: %u samples asked for, but this host's surfaces are not multisampled", requestedSamples);
+        log("eaglview: %u samples asked for, but this host's surfaces are not multisampled",
+            requestedSamples);
     }
     GLint binding = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &binding);

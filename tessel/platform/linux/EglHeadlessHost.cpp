@@ -6,7 +6,8 @@ namespace tessel {
 
 bool EglHeadlessHost::create(const GLSurfaceConfig& config) {
     if (config.widthInPoints <= 0 || config.heightInPoints <= 0) {
-        log("host: egl-headless surface of %dx%d points refused", config.widthInPoints, config.heightInPoints);
+        log("host: egl-headless surface of %dx%d points refused", config.widthInPoints,
+            config.heightInPoints);
         return false;
     }
     // One point is one pixel: there is no screen whose density could differ.

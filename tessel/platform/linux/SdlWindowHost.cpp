@@ -81,7 +81,8 @@ bool SdlWindowHost::create(const GLSurfaceConfig& config) {
 
     _window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                config.widthInPoints, config.heightInPoints,
-                               SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
+                               SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SHOWN |
+                                   SDL_WINDOW_RESIZABLE);
     if (!_window) {
         log("host: SDL window of %dx%d could not open: %s", config.widthInPoints, config.heightInPoints,
             SDL_GetError());
@@ -272,13 +273,15 @@ bool SdlWindowHost::pollEvents(const HostTouchHandler& handler) {
             if (event.button.windowID == _windowId && event.button.which != SDL_TOUCH_MOUSEID &&
                 event.button.button == SDL_BUTTON_LEFT && !_mouseDown) {
                 _mouseDown = true;
-                touchOne(handler, HostTouchPhase::Began, kMouseTouchId, float(event.button.x) * _contentScaleFactor,
+                touchOne(handler, HostTouchPhase::Began, kMouseTouchId,
+                         float(event.button.x) * _contentScaleFactor,
                          float(event.button.y) * _contentScaleFactor);
             }
             break;
         case SDL_MOUSEMOTION:
             if (event.motion.windowID == _windowId && event.motion.which != SDL_TOUCH_MOUSEID && _mouseDown) {
-                touchOne(handler, HostTouchPhase::Moved, kMouseTouchId, float(event.motion.x) * _contentScaleFactor,
+                touchOne(handler, HostTouchPhase::Moved, kMouseTouchId,
+                         float(event.motion.x) * _contentScaleFactor,
                          float(event.motion.y) * _contentScaleFactor);
             }
             break;
@@ -286,7 +289,8 @@ bool SdlWindowHost::pollEvents(const HostTouchHandler& handler) {
             if (event.button.windowID == _windowId && event.button.which != SDL_TOUCH_MOUSEID &&
                 event.button.button == SDL_BUTTON_LEFT && _mouseDown) {
                 _mouseDown = false;
-                touchOne(handler, HostTouchPhase::Ended, kMouseTouchId, float(event.button.x) * _contentScaleFactor,
+                touchOne(handler, HostTouchPhase::Ended, kMouseTouchId,
+                         float(event.button.x) * _contentScaleFactor,
                          float(event.button.y) * _contentScaleFactor);
             }
             break;
