@@ -14,6 +14,11 @@ function(tessel_set_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
   if(TESSEL_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
+    if(TESSEL_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      # GCC 12's sanitizer instrumentation makes it see uninitialised reads inside libstdc++ (std::regex,
+      # std::function) that are not there; the warning stays, only as a warning.
+      target_compile_options(${target} PRIVATE -Wno-error=maybe-uninitialized)
+    endif()
   endif()
 endfunction()
 

@@ -5,8 +5,14 @@
 
 namespace tessel {
 
-// Constant-initialised, so other globals may hand it out during their own start-up.
+// Constant-initialised under GCC, so other globals may hand it out during their own start-up. clang 14
+// cannot evaluate libstdc++'s string constructor at compile time (it writes an inactive union member), so
+// there it is an ordinary global: nothing in the tree reads it from a static initialiser.
+#if defined(__clang__)
+const std::string EMPTY_STRING;
+#else
 constinit const std::string EMPTY_STRING;
+#endif
 
 namespace {
 

@@ -380,8 +380,9 @@ TEST_F(GLProgramCacheChangeTest, ReloadingLightProgramsRebuildsExactlyThoseInPla
         SCOPED_TRACE(key);
         GLProgram* program = cache->getGLProgram(key);
         EXPECT_EQ(program, old.first) << "holders of the pointer keep a working program";
+        const std::string& name = key; // clang 14 cannot capture a structured binding
         bool isLit = std::find_if(std::begin(litKeys), std::end(litKeys),
-                                  [&](const char* lit) { return key == lit; }) != std::end(litKeys);
+                                  [&name](const char* lit) { return name == lit; }) != std::end(litKeys);
         if (isLit) {
             EXPECT_NE(program->getProgram(), old.second);
             EXPECT_EQ(glIsProgram(old.second), GL_FALSE) << "the old GL program is deleted";
