@@ -18,21 +18,6 @@ namespace {
 
 GLContextAttrs s_glContextAttrs = {5, 6, 5, 0, 16, 0};
 
-// Shared by every view of the process, main thread only: the slot index is the touch's id.
-Touch* s_touches[GLView::kMaxTouches] = {};
-unsigned int s_indexBitsUsed = 0;
-std::map<intptr_t, int> s_touchIdToSlot;
-
-int takeFreeSlot() {
-    for (int i = 0; i < GLView::kMaxTouches; ++i) {
-        if (!(s_indexBitsUsed & (1u << i))) {
-            s_indexBitsUsed |= 1u << i;
-            return i;
-        }
-    }
-    return -1;
-}
-
 void dispatch(EventTouch& event) {
     if (EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher()) {
         dispatcher->dispatchEvent(&event);
@@ -43,7 +28,19 @@ void dispatch(EventTouch& event) {
 
 GLView::GLView() = default;
 
-GLView::~GLView() = default;
+GLView::~GLView() {
+    resetTouches();
+}
+
+int GLView::takeFreeTouchSlot() {
+    for (int i = 0; i < kMaxTouches; ++i) {
+        if (!(_touchSlotsUsed & (1u << i))) {
+            _touchSlotsUsed |= 1u << i;
+            return i;
+        }
+    }
+    return -1;
+}
 
 void GLView::setGLContextAttrs(const GLContextAttrs& attrs) {
     s_glContextAttrs = attrs;
@@ -54,14 +51,14 @@ GLContextAttrs GLView::getGLContextAttrs() {
 }
 
 void GLView::resetTouches() {
-    for (Touch*& touch : s_touches) {
+    for (Touch*& touch : _touches) {
         if (touch) {
             touch->release();
             touch = nullptr;
         }
     }
-    s_indexBitsUsed = 0;
-    s_touchIdToSlot.clear();
+    _touchSlotsUsed = 0;
+    _touchIdToSlot.clear();
 }
 
 void GLView::setFrameSize(float width, float height) {
@@ -161,18 +158,18 @@ void GLView::handleTouchesBegin(int count, const intptr_t ids[], const float xs[
     EventTouch event;
     std::vector<Touch*> touches;
     for (int i = 0; i < count; ++i) {
-        if (s_touchIdToSlot.count(ids[i])) {
+        if (_touchIdToSlot.count(ids[i])) {
             continue; // a live platform id is neither re-created nor re-dispatched
         }
-        const int slot = takeFreeSlot();
+        const int slot = takeFreeTouchSlot();
         if (slot < 0) {
             continue; // all slots in use: this finger is dropped
         }
         auto* touch = new Touch();
-        s_touches[slot] = touch;
+        _touches[slot] = touch;
         touch->setTouchInfo(slot, (xs[i] - _viewPortRect.origin.x) / _scaleX,
                             (ys[i] - _viewPortRect.origin.y) / _scaleY);
-        s_touchIdToSlot[ids[i]] = slot;
+        _touchIdToSlot[ids[i]] = slot;
         touches.push_back(touch);
     }
     if (touches.empty()) {
@@ -187,11 +184,11 @@ void GLView::handleTouchesMove(int count, const intptr_t ids[], const float xs[]
     EventTouch event;
     std::vector<Touch*> touches;
     for (int i = 0; i < count; ++i) {
-        auto found = s_touchIdToSlot.find(ids[i]);
-        if (found == s_touchIdToSlot.end()) {
+        auto found = _touchIdToSlot.find(ids[i]);
+        if (found == _touchIdToSlot.end()) {
             continue;
         }
-        Touch* touch = s_touches[found->second];
+        Touch* touch = _touches[found->second];
         if (!touch) {
             return;
         }
@@ -220,23 +217,23 @@ void GLView::handleTouchesOfEndOrCancel(int code, int count, const intptr_t ids[
     EventTouch event;
     std::vector<Touch*> touches;
     for (int i = 0; i < count; ++i) {
-        auto found = s_touchIdToSlot.find(ids[i]);
-        if (found == s_touchIdToSlot.end()) {
+        auto found = _touchIdToSlot.find(ids[i]);
+        if (found == _touchIdToSlot.end()) {
             continue;
         }
         const int slot = found->second;
-        Touch* touch = s_touches[slot];
+        Touch* touch = _touches[slot];
         if (!touch) {
             return;
         }
         touch->setTouchInfo(slot, (xs[i] - _viewPortRect.origin.x) / _scaleX,
                             (ys[i] - _viewPortRect.origin.y) / _scaleY);
         touches.push_back(touch);
-        s_touches[slot] = nullptr;
+        _touches[slot] = nullptr;
         if (slot >= 0 && slot < kMaxTouches) {
-            s_indexBitsUsed &= ~(1u << slot);
+            _touchSlotsUsed &= ~(1u << slot);
         }
-        s_touchIdToSlot.erase(found);
+        _touchIdToSlot.erase(found);
     }
     if (touches.empty()) {
         return;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 
 #include "base/Ref.h"
@@ -11,6 +12,8 @@
 #include "math/Vec2.h"
 
 namespace tessel {
+
+class Touch;
 
 /// The requested bit depths of the surface.
 struct GLContextAttrs {
@@ -102,9 +105,8 @@ public:
     /// Default before anyone sets them: 5, 6, 5, 0, 16, 0.
     static GLContextAttrs getGLContextAttrs();
 
-    /// Releases every live touch without dispatching: the touch slots are shared by all views of the
-    /// process, and a test or a new view starts from none.
-    static void resetTouches();
+    /// Releases this view's live touches without dispatching; the view starts again from no touch.
+    void resetTouches();
 
 protected:
     GLView();
@@ -121,6 +123,15 @@ protected:
     float _scaleX = 1.0f;
     float _scaleY = 1.0f;
     ResolutionPolicy _resolutionPolicy = ResolutionPolicy::UNSET;
+
+private:
+    int takeFreeTouchSlot();
+
+    // The live touches of this view, main thread only: the slot index is the touch's id. Each view owns
+    // its own, so a second or recreated view never sees another's fingers.
+    Touch* _touches[kMaxTouches] = {};
+    unsigned int _touchSlotsUsed = 0;
+    std::map<intptr_t, int> _touchIdToSlot;
 };
 
 } // namespace tessel

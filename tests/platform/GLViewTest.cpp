@@ -40,7 +40,6 @@ protected:
     void SetUp() override {
         Director::getInstance(); // lives for the whole program: made before the leak count starts
         GlTest::SetUp();
-        GLView::resetTouches();
         listener = EventListenerTouchAllAtOnce::create();
         auto record = [this](int phase) {
             return [this, phase](const std::vector<Touch*>& touches, Event*) {
@@ -66,7 +65,6 @@ protected:
         for (Touch* touch : kept) {
             touch->release();
         }
-        GLView::resetTouches();
         GlTest::TearDown();
     }
     static EventDispatcher* dispatcher() { return Director::getInstance()->getEventDispatcher(); }
@@ -203,6 +201,55 @@ TEST_F(GLViewTest, MovesUpdateTheTouchAndEndsReleaseItAfterTheDispatch) {
     view->handleTouchesEnd(1, &unknown, &x, &y);
     view->handleTouchesMove(1, &id, &x, &y);
     EXPECT_EQ(deliveries.size(), 3u);
+}
+
+TEST_F(GLViewTest, EachViewKeepsItsOwnTouchSlotsAndANewViewStartsWithNone) {
+    SurfaceView* first = SurfaceView::create(100, 100);
+    first->setDesignResolutionSize(100, 100, ResolutionPolicy::STRETCH);
+    SurfaceView* second = SurfaceView::create(200, 200);
+    second->setDesignResolutionSize(100, 100, ResolutionPolicy::STRETCH);
+    const intptr_t ids[2] = {7, 8};
+    float xs[2] = {10, 20};
+    float ys[2] = {10, 20};
+    first->handleTouchesBegin(2, ids, xs, ys);
+    // The same finger id on the other view is a new touch there, in that view's first free slot.
+    float x = 40;
+    float y = 60;
+    second->handleTouchesBegin(1, &ids[0], &x, &y);
+    ASSERT_EQ(deliveries.size(), 2u);
+    EXPECT_EQ(deliveries[1].phase, 0);
+    EXPECT_EQ(deliveries[1].ids, std::vector<int>{0});
+    EXPECT_FLOAT_EQ(deliveries[1].points[0].x, 20.0f) << "in the second view's points (half scale)";
+
+    // Ending the finger on the first view ends the first view's touch, not the second's.
+    x = 12;
+    first->handleTouchesEnd(1, &ids[0], &x, &y);
+    ASSERT_EQ(deliveries.size(), 3u);
+    EXPECT_EQ(deliveries[2].phase, 2);
+    EXPECT_EQ(deliveries[2].points[0].x, 12.0f);
+    x = 50;
+    second->handleTouchesMove(1, &ids[0], &x, &y);
+    ASSERT_EQ(deliveries.size(), 4u);
+    EXPECT_EQ(deliveries[3].phase, 1);
+    EXPECT_FLOAT_EQ(deliveries[3].points[0].x, 25.0f);
+
+    // A view that goes away with a finger down gives its touch back; the next view starts from none.
+    auto* gone = new SurfaceView();
+    gone->setFrameSize(100, 100);
+    gone->setDesignResolutionSize(100, 100, ResolutionPolicy::STRETCH);
+    const intptr_t ids2[2] = {30, 31};
+    gone->handleTouchesBegin(2, ids2, xs, ys);
+    ASSERT_EQ(deliveries.size(), 5u);
+    Touch* held = kept.back();
+    const unsigned int before = held->getReferenceCount();
+    gone->release();
+    EXPECT_EQ(held->getReferenceCount(), before - 1) << "the destroyed view's slot reference went";
+    SurfaceView* third = SurfaceView::create(100, 100);
+    third->setDesignResolutionSize(100, 100, ResolutionPolicy::STRETCH);
+    third->handleTouchesBegin(1, &ids2[1], &x, &y);
+    ASSERT_EQ(deliveries.size(), 6u);
+    EXPECT_EQ(deliveries[5].phase, 0);
+    EXPECT_EQ(deliveries[5].ids, std::vector<int>{0});
 }
 
 TEST_F(GLViewTest, InTwoDTheViewOriginIsTheTopLeftOfTheScene) {
