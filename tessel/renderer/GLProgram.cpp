@@ -11,6 +11,7 @@
 #include "base/Macros.h"
 #include "math/Mat4.h"
 #include "platform/FileUtils.h"
+#include "platform/GLCheck.h"
 #include "renderer/GLStateCache.h"
 
 namespace tessel {
@@ -83,20 +84,20 @@ std::string trimmedLog(std::string text) {
 
 std::string shaderInfoLog(GLuint shader) {
     GLint length = 0;
-    glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
+    TS_GL_CHECK(glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length));
     std::string text(static_cast<size_t>(length > 0 ? length : 0), '\0');
     if (length > 0) {
-        glGetShaderInfoLog(shader, length, nullptr, text.data());
+        TS_GL_CHECK(glGetShaderInfoLog(shader, length, nullptr, text.data()));
     }
     return trimmedLog(std::move(text));
 }
 
 std::string programInfoLog(GLuint program) {
     GLint length = 0;
-    glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
+    TS_GL_CHECK(glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length));
     std::string text(static_cast<size_t>(length > 0 ? length : 0), '\0');
     if (length > 0) {
-        glGetProgramInfoLog(program, length, nullptr, text.data());
+        TS_GL_CHECK(glGetProgramInfoLog(program, length, nullptr, text.data()));
     }
     return trimmedLog(std::move(text));
 }
@@ -173,10 +174,10 @@ bool GLProgram::initWithByteArrays(const char* vertexSource, const char* fragmen
         return false;
     }
     if (_vertexShader != 0) {
-        glAttachShader(_program, _vertexShader);
+        TS_GL_CHECK(glAttachShader(_program, _vertexShader));
     }
     if (_fragmentShader != 0) {
-        glAttachShader(_program, _fragmentShader);
+        TS_GL_CHECK(glAttachShader(_program, _fragmentShader));
     }
     _uniformValues.clear();
     return true;
@@ -197,11 +198,11 @@ bool GLProgram::compileShader(GLuint* outShader, GLenum type, const char* source
         definesText.c_str(),
         source,
     };
-    glShaderSource(*outShader, 4, strings, nullptr);
-    glCompileShader(*outShader);
+    TS_GL_CHECK(glShaderSource(*outShader, 4, strings, nullptr));
+    TS_GL_CHECK(glCompileShader(*outShader));
 
     GLint status = 0;
-    glGetShaderiv(*outShader, GL_COMPILE_STATUS, &status);
+    TS_GL_CHECK(glGetShaderiv(*outShader, GL_COMPILE_STATUS, &status));
     // The shader stays stored; the destructor or the next link deletes it.
     TS_FAIL_IF(status == 0, false, "shader: compile of the %s shader of '%s' failed: %s", kind, nameForLog(),
                shaderInfoLog(*outShader).c_str());
@@ -210,7 +211,7 @@ bool GLProgram::compileShader(GLuint* outShader, GLenum type, const char* source
 
 void GLProgram::bindPredefinedVertexAttribs() {
     for (const PredefinedAttribute& attribute : kPredefinedAttributes) {
-        glBindAttribLocation(_program, attribute.location, attribute.name);
+        TS_GL_CHECK(glBindAttribLocation(_program, attribute.location, attribute.name));
     }
 }
 
@@ -219,9 +220,9 @@ bool GLProgram::link() {
         return false;
     }
     bindPredefinedVertexAttribs();
-    glLinkProgram(_program);
+    TS_GL_CHECK(glLinkProgram(_program));
     GLint status = 0;
-    glGetProgramiv(_program, GL_LINK_STATUS, &status);
+    TS_GL_CHECK(glGetProgramiv(_program, GL_LINK_STATUS, &status));
     _isLinked = status != 0;
     if (_isLinked) {
         parseVertexAttribs();
@@ -235,18 +236,18 @@ bool GLProgram::link() {
 
 void GLProgram::parseVertexAttribs() {
     GLint count = 0;
-    glGetProgramiv(_program, GL_ACTIVE_ATTRIBUTES, &count);
+    TS_GL_CHECK(glGetProgramiv(_program, GL_ACTIVE_ATTRIBUTES, &count));
     if (count < 1) {
         return;
     }
     GLint maxLength = 0;
-    glGetProgramiv(_program, GL_ACTIVE_ATTRIBUTE_MAX_LENGTH, &maxLength);
+    TS_GL_CHECK(glGetProgramiv(_program, GL_ACTIVE_ATTRIBUTE_MAX_LENGTH, &maxLength));
     std::vector<GLchar> name(static_cast<size_t>(maxLength > 0 ? maxLength : 1) + 1, '\0');
     for (GLint i = 0; i < count; ++i) {
         VertexAttrib attribute;
         GLsizei length = 0;
-        glGetActiveAttrib(_program, GLuint(i), GLsizei(name.size()), &length, &attribute.size,
-                          &attribute.type, name.data());
+        TS_GL_CHECK(glGetActiveAttrib(_program, GLuint(i), GLsizei(name.size()), &length, &attribute.size,
+                                      &attribute.type, name.data()));
         name[static_cast<size_t>(length)] = '\0';
         attribute.name = name.data();
         attribute.index = GLuint(glGetAttribLocation(_program, name.data()));
@@ -257,18 +258,18 @@ void GLProgram::parseVertexAttribs() {
 
 void GLProgram::parseUniforms() {
     GLint count = 0;
-    glGetProgramiv(_program, GL_ACTIVE_UNIFORMS, &count);
+    TS_GL_CHECK(glGetProgramiv(_program, GL_ACTIVE_UNIFORMS, &count));
     if (count < 1) {
         return;
     }
     GLint maxLength = 0;
-    glGetProgramiv(_program, GL_ACTIVE_UNIFORM_MAX_LENGTH, &maxLength);
+    TS_GL_CHECK(glGetProgramiv(_program, GL_ACTIVE_UNIFORM_MAX_LENGTH, &maxLength));
     std::vector<GLchar> name(static_cast<size_t>(maxLength > 0 ? maxLength : 1) + 1, '\0');
     for (GLint i = 0; i < count; ++i) {
         Uniform uniform;
         GLsizei length = 0;
-        glGetActiveUniform(_program, GLuint(i), GLsizei(name.size()), &length, &uniform.size, &uniform.type,
-                           name.data());
+        TS_GL_CHECK(glGetActiveUniform(_program, GLuint(i), GLsizei(name.size()), &length, &uniform.size,
+                                       &uniform.type, name.data()));
         name[static_cast<size_t>(length)] = '\0';
         std::string fullName = name.data();
         if (fullName.compare(0, 3, kBuiltInPrefix) == 0) {
@@ -284,10 +285,10 @@ void GLProgram::parseUniforms() {
 
 void GLProgram::deleteShaders() {
     if (_vertexShader != 0) {
-        glDeleteShader(_vertexShader);
+        TS_GL_CHECK(glDeleteShader(_vertexShader));
     }
     if (_fragmentShader != 0) {
-        glDeleteShader(_fragmentShader);
+        TS_GL_CHECK(glDeleteShader(_fragmentShader));
     }
     _vertexShader = 0;
     _fragmentShader = 0;
@@ -390,7 +391,7 @@ GLint GLProgram::getUniformLocation(const char* name) const {
 }
 
 void GLProgram::bindAttribLocation(const char* name, GLuint index) {
-    glBindAttribLocation(_program, index, name);
+    TS_GL_CHECK(glBindAttribLocation(_program, index, name));
 }
 
 GLint GLProgram::getBuiltInUniformLocation(int slot) const {
@@ -421,70 +422,70 @@ bool GLProgram::updateUniformLocation(GLint location, const void* data, size_t b
 
 void GLProgram::setUniformLocationWith1i(GLint location, GLint i1) {
     if (updateUniformLocation(location, &i1, sizeof(i1))) {
-        glUniform1i(location, i1);
+        TS_GL_CHECK(glUniform1i(location, i1));
     }
 }
 
 void GLProgram::setUniformLocationWith1f(GLint location, GLfloat f1) {
     if (updateUniformLocation(location, &f1, sizeof(f1))) {
-        glUniform1f(location, f1);
+        TS_GL_CHECK(glUniform1f(location, f1));
     }
 }
 
 void GLProgram::setUniformLocationWith2f(GLint location, GLfloat f1, GLfloat f2) {
     GLfloat values[] = {f1, f2};
     if (updateUniformLocation(location, values, sizeof(values))) {
-        glUniform2f(location, f1, f2);
+        TS_GL_CHECK(glUniform2f(location, f1, f2));
     }
 }
 
 void GLProgram::setUniformLocationWith3f(GLint location, GLfloat f1, GLfloat f2, GLfloat f3) {
     GLfloat values[] = {f1, f2, f3};
     if (updateUniformLocation(location, values, sizeof(values))) {
-        glUniform3f(location, f1, f2, f3);
+        TS_GL_CHECK(glUniform3f(location, f1, f2, f3));
     }
 }
 
 void GLProgram::setUniformLocationWith4f(GLint location, GLfloat f1, GLfloat f2, GLfloat f3, GLfloat f4) {
     GLfloat values[] = {f1, f2, f3, f4};
     if (updateUniformLocation(location, values, sizeof(values))) {
-        glUniform4f(location, f1, f2, f3, f4);
+        TS_GL_CHECK(glUniform4f(location, f1, f2, f3, f4));
     }
 }
 
 void GLProgram::setUniformLocationWith1fv(GLint location, const GLfloat* floats, unsigned int count) {
     if (updateUniformLocation(location, floats, sizeof(GLfloat) * count)) {
-        glUniform1fv(location, GLsizei(count), floats);
+        TS_GL_CHECK(glUniform1fv(location, GLsizei(count), floats));
     }
 }
 
 void GLProgram::setUniformLocationWith2fv(GLint location, const GLfloat* floats, unsigned int count) {
     if (updateUniformLocation(location, floats, sizeof(GLfloat) * 2 * count)) {
-        glUniform2fv(location, GLsizei(count), floats);
+        TS_GL_CHECK(glUniform2fv(location, GLsizei(count), floats));
     }
 }
 
 void GLProgram::setUniformLocationWith3fv(GLint location, const GLfloat* floats, unsigned int count) {
     if (updateUniformLocation(location, floats, sizeof(GLfloat) * 3 * count)) {
-        glUniform3fv(location, GLsizei(count), floats);
+        TS_GL_CHECK(glUniform3fv(location, GLsizei(count), floats));
     }
 }
 
 void GLProgram::setUniformLocationWith4fv(GLint location, const GLfloat* floats, unsigned int count) {
     if (updateUniformLocation(location, floats, sizeof(GLfloat) * 4 * count)) {
-        glUniform4fv(location, GLsizei(count), floats);
+        TS_GL_CHECK(glUniform4fv(location, GLsizei(count), floats));
     }
 }
 
 void GLProgram::setUniformLocationWithMatrix3fv(GLint location, const GLfloat* matrices, unsigned int count) {
     if (updateUniformLocation(location, matrices, sizeof(GLfloat) * 9 * count)) {
-        glUniformMatrix3fv(location, GLsizei(count), GL_FALSE, matrices);
+        TS_GL_CHECK(glUniformMatrix3fv(location, GLsizei(count), GL_FALSE, matrices));
     }
 }
 
 void GLProgram::setUniformLocationWithMatrix4fv(GLint location, const GLfloat* matrices, unsigned int count) {
     if (updateUniformLocation(location, matrices, sizeof(GLfloat) * 16 * count)) {
-        glUniformMatrix4fv(location, GLsizei(count), GL_FALSE, matrices);
+        TS_GL_CHECK(glUniformMatrix4fv(location, GLsizei(count), GL_FALSE, matrices));
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include "base/Log.h"
 #include "base/Macros.h"
+#include "platform/GLCheck.h"
 #include "renderer/GLStateCache.h"
 
 namespace tessel {
@@ -35,16 +36,16 @@ bool IndexBuffer::init(IndexType type, int indexCount, GLenum usage) {
     // The element binding belongs to the bound vertex array object: leave none bound, or its mesh would
     // lose its index buffer when we unbind ours.
     GLStateCache::bindVAO(0);
-    glGenBuffers(1, &_vbo);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _vbo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(bytes), nullptr, _usage);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    TS_GL_CHECK(glGenBuffers(1, &_vbo));
+    TS_GL_CHECK(glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _vbo));
+    TS_GL_CHECK(glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(bytes), nullptr, _usage));
+    TS_GL_CHECK(glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0));
     return true;
 }
 
 IndexBuffer::~IndexBuffer() {
     if (_vbo != 0 && glIsBuffer(_vbo)) {
-        glDeleteBuffers(1, &_vbo);
+        TS_GL_CHECK(glDeleteBuffers(1, &_vbo));
         _vbo = 0;
     }
 }
@@ -63,10 +64,10 @@ bool IndexBuffer::updateIndices(const void* indices, int count, int firstIndex) 
     }
     const int sizePerIndex = getSizePerIndex();
     GLStateCache::bindVAO(0);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _vbo);
-    glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, GLintptr(firstIndex) * sizePerIndex,
-                    GLsizeiptr(count) * sizePerIndex, indices);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    TS_GL_CHECK(glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _vbo));
+    TS_GL_CHECK(glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, GLintptr(firstIndex) * sizePerIndex,
+                                GLsizeiptr(count) * sizePerIndex, indices));
+    TS_GL_CHECK(glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0));
     return true;
 }
 

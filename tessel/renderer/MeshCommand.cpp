@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "platform/GLCheck.h"
 #include "renderer/GLExtensions.h"
 #include "renderer/GLProgramState.h"
 #include "renderer/GLStateCache.h"
@@ -85,21 +86,21 @@ void MeshCommand::buildVAO() {
     GLProgramState* state = attributeProgramState();
     GLExtensions::genVertexArrays(1, &_vao);
     GLStateCache::bindVAO(_vao);
-    glBindBuffer(GL_ARRAY_BUFFER, _vertexBuffer);
+    TS_GL_CHECK(glBindBuffer(GL_ARRAY_BUFFER, _vertexBuffer));
     if (state != nullptr) {
         // Pointers first (this also brings the flags up to date), then the arrays, inside the VAO.
         state->applyAttributes(false);
         const uint32_t flags = state->getVertexAttribsFlags();
         for (GLuint location = 0; location < 32; ++location) {
             if (flags & (1u << location)) {
-                glEnableVertexAttribArray(location);
+                TS_GL_CHECK(glEnableVertexAttribArray(location));
             }
         }
     }
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _indexBuffer);
+    TS_GL_CHECK(glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _indexBuffer));
     GLStateCache::bindVAO(0);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    TS_GL_CHECK(glBindBuffer(GL_ARRAY_BUFFER, 0));
+    TS_GL_CHECK(glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0));
 }
 
 void MeshCommand::releaseVAO() {
@@ -121,16 +122,16 @@ void MeshCommand::preBatchDraw() {
         GLStateCache::bindVAO(_vao);
         return;
     }
-    glBindBuffer(GL_ARRAY_BUFFER, _vertexBuffer);
+    TS_GL_CHECK(glBindBuffer(GL_ARRAY_BUFFER, _vertexBuffer));
     if (_glProgramState != nullptr) {
         _glProgramState->applyAttributes(true);
     }
     // After the attributes: enabling arrays unbinds any VAO, which must not take this element binding.
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _indexBuffer);
+    TS_GL_CHECK(glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _indexBuffer));
 }
 
 void MeshCommand::drawElements(Renderer* renderer) const {
-    glDrawElements(_primitive, GLsizei(_indexCount), _indexFormat, nullptr);
+    TS_GL_CHECK(glDrawElements(_primitive, GLsizei(_indexCount), _indexFormat, nullptr));
     if (renderer != nullptr) {
         renderer->addDrawnBatches(1);
         renderer->addDrawnVertices(_indexCount);
@@ -168,8 +169,8 @@ void MeshCommand::postBatchDraw() {
     if (_vao != 0) {
         GLStateCache::bindVAO(0);
     } else {
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        TS_GL_CHECK(glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0));
+        TS_GL_CHECK(glBindBuffer(GL_ARRAY_BUFFER, 0));
     }
     RenderState::StateBlock::restore(0);
 }
@@ -177,8 +178,8 @@ void MeshCommand::postBatchDraw() {
 void MeshCommand::execute(Renderer* renderer) {
     // Our element binding must not land in a VAO left bound by an earlier draw.
     GLStateCache::bindVAO(0);
-    glBindBuffer(GL_ARRAY_BUFFER, _vertexBuffer);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _indexBuffer);
+    TS_GL_CHECK(glBindBuffer(GL_ARRAY_BUFFER, _vertexBuffer));
+    TS_GL_CHECK(glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _indexBuffer));
     if (_material != nullptr) {
         Technique* technique = _material->getTechnique();
         if (technique != nullptr) {
@@ -196,8 +197,8 @@ void MeshCommand::execute(Renderer* renderer) {
         }
         drawElements(renderer);
     }
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    TS_GL_CHECK(glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0));
+    TS_GL_CHECK(glBindBuffer(GL_ARRAY_BUFFER, 0));
 }
 
 } // namespace tessel

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "base/Macros.h"
+#include "platform/GLCheck.h"
 #include "renderer/GLStateCache.h"
 #include "renderer/IndexBuffer.h"
 #include "renderer/VertexData.h"
@@ -40,14 +41,15 @@ void Primitive::draw() {
     if (_indices != nullptr) {
         const GLenum indexType =
             _indices->getType() == IndexBuffer::INDEX_TYPE_SHORT_16 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _indices->getVBO());
-        glDrawElements(_type, _count, indexType,
-                       reinterpret_cast<const void*>(intptr_t(_start) * _indices->getSizePerIndex()));
+        TS_GL_CHECK(glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _indices->getVBO()));
+        TS_GL_CHECK(
+            glDrawElements(_type, _count, indexType,
+                           reinterpret_cast<const void*>(intptr_t(_start) * _indices->getSizePerIndex())));
     } else {
-        glDrawArrays(_type, _start, _count);
+        TS_GL_CHECK(glDrawArrays(_type, _start, _count));
     }
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    TS_GL_CHECK(glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0));
+    TS_GL_CHECK(glBindBuffer(GL_ARRAY_BUFFER, 0));
 }
 
 } // namespace tessel

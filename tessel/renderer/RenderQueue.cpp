@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/GLCheck.h"
 #include "renderer/RenderCommand.h"
 #include "renderer/RenderState.h"
 
@@ -58,22 +59,22 @@ size_t RenderQueue::size() const {
 void RenderQueue::saveRenderState() {
     _isDepthEnabled = glIsEnabled(GL_DEPTH_TEST) == GL_TRUE;
     _isCullEnabled = glIsEnabled(GL_CULL_FACE) == GL_TRUE;
-    glGetBooleanv(GL_DEPTH_WRITEMASK, &_isDepthWrite);
+    TS_GL_CHECK(glGetBooleanv(GL_DEPTH_WRITEMASK, &_isDepthWrite));
 }
 
 void RenderQueue::restoreRenderState() {
     RenderState::StateBlock* mirror = RenderState::getDefaultStateBlock();
     if (_isCullEnabled) {
-        glEnable(GL_CULL_FACE);
+        TS_GL_CHECK(glEnable(GL_CULL_FACE));
     } else {
-        glDisable(GL_CULL_FACE);
+        TS_GL_CHECK(glDisable(GL_CULL_FACE));
     }
     if (_isDepthEnabled) {
-        glEnable(GL_DEPTH_TEST);
+        TS_GL_CHECK(glEnable(GL_DEPTH_TEST));
     } else {
-        glDisable(GL_DEPTH_TEST);
+        TS_GL_CHECK(glDisable(GL_DEPTH_TEST));
     }
-    glDepthMask(_isDepthWrite);
+    TS_GL_CHECK(glDepthMask(_isDepthWrite));
     if (mirror != nullptr) {
         mirror->setCullFace(_isCullEnabled);
         mirror->setDepthTest(_isDepthEnabled);

@@ -1,6 +1,7 @@
 #include "renderer/RenderState.h"
 
 #include "base/Macros.h"
+#include "platform/GLCheck.h"
 #include "renderer/GLStateCache.h"
 #include "renderer/Texture2D.h"
 
@@ -13,9 +14,9 @@ RenderState::StateBlock* s_defaultState = nullptr;
 
 void enableOrDisable(GLenum capability, bool enabled) {
     if (enabled) {
-        glEnable(capability);
+        TS_GL_CHECK(glEnable(capability));
     } else {
-        glDisable(capability);
+        TS_GL_CHECK(glDisable(capability));
     }
 }
 
@@ -62,11 +63,11 @@ void RenderState::StateBlock::bindNoRestore() {
         d->_cullFaceEnabled = _cullFaceEnabled;
     }
     if ((_bits & kCullFaceSide) && _cullFaceSide != d->_cullFaceSide) {
-        glCullFace(_cullFaceSide);
+        TS_GL_CHECK(glCullFace(_cullFaceSide));
         d->_cullFaceSide = _cullFaceSide;
     }
     if ((_bits & kFrontFace) && _frontFace != d->_frontFace) {
-        glFrontFace(_frontFace);
+        TS_GL_CHECK(glFrontFace(_frontFace));
         d->_frontFace = _frontFace;
     }
     if ((_bits & kDepthTest) && _depthTestEnabled != d->_depthTestEnabled) {
@@ -74,11 +75,11 @@ void RenderState::StateBlock::bindNoRestore() {
         d->_depthTestEnabled = _depthTestEnabled;
     }
     if ((_bits & kDepthWrite) && _depthWriteEnabled != d->_depthWriteEnabled) {
-        glDepthMask(_depthWriteEnabled ? GL_TRUE : GL_FALSE);
+        TS_GL_CHECK(glDepthMask(_depthWriteEnabled ? GL_TRUE : GL_FALSE));
         d->_depthWriteEnabled = _depthWriteEnabled;
     }
     if ((_bits & kDepthFunc) && _depthFunction != d->_depthFunction) {
-        glDepthFunc(_depthFunction);
+        TS_GL_CHECK(glDepthFunc(_depthFunction));
         d->_depthFunction = _depthFunction;
     }
     d->_bits |= _bits;
@@ -92,7 +93,7 @@ void RenderState::StateBlock::restore(int64_t overrideBits) {
     auto needsRestore = [&](int64_t bit) { return (d->_bits & bit) && !(overrideBits & bit); };
 
     if (needsRestore(kBlend)) {
-        glEnable(GL_BLEND);
+        TS_GL_CHECK(glEnable(GL_BLEND));
         d->_blendEnabled = true;
         d->_bits &= ~kBlend;
     }
@@ -101,38 +102,38 @@ void RenderState::StateBlock::restore(int64_t overrideBits) {
         // too, or enabling blending later would blend with the old factors while every record says
         // (GL_ONE, GL_ZERO).
         GLStateCache::blendFunc(GL_ONE, GL_ZERO);
-        glBlendFunc(GL_ONE, GL_ZERO);
+        TS_GL_CHECK(glBlendFunc(GL_ONE, GL_ZERO));
         d->_blendSrc = GL_ONE;
         d->_blendDst = GL_ZERO;
         d->_bits &= ~kBlendFunc;
     }
     if (needsRestore(kCullFace)) {
-        glDisable(GL_CULL_FACE);
+        TS_GL_CHECK(glDisable(GL_CULL_FACE));
         d->_cullFaceEnabled = false;
         d->_bits &= ~kCullFace;
     }
     if (needsRestore(kCullFaceSide)) {
-        glCullFace(GL_BACK);
+        TS_GL_CHECK(glCullFace(GL_BACK));
         d->_cullFaceSide = GL_BACK;
         d->_bits &= ~kCullFaceSide;
     }
     if (needsRestore(kFrontFace)) {
-        glFrontFace(GL_CCW);
+        TS_GL_CHECK(glFrontFace(GL_CCW));
         d->_frontFace = GL_CCW;
         d->_bits &= ~kFrontFace;
     }
     if (needsRestore(kDepthTest)) {
-        glEnable(GL_DEPTH_TEST);
+        TS_GL_CHECK(glEnable(GL_DEPTH_TEST));
         d->_depthTestEnabled = true;
         d->_bits &= ~kDepthTest;
     }
     if (needsRestore(kDepthWrite)) {
-        glDepthMask(GL_FALSE);
+        TS_GL_CHECK(glDepthMask(GL_FALSE));
         d->_depthWriteEnabled = false;
         d->_bits &= ~kDepthWrite;
     }
     if (needsRestore(kDepthFunc)) {
-        glDepthFunc(GL_LESS);
+        TS_GL_CHECK(glDepthFunc(GL_LESS));
         d->_depthFunction = GL_LESS;
         d->_bits &= ~kDepthFunc;
     }

@@ -7,6 +7,7 @@
 #include "base/Configuration.h"
 #include "base/Log.h"
 #include "base/Macros.h"
+#include "platform/GLCheck.h"
 #include "renderer/FrameBuffer.h"
 
 namespace tessel::experimental {
@@ -25,7 +26,7 @@ RenderTargetDepthStencil::RenderTargetDepthStencil() : RenderTargetBase(Type::Re
 
 RenderTargetDepthStencil::~RenderTargetDepthStencil() {
     if (_depthStencilBuffer != 0) {
-        glDeleteRenderbuffers(1, &_depthStencilBuffer);
+        TS_GL_CHECK(glDeleteRenderbuffers(1, &_depthStencilBuffer));
         _depthStencilBuffer = 0;
     }
 }
@@ -38,13 +39,13 @@ bool RenderTargetDepthStencil::init(int width, int height) {
         return false;
     }
     if (_depthStencilBuffer == 0) {
-        glGenRenderbuffers(1, &_depthStencilBuffer);
+        TS_GL_CHECK(glGenRenderbuffers(1, &_depthStencilBuffer));
     }
     GLint previous = 0;
-    glGetIntegerv(GL_RENDERBUFFER_BINDING, &previous);
-    glBindRenderbuffer(GL_RENDERBUFFER, _depthStencilBuffer);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8_OES, width, height);
-    glBindRenderbuffer(GL_RENDERBUFFER, GLuint(previous));
+    TS_GL_CHECK(glGetIntegerv(GL_RENDERBUFFER_BINDING, &previous));
+    TS_GL_CHECK(glBindRenderbuffer(GL_RENDERBUFFER, _depthStencilBuffer));
+    TS_GL_CHECK(glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8_OES, width, height));
+    TS_GL_CHECK(glBindRenderbuffer(GL_RENDERBUFFER, GLuint(previous)));
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "base/Configuration.h"
+#include "platform/GLCheck.h"
 #include "renderer/FrameBuffer.h"
 
 namespace tessel::experimental {
@@ -23,7 +24,7 @@ RenderTargetRenderBuffer::RenderTargetRenderBuffer() : RenderTargetBase(Type::Re
 
 RenderTargetRenderBuffer::~RenderTargetRenderBuffer() {
     if (_colorBuffer != 0) {
-        glDeleteRenderbuffers(1, &_colorBuffer);
+        TS_GL_CHECK(glDeleteRenderbuffers(1, &_colorBuffer));
         _colorBuffer = 0;
     }
 }
@@ -34,13 +35,13 @@ bool RenderTargetRenderBuffer::init(int width, int height) {
     }
     _format = Configuration::getInstance()->hasGLExtension("GL_OES_rgb8_rgba8") ? GL_RGBA8_OES : GL_RGBA4;
     if (_colorBuffer == 0) {
-        glGenRenderbuffers(1, &_colorBuffer);
+        TS_GL_CHECK(glGenRenderbuffers(1, &_colorBuffer));
     }
     GLint previous = 0;
-    glGetIntegerv(GL_RENDERBUFFER_BINDING, &previous);
-    glBindRenderbuffer(GL_RENDERBUFFER, _colorBuffer);
-    glRenderbufferStorage(GL_RENDERBUFFER, _format, width, height);
-    glBindRenderbuffer(GL_RENDERBUFFER, GLuint(previous));
+    TS_GL_CHECK(glGetIntegerv(GL_RENDERBUFFER_BINDING, &previous));
+    TS_GL_CHECK(glBindRenderbuffer(GL_RENDERBUFFER, _colorBuffer));
+    TS_GL_CHECK(glRenderbufferStorage(GL_RENDERBUFFER, _format, width, height));
+    TS_GL_CHECK(glBindRenderbuffer(GL_RENDERBUFFER, GLuint(previous)));
     return true;
 }
 

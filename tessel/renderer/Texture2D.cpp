@@ -299,10 +299,10 @@ bool Texture2D::initWithMipmaps(const MipmapLevel* mipmaps, int mipmapCount, Pix
         const int64_t bytesPerRow = int64_t(pixelsWide) * info->bitsPerPixel / 8;
         alignment = unpackAlignmentFor(bytesPerRow);
     }
-    glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
+    TS_GL_CHECK(glPixelStorei(GL_UNPACK_ALIGNMENT, alignment));
 
     releaseGLTexture();
-    glGenTextures(1, &_name);
+    TS_GL_CHECK(glGenTextures(1, &_name));
     GLStateCache::bindTexture2D(_name);
 
     const bool mipmapped = mipmapCount > 1;
@@ -312,10 +312,11 @@ bool Texture2D::initWithMipmaps(const MipmapLevel* mipmaps, int mipmapCount, Pix
     } else {
         minFilter = _antialiasEnabled ? GL_LINEAR : GL_NEAREST;
     }
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, _antialiasEnabled ? GL_LINEAR : GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    TS_GL_CHECK(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter));
+    TS_GL_CHECK(
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, _antialiasEnabled ? GL_LINEAR : GL_NEAREST));
+    TS_GL_CHECK(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE));
+    TS_GL_CHECK(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE));
 
     // An error left by earlier code is reported here, so it is not taken for one of the upload's.
     if (const GLenum pending = takeGLError(); pending != GL_NO_ERROR) {
@@ -370,7 +371,8 @@ bool Texture2D::updateWithData(const void* data, int offsetX, int offsetY, int w
     TS_FAIL_IF(info == nullptr || info->compressed, false, "texture: %u cannot be updated in format %d",
                _name, static_cast<int>(_pixelFormat));
     GLStateCache::bindTexture2D(_name);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, offsetX, offsetY, width, height, info->format, info->type, data);
+    TS_GL_CHECK(
+        glTexSubImage2D(GL_TEXTURE_2D, 0, offsetX, offsetY, width, height, info->format, info->type, data));
     return true;
 }
 
@@ -533,10 +535,10 @@ bool Texture2D::initWithString(const char* text, const FontDefinition& textDefin
 
 void Texture2D::setTexParameters(const TexParameters& texParameters) {
     GLStateCache::bindTexture2D(_name);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GLint(texParameters.minFilter));
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GLint(texParameters.magFilter));
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GLint(texParameters.wrapS));
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GLint(texParameters.wrapT));
+    TS_GL_CHECK(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GLint(texParameters.minFilter)));
+    TS_GL_CHECK(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GLint(texParameters.magFilter)));
+    TS_GL_CHECK(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GLint(texParameters.wrapS)));
+    TS_GL_CHECK(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GLint(texParameters.wrapT)));
 }
 
 void Texture2D::setAliasTexParameters() {
@@ -548,9 +550,9 @@ void Texture2D::setAliasTexParameters() {
         return;
     }
     GLStateCache::bindTexture2D(_name);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
-                    _hasMipmaps ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    TS_GL_CHECK(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                                _hasMipmaps ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST));
+    TS_GL_CHECK(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST));
 }
 
 void Texture2D::setAntiAliasTexParameters() {
@@ -562,8 +564,9 @@ void Texture2D::setAntiAliasTexParameters() {
         return;
     }
     GLStateCache::bindTexture2D(_name);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, _hasMipmaps ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    TS_GL_CHECK(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                                _hasMipmaps ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR));
+    TS_GL_CHECK(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR));
 }
 
 // --- Queries -------------------------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "base/Director.h"
 #include "base/Log.h"
 #include "base/Macros.h"
+#include "platform/GLCheck.h"
 #include "renderer/GLExtensions.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLStateCache.h"
@@ -35,7 +36,7 @@ TextureAtlas::TextureAtlas() = default;
 TextureAtlas::~TextureAtlas() {
     freeArrays();
     if (_buffersVBO[0] != 0 || _buffersVBO[1] != 0) {
-        glDeleteBuffers(2, _buffersVBO);
+        TS_GL_CHECK(glDeleteBuffers(2, _buffersVBO));
     }
     if (_usesVAO && _vao != 0) {
         GLExtensions::deleteVertexArrays(1, &_vao);
@@ -78,7 +79,7 @@ bool TextureAtlas::initWithTexture(Texture2D* texture, int64_t capacity) {
     if (_usesVAO) {
         setupVBOandVAO();
     } else {
-        glGenBuffers(2, _buffersVBO);
+        TS_GL_CHECK(glGenBuffers(2, _buffersVBO));
         mapBuffers();
     }
     _dirty = true;
@@ -101,32 +102,36 @@ void TextureAtlas::setupIndices() {
 void TextureAtlas::setupVBOandVAO() {
     GLExtensions::genVertexArrays(1, &_vao);
     GLStateCache::bindVAO(_vao);
-    glGenBuffers(2, _buffersVBO);
-    glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(kQuadBytes * size_t(_capacity)), _quads, GL_DYNAMIC_DRAW);
+    TS_GL_CHECK(glGenBuffers(2, _buffersVBO));
+    TS_GL_CHECK(glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]));
+    TS_GL_CHECK(
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(kQuadBytes * size_t(_capacity)), _quads, GL_DYNAMIC_DRAW));
     // Inside the VAO: the state cache's array mask describes no VAO, so enable directly.
-    glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_POSITION);
-    glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_COLOR);
-    glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_TEX_COORD);
+    TS_GL_CHECK(glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_POSITION));
+    TS_GL_CHECK(glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_COLOR));
+    TS_GL_CHECK(glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_TEX_COORD));
     pointTexturedVertexAttribs();
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(sizeof(uint16_t) * kIndicesPerQuad * size_t(_capacity)),
-                 _indices, GL_STATIC_DRAW);
+    TS_GL_CHECK(glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]));
+    TS_GL_CHECK(glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                             GLsizeiptr(sizeof(uint16_t) * kIndicesPerQuad * size_t(_capacity)), _indices,
+                             GL_STATIC_DRAW));
     GLStateCache::bindVAO(0);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    TS_GL_CHECK(glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0));
+    TS_GL_CHECK(glBindBuffer(GL_ARRAY_BUFFER, 0));
 }
 
 void TextureAtlas::mapBuffers() {
     // The element binding belongs to whichever VAO is bound: leave none bound while re-uploading.
     GLStateCache::bindVAO(0);
-    glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(kQuadBytes * size_t(_capacity)), _quads, GL_DYNAMIC_DRAW);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(sizeof(uint16_t) * kIndicesPerQuad * size_t(_capacity)),
-                 _indices, GL_STATIC_DRAW);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    TS_GL_CHECK(glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]));
+    TS_GL_CHECK(
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(kQuadBytes * size_t(_capacity)), _quads, GL_DYNAMIC_DRAW));
+    TS_GL_CHECK(glBindBuffer(GL_ARRAY_BUFFER, 0));
+    TS_GL_CHECK(glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]));
+    TS_GL_CHECK(glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                             GLsizeiptr(sizeof(uint16_t) * kIndicesPerQuad * size_t(_capacity)), _indices,
+                             GL_STATIC_DRAW));
+    TS_GL_CHECK(glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0));
 }
 
 void TextureAtlas::setTexture(Texture2D* texture) {
@@ -253,10 +258,10 @@ void TextureAtlas::drawNumberOfQuads(int64_t count, int64_t first) {
 
     if (_usesVAO) {
         if (_dirty) {
-            glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
+            TS_GL_CHECK(glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]));
             // Orphan the old store so the driver need not wait for draws still reading it.
-            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(kQuadBytes * size_t(_capacity)), nullptr,
-                         GL_DYNAMIC_DRAW);
+            TS_GL_CHECK(glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(kQuadBytes * size_t(_capacity)), nullptr,
+                                     GL_DYNAMIC_DRAW));
             void* mapped = usedBytes > 0 ? GLExtensions::mapBuffer(GL_ARRAY_BUFFER) : nullptr;
             bool uploaded = usedBytes == 0;
             if (mapped != nullptr) {
@@ -265,26 +270,26 @@ void TextureAtlas::drawNumberOfQuads(int64_t count, int64_t first) {
             }
             if (!uploaded) {
                 // No mapping on this GPU, or the store was lost while mapped.
-                glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(usedBytes), _quads);
+                TS_GL_CHECK(glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(usedBytes), _quads));
             }
-            glBindBuffer(GL_ARRAY_BUFFER, 0);
+            TS_GL_CHECK(glBindBuffer(GL_ARRAY_BUFFER, 0));
             _dirty = false;
         }
         GLStateCache::bindVAO(_vao);
-        glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_SHORT, indexOffset);
+        TS_GL_CHECK(glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_SHORT, indexOffset));
         GLStateCache::bindVAO(0);
     } else {
-        glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
+        TS_GL_CHECK(glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]));
         if (_dirty) {
-            glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(usedBytes), _quads);
+            TS_GL_CHECK(glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(usedBytes), _quads));
             _dirty = false;
         }
         GLStateCache::enableVertexAttribs(kTexturedVertexAttribs);
         pointTexturedVertexAttribs();
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
-        glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_SHORT, indexOffset);
-        glBindBuffer(GL_ARRAY_BUFFER, 0);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        TS_GL_CHECK(glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]));
+        TS_GL_CHECK(glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_SHORT, indexOffset));
+        TS_GL_CHECK(glBindBuffer(GL_ARRAY_BUFFER, 0));
+        TS_GL_CHECK(glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0));
     }
 
     Renderer* renderer = Director::getInstance()->getRenderer();

@@ -6,6 +6,7 @@
 #include "base/Log.h"
 #include "base/Macros.h"
 #include "platform/FileUtils.h"
+#include "platform/GLCheck.h"
 #include "platform/Image.h"
 #include "renderer/GLStateCache.h"
 
@@ -95,7 +96,7 @@ bool TextureCube::init(const std::string& positiveX, const std::string& negative
     }
     const int size = faces[0].image->getWidth();
     GLint maxSize = 0;
-    glGetIntegerv(GL_MAX_CUBE_MAP_TEXTURE_SIZE, &maxSize);
+    TS_GL_CHECK(glGetIntegerv(GL_MAX_CUBE_MAP_TEXTURE_SIZE, &maxSize));
     TS_FAIL_IF(maxSize > 0 && size > maxSize, false,
                "texturecube: faces of %d x %d are above GL_MAX_CUBE_MAP_TEXTURE_SIZE %d ('%s')", size, size,
                maxSize, positiveX.c_str());
@@ -125,19 +126,19 @@ bool TextureCube::init(const std::string& positiveX, const std::string& negative
     }
 
     GLuint name = 0;
-    glGenTextures(1, &name);
+    TS_GL_CHECK(glGenTextures(1, &name));
     GLStateCache::bindTextureN(0, name, GL_TEXTURE_CUBE_MAP);
     // Rows of RGB faces are not padded to 4 bytes.
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    TS_GL_CHECK(glPixelStorei(GL_UNPACK_ALIGNMENT, 1));
     const GLenum glFormat = anyAlpha ? GL_RGBA : GL_RGB;
     for (int i = 0; i < kFaceCount; ++i) {
-        glTexImage2D(GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + i), 0, GLint(glFormat), size, size, 0, glFormat,
-                     GL_UNSIGNED_BYTE, faces[i].pixels);
+        TS_GL_CHECK(glTexImage2D(GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + i), 0, GLint(glFormat), size, size,
+                                 0, glFormat, GL_UNSIGNED_BYTE, faces[i].pixels));
     }
-    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    TS_GL_CHECK(glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MIN_FILTER, GL_LINEAR));
+    TS_GL_CHECK(glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAG_FILTER, GL_LINEAR));
+    TS_GL_CHECK(glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE));
+    TS_GL_CHECK(glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE));
 
     adoptName(name);
     GLStateCache::bindTextureN(0, 0, GL_TEXTURE_CUBE_MAP);
@@ -147,10 +148,10 @@ bool TextureCube::init(const std::string& positiveX, const std::string& negative
 void TextureCube::setTexParameters(const TexParameters& texParameters) {
     TS_FAIL_IF(getName() == 0, , "texturecube: parameters for a cube that was never made");
     GLStateCache::bindTextureN(0, getName(), GL_TEXTURE_CUBE_MAP);
-    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MIN_FILTER, GLint(texParameters.minFilter));
-    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAG_FILTER, GLint(texParameters.magFilter));
-    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_S, GLint(texParameters.wrapS));
-    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_T, GLint(texParameters.wrapT));
+    TS_GL_CHECK(glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MIN_FILTER, GLint(texParameters.minFilter)));
+    TS_GL_CHECK(glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAG_FILTER, GLint(texParameters.magFilter)));
+    TS_GL_CHECK(glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_S, GLint(texParameters.wrapS)));
+    TS_GL_CHECK(glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_T, GLint(texParameters.wrapT)));
     GLStateCache::bindTextureN(0, 0, GL_TEXTURE_CUBE_MAP);
 }
 

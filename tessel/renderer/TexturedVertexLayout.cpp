@@ -4,18 +4,19 @@
 
 #include <cstddef>
 
+#include "platform/GLCheck.h"
 #include "renderer/TexturedVertex.h"
 
 namespace tessel {
 
 void pointTexturedVertexAttribs() {
     constexpr GLsizei kStride = sizeof(TexturedVertex);
-    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, kStride,
-                          reinterpret_cast<const void*>(offsetof(TexturedVertex, vertices)));
-    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, kStride,
-                          reinterpret_cast<const void*>(offsetof(TexturedVertex, colors)));
-    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, kStride,
-                          reinterpret_cast<const void*>(offsetof(TexturedVertex, texCoords)));
+    TS_GL_CHECK(glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, kStride,
+                                      reinterpret_cast<const void*>(offsetof(TexturedVertex, vertices))));
+    TS_GL_CHECK(glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, kStride,
+                                      reinterpret_cast<const void*>(offsetof(TexturedVertex, colors))));
+    TS_GL_CHECK(glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, kStride,
+                                      reinterpret_cast<const void*>(offsetof(TexturedVertex, texCoords))));
 }
 
 } // namespace tessel

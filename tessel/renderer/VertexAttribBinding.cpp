@@ -7,6 +7,7 @@
 
 #include "base/Log.h"
 #include "base/Macros.h"
+#include "platform/GLCheck.h"
 #include "renderer/GLExtensions.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
@@ -87,7 +88,7 @@ VertexAttribBinding::~VertexAttribBinding() {
 
 bool VertexAttribBinding::init(MeshBuffers* meshIndexData, GLProgramState* programState) {
     if (s_maxVertexAttribs == 0) {
-        glGetIntegerv(GL_MAX_VERTEX_ATTRIBS, &s_maxVertexAttribs);
+        TS_GL_CHECK(glGetIntegerv(GL_MAX_VERTEX_ATTRIBS, &s_maxVertexAttribs));
         TS_FAIL_IF(s_maxVertexAttribs <= 0, false, "vertex binding: GL_MAX_VERTEX_ATTRIBS is %d",
                    s_maxVertexAttribs);
     }
@@ -115,25 +116,25 @@ bool VertexAttribBinding::init(MeshBuffers* meshIndexData, GLProgramState* progr
     }
     // The element binding is VAO state: release whatever VAO is bound before touching the buffers.
     GLStateCache::bindVAO(0);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    TS_GL_CHECK(glBindBuffer(GL_ARRAY_BUFFER, 0));
+    TS_GL_CHECK(glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0));
 
     GLExtensions::genVertexArrays(1, &_vao);
     GLStateCache::bindVAO(_vao);
-    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer != nullptr ? vertexBuffer->getVBO() : 0);
+    TS_GL_CHECK(glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer != nullptr ? vertexBuffer->getVBO() : 0));
     // Inside the VAO: the state cache's mask describes the arrays of no VAO, so enable directly.
     for (GLuint location = 0; location < 32; ++location) {
         if (_vertexAttribsFlags & (1u << location)) {
-            glEnableVertexAttribArray(location);
+            TS_GL_CHECK(glEnableVertexAttribArray(location));
         }
     }
     IndexBuffer* indexBuffer = _meshIndexData->getIndexBuffer();
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer != nullptr ? indexBuffer->getVBO() : 0);
+    TS_GL_CHECK(glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer != nullptr ? indexBuffer->getVBO() : 0));
     for (const auto& [name, value] : _attributes) {
         value.apply();
     }
     GLStateCache::bindVAO(0);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    TS_GL_CHECK(glBindBuffer(GL_ARRAY_BUFFER, 0));
     return true;
 }
 
@@ -172,8 +173,8 @@ void VertexAttribBinding::bind() {
     GLStateCache::enableVertexAttribs(_vertexAttribsFlags);
     VertexBuffer* vertexBuffer = _meshIndexData->getVertexBuffer();
     IndexBuffer* indexBuffer = _meshIndexData->getIndexBuffer();
-    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer != nullptr ? vertexBuffer->getVBO() : 0);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer != nullptr ? indexBuffer->getVBO() : 0);
+    TS_GL_CHECK(glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer != nullptr ? vertexBuffer->getVBO() : 0));
+    TS_GL_CHECK(glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer != nullptr ? indexBuffer->getVBO() : 0));
     for (const auto& [name, value] : _attributes) {
         value.apply();
     }
@@ -184,8 +185,8 @@ void VertexAttribBinding::unbind() {
         GLStateCache::bindVAO(0);
         return;
     }
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    TS_GL_CHECK(glBindBuffer(GL_ARRAY_BUFFER, 0));
+    TS_GL_CHECK(glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0));
 }
 
 } // namespace tessel

@@ -1,5 +1,6 @@
 #include "renderer/VertexAttribValue.h"
 
+#include "platform/GLCheck.h"
 #include "renderer/GLProgram.h"
 
 namespace tessel {
@@ -18,7 +19,7 @@ void VertexAttribValue::apply() const {
     if (!_enabled || _attribute == nullptr) {
         return;
     }
-    glVertexAttribPointer(_attribute->index, _size, _type, _normalized, _stride, _pointer);
+    TS_GL_CHECK(glVertexAttribPointer(_attribute->index, _size, _type, _normalized, _stride, _pointer));
 }
 
 } // namespace tessel

@@ -6,6 +6,7 @@
 
 #include "base/Log.h"
 #include "base/Macros.h"
+#include "platform/GLCheck.h"
 
 namespace tessel {
 
@@ -34,16 +35,16 @@ bool VertexBuffer::init(int sizePerVertex, int vertexCount, GLenum usage) {
     _vertexCount = vertexCount;
     _usage = usage;
 
-    glGenBuffers(1, &_vbo);
-    glBindBuffer(GL_ARRAY_BUFFER, _vbo);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(bytes), nullptr, _usage);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    TS_GL_CHECK(glGenBuffers(1, &_vbo));
+    TS_GL_CHECK(glBindBuffer(GL_ARRAY_BUFFER, _vbo));
+    TS_GL_CHECK(glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(bytes), nullptr, _usage));
+    TS_GL_CHECK(glBindBuffer(GL_ARRAY_BUFFER, 0));
     return true;
 }
 
 VertexBuffer::~VertexBuffer() {
     if (_vbo != 0 && glIsBuffer(_vbo)) {
-        glDeleteBuffers(1, &_vbo);
+        TS_GL_CHECK(glDeleteBuffers(1, &_vbo));
         _vbo = 0;
     }
 }
@@ -61,10 +62,10 @@ bool VertexBuffer::updateVertices(const void* vertices, int count, int firstVert
     if (count > _vertexCount - firstVertex) {
         count = _vertexCount - firstVertex;
     }
-    glBindBuffer(GL_ARRAY_BUFFER, _vbo);
-    glBufferSubData(GL_ARRAY_BUFFER, GLintptr(firstVertex) * _sizePerVertex,
-                    GLsizeiptr(count) * _sizePerVertex, vertices);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    TS_GL_CHECK(glBindBuffer(GL_ARRAY_BUFFER, _vbo));
+    TS_GL_CHECK(glBufferSubData(GL_ARRAY_BUFFER, GLintptr(firstVertex) * _sizePerVertex,
+                                GLsizeiptr(count) * _sizePerVertex, vertices));
+    TS_GL_CHECK(glBindBuffer(GL_ARRAY_BUFFER, 0));
     return true;
 }
 

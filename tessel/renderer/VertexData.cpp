@@ -5,6 +5,7 @@
 
 #include "base/Log.h"
 #include "base/Macros.h"
+#include "platform/GLCheck.h"
 #include "renderer/GLStateCache.h"
 #include "renderer/VertexBuffer.h"
 
@@ -66,13 +67,13 @@ void VertexData::use() {
         const VertexBuffer* buffer = stream.first;
         const StreamAttribute& attribute = stream.second;
         if (first || buffer->getVBO() != lastBuffer) {
-            glBindBuffer(GL_ARRAY_BUFFER, buffer->getVBO());
+            TS_GL_CHECK(glBindBuffer(GL_ARRAY_BUFFER, buffer->getVBO()));
             lastBuffer = buffer->getVBO();
             first = false;
         }
-        glVertexAttribPointer(GLuint(semantic), attribute.size, attribute.type,
-                              attribute.normalize ? GL_TRUE : GL_FALSE, buffer->getSizePerVertex(),
-                              reinterpret_cast<const void*>(intptr_t(attribute.offset)));
+        TS_GL_CHECK(glVertexAttribPointer(
+            GLuint(semantic), attribute.size, attribute.type, attribute.normalize ? GL_TRUE : GL_FALSE,
+            buffer->getSizePerVertex(), reinterpret_cast<const void*>(intptr_t(attribute.offset))));
     }
 }
 

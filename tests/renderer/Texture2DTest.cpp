@@ -333,6 +333,24 @@ TEST_F(Texture2DTest, SwitchesFilteringNowOrForTheNextUpload) {
     EXPECT_EQ(boundTextureParameter(texture, GL_TEXTURE_WRAP_T), GL_MIRRORED_REPEAT);
 }
 
+TEST_F(Texture2DTest, AGLErrorInsideTheTextureCodeNamesTheCallAndItsFile) {
+    const Bytes pixels(4 * 4 * 4, 0);
+    Texture2D texture;
+    ASSERT_TRUE(texture.initWithData(pixels.data(), 64, Format::RGBA8888, 4, 4, Size()));
+    LogCapture capture;
+    // GL_REPEAT is no filter: GL_INVALID_ENUM for the min-filter call only.
+    texture.setTexParameters({GL_REPEAT, GL_LINEAR, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE});
+    const auto lines = capture.takeLines();
+#if defined(TESSEL_NO_ASSERTS)
+    EXPECT_TRUE(lines.empty());
+    EXPECT_EQ(glGetError(), GLenum(GL_INVALID_ENUM)) << "without asserts the error is left for the caller";
+#else
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].rfind("glTexParameteri: GL_INVALID_ENUM (Texture2D.cpp:", 0), 0u) << lines[0];
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+#endif
+}
+
 TEST_F(Texture2DTest, UpdatesARectangleOfLevelZero) {
     Texture2D empty;
     const uint32_t white = 0xFFFFFFFF;
