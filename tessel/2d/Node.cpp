@@ -16,6 +16,7 @@
 #include "base/EventDispatcher.h"
 #include "base/Log.h"
 #include "base/Macros.h"
+#include "base/MainThread.h"
 #include "base/Scheduler.h"
 #include "math/MathBase.h"
 
@@ -397,6 +398,7 @@ void Node::addChildWithName(Node* child, int localZOrder, const std::string& nam
 }
 
 void Node::addChildHelper(Node* child, int localZOrder, int tag, const std::string& name, bool setTag) {
+    TS_ASSERT_MAIN_THREAD();
     TS_ASSERT(child != nullptr, "addChild of a null node");
     TS_ASSERT(child->_parent == nullptr, "addChild of a node that already has a parent");
     TS_ASSERT(child != this, "addChild of a node to itself");

@@ -9,6 +9,7 @@
 #include "base/EventCustom.h"
 #include "base/EventDispatcher.h"
 #include "base/EventListenerCustom.h"
+#include "base/MainThread.h"
 #include "renderer/Renderer.h"
 
 namespace tessel {
@@ -95,6 +96,7 @@ void Scene::onProjectionChanged(EventCustom*) {
 void Scene::stepPhysicsAndNavigation(float) {}
 
 void Scene::render(Renderer* renderer) {
+    TS_ASSERT_MAIN_THREAD();
     const Mat4 transform = getNodeToParentTransform();
     const std::vector<Camera*>& cameras = getCameras();
     // Indices: a camera entering or leaving during a visit must not invalidate the walk.

@@ -15,6 +15,7 @@
 #include "base/EventDispatcher.h"
 #include "base/Log.h"
 #include "base/Macros.h"
+#include "base/MainThread.h"
 #include "base/PoolManager.h"
 #include "base/Scheduler.h"
 #include "base/StatsDigitsImage.h"
@@ -50,6 +51,7 @@ constexpr size_t kMatrixStackReserve = 64;
 } // namespace
 
 Director* Director::getInstance() {
+    TS_ASSERT_MAIN_THREAD();
     if (!s_sharedDirector) {
         s_sharedDirector = new (std::nothrow) Director();
         TS_ASSERT(s_sharedDirector != nullptr, "director: out of memory");
@@ -211,6 +213,7 @@ void Director::startAnimation() {
 }
 
 void Director::mainLoop() {
+    TS_ASSERT_MAIN_THREAD();
     if (_purgeDirectorInNextLoop) {
         _purgeDirectorInNextLoop = false;
         // Destroys this object: nothing may touch a member after it.

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "base/Macros.h"
+#include "base/MainThread.h"
 #include "base/RefArray.h"
 
 namespace tessel {
@@ -364,6 +365,7 @@ void Scheduler::performFunctionInEngineThread(std::function<void()> function) {
 }
 
 void Scheduler::update(float dt) {
+    TS_ASSERT_MAIN_THREAD();
     _updateHashLocked = true;
 
     if (_timeScale != 1.0f) {

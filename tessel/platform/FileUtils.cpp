@@ -16,6 +16,7 @@
 #include <cstring>
 
 #include "base/Log.h"
+#include "base/MainThread.h"
 #include "platform/PropertyList.h"
 
 namespace tessel {
@@ -314,6 +315,8 @@ std::string FileUtils::fullPathForFilename(const std::string& filename) {
     if (isAbsolutePath(filename)) {
         return filename;
     }
+    // Absolute names may be read from any thread; a lookup touches the path cache.
+    TS_ASSERT_MAIN_THREAD();
     const auto cached = _fullPathCache.find(filename);
     if (cached != _fullPathCache.end()) {
         return cached->second;

@@ -6,6 +6,7 @@
 
 #include "base/Log.h"
 #include "base/Macros.h"
+#include "base/MainThread.h"
 #include "math/Mat4.h"
 #include "math/Rect.h"
 #include "math/Size.h"
@@ -266,6 +267,7 @@ void Renderer::addCommand(RenderCommand* command) {
 }
 
 void Renderer::addCommand(RenderCommand* command, int renderQueueId) {
+    TS_ASSERT_MAIN_THREAD();
     TS_ASSERT(command != nullptr, "Renderer::addCommand(nullptr)");
     // A bad id would index past the queues: refuse it in every build.
     TS_FAIL_IF(renderQueueId < 0 || size_t(renderQueueId) >= _renderQueues.size(), ,
@@ -290,6 +292,7 @@ int Renderer::createRenderQueue() {
 }
 
 void Renderer::render() {
+    TS_ASSERT_MAIN_THREAD();
     if (_glViewAssigned) {
         for (RenderQueue& queue : _renderQueues) {
             queue.sort();

@@ -6,6 +6,7 @@
 #include "base/Director.h"
 #include "base/Log.h"
 #include "base/Macros.h"
+#include "base/MainThread.h"
 #include "base/Scheduler.h"
 #include "platform/FileUtils.h"
 #include "platform/Image.h"
@@ -47,6 +48,7 @@ std::string TextureCache::getDescription() const {
 // --- Synchronous loads ---------------------------------------------------------------------------------
 
 Texture2D* TextureCache::addImage(const std::string& path) {
+    TS_ASSERT_MAIN_THREAD();
     const std::string fullPath = FileUtils::getInstance()->fullPathForFilename(path);
     TS_FAIL_IF(fullPath.empty(), nullptr, "texturecache: no file '%s'", path.c_str());
     auto it = _textures.find(fullPath);
@@ -55,7 +57,8 @@ Texture2D* TextureCache::addImage(const std::string& path) {
     }
 
     auto* image = new (std::nothrow) Image();
-    if (image == nullptr || !image->initWithImageFile(fullPath)) {
+    // The path is resolved already: read it as it stands rather than search for it again.
+    if (image == nullptr || !image->initWithImageFileThreadSafe(fullPath)) {
         // The image logged why it could not decode.
         TS_SAFE_RELEASE(image);
         return nullptr;
@@ -96,6 +99,7 @@ Texture2D* TextureCache::addImage(Image* image, const std::string& key) {
 // --- Asynchronous loads --------------------------------------------------------------------------------
 
 void TextureCache::addImageAsync(const std::string& path, const TextureCallback& callback) {
+    TS_ASSERT_MAIN_THREAD();
     FileUtils* fileUtils = FileUtils::getInstance();
     const std::string fullPath = fileUtils->fullPathForFilename(path);
 
