@@ -1,29 +1,18 @@
-// Fades the sound engine's master gain.
+// Fades the sound engine's master gain; completing with stop stops every sound.
 #pragma once
 
-#include "audio/RSPropertyModifier.h"
+#include "audio/RSSoundEngine.h"
+#include "audio/RSTargetPropertyModifier.h"
 
 namespace Resonar {
 
-class RSSoundEngine;
-
-class RSSoundEngineFader : public RSPropertyModifier {
-public:
-    /// A new autoreleased modifier of the target's master gain; null, with a log line, when the target is not
-    /// a RSSoundEngine. The target is retained.
-    static RSSoundEngineFader* create(tessel::Ref* target, int interpolationType, float startValue,
-                                      float endValue);
-
-protected:
-    void setTargetProperty(float value) override;
-    float getTargetProperty() override;
-    void stopTarget() override;
-    bool isAllowableTarget(tessel::Ref* target) const override;
-    const char* allowableTypeName() const override;
-
-private:
-    using RSPropertyModifier::RSPropertyModifier;
-    RSSoundEngine* target() const;
+struct RSSoundEngineFaderAccess {
+    static constexpr const char* kTypeName = "RSSoundEngine";
+    static float get(RSSoundEngine& target) { return target.getMasterGain(); }
+    static void set(RSSoundEngine& target, float value) { target.setMasterGain(value); }
+    static void stop(RSSoundEngine& target) { target.stopAllSounds(); }
 };
+
+using RSSoundEngineFader = RSTargetPropertyModifier<RSSoundEngine, RSSoundEngineFaderAccess>;
 
 } // namespace Resonar

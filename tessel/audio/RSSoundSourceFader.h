@@ -1,29 +1,18 @@
-// Fades a source handle's gain.
+// Fades a source handle's gain; completing with stop stops the source.
 #pragma once
 
-#include "audio/RSPropertyModifier.h"
+#include "audio/RSSoundSource.h"
+#include "audio/RSTargetPropertyModifier.h"
 
 namespace Resonar {
 
-class RSSoundSource;
-
-class RSSoundSourceFader : public RSPropertyModifier {
-public:
-    /// A new autoreleased modifier of the target's gain; null, with a log line, when the target is not
-    /// a RSSoundSource. The target is retained.
-    static RSSoundSourceFader* create(tessel::Ref* target, int interpolationType, float startValue,
-                                      float endValue);
-
-protected:
-    void setTargetProperty(float value) override;
-    float getTargetProperty() override;
-    void stopTarget() override;
-    bool isAllowableTarget(tessel::Ref* target) const override;
-    const char* allowableTypeName() const override;
-
-private:
-    using RSPropertyModifier::RSPropertyModifier;
-    RSSoundSource* target() const;
+struct RSSoundSourceFaderAccess {
+    static constexpr const char* kTypeName = "RSSoundSource";
+    static float get(RSSoundSource& target) { return target.getGain(); }
+    static void set(RSSoundSource& target, float value) { target.setGain(value); }
+    static void stop(RSSoundSource& target) { target.stop(); }
 };
+
+using RSSoundSourceFader = RSTargetPropertyModifier<RSSoundSource, RSSoundSourceFaderAccess>;
 
 } // namespace Resonar

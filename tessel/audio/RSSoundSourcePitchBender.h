@@ -1,29 +1,18 @@
-// Bends a source handle's pitch.
+// Bends a source handle's pitch; completing with stop stops the source.
 #pragma once
 
-#include "audio/RSPropertyModifier.h"
+#include "audio/RSSoundSource.h"
+#include "audio/RSTargetPropertyModifier.h"
 
 namespace Resonar {
 
-class RSSoundSource;
-
-class RSSoundSourcePitchBender : public RSPropertyModifier {
-public:
-    /// A new autoreleased modifier of the target's pitch; null, with a log line, when the target is not
-    /// a RSSoundSource. The target is retained.
-    static RSSoundSourcePitchBender* create(tessel::Ref* target, int interpolationType, float startValue,
-                                            float endValue);
-
-protected:
-    void setTargetProperty(float value) override;
-    float getTargetProperty() override;
-    void stopTarget() override;
-    bool isAllowableTarget(tessel::Ref* target) const override;
-    const char* allowableTypeName() const override;
-
-private:
-    using RSPropertyModifier::RSPropertyModifier;
-    RSSoundSource* target() const;
+struct RSSoundSourcePitchBenderAccess {
+    static constexpr const char* kTypeName = "RSSoundSource";
+    static float get(RSSoundSource& target) { return target.getPitch(); }
+    static void set(RSSoundSource& target, float value) { target.setPitch(value); }
+    static void stop(RSSoundSource& target) { target.stop(); }
 };
+
+using RSSoundSourcePitchBender = RSTargetPropertyModifier<RSSoundSource, RSSoundSourcePitchBenderAccess>;
 
 } // namespace Resonar
