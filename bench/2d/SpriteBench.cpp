@@ -39,7 +39,6 @@
 #include "platform/Image.h"
 #include "platform/ios/GLViewImpl.h"
 #include "platform/ios/TSEAGLView.h"
-#include "renderer/FrameBuffer.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLStateCache.h"
@@ -284,8 +283,8 @@ void BM_SpriteFloor(benchmark::State& state) {
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(uint16_t)), indices.data(),
                  GL_STATIC_DRAW);
     const ColorRGBA white(255, 255, 255, 255);
-    // The colour the director's frame ends its clearing with: the default frame buffer's.
-    const ColorRGBAF clearColor = experimental::FrameBuffer::getOrCreateDefaultFBO(nullptr)->getClearColor();
+    // The screen's clear colour, as the director's frame clears with it.
+    const ColorRGBAF clearColor = Director::getInstance()->getRenderer()->getClearColor();
     const size_t bytes = quads.size() * sizeof(TexturedQuad);
     // Left, top, right, bottom texture coordinates of each frame.
     std::vector<Rect> frameUVs;
