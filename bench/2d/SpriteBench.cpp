@@ -1,11 +1,16 @@
 // N moving sprites under one running scene, all from one 256 x 256 premultiplied RGBA sheet of 16 frames
-// of 32 x 32 points, on a 640 x 960 headless surface, beside the floor: the same moves and the same
-// vertices written straight into one buffer and drawn with one glDrawElements per 16,384 quads. Every
-// frame ends with glFinish, so the GPU (the software rasteriser) is paid inside the frame.
+// of 32 x 32 points, drawn by the director's main loop into its GL view on a 640 x 960 headless surface,
+// beside the floor: the same moves and the same vertices written straight into one buffer and drawn with
+// one glDrawElements per 16,384 quads. Every frame ends with glFinish, so the GPU (the software
+// rasteriser) is paid inside the frame.
+//
+// Run with malloc's thresholds held steady, or Mesa's vertex path takes fresh pages every frame:
+//   GLIBC_TUNABLES=glibc.malloc.mmap_threshold=67108864:glibc.malloc.trim_threshold=268435456
 //
 // Each case runs 200 frames after 10 untimed ones and reports medians over the frames:
-//   engine_ms: moving the sprites, the scene's visit (transforms, culling, queuing) and the renderer's
-//              sort, batching and GL submission, up to but not including glFinish;
+//   engine_ms: moving the sprites and the director's frame (clear, the scene's visit with transforms,
+//              culling and queuing, the renderer's sort, batching and GL submission), up to but not
+//              including glFinish;
 //   frame_ms:  the whole frame, glClear to glFinish (also the manual time of the iteration);
 //   engine_ns_per_sprite: engine_ms per sprite;
 //   engine_min_ms, frame_min_ms: the fastest frame of each, steadier than the medians on a busy machine.
@@ -16,6 +21,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -28,13 +34,15 @@
 #include "base/Director.h"
 #include "base/PoolManager.h"
 #include "math/Mat4.h"
+#include "math/Rect.h"
+#include "platform/GLSurfaceHost.h"
 #include "platform/Image.h"
-#include "platform/linux/EglContext.h"
+#include "platform/ios/GLViewImpl.h"
+#include "platform/ios/TSEAGLView.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLStateCache.h"
 #include "renderer/Renderer.h"
-#include "renderer/RendererCameraHooks.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
 #include "renderer/TexturedVertex.h"
@@ -52,52 +60,36 @@ constexpr int kTimedFrames = 200;
 constexpr int kWarmUpFrames = 10;
 constexpr int kQuadsPerDraw = 16384;
 
-// The scene graph's hooks with the surface as the visible rectangle: the director has no GL view here,
-// so its own visible size is zero and every sprite would be culled.
-class SurfaceHooks : public RendererCameraHooks {
-public:
-    explicit SurfaceHooks(RendererCameraHooks* sceneGraph) : _sceneGraph(sceneGraph) {}
-    bool getVisitingCameraDepth(const Mat4& transform, float* outDepth) const override {
-        return _sceneGraph->getVisitingCameraDepth(transform, outDepth);
-    }
-    bool isVisitingDefaultCamera() const override { return _sceneGraph->isVisitingDefaultCamera(); }
-    Vec2 projectWithVisitingCamera(const Vec3& worldPoint) const override {
-        return _sceneGraph->projectWithVisitingCamera(worldPoint);
-    }
-    Rect getVisibleRect() const override { return Rect(0, 0, float(kWidth), float(kHeight)); }
-
-private:
-    RendererCameraHooks* _sceneGraph;
-};
-
 struct World {
     Scene* scene = nullptr;
     Texture2D* sheet = nullptr;
     std::vector<SpriteFrame*> frames;
 };
 
-// The context, the director's scene and the sheet, made once for the whole run.
+// The director's view on a headless surface (RGBA8, depth 24 with stencil 8, as the shell makes it), the
+// running scene and the sheet, made once for the whole run.
 World* world() {
     static World* made = []() -> World* {
-        static EglContext context;
-        if (!context.initHeadless(kWidth, kHeight)) {
+        std::unique_ptr<TSEAGLView> surface =
+            TSEAGLView::viewWithFrame(createGLSurfaceHost("egl-headless"), Rect(0, 0, kWidth, kHeight),
+                                      TSEAGLView::kEAGLColorFormatRGBA8, 0x88F0);
+        if (!surface) {
+            return nullptr;
+        }
+        GLViewImpl* view = GLViewImpl::createWithEAGLView(std::move(surface));
+        if (view == nullptr) {
             return nullptr;
         }
         Director* director = Director::getInstance();
-        Configuration::getInstance()->gatherGPUInfo();
-        GLProgramCache::getInstance();
-        director->setWinSize(Size(kWidth, kHeight));
+        director->setOpenGLView(view);
         director->setProjection(Director::Projection::TwoD);
-        Camera::setDefaultViewport(0, 0, kWidth, kHeight);
-        director->getRenderer()->initGLView();
-        static SurfaceHooks hooks(RendererCameraHooks::get());
-        RendererCameraHooks::install(&hooks);
+        GLProgramCache::getInstance();
 
         auto* w = new World();
         w->scene = Scene::create();
         w->scene->getDefaultCamera()->setBackgroundBrush(nullptr);
         director->runWithScene(w->scene);
-        director->setNextScene();
+        director->mainLoop();
 
         // 16 frames on a 4 x 4 grid of 64-pixel cells, each a 32 x 32 disc with soft, premultiplied edges.
         std::vector<unsigned char> pixels(size_t(kSheetSize) * kSheetSize * 4, 0);
@@ -208,7 +200,8 @@ void BM_SpriteScene(benchmark::State& state) {
     }
     const int count = int(state.range(0));
     const bool tiny = state.range(1) != 0;
-    Renderer* renderer = Director::getInstance()->getRenderer();
+    Director* director = Director::getInstance();
+    Renderer* renderer = director->getRenderer();
     Motion motion(count);
     std::vector<Sprite*> sprites;
     sprites.reserve(size_t(count));
@@ -229,19 +222,14 @@ void BM_SpriteScene(benchmark::State& state) {
     std::vector<double> sceneTimes;
     auto runFrame = [&] {
         const Clock::time_point start = Clock::now();
-        renderer->clear();
-        const Clock::time_point cleared = Clock::now();
         for (size_t i = 0; i < sprites.size(); ++i) {
             motion.step(i);
             sprites[i]->setPositionXY(motion.x[i], motion.y[i]);
         }
         const Clock::time_point moved = Clock::now();
-        renderer->clearDrawStats();
-        w->scene->render(renderer);
-        // As the director's frame does: once more for whatever was queued after the scene (nothing here).
-        renderer->render();
+        director->mainLoop();
         const Clock::time_point submitted = Clock::now();
-        moveTimes.push_back(msSince(cleared, moved));
+        moveTimes.push_back(msSince(start, moved));
         sceneTimes.push_back(msSince(moved, submitted));
         glFinish();
         const Clock::time_point end = Clock::now();
@@ -257,8 +245,9 @@ void BM_SpriteScene(benchmark::State& state) {
         state.SetIterationTime(frameMs / 1e3);
     }
     report(state, count, engine, frame, double(renderer->getDrawnBatches()));
-    // Where the engine's time goes: the moves (setters), and the scene's rendering (visit with transforms,
-    // culling and queuing, then the renderer's sort, batching, vertex transform and copy, GL submission).
+    // Where the engine's time goes: the moves (setters), and the director's frame (clear, visit with
+    // transforms, culling and queuing, then the renderer's sort, batching, vertex transform and copy, GL
+    // submission).
     state.counters["move_ms"] = median(moveTimes);
     state.counters["scene_ms"] = median(sceneTimes);
     w->scene->removeAllChildren();
@@ -294,6 +283,8 @@ void BM_SpriteFloor(benchmark::State& state) {
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(uint16_t)), indices.data(),
                  GL_STATIC_DRAW);
     const ColorRGBA white(255, 255, 255, 255);
+    // The screen's clear colour, as the director's frame clears with it.
+    const ColorRGBAF clearColor = Director::getInstance()->getRenderer()->getClearColor();
     const size_t bytes = quads.size() * sizeof(TexturedQuad);
     // Left, top, right, bottom texture coordinates of each frame.
     std::vector<Rect> frameUVs;
@@ -314,6 +305,7 @@ void BM_SpriteFloor(benchmark::State& state) {
     auto runFrame = [&] {
         const Clock::time_point start = Clock::now();
         glDepthMask(GL_TRUE);
+        glClearColor(clearColor.r, clearColor.g, clearColor.b, clearColor.a);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         for (size_t i = 0; i < quads.size(); ++i) {
             motion.step(i);

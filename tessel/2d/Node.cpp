@@ -777,8 +777,12 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
     }
     const uint32_t flags = processParentFlags(parentTransform, parentFlags);
 
-    _director->pushMatrix(MatrixStackType::ModelView);
-    _director->loadMatrix(MatrixStackType::ModelView, _modelViewTransform);
+    // Read once: the pop must match the push even if a draw changes the setting.
+    const bool loadsStack = _drawReadsModelViewStack;
+    if (loadsStack) {
+        _director->pushMatrix(MatrixStackType::ModelView);
+        _director->loadMatrix(MatrixStackType::ModelView, _modelViewTransform);
+    }
 
     const bool visibleByCamera = isVisitableByVisitingCamera();
     if (!_children.empty()) {
@@ -804,7 +808,9 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
         draw(renderer, _modelViewTransform, flags);
     }
 
-    _director->popMatrix(MatrixStackType::ModelView);
+    if (loadsStack) {
+        _director->popMatrix(MatrixStackType::ModelView);
+    }
 }
 
 void Node::prefetchChild(size_t index) const {
@@ -847,6 +853,38 @@ void Node::updateTransform() {
     }
 }
 
+namespace {
+
+// The rotation of `q` (with the x and y axes turned by their own angles when the two Z rotations
+// differ) about the anchor (ax, ay), placed at `translation`: translation x rotation x (-ax, -ay, 0).
+void rotatedAboutAnchor(const Quaternion& q, float rotationZ_X, float rotationZ_Y, const Vec3& translation,
+                        float ax, float ay, Mat4* out) {
+    Mat4::createRotation(q, out);
+    if (rotationZ_X != rotationZ_Y) {
+        // A rotation with skew: the x and y axes turn by their own angles (clockwise, y up).
+        const float radiansX = rotationZ_X * kDegreesToRadians;
+        const float radiansY = rotationZ_Y * kDegreesToRadians;
+        const float cx = std::cos(radiansX);
+        const float sx = std::sin(-radiansX);
+        const float cy = std::cos(radiansY);
+        const float sy = std::sin(-radiansY);
+        float* m = out->m;
+        const float m0 = m[0], m1 = m[1], m4 = m[4], m5 = m[5], m8 = m[8], m9 = m[9];
+        m[0] = cy * m0 - sx * m1;
+        m[4] = cy * m4 - sx * m5;
+        m[8] = cy * m8 - sx * m9;
+        m[1] = sy * m0 + cx * m1;
+        m[5] = sy * m4 + cx * m5;
+        m[9] = sy * m8 + cx * m9;
+    }
+    Mat4 placed;
+    Mat4::createTranslation(translation.x, translation.y, translation.z, &placed);
+    *out = placed * *out;
+    out->translate(-ax, -ay, 0.0f);
+}
+
+} // namespace
+
 const Mat4& Node::getNodeToParentTransform() const {
     if (!_transformDirty) {
         return _transform;
@@ -866,30 +904,17 @@ const Mat4& Node::getNodeToParentTransform() const {
         x -= ax;
         y -= ay;
     }
-    Mat4 translation;
-    Mat4::createTranslation(x + ax, y + ay, z, &translation);
-    Mat4::createRotation(_rotationQuat, &_transform);
-
-    if (_rotationZ_X != _rotationZ_Y) {
-        // A rotation with skew: the x and y axes turn by their own angles (clockwise, y up).
-        const float radiansX = _rotationZ_X * kDegreesToRadians;
-        const float radiansY = _rotationZ_Y * kDegreesToRadians;
-        const float cx = std::cos(radiansX);
-        const float sx = std::sin(-radiansX);
-        const float cy = std::cos(radiansY);
-        const float sy = std::sin(-radiansY);
-        float* m = _transform.m;
-        const float m0 = m[0], m1 = m[1], m4 = m[4], m5 = m[5], m8 = m[8], m9 = m[9];
-        m[0] = cy * m0 - sx * m1;
-        m[4] = cy * m4 - sx * m5;
-        m[8] = cy * m8 - sx * m9;
-        m[1] = sy * m0 + cx * m1;
-        m[5] = sy * m4 + cx * m5;
-        m[9] = sy * m8 + cx * m9;
+    const Quaternion& q = _rotationQuat;
+    if (q.x == 0.0f && q.y == 0.0f && q.z == 0.0f && q.w == 1.0f && _rotationZ_X == _rotationZ_Y) {
+        // Unrotated, the most common case: the two translations of the general form without its matrix
+        // products, summed as the products sum them, so the matrix has the same bits.
+        _transform = Mat4::IDENTITY;
+        _transform.m[12] = (x + ax) + -ax;
+        _transform.m[13] = (y + ay) + -ay;
+        _transform.m[14] = z;
+    } else {
+        rotatedAboutAnchor(q, _rotationZ_X, _rotationZ_Y, Vec3(x + ax, y + ay, z), ax, ay, &_transform);
     }
-
-    _transform = translation * _transform;
-    _transform.translate(-ax, -ay, 0.0f);
 
     float* m = _transform.m;
     if (_scaleX != 1.0f) {

@@ -488,6 +488,10 @@ protected:
     bool _useAdditionalTransform = false;
     bool _ignoreAnchorPointForPosition = false;
     bool _reorderChildDirty = false;
+    // Whether this node's draw reads its transform from the director's model-view stack: then its
+    // visit loads the stack for it. Nodes whose draw takes the transform argument only (sprites) clear
+    // it, and their visit leaves the stack alone.
+    bool _drawReadsModelViewStack = true;
     uint16_t _cameraMask = 1;
     float _rotationZ_X = 0.0f;
     float _rotationZ_Y = 0.0f;

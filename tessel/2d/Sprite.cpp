@@ -97,7 +97,10 @@ Sprite* Sprite::createWithSpriteFrameName(const std::string& frameName) {
     return createWithSpriteFrame(frame);
 }
 
-Sprite::Sprite() = default;
+Sprite::Sprite() {
+    // The draw queues its command with the transform it is given: the visit need not load the stack.
+    _drawReadsModelViewStack = false;
+}
 
 Sprite::~Sprite() {
     TS_SAFE_RELEASE_NULL(_spriteFrame);

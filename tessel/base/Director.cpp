@@ -250,8 +250,10 @@ void Director::drawScene() {
         _scheduler->update(_deltaTime);
         _eventDispatcher->dispatchEvent(_eventAfterUpdate);
     }
+    // One clear of the screen (the renderer's, with the default frame buffer's values), then the
+    // off-screen frame buffers with theirs.
     _renderer->clear();
-    experimental::FrameBuffer::clearAllFBOs();
+    experimental::FrameBuffer::clearOffscreenFBOs();
     if (_nextScene) {
         setNextScene();
     }

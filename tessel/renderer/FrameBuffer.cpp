@@ -57,6 +57,14 @@ void FrameBuffer::clearAllFBOs() {
     }
 }
 
+void FrameBuffer::clearOffscreenFBOs() {
+    for (FrameBuffer* frameBuffer : liveFrameBuffers()) {
+        if (!frameBuffer->_isDefault) {
+            frameBuffer->clearFBO();
+        }
+    }
+}
+
 const std::set<FrameBuffer*>& FrameBuffer::getLiveFrameBuffers() {
     return liveFrameBuffers();
 }

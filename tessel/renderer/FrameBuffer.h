@@ -1,6 +1,7 @@
 // A GL framebuffer object with the values it is cleared with. The default one wraps the framebuffer the
 // GL view had bound when the director installed it; off-screen ones own their GL framebuffer and draw
-// into the render targets attached to them. The director clears every live frame buffer once a frame.
+// into the render targets attached to them. The director clears every live frame buffer once a frame:
+// the default one through the renderer's clear, the others here.
 #pragma once
 
 #include <GLES2/gl2.h>
@@ -35,6 +36,9 @@ public:
     static void applyDefaultFBO();
     /// clearFBO on every live frame buffer, in address order; the default one is bound at the end.
     static void clearAllFBOs();
+    /// clearFBO on every live frame buffer but the default one, whose clear is the renderer's
+    /// (Renderer::clear); each ends by binding the default one. The director's frame calls it.
+    static void clearOffscreenFBOs();
     /// The frame buffers alive now, default one included, in address order.
     static const std::set<FrameBuffer*>& getLiveFrameBuffers();
     /// GL_MAX_RENDERBUFFER_SIZE of the current context (0 without one).

@@ -13,6 +13,7 @@
 #include "math/Vec3.h"
 #include "renderer/BatchCommand.h"
 #include "renderer/CustomCommand.h"
+#include "renderer/FrameBuffer.h"
 #include "renderer/GLExtensions.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLStateCache.h"
@@ -316,10 +317,39 @@ void Renderer::clean() {
     _lastBatchedMeshCommand = nullptr;
 }
 
+void Renderer::setClearColor(const ColorRGBAF& color) {
+    _clearColor = color;
+    if (experimental::FrameBuffer* screen = experimental::FrameBuffer::getOrCreateDefaultFBO(nullptr)) {
+        screen->setClearColor(color);
+        _clearColorPending = false;
+    } else {
+        _clearColorPending = true;
+    }
+}
+
+const ColorRGBAF& Renderer::getClearColor() const {
+    const experimental::FrameBuffer* screen = experimental::FrameBuffer::getOrCreateDefaultFBO(nullptr);
+    return screen != nullptr && !_clearColorPending ? screen->getClearColor() : _clearColor;
+}
+
 void Renderer::clear() {
     glDepthMask(GL_TRUE);
-    glClearColor(_clearColor.r, _clearColor.g, _clearColor.b, _clearColor.a);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (experimental::FrameBuffer* screen = experimental::FrameBuffer::getOrCreateDefaultFBO(nullptr)) {
+        if (_clearColorPending) {
+            screen->setClearColor(_clearColor);
+            _clearColorPending = false;
+        }
+        // The screen's own values, in the one clear of the frame that covers everything it holds.
+        screen->applyFBO();
+        const ColorRGBAF& color = screen->getClearColor();
+        glClearColor(color.r, color.g, color.b, color.a);
+        glClearDepthf(screen->getClearDepth());
+        glClearStencil(screen->getClearStencil());
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    } else {
+        glClearColor(_clearColor.r, _clearColor.g, _clearColor.b, _clearColor.a);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
     glDepthMask(GL_FALSE);
     if (RenderState::StateBlock* mirror = RenderState::getDefaultStateBlock()) {
         mirror->setDepthWrite(false);

@@ -69,8 +69,10 @@ public:
     /// Empties every queue and both batches and forgets the last material and the open mesh batch.
     void clean();
 
-    /// Clears colour and depth with depth writes on, then leaves depth writes off (recorded in the
-    /// default state block). Main thread.
+    /// Clears the screen, once a frame: with the view's default frame buffer, binds it and clears its
+    /// colour, depth and stencil with its clear values (so no second clear of the screen is needed);
+    /// without one, the bound target's colour and depth with this renderer's colour. Depth writes are
+    /// on for the clear and off after it (recorded in the default state block). Main thread.
     void clear();
 
     /// Depth testing for 2D drawing: on sets clear depth 1 and GL_LEQUAL, off disables the test; both
@@ -83,8 +85,11 @@ public:
     /// half extents; true in every other case (no scene, a user camera, no camera hooks).
     bool checkVisibility(const Mat4& transform, const Size& size) const;
 
-    void setClearColor(const ColorRGBAF& color) { _clearColor = color; }
-    const ColorRGBAF& getClearColor() const { return _clearColor; }
+    /// The screen's one clear colour. Once the view has a default frame buffer this is that frame
+    /// buffer's colour: setting either sets both, and a colour set before the frame buffer existed
+    /// reaches it at the next clear.
+    void setClearColor(const ColorRGBAF& color);
+    const ColorRGBAF& getClearColor() const;
 
     // Draw statistics: every GL draw call of the engine adds one batch and its indices (or vertices,
     // for non-indexed draws). The director reads and clears them once per frame.
@@ -142,6 +147,8 @@ private:
     void uploadVertices(const void* vertices, size_t byteCount);
 
     ColorRGBAF _clearColor{0.0f, 0.0f, 0.0f, 0.0f};
+    // Set while a colour given before the default frame buffer existed has yet to reach it.
+    bool _clearColorPending = false;
     std::vector<int> _groupStack;
     // A deque: a group command visited from inside a queue must not move the queues being walked.
     std::deque<RenderQueue> _renderQueues;

@@ -147,6 +147,57 @@ TEST_F(NodeTransformTest, PlacesPointsInTheWorldAsWorkedOutByHand) {
     }
 }
 
+TEST_F(NodeTransformTest, AnUnrotatedMatrixHasTheBitsOfTheTranslationsMultipliedOut) {
+    Geometry turnedBack = centred(10.3f, -7.1f, 33, 17);
+    struct Row {
+        const char* name;
+        Geometry geometry;
+        float z;
+        bool turnAndBack;
+    };
+    const Row rows[] = {
+        {"about a centred anchor at fractions", centred(10.3f, -7.1f, 33, 17), 0.0f, false},
+        {"ignoring the anchor",
+         [] {
+             Geometry g = centred(101.7f, 0.35f, 31, 9);
+             g.ignoreAnchor = true;
+             return g;
+         }(),
+         0.0f, false},
+        {"raised in z", centred(-3.3f, 250.9f, 7, 3), 4.5f, false},
+        {"turned and turned back", turnedBack, 0.0f, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        RecordingNode* node = make();
+        apply(node, row.geometry);
+        node->setPositionZ(row.z);
+        if (row.turnAndBack) {
+            node->setRotation(90.0f);
+            node->getNodeToParentTransform();
+            node->setRotation(0.0f);
+        }
+        // The general form: translation to the anchor's place times the identity rotation times the
+        // translation back by the anchor.
+        const Vec2 anchor = node->getAnchorPointInPoints();
+        Vec2 place = node->getPosition();
+        if (row.geometry.ignoreAnchor) {
+            place += anchor;
+        }
+        place -= anchor;
+        Mat4 expected;
+        Mat4::createTranslation(place.x + anchor.x, place.y + anchor.y, row.z, &expected);
+        Mat4 rotation;
+        Mat4::createRotation(Quaternion::identity(), &rotation);
+        expected = expected * rotation;
+        expected.translate(-anchor.x, -anchor.y, 0.0f);
+        const Mat4& actual = node->getNodeToParentTransform();
+        for (int i = 0; i < 16; ++i) {
+            EXPECT_EQ(actual.m[i], expected.m[i]) << "element " << i;
+        }
+    }
+}
+
 TEST_F(NodeTransformTest, ConvertsRelativeToTheAnchorAndUpToAnAncestor) {
     Node* root = Node::create();
     Node* middle = Node::create();

@@ -11,6 +11,7 @@
 #include "2d/Scene.h"
 #include "2d/SpriteFrame.h"
 #include "2d/SpriteFrameCache.h"
+#include "NodeTestSupport.h"
 #include "SpriteTestSupport.h"
 #include "base/Director.h"
 #include "platform/Image.h"
@@ -408,6 +409,39 @@ TEST_F(SpriteTest, TheShownFrameIsKnownAndOneIsDescribedWhenNoneWasSet) {
     EXPECT_EQ(described->getTexture(), upright->getTexture());
     EXPECT_TRUE(plain->isFrameDisplayed(described));
     EXPECT_NE(plain->getSpriteFrame(), described) << "a new frame each time: it is not stored";
+}
+
+// A sprite that notes the top of the model-view stack when it draws.
+class StackReadingSprite : public Sprite {
+public:
+    static StackReadingSprite* create() {
+        auto* sprite = new StackReadingSprite();
+        sprite->init();
+        sprite->autorelease();
+        return sprite;
+    }
+    void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override {
+        stackTopAtDraw = _director->getMatrix(MatrixStackType::ModelView);
+        Sprite::draw(renderer, transform, flags);
+    }
+    Mat4 stackTopAtDraw;
+};
+
+TEST_F(SpriteTest, ASpriteVisitLeavesTheModelViewStackAloneAndNodesBelowItStillFindTheirOwnMatrix) {
+    Director* director = Director::getInstance();
+    StackReadingSprite* sprite = StackReadingSprite::create();
+    RecordingNode* below = RecordingNode::create("below", nullptr);
+    sprite->addChild(below);
+    sprite->setPositionXY(5.0f, 7.0f);
+    below->setPositionXY(1.0f, 2.0f);
+    scene()->addChild(sprite);
+    const Mat4 stackBefore = director->getMatrix(MatrixStackType::ModelView);
+    renderScene();
+    EXPECT_EQ(below->drawCount, 1);
+    EXPECT_EQ(below->stackTopAtDraw, below->getModelViewTransform()) << "a node whose draw reads the stack";
+    EXPECT_FLOAT_EQ(below->stackTopAtDraw.m[12], 6.0f);
+    EXPECT_NE(sprite->stackTopAtDraw, sprite->getModelViewTransform()) << "the sprite's visit loaded nothing";
+    EXPECT_EQ(director->getMatrix(MatrixStackType::ModelView), stackBefore) << "balanced";
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include "renderer/RenderTarget.h"
 #include "renderer/RenderTargetDepthStencil.h"
 #include "renderer/RenderTargetRenderBuffer.h"
+#include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
 #include "renderer/Viewport.h"
 #include "support/LogCapture.h"
@@ -293,6 +294,62 @@ TEST_F(FrameBufferTest, TheDirectorClearsEveryFrameBufferEachFrameAndHoldsTheDef
     Configuration::getInstance()->gatherGPUInfo();
     RenderState::initialize();
     GLStateCache::invalidateStateCache();
+}
+
+TEST_F(FrameBufferTest, TheDirectorsFrameClearsTheScreenWithTheOneColourACallerSetsOnce) {
+    enum class SetOn { Nothing, RendererBeforeTheView, RendererAfterTheView, DefaultFrameBuffer };
+    struct Row {
+        const char* name;
+        SetOn setOn;
+        ColorRGBAF colour;
+        uint32_t rgba;
+    };
+    const Row rows[] = {
+        {"unset: the default frame buffer's opaque black", SetOn::Nothing, ColorRGBAF(0, 0, 0, 1),
+         0x000000FF},
+        {"on the renderer, before the view", SetOn::RendererBeforeTheView, ColorRGBAF(0, 1, 0, 1),
+         0x00FF00FF},
+        {"on the renderer, with the view", SetOn::RendererAfterTheView, ColorRGBAF(1, 0, 1, 1), 0xFF00FFFF},
+        {"on the default frame buffer", SetOn::DefaultFrameBuffer, ColorRGBAF(0, 0, 1, 1), 0x0000FFFF},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        RenderState::finalize();
+        auto* director = new OwnDirector();
+        Renderer* renderer = director->getRenderer();
+        if (row.setOn == SetOn::RendererBeforeTheView) {
+            renderer->setClearColor(row.colour);
+        }
+        director->setOpenGLView(ContextView::create());
+        endFrame();
+        FrameBuffer* screen = FrameBuffer::getOrCreateDefaultFBO(nullptr);
+        ASSERT_NE(screen, nullptr);
+        if (row.setOn == SetOn::RendererAfterTheView) {
+            renderer->setClearColor(row.colour);
+        } else if (row.setOn == SetOn::DefaultFrameBuffer) {
+            screen->setClearColor(row.colour);
+        }
+        EXPECT_EQ(renderer->getClearColor(), row.colour) << "the renderer answers the screen's colour";
+
+        // A stale screen: white, and depth 0 that no square would pass.
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glDepthMask(GL_TRUE);
+        glClearColor(1, 1, 1, 1);
+        glClearDepthf(0.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        director->drawScene();
+        EXPECT_EQ(screen->getClearColor(), row.colour) << "one colour in both places";
+        EXPECT_FALSE(depthWritesOn());
+        EXPECT_TRUE(pixelsMatch(readPixels(0, 0, 4, 4), RgbaPixels::filled(4, 4, row.rgba), 0));
+        EXPECT_TRUE(squareAtHalfDepthPasses(GlTestContext::kWidthInPixels, GlTestContext::kHeightInPixels))
+            << "the frame's clear covers the depth too";
+        glDisable(GL_DEPTH_TEST);
+        glClearDepthf(1.0f);
+        director->release();
+        Configuration::getInstance()->gatherGPUInfo();
+        RenderState::initialize();
+        GLStateCache::invalidateStateCache();
+    }
 }
 
 } // namespace tessel::test
