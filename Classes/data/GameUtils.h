@@ -1,4 +1,4 @@
-// The small helpers the whole game shares: text replacement and splitting, the game's random numbers
+// The small helpers the whole game shares: the text helpers (TextUtils.h), the game's random numbers
 // (all on the C library's one generator), weighted draws without repetition, pausing a node tree and
 // frame animations from numbered sprite frames. Main thread only.
 #pragma once
@@ -7,18 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "data/TextUtils.h"
+
 namespace tessel {
 class Animation;
 class Node;
 } // namespace tessel
-
-/// Replaces every occurrence of `from` (never empty) by `to` in place; inserted text is not searched
-/// again. Returns the text.
-std::string& replaceAll(std::string& text, const std::string& from, const std::string& to);
-
-/// Appends the pieces between the separators to `outPieces`: adjacent separators give an empty piece,
-/// a trailing separator an empty last piece, an empty text one empty piece.
-void splitString(std::string text, const std::string& separator, std::vector<std::string>& outPieces);
 
 /// Seeds the C library generator from the wall clock in milliseconds (32-bit, wrapping).
 void seedRandom();

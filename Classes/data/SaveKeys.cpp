@@ -4,7 +4,7 @@
 #include <climits>
 #include <vector>
 
-#include "data/GameUtils.h"
+#include "data/TextUtils.h"
 
 using namespace save_counts;
 
