@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 #include "storage/QxLocalStorage.h"
 
@@ -24,4 +25,28 @@ public:
 
     /// The process's encrypted store (the qxLocalStorage functions) under the build's password.
     static KeyValueStore& local();
+};
+
+/// The process's encrypted store under a given password and over a given file system (null: SQLite's
+/// default); `KeyValueStore::local` is the one with the build's password.
+class QxKeyValueStore final : public KeyValueStore {
+public:
+    QxKeyValueStore(std::string password, sqlite3_vfs* base) : _password(std::move(password)), _base(base) {}
+    bool open(const std::string& path) override { return qxLocalStorageInitWith(path, _password, _base); }
+    bool isOpen() const override { return qxLocalStorageIsInit(); }
+    bool isUsable() const override { return qxLocalStorageIsUsable(); }
+    void close() override { qxLocalStorageFree(); }
+    QxReadResult readItem(const std::string& key, std::string& outValue) override {
+        return qxLocalStorageReadItem(key, outValue);
+    }
+    bool setItem(const std::string& key, const std::string& value) override {
+        return qxLocalStorageSetItem(key, value);
+    }
+    bool begin(bool forWriting) override { return qxLocalStorageBegin(forWriting); }
+    bool commit() override { return qxLocalStorageCommit(); }
+    void rollback() override { qxLocalStorageRollback(); }
+
+private:
+    std::string _password;
+    sqlite3_vfs* _base;
 };

@@ -31,27 +31,7 @@ int openDescriptorCount();
 /// "ok" when the database opens with the password and passes PRAGMA integrity_check, else the error.
 std::string integrityCheck(const std::string& path, const std::string& password);
 
-/// The process store opened with a given password over a given file system (null: the default).
-class StoreOver final : public KeyValueStore {
-public:
-    StoreOver(std::string password, sqlite3_vfs* base) : _password(std::move(password)), _base(base) {}
-    bool open(const std::string& path) override { return qxLocalStorageInitWith(path, _password, _base); }
-    bool isOpen() const override { return qxLocalStorageIsInit(); }
-    bool isUsable() const override { return qxLocalStorageIsUsable(); }
-    void close() override { qxLocalStorageFree(); }
-    QxReadResult readItem(const std::string& key, std::string& outValue) override {
-        return qxLocalStorageReadItem(key, outValue);
-    }
-    bool setItem(const std::string& key, const std::string& value) override {
-        return qxLocalStorageSetItem(key, value);
-    }
-    bool begin(bool forWriting) override { return qxLocalStorageBegin(forWriting); }
-    bool commit() override { return qxLocalStorageCommit(); }
-    void rollback() override { qxLocalStorageRollback(); }
-
-private:
-    std::string _password;
-    sqlite3_vfs* _base;
-};
+/// The process store with a given password over a given file system (null: the default).
+using StoreOver = QxKeyValueStore;
 
 } // namespace save_test
