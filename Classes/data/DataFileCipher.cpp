@@ -1,0 +1,94 @@
+#include "data/DataFileCipher.h"
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "app/GameKeys.h"
+#include "base/Data.h"
+
+namespace {
+
+constexpr uint32_t kDelta = 0x9E3779B9u;
+
+uint32_t mix(uint32_t y, uint32_t z, uint32_t sum, uint32_t p, uint32_t e, const uint32_t key[4]) {
+    return (((z >> 5) ^ (y << 2)) + ((y >> 3) ^ (z << 4))) ^ ((sum ^ y) + (key[(p & 3) ^ e] ^ z));
+}
+
+uint32_t loadLittleEndian(const unsigned char* b) {
+    return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+}
+
+void storeLittleEndian(uint32_t v, unsigned char* b) {
+    b[0] = static_cast<unsigned char>(v);
+    b[1] = static_cast<unsigned char>(v >> 8);
+    b[2] = static_cast<unsigned char>(v >> 16);
+    b[3] = static_cast<unsigned char>(v >> 24);
+}
+
+} // namespace
+
+void xxteaDecipher(uint32_t* v, int32_t n, const uint32_t key[4]) {
+    if (n > 1) {
+        const uint32_t count = static_cast<uint32_t>(n);
+        uint32_t rounds = 6 + 52 / count;
+        uint32_t sum = 0;
+        uint32_t z = v[count - 1];
+        while (rounds-- > 0) {
+            sum += kDelta;
+            const uint32_t e = (sum >> 2) & 3;
+            for (uint32_t p = 0; p < count; ++p) {
+                const uint32_t y = v[(p + 1) % count];
+                v[p] += mix(y, z, sum, p, e, key);
+                z = v[p];
+            }
+        }
+    } else if (n < -1) {
+        // -n, taken in 64 bits so that the most negative count cannot overflow.
+        const uint32_t count = static_cast<uint32_t>(-static_cast<int64_t>(n));
+        uint32_t rounds = 6 + 52 / count;
+        uint32_t sum = rounds * kDelta;
+        uint32_t y = v[0];
+        while (rounds-- > 0) {
+            const uint32_t e = (sum >> 2) & 3;
+            for (uint32_t p = count; p-- > 0;) {
+                const uint32_t z = v[(p + count - 1) % count];
+                v[p] -= mix(y, z, sum, p, e, key);
+                y = v[p];
+            }
+            sum -= kDelta;
+        }
+    }
+}
+
+void dataFileKeyWords(uint32_t outKey[4]) {
+    static_assert(sizeof(game_keys::kDataFileKey) == 17, "the data-file key is 16 characters");
+    const auto* chars = reinterpret_cast<const unsigned char*>(game_keys::kDataFileKey);
+    for (int i = 0; i < 4; ++i) {
+        outKey[i] = loadLittleEndian(chars + 4 * i);
+    }
+}
+
+void decipherDataFile(tessel::Data& data) {
+    const int64_t wordCount = data.getSize() / 4;
+    if (wordCount < 2 || !data.getBytes()) {
+        return;
+    }
+    // Tables are far below 8 GiB; a count past int32 would be a corrupt size, left as it is.
+    if (wordCount > INT32_MAX) {
+        return;
+    }
+    uint32_t key[4];
+    dataFileKeyWords(key);
+    // The bytes need not be 4-aligned and are little-endian whatever the host: go through words.
+    unsigned char* bytes = data.getBytes();
+    std::vector<uint32_t> words(static_cast<size_t>(wordCount));
+    for (size_t i = 0; i < words.size(); ++i) {
+        words[i] = loadLittleEndian(bytes + 4 * i);
+    }
+    xxteaDecipher(words.data(), -static_cast<int32_t>(wordCount), key);
+    for (size_t i = 0; i < words.size(); ++i) {
+        storeLittleEndian(words[i], bytes + 4 * i);
+    }
+    std::memset(key, 0, sizeof(key));
+}

@@ -1,0 +1,20 @@
+// The decipher of the bundle's enciphered data tables ("jsonb/" and the other ".b" files): one XXTEA
+// block over the file's whole 32-bit words, the 0..3 bytes after them stored as they are.
+#pragma once
+
+#include <cstdint>
+
+namespace tessel {
+class Data;
+}
+
+/// XXTEA in place over n words: n > 1 enciphers n words, n < -1 deciphers -n words, -1..1 does
+/// nothing. The key is four 32-bit words.
+void xxteaDecipher(uint32_t* words, int32_t n, const uint32_t key[4]);
+
+/// The data-file key of the build as four little-endian words of its 16 characters.
+void dataFileKeyWords(uint32_t outKey[4]);
+
+/// Deciphers the whole words of a file read by FileUtils::getDataFromFile in place with the data-file
+/// key; its size does not change. Files under 8 bytes (one word or none) stay as they are.
+void decipherDataFile(tessel::Data& data);

@@ -1,0 +1,391 @@
+#include "data/UserData.h"
+
+#include <algorithm>
+#include <climits>
+#include <utility>
+#include <vector>
+
+#include "base/Log.h"
+#include "base/Macros.h"
+#include "data/AchieveMgr.h"
+#include "data/SaveKeys.h"
+#include "platform/FileUtils.h"
+#include "storage/KeyValueStore.h"
+
+using tessel::log;
+
+namespace {
+
+UserData* s_instance = nullptr;
+
+const char* const kGoldKey = "itemid_good_gold";
+const char* const kCrystalKey = "itemid_good_crystal";
+const char* const kTiliKey = "key_tili_num";
+
+std::string addToAmount(const std::string& text, int32_t amount) {
+    return std::to_string(addSaturating(parseSaveInt(text), amount));
+}
+
+} // namespace
+
+UserData* UserData::getInstance() {
+    if (!s_instance) {
+        // The instance exists before the load, so that code reached from the load already finds it.
+        s_instance = new UserData(KeyValueStore::local(),
+                                  tessel::FileUtils::getInstance()->getWritablePath() + "test.db");
+        s_instance->loadAll();
+    }
+    return s_instance;
+}
+
+void UserData::destroyInstance() {
+    if (s_instance) {
+        s_instance->closeStorage();
+    }
+    delete s_instance;
+    s_instance = nullptr;
+}
+
+UserData::UserData(KeyValueStore& store, std::string databasePath)
+    : _store(store), _databasePath(std::move(databasePath)) {
+    for (const SaveKey& key : saveKeys()) {
+        for (int i = 0; i < key.valueCount(); ++i) {
+            setSaveDefault(key, i, _current);
+        }
+    }
+    for (const char* name : saveActivityNames()) {
+        for (int i = 0; i < kSaveActivityIndexCount; ++i) {
+            _activity[saveActivityKey(name, i)] = 0;
+        }
+    }
+    _saved = _current;
+    _savedActivity = _activity;
+}
+
+bool UserData::openStore() {
+    if (!_store.isOpen()) {
+        _store.open(_databasePath);
+    }
+    return _store.isUsable();
+}
+
+void UserData::closeIfAsked(bool close) {
+    if (close) {
+        closeStorage();
+    }
+}
+
+void UserData::closeStorage() {
+    if (_store.isOpen()) {
+        _store.close();
+    }
+}
+
+bool UserData::loadAll() {
+    _loadSucceeded = false;
+    bool ok = openStore();
+    // One read transaction: a consistent snapshot, and page 1 read once instead of once per value.
+    if (ok) {
+        ok = _store.begin(false);
+    }
+    std::string text;
+    for (const SaveKey& key : saveKeys()) {
+        for (int i = 0; i < key.valueCount(); ++i) {
+            QxReadResult read = QxReadResult::Absent;
+            if (ok) {
+                read = _store.readItem(key.keyText(i), text);
+                // After the first failed read the rest keep their defaults: one error, not hundreds.
+                ok = read != QxReadResult::Failed;
+            }
+            decodeSaveValue(key, i, read == QxReadResult::Found ? &text : nullptr, _current);
+        }
+    }
+    for (auto& [activityKey, value] : _activity) {
+        QxReadResult read = QxReadResult::Absent;
+        if (ok) {
+            read = _store.readItem(activityKey, text);
+            ok = read != QxReadResult::Failed;
+        }
+        value = read == QxReadResult::Found && !text.empty() ? parseSaveInt(text) : 0;
+    }
+    if (_store.isUsable()) {
+        _store.commit();
+    }
+    _saved = _current;
+    _savedActivity = _activity;
+    closeStorage();
+    _loadSucceeded = ok;
+    if (!ok) {
+        log("save: the save data could not be read; playing on defaults, and nothing is saved over it");
+    }
+    return ok;
+}
+
+bool UserData::saveAll(bool close) {
+    if (!openStore()) {
+        closeIfAsked(close);
+        return false;
+    }
+    std::vector<std::pair<std::string, std::string>> changes;
+    for (const SaveKey& key : saveKeys()) {
+        for (int i = 0; i < key.valueCount(); ++i) {
+            if (saveValueDiffers(key, i, _current, _saved)) {
+                changes.emplace_back(key.keyText(i), encodeSaveValue(key, i, _current));
+            }
+        }
+    }
+    for (const auto& [activityKey, value] : _activity) {
+        const auto saved = _savedActivity.find(activityKey);
+        if (saved != _savedActivity.end() && saved->second != value) {
+            changes.emplace_back(activityKey, std::to_string(value));
+        }
+    }
+    bool ok = true;
+    if (!changes.empty()) {
+        ok = _store.begin(true);
+        for (size_t c = 0; ok && c < changes.size(); ++c) {
+            ok = _store.setItem(changes[c].first, changes[c].second);
+        }
+        if (ok) {
+            ok = _store.commit();
+        } else {
+            _store.rollback();
+        }
+        // Only a committed save becomes the saved copy; a failed one is tried again next time.
+        if (ok) {
+            _saved = _current;
+            _savedActivity = _activity;
+        } else {
+            log("save: saving %zu changed values failed; they stay pending", changes.size());
+        }
+    }
+    closeIfAsked(close);
+    return ok;
+}
+
+int32_t UserData::getIntItem(const std::string& key, int32_t defaultValue) {
+    std::string text;
+    if (!openStore() || _store.readItem(key, text) != QxReadResult::Found || text.empty()) {
+        return defaultValue;
+    }
+    return parseSaveInt(text);
+}
+
+bool UserData::setIntItem(const std::string& key, int32_t value) {
+    return openStore() && _store.setItem(key, std::to_string(value));
+}
+
+std::string UserData::getStringItem(const std::string& key) {
+    std::string text;
+    if (!openStore() || _store.readItem(key, text) != QxReadResult::Found) {
+        return std::string();
+    }
+    return text;
+}
+
+bool UserData::getBoolItem(const std::string& key, bool defaultValue) {
+    const std::string text = getStringItem(key);
+    if (text == "true") {
+        return true;
+    }
+    return text == "false" ? false : defaultValue;
+}
+
+bool UserData::setBoolItem(const std::string& key, bool value) {
+    return openStore() && _store.setItem(key, value ? "true" : "false");
+}
+
+int32_t UserData::getFirstEnterGame(bool close) {
+    const int32_t value = getIntItem("firstentergame", 1);
+    closeIfAsked(close);
+    return value;
+}
+
+bool UserData::setFirstEnterGame(int32_t value, bool close) {
+    const bool ok = setIntItem("firstentergame", value);
+    closeIfAsked(close);
+    return ok;
+}
+
+int32_t UserData::getGold() const {
+    return parseSaveInt(_current.gold);
+}
+
+int32_t UserData::getCrystal() const {
+    return parseSaveInt(_current.crystal);
+}
+
+void UserData::addGold(int32_t amount) {
+    _current.gold = addToAmount(_current.gold, amount);
+    if (_menu.refreshTopBar) {
+        _menu.refreshTopBar();
+    }
+    if (amount > 0) {
+        AchieveMgr::getInstance()->addProgress(0, amount, false);
+    }
+}
+
+void UserData::addCrystal(int32_t amount) {
+    _current.crystal = addToAmount(_current.crystal, amount);
+    if (_menu.refreshTopBar) {
+        _menu.refreshTopBar();
+    }
+}
+
+void UserData::addTili(int32_t amount) {
+    const int32_t old = _current.tiliNum;
+    const bool capped = amount > 0 && old <= kTiliCap && addSaturating(old, amount) > kTiliCap;
+    _current.tiliNum = capped ? kTiliCap : addSaturating(old, amount);
+    if (_menu.setTiliFullMarkVisible) {
+        _menu.setTiliFullMarkVisible(capped);
+    }
+    if (_menu.refreshTopBar) {
+        _menu.refreshTopBar();
+    }
+}
+
+bool UserData::addItem(const std::string& key, int32_t count, bool close) {
+    openStore();
+    bool ok = true;
+    if (key == kGoldKey) {
+        addGold(count);
+    } else if (key == kCrystalKey) {
+        addCrystal(count);
+    } else if (key == kTiliKey) {
+        addTili(count);
+    } else {
+        ok = setIntItem(key, addSaturating(getIntItem(key, 0), count));
+    }
+    ok = saveAll(false) && ok;
+    closeIfAsked(close);
+    return ok;
+}
+
+int32_t UserData::getItemCount(const std::string& key, bool close) {
+    int32_t count = 0;
+    if (key == kGoldKey) {
+        count = getGold();
+    } else if (key == kCrystalKey) {
+        count = getCrystal();
+    } else {
+        count = getIntItem(key, 0);
+    }
+    closeIfAsked(close);
+    return count;
+}
+
+int32_t UserData::isSkillEquip(int character, int skillId, bool close) {
+    const int32_t value =
+        getIntItem("isskillequip_" + std::to_string(character) + "_" + std::to_string(skillId), 0);
+    closeIfAsked(close);
+    return value;
+}
+
+bool UserData::setSkillEquip(int character, int skillId, bool on, bool close) {
+    const bool ok =
+        setIntItem("isskillequip_" + std::to_string(character) + "_" + std::to_string(skillId), on ? 1 : 0);
+    closeIfAsked(close);
+    return ok;
+}
+
+int32_t UserData::getWeaponConfig(int weaponId) const {
+    const int index = weaponId - 500;
+    TS_FAIL_IF(index < 0 || index >= save_counts::kWeapons, 0, "save: weapon id %d is not 500..549",
+               weaponId);
+    return _current.weaponConfig[index];
+}
+
+void UserData::setWeaponConfig(int weaponId, int32_t value) {
+    const int index = weaponId - 500;
+    TS_FAIL_IF(index < 0 || index >= save_counts::kWeapons, , "save: weapon id %d is not 500..549", weaponId);
+    _current.weaponConfig[index] = value;
+}
+
+bool UserData::validCharacter(int character, const char* what) {
+    if (character < 0 || character >= save_counts::kCharacters) {
+        log("save: %s of character %d, not 0..4", what, character);
+        return false;
+    }
+    return true;
+}
+
+int32_t UserData::getPlayerExp(int character) const {
+    return validCharacter(character, "experience") ? _current.playerExp[character] : 0;
+}
+
+int32_t UserData::getPlayerLv(int character) const {
+    return validCharacter(character, "level") ? _current.playerLv[character] : 0;
+}
+
+void UserData::setPlayerLv(int character, int32_t level) {
+    if (validCharacter(character, "level")) {
+        _current.playerLv[character] = level;
+    }
+}
+
+bool UserData::addPlayerExp(int character, int32_t amount) {
+    if (!validCharacter(character, "experience")) {
+        return false;
+    }
+    TS_FAIL_IF(!_levelExpNeed, false, "save: experience for character %d before the level table is known",
+               character);
+    int32_t level = _current.playerLv[character];
+    int64_t experience = int64_t(_current.playerExp[character]) + amount;
+    int32_t need = _levelExpNeed(character, level);
+    bool gained = false;
+    // Bounded by the top level whatever the table says, even with a need of 0.
+    while (experience >= need && level < kMaxLevel) {
+        experience -= need;
+        ++level;
+        need = _levelExpNeed(character, level);
+        gained = true;
+        _current.playerLv[character] = level;
+        if (_menu.refreshTeamAttributes) {
+            _menu.refreshTeamAttributes();
+        }
+    }
+    _current.playerExp[character] =
+        static_cast<int32_t>(std::clamp<int64_t>(experience, INT32_MIN, INT32_MAX));
+    if (_menu.refreshCharacter) {
+        _menu.refreshCharacter(character);
+    }
+    return gained;
+}
+
+void UserData::setMaxPos(int32_t position) {
+    if (position > _current.maxPos) {
+        _current.maxPos = position;
+    }
+}
+
+void UserData::setNeedGuide(bool need) {
+    _current.guide = need ? 0 : 1;
+}
+
+bool UserData::addBoxLayerType(int32_t type, int32_t level) {
+    for (int slot = 0; slot < save_counts::kBoxSlots; ++slot) {
+        if (_current.boxLayerType[slot] == -1) {
+            _current.boxLayerType[slot] = type;
+            _current.boxLayerTypeLv[slot] = level;
+            return true;
+        }
+    }
+    return false;
+}
+
+void UserData::nextWeekRepeatRewardIdx() {
+    int32_t& index = _current.weekRepeatRewardIdx;
+    index = index < 6 ? index + 1 : 0;
+}
+
+int32_t UserData::getActivityRewardGet(const std::string& activity, int index) const {
+    const auto entry = _activity.find(saveActivityKey(activity, index));
+    TS_FAIL_IF(entry == _activity.end(), 0, "save: no activity reward '%s' %d", activity.c_str(), index);
+    return entry->second;
+}
+
+void UserData::setActivityRewardGet(const std::string& activity, int index, int32_t value) {
+    const auto entry = _activity.find(saveActivityKey(activity, index));
+    TS_FAIL_IF(entry == _activity.end(), , "save: no activity reward '%s' %d", activity.c_str(), index);
+    entry->second = value;
+}

@@ -1,0 +1,119 @@
+// The player's whole saved progress: the current record the game reads and changes, the record as last
+// loaded or saved, and the rules of the few operations with rules (currencies, stamina, owned counts,
+// experience, box slots). `saveAll` writes only what differs between the two, in one transaction.
+// Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "data/SaveRecord.h"
+
+class KeyValueStore;
+
+class UserData {
+public:
+    /// The main menu's refreshes; empty while no main menu exists.
+    struct MenuHooks {
+        std::function<void()> refreshTopBar;
+        std::function<void(bool)> setTiliFullMarkVisible;
+        std::function<void()> refreshTeamAttributes;
+        std::function<void(int character)> refreshCharacter;
+    };
+    /// Experience a character needs at a level to reach the next (the character level table).
+    using LevelExpNeed = std::function<int32_t(int character, int level)>;
+
+    static constexpr int kMaxLevel = 49;
+    static constexpr int32_t kTiliCap = 50;
+
+    /// The process's save data over the encrypted store at the writable folder's "test.db"; made and
+    /// loaded on first use.
+    static UserData* getInstance();
+    /// Drops the process's instance (a new run or a test); the next getInstance loads again.
+    static void destroyInstance();
+
+    /// Save data over the given store and file; nothing is loaded until loadAll.
+    UserData(KeyValueStore& store, std::string databasePath);
+
+    /// Reads every value of the record (absent keys: their defaults) and closes the store. False when
+    /// the store could not be opened or read: the record then holds the defaults.
+    bool loadAll();
+    /// Whether the last load read the store (a first-run grant must not run over an unreadable save).
+    bool loadSucceeded() const { return _loadSucceeded; }
+
+    /// Writes every value that differs from the saved copy in one transaction and, when it commits,
+    /// takes them as saved; a failure answers false and leaves them to the next save. Closes the store
+    /// at the end when asked.
+    bool saveAll(bool close);
+    void closeStorage();
+
+    SaveRecord& current() { return _current; }
+    const SaveRecord& saved() const { return _saved; }
+
+    // Single values straight through the store (opened on demand).
+    int32_t getIntItem(const std::string& key, int32_t defaultValue);
+    bool setIntItem(const std::string& key, int32_t value);
+    std::string getStringItem(const std::string& key);
+    bool getBoolItem(const std::string& key, bool defaultValue);
+    bool setBoolItem(const std::string& key, bool value);
+
+    int32_t getFirstEnterGame(bool close);
+    bool setFirstEnterGame(int32_t value, bool close);
+
+    int32_t getGold() const;
+    int32_t getCrystal() const;
+    /// Adds (negative: pays), saturating at the 32-bit range; a gain counts toward achievement 0.
+    void addGold(int32_t amount);
+    void addCrystal(int32_t amount);
+    /// A gain that crosses the cap of 50 from at or below stops at 50; spending is never capped.
+    void addTili(int32_t amount);
+    /// Adds to a currency, stamina or an owned count, then saves (closing when asked).
+    bool addItem(const std::string& key, int32_t count, bool close);
+    /// An owned count from the store; gold and crystals from memory.
+    int32_t getItemCount(const std::string& key, bool close);
+
+    int32_t isSkillEquip(int character, int skillId, bool close);
+    bool setSkillEquip(int character, int skillId, bool on, bool close);
+
+    /// By weapon item id (500..549); other ids answer 0 and change nothing (logged).
+    int32_t getWeaponConfig(int weaponId) const;
+    void setWeaponConfig(int weaponId, int32_t value);
+
+    int32_t getPlayerExp(int character) const;
+    int32_t getPlayerLv(int character) const;
+    void setPlayerLv(int character, int32_t level);
+    /// Adds experience, raising levels while it covers the level's need (up to level 49, past which it
+    /// keeps growing); true when a level was gained. Needs the level table (setLevelExpNeed). No save.
+    bool addPlayerExp(int character, int32_t amount);
+
+    void setMaxPos(int32_t position);
+    void setNeedGuide(bool need);
+    /// Puts the box into the first empty slot of four; false when all are taken. No save.
+    bool addBoxLayerType(int32_t type, int32_t level);
+    void nextWeekRepeatRewardIdx();
+
+    /// An entry of the activity map ("moonactivity" / "guoqingactivity", 0..3); others answer 0 and
+    /// are not stored (logged).
+    int32_t getActivityRewardGet(const std::string& activity, int index) const;
+    void setActivityRewardGet(const std::string& activity, int index, int32_t value);
+
+    void setMenuHooks(MenuHooks hooks) { _menu = std::move(hooks); }
+    void setLevelExpNeed(LevelExpNeed need) { _levelExpNeed = std::move(need); }
+
+private:
+    bool openStore();
+    void closeIfAsked(bool close);
+    static bool validCharacter(int character, const char* what);
+
+    KeyValueStore& _store;
+    std::string _databasePath;
+    SaveRecord _current{};
+    SaveRecord _saved{};
+    std::map<std::string, int32_t> _activity;
+    std::map<std::string, int32_t> _savedActivity;
+    bool _loadSucceeded = false;
+    MenuHooks _menu;
+    LevelExpNeed _levelExpNeed;
+};

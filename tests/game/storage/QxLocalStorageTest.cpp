@@ -1,0 +1,211 @@
+// The encrypted store on real files: round trips, refusals that leave the file as it was, no stored
+// value in plain text on disk (journal included), and many open/close cycles without leaks.
+#include "storage/QxLocalStorage.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <string>
+#include <vector>
+
+#include "storage/SaveTestSupport.h"
+#include "support/LogCapture.h"
+
+namespace {
+
+using save_test::contains;
+using save_test::readFile;
+
+const char* const kPassword = "k9Q!";
+
+class QxLocalStorageTest : public ::testing::Test {
+protected:
+    void TearDown() override { qxLocalStorageFree(); }
+
+    bool openWith(const std::string& password) { return qxLocalStorageInitWith(path, password, nullptr); }
+
+    void writeRows(const std::vector<std::pair<std::string, std::string>>& rows) {
+        ASSERT_TRUE(openWith(kPassword));
+        ASSERT_TRUE(qxLocalStorageBegin(true));
+        for (const auto& [key, value] : rows) {
+            ASSERT_TRUE(qxLocalStorageSetItem(key, value));
+        }
+        ASSERT_TRUE(qxLocalStorageCommit());
+        qxLocalStorageFree();
+    }
+
+    save_test::ScratchDir dir;
+    std::string path = dir.file("test.db");
+};
+
+TEST_F(QxLocalStorageTest, RowsSurviveAReopenAndAReplaceKeepsOneRow) {
+    writeRows({{"key_nick", "first"}, {"key_nick", "second"}, {"key_tili_num", "42"}});
+    EXPECT_FALSE(qxLocalStorageIsInit());
+    ASSERT_TRUE(openWith(kPassword));
+    EXPECT_TRUE(qxLocalStorageIsInit());
+    std::string value = "untouched";
+    ASSERT_TRUE(qxLocalStorageGetItem("key_nick", value));
+    EXPECT_EQ(value, "second");
+    ASSERT_TRUE(qxLocalStorageGetItem("key_tili_num", value));
+    EXPECT_EQ(value, "42");
+    value = "untouched";
+    EXPECT_FALSE(qxLocalStorageGetItem("never_written", value));
+    EXPECT_EQ(value, "untouched");
+    // A second init keeps the connection: a write through it is seen without reopening.
+    EXPECT_TRUE(qxLocalStorageInit("/nonexistent/elsewhere.db"));
+    ASSERT_TRUE(qxLocalStorageSetItem("after", "x"));
+    qxLocalStorageFree();
+    ASSERT_TRUE(openWith(kPassword));
+    EXPECT_TRUE(qxLocalStorageGetItem("after", value));
+}
+
+TEST_F(QxLocalStorageTest, AnEmptyPathIsAnInMemoryStoreLostAtClose) {
+    ASSERT_TRUE(qxLocalStorageInitWith("", kPassword, nullptr));
+    ASSERT_TRUE(qxLocalStorageSetItem("k", "v"));
+    std::string value;
+    EXPECT_TRUE(qxLocalStorageGetItem("k", value));
+    qxLocalStorageFree();
+    ASSERT_TRUE(qxLocalStorageInitWith("", kPassword, nullptr));
+    EXPECT_FALSE(qxLocalStorageGetItem("k", value));
+}
+
+sqlite3* openPlain(const std::string& path) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    return db;
+}
+
+TEST_F(QxLocalStorageTest, FilesThatDoNotAnswerThePasswordAreRefusedAndLeftAsTheyWere) {
+    writeRows({{"key_nick", "mine"}});
+    const std::vector<unsigned char> encrypted = readFile(path);
+
+    save_test::ScratchDir other;
+    const std::string plainPath = other.file("plain.db");
+    sqlite3* db = openPlain(plainPath);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "CREATE TABLE data(key TEXT PRIMARY KEY,value TEXT);"
+                           "INSERT INTO data VALUES('key_nick','plain');",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    // Without any password the encrypted file is no database to plain SQLite either.
+    db = openPlain(path);
+    EXPECT_NE(sqlite3_exec(db, "SELECT * FROM data;", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    EXPECT_EQ(readFile(path), encrypted);
+
+    struct Row {
+        const char* name;
+        std::string file;
+        std::string password;
+    };
+    std::vector<unsigned char> random(8192);
+    for (size_t i = 0; i < random.size(); ++i) {
+        random[i] = static_cast<unsigned char>((i * 2654435761u) >> 13);
+    }
+    const std::string randomPath = other.file("random.db");
+    save_test::writeFile(randomPath, random);
+    const std::string truncatedPath = other.file("truncated.db");
+    save_test::writeFile(truncatedPath,
+                         std::vector<unsigned char>(encrypted.begin(), encrypted.begin() + 20));
+    const Row rows[] = {
+        {"another password", path, "k9Q?"},
+        {"an empty password", path, ""},
+        {"a plain SQLite file", plainPath, kPassword},
+        {"random bytes", randomPath, kPassword},
+        {"a file cut inside its header", truncatedPath, kPassword},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::vector<unsigned char> before = readFile(row.file);
+        tessel::test::LogCapture capture;
+        EXPECT_FALSE(qxLocalStorageInitWith(row.file, row.password, nullptr));
+        EXPECT_TRUE(capture.sawLineContaining("Error initializing DB"));
+        EXPECT_TRUE(qxLocalStorageIsInit());
+        EXPECT_FALSE(qxLocalStorageIsUsable());
+        std::string value = "kept";
+        EXPECT_FALSE(qxLocalStorageGetItem("key_nick", value));
+        EXPECT_EQ(value, "kept");
+        EXPECT_FALSE(qxLocalStorageSetItem("key_nick", "overwritten"));
+        EXPECT_FALSE(qxLocalStorageBegin(true));
+        qxLocalStorageFree();
+        EXPECT_EQ(readFile(row.file), before);
+        EXPECT_FALSE(save_test::fileExists(row.file + "-journal"));
+    }
+    ASSERT_TRUE(openWith(kPassword));
+    std::string value;
+    ASSERT_TRUE(qxLocalStorageGetItem("key_nick", value));
+    EXPECT_EQ(value, "mine");
+}
+
+TEST_F(QxLocalStorageTest, NoStoredValueReachesTheDiskInPlainText) {
+    std::vector<std::pair<std::string, std::string>> rows;
+    for (int i = 0; i < 200; ++i) {
+        rows.emplace_back("key_secret_" + std::to_string(i), "committed-value-" + std::to_string(i));
+    }
+    writeRows(rows);
+    std::vector<unsigned char> file = readFile(path);
+    ASSERT_GT(file.size(), 4096u);
+    EXPECT_FALSE(contains(file, "committed-value-"));
+    EXPECT_FALSE(contains(file, "key_secret_"));
+    EXPECT_FALSE(contains(file, "SQLite format 3"));
+    // Bytes 16..23 are the plain header fields: 4096-byte pages, format versions 1, payload fractions.
+    const std::vector<unsigned char> fields(file.begin() + 16, file.begin() + 24);
+    EXPECT_EQ(fields, (std::vector<unsigned char>{0x10, 0x00, 1, 1, 0, 0x40, 0x20, 0x20}));
+
+    // Mid-transaction the journal holds the committed pages' old images: encrypted too.
+    ASSERT_TRUE(openWith(kPassword));
+    ASSERT_TRUE(qxLocalStorageBegin(true));
+    for (int i = 0; i < 200; ++i) {
+        ASSERT_TRUE(qxLocalStorageSetItem("key_secret_" + std::to_string(i), "pending-" + std::to_string(i)));
+    }
+    const std::vector<unsigned char> journal = readFile(path + "-journal");
+    ASSERT_GT(journal.size(), 4096u);
+    EXPECT_FALSE(contains(journal, "committed-value-"));
+    EXPECT_FALSE(contains(journal, "key_secret_"));
+    ASSERT_TRUE(qxLocalStorageCommit());
+    EXPECT_FALSE(contains(readFile(path), "pending-"));
+}
+
+TEST_F(QxLocalStorageTest, AGarbageJournalBesideAGoodFileIsNotPlayedBack) {
+    writeRows({{"key_nick", "mine"}});
+    save_test::writeFile(path + "-journal", std::vector<unsigned char>(3000, 0xA7));
+    ASSERT_TRUE(openWith(kPassword));
+    std::string value;
+    ASSERT_TRUE(qxLocalStorageGetItem("key_nick", value));
+    EXPECT_EQ(value, "mine");
+    qxLocalStorageFree();
+    EXPECT_EQ(save_test::integrityCheck(path, kPassword), "ok");
+}
+
+TEST_F(QxLocalStorageTest, AThousandOpenCloseCyclesLeaveNoDescriptorOrMemoryBehind) {
+    writeRows({{"key_nick", "mine"}});
+    ASSERT_TRUE(openWith(kPassword));
+    qxLocalStorageFree();
+    const int descriptors = save_test::openDescriptorCount();
+    const sqlite3_int64 memory = sqlite3_memory_used();
+    for (int i = 0; i < 1000; ++i) {
+        ASSERT_TRUE(openWith(kPassword));
+        std::string value;
+        ASSERT_TRUE(qxLocalStorageGetItem("key_nick", value));
+        if (i % 50 == 0) {
+            ASSERT_TRUE(qxLocalStorageSetItem("key_cycle", std::to_string(i)));
+        }
+        qxLocalStorageFree();
+    }
+    EXPECT_EQ(save_test::openDescriptorCount(), descriptors);
+    // A statement or connection left behind would keep its memory.
+    EXPECT_LE(sqlite3_memory_used(), memory);
+    EXPECT_EQ(sqlite3_vfs_find("tessel-cipher-0"), nullptr);
+}
+
+TEST_F(QxLocalStorageTest, AClosedStoreAnswersFalseWithALogLine) {
+    tessel::test::LogCapture capture;
+    std::string value = "kept";
+    EXPECT_FALSE(qxLocalStorageGetItem("k", value));
+    EXPECT_EQ(value, "kept");
+    EXPECT_FALSE(qxLocalStorageSetItem("k", "v"));
+    EXPECT_TRUE(capture.sawLineContaining("Error in localStorage.setItem()"));
+}
+
+} // namespace

@@ -1,0 +1,80 @@
+#include "storage/SaveTestSupport.h"
+
+#include <dirent.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "storage/CipherVfs.h"
+
+namespace save_test {
+
+ScratchDir::ScratchDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "tessel-save-XXXXXX").string();
+    if (mkdtemp(pattern.data())) {
+        _path = pattern;
+    }
+}
+
+ScratchDir::~ScratchDir() {
+    std::error_code ignored;
+    if (!_path.empty()) {
+        std::filesystem::remove_all(_path, ignored);
+    }
+}
+
+std::vector<unsigned char> readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void writeFile(const std::string& path, const std::vector<unsigned char>& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+bool fileExists(const std::string& path) {
+    return std::filesystem::exists(path);
+}
+
+bool contains(const std::vector<unsigned char>& haystack, const std::string& needle) {
+    return std::search(haystack.begin(), haystack.end(), needle.begin(), needle.end()) != haystack.end();
+}
+
+int openDescriptorCount() {
+    int count = 0;
+    if (DIR* dir = opendir("/proc/self/fd")) {
+        while (readdir(dir)) {
+            ++count;
+        }
+        closedir(dir);
+    }
+    return count;
+}
+
+std::string integrityCheck(const std::string& path, const std::string& password) {
+    CipherVfs vfs(PageCipher::deriveKey(password));
+    sqlite3* db = nullptr;
+    std::string answer;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, vfs.name()) == SQLITE_OK) {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db, "PRAGMA integrity_check;", -1, &statement, nullptr) == SQLITE_OK &&
+            sqlite3_step(statement) == SQLITE_ROW) {
+            answer = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+        } else {
+            answer = sqlite3_errmsg(db);
+        }
+        sqlite3_finalize(statement);
+    } else {
+        answer = db ? sqlite3_errmsg(db) : "cannot open";
+    }
+    sqlite3_close(db);
+    return answer;
+}
+
+} // namespace save_test
