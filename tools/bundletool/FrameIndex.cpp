@@ -23,7 +23,8 @@ bool FrameIndex::load(const std::string& path) {
         tessel::log("bundletool: frame index '%s' is not a JSON object", path.c_str());
         return false;
     }
-    for (auto it = doc.MemberBegin(); it != doc.MemberEnd(); ++it) {
+    for (rapidjson::SizeType i = 0; i < doc.MemberCount(); ++i) {
+        const auto it = doc.MemberBegin() + i; // rapidjson's iterator != is ambiguous in C++20
         const auto& value = it->value;
         const char* name = it->name.GetString();
         if (!value.IsObject() || !value.HasMember("sheet") || !value["sheet"].IsString() ||

@@ -247,7 +247,8 @@ struct LayoutDescription::Context {
         if (keys == classKeys().end()) {
             return fail(item, "class '" + n->className + "' is not one the game's layouts use");
         }
-        for (auto it = v.MemberBegin(); it != v.MemberEnd(); ++it) {
+        for (rapidjson::SizeType i = 0; i < v.MemberCount(); ++i) {
+            const auto it = v.MemberBegin() + i; // rapidjson's iterator != is ambiguous in C++20
             const std::string key = it->name.GetString();
             if (kCommonKeys.count(key) == 0 && keys->second.count(key) == 0) {
                 return fail(item, "key \"" + key + "\" is not one of class " + n->className);
@@ -493,7 +494,8 @@ bool LayoutDescription::parse(const std::string& jsonText, LayoutSpec* out) {
     if (!doc.IsObject() || !doc.HasMember("root")) {
         return ctx.fail("description", "needs a \"root\" node");
     }
-    for (auto it = doc.MemberBegin(); it != doc.MemberEnd(); ++it) {
+    for (rapidjson::SizeType i = 0; i < doc.MemberCount(); ++i) {
+        const auto it = doc.MemberBegin() + i; // rapidjson's iterator != is ambiguous in C++20
         const std::string key = it->name.GetString();
         if (key != "root" && key != "timeline" && key != "design") {
             return ctx.fail("description", "key \"" + key + "\" is not \"root\", \"timeline\" or \"design\"");
