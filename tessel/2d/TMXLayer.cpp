@@ -88,7 +88,8 @@ Vec2 TMXLayer::calculateLayerOffset(const Vec2& offset) const {
     case TMXMapInfo::kIsometric:
         return {w / 2 * (offset.x - offset.y), h / 2 * (-offset.x - offset.y)};
     case TMXMapInfo::kStaggered:
-        return {offset.x * w + ((int(std::fabs(offset.y)) % 2) == 1 ? w / 2 : 0.0f), offset.y * h * -0.5f};
+        return {offset.x * w + (std::fmod(std::fabs(offset.y), 2.0f) >= 1.0f ? w / 2 : 0.0f),
+                offset.y * h * -0.5f};
     case TMXMapInfo::kHexagonal:
     default:
         return {0, 0};

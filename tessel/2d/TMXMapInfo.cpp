@@ -1,6 +1,7 @@
 #include "2d/TMXMapInfo.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -51,6 +52,20 @@ Value valueOrNull(const Attributes& a, const char* key) {
 // A cell count computed in double, so that a hostile size can neither overflow nor pass unseen.
 double cellCount(const Size& size) {
     return double(size.width) * double(size.height);
+}
+
+// A float from the file as an int: NaN is 0 and the rest is held inside the int range (the plain
+// conversion of an out-of-range float is undefined).
+int saturatedInt(float value) {
+    if (!(value == value)) {
+        return 0;
+    }
+    return int(std::clamp(double(value), double(INT32_MIN), double(INT32_MAX)));
+}
+
+// atoi without its undefined overflow: leading digits, held inside the int range.
+int64_t leadingInt(const std::string& text) {
+    return std::clamp<long long>(std::strtoll(text.c_str(), nullptr, 10), INT32_MIN, INT32_MAX);
 }
 
 size_t cellsOf(const Size& size) {
@@ -267,7 +282,7 @@ void TMXMapInfo::startElement(void*, const char* name, const char** attributes) 
         layer->layerSize = Size(float(int(layer->layerSize.width)), float(int(layer->layerSize.height)));
         layer->visible = !has(a, "visible") || Value(text(a, "visible")).asBool();
         if (has(a, "opacity")) {
-            layer->opacity = uint8_t(std::clamp(int(asFloat(a, "opacity") * 255.0f), 0, 255));
+            layer->opacity = uint8_t(std::clamp(saturatedInt(asFloat(a, "opacity") * 255.0f), 0, 255));
         }
         layer->offset = Vec2(asFloat(a, "x"), asFloat(a, "y"));
         _layers.pushBack(layer);
@@ -394,12 +409,12 @@ void TMXMapInfo::startElement(void*, const char* name, const char** attributes) 
             const size_t comma = pair.find(',');
             const std::string first = pair.substr(0, comma);
             if (!first.empty()) {
-                point["x"] = Value(std::atoi(first.c_str()) + int(group->positionOffset.x));
+                point["x"] = Value(int(leadingInt(first) + saturatedInt(group->positionOffset.x)));
             }
             if (comma != std::string::npos) {
                 const std::string second = pair.substr(comma + 1, pair.find(',', comma + 1) - comma - 1);
                 if (!second.empty()) {
-                    point["y"] = Value(std::atoi(second.c_str()) + int(group->positionOffset.y));
+                    point["y"] = Value(int(leadingInt(second) + saturatedInt(group->positionOffset.y)));
                 }
             }
             list.emplace_back(std::move(point));

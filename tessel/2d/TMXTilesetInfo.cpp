@@ -9,7 +9,9 @@ Rect TMXTilesetInfo::getRectForGID(uint32_t gid) const {
     // The margin is subtracted once: the last column needs no spacing after it.
     const float columnsFloat =
         stepX > 0.0f ? (imageSize.width - float(margin) + float(spacing)) / stepX : 0.0f;
-    const uint32_t columns = columnsFloat >= 1.0f ? uint32_t(columnsFloat) : 0u;
+    const uint32_t columns = columnsFloat >= 4294967295.0f ? 0xFFFFFFFFu
+                             : columnsFloat >= 1.0f        ? uint32_t(columnsFloat)
+                                                           : 0u;
     if (columns == 0) {
         return {float(margin) + float(id) * stepX, float(margin), tileSize.width, tileSize.height};
     }

@@ -183,6 +183,21 @@ TEST_F(TMXMapInfoTest, PlacesObjectsInPointsWithYUpAndReadsTheirPoints) {
     EXPECT_EQ(corner.at("points").asValueVector()[0].asValueMap().at("y").asInt(), 65);
 }
 
+TEST_F(TMXMapInfoTest, HoldsNumbersBeyondTheirRangeInsideIt) {
+    // Found by the fuzzer: an infinite group offset and huge point coordinates used to be converted to
+    // int unchecked.
+    const std::string text = tmxMap(
+        "staggered", 1, 1,
+        tmxLayer("l", 1, 1, tmxXmlData({0}), " opacity=\"1e39\" y=\"1e39\"") +
+            "<objectgroup x=\"1e39\"><object><polygon points=\"99999999999999,1\"/></object></objectgroup>");
+    TMXMapInfo* info = TMXMapInfo::createWithXML(text, "", 1.0f);
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->getLayers().at(0)->opacity, 255);
+    const ValueMap& point =
+        info->getObjectGroups().at(0)->objects[0].asValueMap().at("points").asValueVector()[0].asValueMap();
+    EXPECT_EQ(point.at("y").asInt(), 1);
+}
+
 TEST_F(TMXMapInfoTest, PutsPropertiesWhereTheirElementBelongs) {
     const std::string text = tmxMap(
         "", 1, 1,
