@@ -271,7 +271,9 @@ void TMXMapInfo::startElement(void*, const char* name, const char** attributes) 
         layer->name = text(a, "name");
         layer->layerSize = Size(asFloat(a, "width"), asFloat(a, "height"));
         const double cells = cellCount(layer->layerSize);
-        if (!(layer->layerSize.width >= 0 && layer->layerSize.height >= 0 && cells <= kMaxLayerCells)) {
+        // Each side too: a side of 0 would let the other pass at any size.
+        if (!(layer->layerSize.width >= 0 && layer->layerSize.height >= 0 && cells <= kMaxLayerCells &&
+              layer->layerSize.width <= kMaxLayerCells && layer->layerSize.height <= kMaxLayerCells)) {
             log("tmx: layer '%s' of %gx%g tiles is negative or above %.0f cells", layer->name.c_str(),
                 double(layer->layerSize.width), double(layer->layerSize.height), kMaxLayerCells);
             layer->release();

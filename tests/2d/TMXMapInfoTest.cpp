@@ -257,6 +257,8 @@ TEST_F(TMXMapInfoTest, RefusesMapsItCannotHoldWithALogLine) {
         {"too many cells", tmxMap("orthogonal", 3, 2, tmxLayer("big", 100000, 100000, "<data/>")), "above"},
         {"overflowing cells", tmxMap("orthogonal", 3, 2, tmxLayer("huge", 2147483647, 2147483647, "<data/>")),
          "above"},
+        {"one side 0, the other huge", tmxMap("orthogonal", 3, 2, tmxLayer("flat", 0, 2147483647, "<data/>")),
+         "above"},
         {"tile size plus spacing of 0",
          tmxMap("orthogonal", 1, 1,
                 "<tileset firstgid=\"1\" tilewidth=\"4\" tileheight=\"4\" spacing=\"-4\"/>"),
