@@ -1,5 +1,6 @@
 #include "2d/TMXLayer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -54,7 +55,10 @@ bool TMXLayer::initWithTilesetInfo(TMXTilesetInfo* tilesetInfo, TMXLayerInfo* la
     TS_FAIL_IF(texture == nullptr, false, "tmx: layer '%s' left out: tileset image '%s' cannot be loaded",
                layerInfo->name.c_str(), tilesetInfo->sourceImage.c_str());
     const double cells = double(layerInfo->layerSize.width) * double(layerInfo->layerSize.height);
-    if (!SpriteBatchNode::initWithTexture(texture, int64_t(cells * 0.35 + 1))) {
+    // The atlas addresses at most TextureAtlas::kMaxCapacity quads (16-bit indices): a larger layer
+    // starts there, and its tiles past that many are left out with the batch node's log line.
+    const int64_t capacity = std::min<int64_t>(int64_t(cells * 0.35 + 1), TextureAtlas::kMaxCapacity);
+    if (!SpriteBatchNode::initWithTexture(texture, capacity)) {
         return false;
     }
     _layerName = layerInfo->name;
