@@ -135,13 +135,17 @@ void ConsoleServer::run() {
         for (const auto& [fd, client] : _clients) {
             short events = 0;
             // A held client is not read: its lines wait in the kernel, and its sender with them.
-            if (!client->endOfStream && !isHeld(*client) && client->input.size() < kMaxCommandLineBytes) {
+            // One chunk past the line bound is read, so that an overlong line is seen and refused.
+            if (!client->endOfStream && !isHeld(*client) && client->input.size() <= kMaxCommandLineBytes) {
                 events |= POLLIN;
             }
-            if (client->connection->hasOutgoing()) {
+            const bool hasOutgoing = client->connection->hasOutgoing();
+            if (hasOutgoing) {
                 events |= POLLOUT;
             }
-            fds.push_back({fd, events, 0});
+            // A hung-up socket reports so on every poll: left out until its queued work is done and it
+            // goes, or the listener would spin meanwhile.
+            fds.push_back({client->endOfStream && !hasOutgoing ? -1 : fd, events, 0});
             order.push_back(fd);
         }
         const int ready = ::poll(fds.data(), fds.size(), kPollMilliseconds);
@@ -163,7 +167,11 @@ void ConsoleServer::run() {
                 continue;
             }
             Client& client = *it->second;
-            if ((fds[i + 2].revents & (POLLIN | POLLHUP | POLLERR)) && !readInput(client)) {
+            const short revents = fds[i + 2].revents;
+            if ((revents & POLLIN) && !readInput(client)) {
+                client.endOfStream = true;
+            } else if ((revents & (POLLHUP | POLLERR)) && !(revents & POLLIN)) {
+                // Both ways are shut: nothing more arrives, and no reply could reach the client.
                 client.endOfStream = true;
             }
         }

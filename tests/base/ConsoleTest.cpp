@@ -485,6 +485,10 @@ TEST_F(ConsoleTest, UploadsIntoItsOwnFolderAndRefusesUnsafeOrExistingNames) {
     std::ifstream stored(uploads / "notes.txt", std::ios::binary);
     std::string content((std::istreambuf_iterator<char>(stored)), std::istreambuf_iterator<char>());
     EXPECT_EQ(content, "ABCDEF");
+    // A line ended by a carriage return and a line feed is whole too.
+    EXPECT_EQ(command(fd, "upload crlf.txt QUJD\r"), "> ");
+    std::ifstream crlf(uploads / "crlf.txt", std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(crlf)), std::istreambuf_iterator<char>()), "ABC");
 
     struct Row {
         const char* line;
