@@ -3,6 +3,11 @@
 #include <GLES2/gl2.h>
 #include <png.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -33,6 +38,33 @@ bool readFramePixels(const tessel::GLView& view, FramePixels* outPixels) {
     return true;
 }
 
+namespace {
+
+// Beside the target, so that the rename stays on one file system.
+std::string temporaryPathFor(const std::string& path) {
+    return path + ".tmp." + std::to_string(::getpid());
+}
+
+} // namespace
+
+bool canCreateScreenshot(const std::string& path, std::string* outWhy) {
+    const std::string temporary = temporaryPathFor(path);
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        *outWhy = std::strerror(errno);
+        return false;
+    }
+    ::close(fd);
+    ::unlink(temporary.c_str());
+    // A folder of that name would take the temporary file but refuse the rename.
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+        *outWhy = "it is a folder";
+        return false;
+    }
+    return true;
+}
+
 bool writeFramePng(const std::string& path, const FramePixels& pixels) {
     png_image image;
     std::memset(&image, 0, sizeof(image));
@@ -42,9 +74,19 @@ bool writeFramePng(const std::string& path, const FramePixels& pixels) {
     image.format = PNG_FORMAT_RGBA;
     // A negative stride starts at the last row in memory: GL's bottom row goes last in the file.
     const png_int_32 rowStride = -static_cast<png_int_32>(pixels.width * 4);
-    if (!png_image_write_to_file(&image, path.c_str(), 0, pixels.rgba.data(), rowStride, nullptr)) {
+    // Written whole under a temporary name, then renamed: a reader never sees half a picture, and a
+    // failed write leaves the old file.
+    const std::string temporary = temporaryPathFor(path);
+    if (!png_image_write_to_file(&image, temporary.c_str(), 0, pixels.rgba.data(), rowStride, nullptr)) {
         std::fprintf(stderr, "game: screenshot: cannot write '%s': %s\n", path.c_str(), image.message);
         png_image_free(&image);
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+        std::fprintf(stderr, "game: screenshot: cannot rename '%s' to '%s': %s\n", temporary.c_str(),
+                     path.c_str(), std::strerror(errno));
+        ::unlink(temporary.c_str());
         return false;
     }
     return true;

@@ -20,6 +20,10 @@ struct FramePixels {
 /// swapped. False (with a message on stderr) when GL reports an error.
 bool readFramePixels(const tessel::GLView& view, FramePixels* outPixels);
 
-/// Writes the pixels top row first as an 8-bit RGBA PNG; false (with a message on stderr) when the
-/// file cannot be written.
+/// Whether a screenshot can be written there, checked by creating (and removing) its temporary file;
+/// false, with the reason in outWhy, when it cannot.
+bool canCreateScreenshot(const std::string& path, std::string* outWhy);
+
+/// Writes the pixels top row first as an 8-bit RGBA PNG, under a temporary name renamed over the path
+/// once whole; false (with a message on stderr) when the file cannot be written.
 bool writeFramePng(const std::string& path, const FramePixels& pixels);

@@ -3,6 +3,7 @@
 // the application until the window closes, the frame count is reached or a signal asks it to stop.
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <utility>
 
@@ -36,7 +37,24 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (!options.resourceRoot.empty()) {
+        // A mistyped folder would run the game with no resources at all and no word why.
+        std::error_code error;
+        if (!std::filesystem::is_directory(options.resourceRoot, error)) {
+            std::fprintf(stderr, "game: --resources '%s' %s\n", options.resourceRoot.c_str(),
+                         std::filesystem::exists(options.resourceRoot, error) ? "is not a folder"
+                                                                              : "does not exist");
+            return 2;
+        }
         tessel::LinuxFileUtils::setResourceRoot(options.resourceRoot);
+    }
+    // Found out now, not after a long run that then has nowhere to put its picture.
+    if (!options.screenshotPath.empty()) {
+        std::string why;
+        if (!canCreateScreenshot(options.screenshotPath, &why)) {
+            std::fprintf(stderr, "game: --screenshot '%s' cannot be written: %s\n",
+                         options.screenshotPath.c_str(), why.c_str());
+            return 2;
+        }
     }
     std::signal(SIGINT, requestStop);
     std::signal(SIGTERM, requestStop);
@@ -72,7 +90,8 @@ int main(int argc, char** argv) {
     }
 
     // Read back after the frame is drawn and before the swap, which leaves the back buffer undefined.
-    // With a frame count only its last frame is read; otherwise every frame, so the last one is kept.
+    // Every frame is read, so that a run stopped early (a signal, the window closed) still has its last
+    // frame.
     FramePixels lastFrame;
     bool haveFrame = false;
     long framesDrawn = 0; // out here: the listener below outlives this block
@@ -80,9 +99,7 @@ int main(int argc, char** argv) {
         director->getEventDispatcher()->addCustomEventListener(
             Director::kEventAfterDraw, [&, view](EventCustom*) {
                 ++framesDrawn;
-                if (options.frameCount < 0 || framesDrawn == options.frameCount) {
-                    haveFrame = readFramePixels(*view, &lastFrame);
-                }
+                haveFrame = readFramePixels(*view, &lastFrame);
             });
     }
 

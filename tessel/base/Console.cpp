@@ -1,30 +1,20 @@
-// The console's commands and its loopback listener (POSIX sockets). Engine objects are only touched by
-// functions queued to the main thread; the listener's thread owns the sockets and the client buffers.
+// The console's commands, its settings and its copy of the log. The listener (base/ConsoleServer) runs
+// the commands on its thread; whatever touches engine objects is queued from here to the main thread.
 #include "base/Console.h"
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <filesystem>
 #include <random>
 #include <sstream>
 #include <utility>
 
 #include "2d/Node.h"
 #include "2d/Scene.h"
-#include "base/Base64.h"
 #include "base/Configuration.h"
 #include "base/Director.h"
 #include "base/Log.h"
@@ -38,132 +28,123 @@
 
 namespace tessel {
 
-struct Console::Connection {
-    int fd;
-    // Descriptors of the listener's clients are closed here, once no queued function can still use them.
-    bool owned;
-    ~Connection() {
-        if (owned) {
-            ::close(fd);
-        }
-    }
-};
-
-struct Console::Client {
-    int fd = -1;
-    bool authenticated = false;
-    // Bytes read and not yet consumed, from inputPos on.
-    std::string input;
-    size_t inputPos = 0;
-    std::chrono::steady_clock::time_point connectedAt;
-};
-
 namespace {
 
 constexpr const char* kPrompt = "> ";
-// How often the listener wakes up to look at the stop request and the pending log lines.
-constexpr int kPollMilliseconds = 100;
-// A client that sends nothing for this long while an upload reads from it is given up.
-constexpr auto kReceiveTimeout = std::chrono::seconds(10);
-// A client has this long to send its token.
-constexpr auto kTokenTimeout = std::chrono::seconds(10);
-constexpr size_t kMaxTokenLineBytes = 1024;
-constexpr size_t kMaxCommandLineBytes = 64 * 1024;
-constexpr size_t kMaxClients = 8;
-constexpr size_t kReadChunkBytes = 4096;
 // Room for a tap or a swipe across any screen; a longer swipe would queue millions of moves.
 constexpr float kMaxSwipeSteps = 10000.0f;
 
-void sendBytes(int fd, const void* bytes, size_t length) {
-    // A client that went away must not raise SIGPIPE in the game. A failed or short send is not retried.
-    (void)::send(fd, bytes, length, MSG_NOSIGNAL);
-}
-
-void sendText(int fd, const char* text) {
-    sendBytes(fd, text, std::strlen(text));
-}
-
 // The few fixed replies that carry their terminating zero byte on the wire.
-void sendTextWithZero(int fd, const char* text) {
-    sendBytes(fd, text, std::strlen(text) + 1);
+void sendWithZero(ConsoleConnection& client, const char* text) {
+    client.send(text, std::strlen(text) + 1);
 }
 
-bool tokenMatches(const std::string& sent, const std::string& token) {
-    // Every byte is compared whatever the first difference, so the time taken tells nothing.
-    unsigned char difference = sent.size() == token.size() ? 0 : 1;
-    const size_t length = std::max(sent.size(), token.size());
-    for (size_t i = 0; i < length; ++i) {
-        const unsigned char a = i < sent.size() ? static_cast<unsigned char>(sent[i]) : 0;
-        const unsigned char b = i < token.size() ? static_cast<unsigned char>(token[i]) : 0;
-        difference |= static_cast<unsigned char>(a ^ b);
-    }
-    return difference == 0;
-}
-
-bool isForbiddenNameByte(char c) {
-    const unsigned char byte = static_cast<unsigned char>(c);
-    return std::strchr(":/\\?%*<>\"|\r\n\t", c) != nullptr || byte < 0x20 || byte == 0x7f;
-}
-
-int printSceneGraph(int fd, Node* node, int depth) {
-    const std::string dashes(static_cast<size_t>(depth), '-');
-    sendText(fd, dashes.c_str());
-    Console::sendFormatted(fd, " %s\n", node->getDescription().c_str());
+int printSceneGraph(ConsoleConnection& client, Node* node, int depth) {
+    client.send(std::string(static_cast<size_t>(depth), '-'));
+    client.sendFormatted(" %s\n", node->getDescription().c_str());
     int total = 1;
     for (Node* child : node->getChildren()) {
-        total += printSceneGraph(fd, child, depth + 1);
+        total += printSceneGraph(client, child, depth + 1);
     }
     return total;
 }
 
-void printRunningScene(int fd) {
+void printRunningScene(ConsoleConnection& client) {
     Director* director = Director::getInstanceIfExists();
     Scene* scene = director ? director->getRunningScene() : nullptr;
     if (!scene) {
-        sendText(fd, "scenegraph: no scene is running\n");
-        sendText(fd, kPrompt);
+        client.send("scenegraph: no scene is running\n");
+        client.send(kPrompt);
         return;
     }
-    sendText(fd, "\n");
-    const int total = printSceneGraph(fd, scene, 0);
-    Console::sendFormatted(fd, "Total Nodes: %d\n", total);
-    sendText(fd, kPrompt);
+    client.send("\n");
+    const int total = printSceneGraph(client, scene, 0);
+    client.sendFormatted("Total Nodes: %d\n", total);
+    client.send(kPrompt);
 }
 
-void printFileUtilsInfo(int fd) {
+void printFileUtilsInfo(ConsoleConnection& client) {
     FileUtils* fileUtils = FileUtils::getInstance();
     if (!fileUtils) {
-        sendText(fd, "fileutils: not available\n");
-        sendText(fd, kPrompt);
+        client.send("fileutils: not available\n");
+        client.send(kPrompt);
         return;
     }
-    sendText(fd, "\nSearch Paths:\n");
+    client.send("\nSearch Paths:\n");
     for (const std::string& path : fileUtils->getSearchPaths()) {
-        Console::sendFormatted(fd, "%s\n", path.c_str());
+        client.sendFormatted("%s\n", path.c_str());
     }
-    sendText(fd, "\nResolution Order:\n");
+    client.send("\nResolution Order:\n");
     for (const std::string& order : fileUtils->getSearchResolutionsOrder()) {
-        Console::sendFormatted(fd, "%s\n", order.c_str());
+        client.sendFormatted("%s\n", order.c_str());
     }
-    sendText(fd, "\nWritable Path:\n");
-    Console::sendFormatted(fd, "%s\n", fileUtils->getWritablePath().c_str());
-    sendText(fd, "\nFull Path Cache:\n");
+    client.send("\nWritable Path:\n");
+    client.sendFormatted("%s\n", fileUtils->getWritablePath().c_str());
+    client.send("\nFull Path Cache:\n");
     for (const auto& [name, fullPath] : fileUtils->getFullPathCache()) {
-        Console::sendFormatted(fd, "%s -> %s\n", name.c_str(), fullPath.c_str());
+        client.sendFormatted("%s -> %s\n", name.c_str(), fullPath.c_str());
     }
-    sendText(fd, kPrompt);
+    client.send(kPrompt);
+}
+
+void printResolution(ConsoleConnection& client) {
+    Director* director = Director::getInstanceIfExists();
+    GLView* view = director ? director->getOpenGLView() : nullptr;
+    if (!view) {
+        client.send("resolution: there is no GL view\n");
+        return;
+    }
+    const Size points = director->getWinSize();
+    const Size pixels = points * director->getContentScaleFactor();
+    const Size design = view->getDesignResolutionSize();
+    const Rect visible = view->getVisibleRect();
+    client.sendFormatted(
+        "Window Size:\n\t%d x %d (points)\n\t%d x %d (pixels)\n\t%d x %d (design resolution)\n"
+        "Resolution Policy: %d\nVisible Rect:\n\torigin: %d x %d\n\tsize: %d x %d\n",
+        static_cast<int>(points.width), static_cast<int>(points.height), static_cast<int>(pixels.width),
+        static_cast<int>(pixels.height), static_cast<int>(design.width), static_cast<int>(design.height),
+        static_cast<int>(view->getResolutionPolicy()), static_cast<int>(visible.origin.x),
+        static_cast<int>(visible.origin.y), static_cast<int>(visible.size.width),
+        static_cast<int>(visible.size.height));
+}
+
+const char* projectionName() {
+    Director* director = Director::getInstanceIfExists();
+    if (!director) {
+        return "unknown";
+    }
+    switch (static_cast<int>(director->getProjection())) {
+    case 0:
+        return "2d";
+    case 1:
+        return "3d";
+    case 2:
+        return "custom";
+    default:
+        return "unknown";
+    }
 }
 
 enum class TouchPhase { Begin, Move, End };
 
-std::function<void()> simulatedTouch(TouchPhase phase, intptr_t touchId, float x, float y) {
-    return [phase, touchId, x, y] {
-        Director* director = Director::getInstanceIfExists();
-        GLView* view = director ? director->getOpenGLView() : nullptr;
-        if (!view) {
-            return;
-        }
-        switch (phase) {
+struct TouchPoint {
+    TouchPhase phase;
+    float x;
+    float y;
+};
+
+// One gesture, replayed on the main thread in one call: however long the swipe, it is one queued
+// function, not one per step.
+void replayGesture(intptr_t touchId, const std::vector<TouchPoint>& points) {
+    Director* director = Director::getInstanceIfExists();
+    GLView* view = director ? director->getOpenGLView() : nullptr;
+    if (!view) {
+        return;
+    }
+    for (const TouchPoint& point : points) {
+        float x = point.x;
+        float y = point.y;
+        switch (point.phase) {
         case TouchPhase::Begin:
             view->handleTouchesBegin(1, &touchId, &x, &y);
             break;
@@ -174,7 +155,7 @@ std::function<void()> simulatedTouch(TouchPhase phase, intptr_t touchId, float x
             view->handleTouchesEnd(1, &touchId, &x, &y);
             break;
         }
-    };
+    }
 }
 
 intptr_t newTouchId() {
@@ -183,43 +164,56 @@ intptr_t newTouchId() {
     return static_cast<intptr_t>(engine());
 }
 
+// Held by the queued function: the job counts against its client until the function is destroyed,
+// whether it ran or was dropped with the scheduler.
+struct JobTicket {
+    Console::Connection client;
+    bool carriesReply;
+    JobTicket(Console::Connection connection, bool reply)
+        : client(std::move(connection)), carriesReply(reply) {
+        client->beginJob(carriesReply);
+    }
+    ~JobTicket() { client->endJob(carriesReply); }
+    JobTicket(const JobTicket&) = delete;
+    JobTicket& operator=(const JobTicket&) = delete;
+};
+
+Scheduler* mainThreadScheduler() {
+    Director* director = Director::getInstanceIfExists();
+    return director ? director->getScheduler() : nullptr;
+}
+
 } // namespace
 
 // --- Construction ----------------------------------------------------------------------------------------
 
-Console::Console() {
-    addCommand("allocator", "Display allocator diagnostics for all allocators",
-               [this](int fd, const std::string& args) { commandAllocator(fd, args); });
-    addCommand("config", "Print the Configuration object",
-               [this](int fd, const std::string& args) { commandConfig(fd, args); });
+Console::Console()
+    : _server([this](const Connection& client, const std::string& line) { runCommandLine(client, line); },
+              [this] { return isForwardingLog() ? takePendingLog() : std::vector<std::string>(); }) {
+    addCommand("allocator", "Display allocator diagnostics for all allocators", &Console::commandAllocator);
+    addCommand("config", "Print the Configuration object", &Console::commandConfig);
     addCommand("debugmsg", "Whether or not to forward the debug messages on the console. Args: [on | off]",
-               [this](int fd, const std::string& args) { commandDebugMsg(fd, args); });
+               &Console::commandDebugMsg);
     addCommand("director", "director commands, type -h or [director help] to list supported directives",
-               [this](int fd, const std::string& args) { commandDirector(fd, args); });
-    addCommand("exit", "Close connection to the console",
-               [this](int fd, const std::string& args) { commandExit(fd, args); });
+               &Console::commandDirector);
+    addCommand("exit", "Close connection to the console", &Console::commandExit);
     addCommand("fileutils", "Flush or print the FileUtils info. Args: [flush | ] ",
-               [this](int fd, const std::string& args) { commandFileUtils(fd, args); });
-    addCommand("fps", "Turn on / off the FPS. Args: [on | off] ",
-               [this](int fd, const std::string& args) { commandFps(fd, args); });
-    addCommand("help", "Print this message",
-               [this](int fd, const std::string& args) { commandHelp(fd, args); });
+               &Console::commandFileUtils);
+    addCommand("fps", "Turn on / off the FPS. Args: [on | off] ", &Console::commandFps);
+    addCommand("help", "Print this message", &Console::commandHelp);
     addCommand("projection", "Change or print the current projection. Args: [2d | 3d]",
-               [this](int fd, const std::string& args) { commandProjection(fd, args); });
+               &Console::commandProjection);
     addCommand("resolution",
                "Change or print the window resolution. Args: [width height resolution_policy | ]",
-               [this](int fd, const std::string& args) { commandResolution(fd, args); });
-    addCommand("scenegraph", "Print the scene graph",
-               [this](int fd, const std::string& args) { commandSceneGraph(fd, args); });
+               &Console::commandResolution);
+    addCommand("scenegraph", "Print the scene graph", &Console::commandSceneGraph);
     addCommand("texture", "Flush or print the TextureCache info. Args: [flush | ] ",
-               [this](int fd, const std::string& args) { commandTextures(fd, args); });
+               &Console::commandTextures);
     addCommand("touch",
                "simulate touch event via console, type -h or [touch help] to list supported directives",
-               [this](int fd, const std::string& args) { commandTouch(fd, args); });
-    addCommand("upload", "upload file. Args: [filename base64_encoded_data]",
-               [this](int fd, const std::string& args) { commandUpload(fd, args); });
-    addCommand("version", "print version string ",
-               [this](int fd, const std::string& args) { commandVersion(fd, args); });
+               &Console::commandTouch);
+    addCommand("upload", "upload file. Args: [filename base64_encoded_data]", &Console::commandUpload);
+    addCommand("version", "print version string ", &Console::commandVersion);
 }
 
 Console::~Console() {
@@ -227,8 +221,11 @@ Console::~Console() {
 }
 
 void Console::addCommand(const std::string& name, const std::string& help,
-                         std::function<void(int, const std::string&)> handler) {
-    _commands[name] = ConsoleCommand{name, help, std::move(handler)};
+                         void (Console::*command)(const Connection&, const std::string&)) {
+    _commands[name] =
+        ConsoleCommand{name, help, [this, command](const Connection& client, const std::string& args) {
+                           (this->*command)(client, args);
+                       }};
 }
 
 // --- Log forwarding --------------------------------------------------------------------------------------
@@ -238,12 +235,29 @@ void Console::queueLogLine(const std::string& line) {
         return;
     }
     std::lock_guard<std::mutex> lock(_pendingLogMutex);
+    if (_pendingLogBytes + line.size() > kMaxPendingLogBytes) {
+        ++_droppedLogLines;
+        return;
+    }
+    _pendingLogBytes += line.size();
     _pendingLog.push_back(line);
 }
 
 std::vector<std::string> Console::takePendingLog() {
-    std::lock_guard<std::mutex> lock(_pendingLogMutex);
-    return std::exchange(_pendingLog, {});
+    std::vector<std::string> lines;
+    size_t dropped = 0;
+    {
+        std::lock_guard<std::mutex> lock(_pendingLogMutex);
+        lines = std::exchange(_pendingLog, {});
+        dropped = std::exchange(_droppedLogLines, 0);
+        _pendingLogBytes = 0;
+    }
+    if (dropped > 0) {
+        // Made here, not logged: a log line would queue itself behind the very bound it reports.
+        lines.insert(lines.begin(), "console: " + std::to_string(dropped) +
+                                        " log lines were dropped: more waited than the console keeps\n");
+    }
+    return lines;
 }
 
 // --- Settings and listener -------------------------------------------------------------------------------
@@ -279,235 +293,43 @@ bool Console::listenFromEnvironment() {
 }
 
 bool Console::listen(const Settings& settings) {
-    TS_FAIL_IF(_running, false, "console: already listening on 127.0.0.1:%d", _port);
+    TS_FAIL_IF(isListening(), false, "console: already listening on 127.0.0.1:%d", getPort());
     TS_FAIL_IF(settings.token.empty(), false, "console: not started: a token is required");
     TS_FAIL_IF(settings.port < 0 || settings.port > 65535, false, "console: port %d is out of range",
                settings.port);
 
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    TS_FAIL_IF(fd < 0, false, "console: socket failed: %s", std::strerror(errno));
-    const int yes = 1;
-    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(settings.port));
-    // Loopback only: the console steers the whole engine and is never meant for the network.
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 ||
-        ::listen(fd, 4) != 0) {
-        log("console: cannot listen on 127.0.0.1:%d: %s", settings.port, std::strerror(errno));
-        ::close(fd);
-        return false;
-    }
-    socklen_t length = sizeof(address);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-
     // Taken here, on the main thread, and kept: the file utilities are not for the listener's thread.
+    std::string uploadDirectory;
     if (FileUtils* fileUtils = FileUtils::getInstance()) {
         std::string writable = fileUtils->getWritablePath();
         if (!writable.empty() && writable.back() != '/') {
             writable += '/';
         }
-        _uploadDirectory = writable.empty() ? "" : fileUtils->getSuitableFOpen(writable + kUploadFolder);
+        uploadDirectory = writable.empty() ? "" : fileUtils->getSuitableFOpen(writable + kUploadFolder);
     }
-
-    _listenFd = fd;
-    _port = ntohs(address.sin_port);
-    _settings = settings;
-    _stopRequested = false;
-    _running = true;
+    if (!_server.start(settings, uploadDirectory)) {
+        return false;
+    }
     if (!getLogConsole()) {
         setLogConsole(this);
         _attachedToLog = true;
     }
-    _listenerThread = std::thread(&Console::run, this);
-    log("console: listening on 127.0.0.1:%d", _port);
+    log("console: listening on 127.0.0.1:%d", getPort());
     return true;
 }
 
 void Console::stop() {
-    if (!_running) {
+    if (!isListening()) {
         return;
     }
-    _stopRequested = true;
-    if (_listenerThread.joinable()) {
-        _listenerThread.join();
-    }
+    _server.stop();
     if (_attachedToLog && getLogConsole() == this) {
         setLogConsole(nullptr);
     }
     _attachedToLog = false;
-    _running = false;
-    _port = 0;
 }
 
-void Console::run() {
-    while (!_stopRequested) {
-        std::vector<pollfd> fds;
-        fds.push_back({_listenFd, POLLIN, 0});
-        for (int fd : _clientSockets) {
-            fds.push_back({fd, POLLIN, 0});
-        }
-        const int ready = ::poll(fds.data(), fds.size(), kPollMilliseconds);
-        if (ready < 0 && errno != EINTR) {
-            log("console: poll failed: %s; the listener stops", std::strerror(errno));
-            break;
-        }
-        if (ready > 0) {
-            if (fds[0].revents & POLLIN) {
-                acceptClient();
-            }
-            for (size_t i = 1; i < fds.size() && !_stopRequested; ++i) {
-                if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) {
-                    continue;
-                }
-                auto it = _clients.find(fds[i].fd);
-                if (it != _clients.end() && !serveClient(*it->second)) {
-                    dropClient(fds[i].fd);
-                }
-            }
-        }
-        const auto now = std::chrono::steady_clock::now();
-        std::vector<int> late;
-        for (const auto& [fd, client] : _clients) {
-            if (!client->authenticated && now - client->connectedAt > kTokenTimeout) {
-                late.push_back(fd);
-            }
-        }
-        for (int fd : late) {
-            dropClient(fd);
-        }
-        forwardPendingLog();
-    }
-    std::vector<int> open = _clientSockets;
-    for (int fd : open) {
-        dropClient(fd);
-    }
-    ::close(_listenFd);
-    _listenFd = -1;
-}
-
-void Console::acceptClient() {
-    const int fd = ::accept4(_listenFd, nullptr, nullptr, SOCK_CLOEXEC);
-    if (fd < 0) {
-        return;
-    }
-    if (_clients.size() >= kMaxClients) {
-        sendText(fd, "console: too many clients\n");
-        ::close(fd);
-        return;
-    }
-    auto client = std::make_unique<Client>();
-    client->fd = fd;
-    client->connectedAt = std::chrono::steady_clock::now();
-    {
-        std::lock_guard<std::mutex> lock(_connectionsMutex);
-        _connections[fd] = std::shared_ptr<Connection>(new Connection{fd, true});
-        _clients[fd] = std::move(client);
-    }
-    _clientSockets.push_back(fd);
-}
-
-void Console::dropClient(int fd) {
-    std::shared_ptr<Connection> connection;
-    {
-        std::lock_guard<std::mutex> lock(_connectionsMutex);
-        _clients.erase(fd);
-        auto it = _connections.find(fd);
-        if (it != _connections.end()) {
-            connection = std::move(it->second);
-            _connections.erase(it);
-        }
-    }
-    _clientSockets.erase(std::remove(_clientSockets.begin(), _clientSockets.end(), fd), _clientSockets.end());
-    if (connection) {
-        // The client sees the end now; the descriptor closes when the last queued function lets go.
-        ::shutdown(fd, SHUT_RDWR);
-    }
-}
-
-std::shared_ptr<Console::Connection> Console::connectionFor(int fd) {
-    std::lock_guard<std::mutex> lock(_connectionsMutex);
-    auto it = _connections.find(fd);
-    if (it != _connections.end()) {
-        return it->second;
-    }
-    return std::shared_ptr<Connection>(new Connection{fd, false});
-}
-
-bool Console::serveClient(Client& client) {
-    const int fd = client.fd;
-    char chunk[kReadChunkBytes];
-    const ssize_t received = ::recv(fd, chunk, sizeof(chunk), 0);
-    if (received == 0) {
-        return false;
-    }
-    if (received < 0) {
-        return errno == EINTR || errno == EAGAIN;
-    }
-    client.input.append(chunk, static_cast<size_t>(received));
-
-    for (;;) {
-        // A command may have dropped this client: look it up again every turn.
-        auto it = _clients.find(fd);
-        if (it == _clients.end()) {
-            return false;
-        }
-        Client& current = *it->second;
-        if (current.inputPos > 0) {
-            current.input.erase(0, current.inputPos);
-            current.inputPos = 0;
-        }
-        std::string& input = current.input;
-        const size_t lineEnd = input.find('\n');
-
-        if (!current.authenticated) {
-            if (lineEnd == std::string::npos) {
-                return input.size() <= kMaxTokenLineBytes;
-            }
-            std::string line = input.substr(0, lineEnd);
-            input.erase(0, lineEnd + 1);
-            if (!line.empty() && line.back() == '\r') {
-                line.pop_back();
-            }
-            if (!tokenMatches(line, _settings.token)) {
-                sendText(fd, "console: wrong token\n");
-                log("console: refused a client that sent a wrong token");
-                return false;
-            }
-            current.authenticated = true;
-            sendText(fd, kPrompt);
-            continue;
-        }
-
-        // The upload reads its name and data from the connection itself, however long the line.
-        static const std::string kUploadPrefix = "upload ";
-        if (input.compare(0, kUploadPrefix.size(), kUploadPrefix) == 0) {
-            input.erase(0, kUploadPrefix.size());
-            commandUpload(fd, "");
-            if (_clients.count(fd) == 0) {
-                return false;
-            }
-            sendText(fd, kPrompt);
-            continue;
-        }
-        if (lineEnd == std::string::npos) {
-            return input.size() <= kMaxCommandLineBytes;
-        }
-        std::string line = input.substr(0, lineEnd);
-        input.erase(0, lineEnd + 1);
-        if (!line.empty() && line.back() == '\r') {
-            line.pop_back();
-        }
-        runCommandLine(fd, line);
-        if (_clients.count(fd) == 0) {
-            return false;
-        }
-        sendText(fd, kPrompt);
-    }
-}
-
-void Console::runCommandLine(int fd, const std::string& line) {
+void Console::runCommandLine(const Connection& client, const std::string& line) {
     if (line.empty()) {
         return;
     }
@@ -516,161 +338,75 @@ void Console::runCommandLine(int fd, const std::string& line) {
     const std::string args = blank == std::string::npos ? "" : line.substr(blank + 1);
     auto it = _commands.find(name);
     if (it == _commands.end()) {
-        sendFormatted(fd, "Unknown command '%s'. Type 'help' for options\n", name.c_str());
+        client->sendFormatted("Unknown command '%s'. Type 'help' for options\n", name.c_str());
         return;
     }
-    if (name == "upload") {
-        // Here the line is read already: an upload without a name and data on it has nothing to store.
-        sendTextWithZero(fd, "upload: invalid file name!\n");
-        return;
-    }
-    it->second.handler(fd, args);
+    it->second.handler(client, args);
 }
 
-void Console::forwardPendingLog() {
-    if (!_forwardLog.load(std::memory_order_relaxed)) {
-        return;
-    }
-    const std::vector<std::string> lines = takePendingLog();
-    for (const auto& [fd, client] : _clients) {
-        if (!client->authenticated) {
-            continue;
-        }
-        for (const std::string& line : lines) {
-            sendBytes(fd, line.data(), line.size());
-        }
-    }
-}
-
-bool Console::queueOnMainThread(std::function<void()> function) {
-    Director* director = Director::getInstanceIfExists();
-    Scheduler* scheduler = director ? director->getScheduler() : nullptr;
+bool Console::queueOnMainThread(const Connection& client, std::function<void()> work) {
+    Scheduler* scheduler = mainThreadScheduler();
     if (!scheduler) {
         return false;
     }
-    scheduler->performFunctionInEngineThread(std::move(function));
+    auto ticket = std::make_shared<JobTicket>(client, false);
+    scheduler->performFunctionInEngineThread([ticket, work = std::move(work)] { work(); });
     return true;
 }
 
-// --- Receiving -------------------------------------------------------------------------------------------
-
-bool Console::receiveByte(int fd, char* outByte) {
-    {
-        std::lock_guard<std::mutex> lock(_connectionsMutex);
-        auto it = _clients.find(fd);
-        if (it != _clients.end() && it->second->inputPos < it->second->input.size()) {
-            Client& client = *it->second;
-            *outByte = client.input[client.inputPos++];
-            return true;
-        }
+void Console::replyOnMainThread(const Connection& client, Prompt prompt,
+                                std::function<void(ConsoleConnection&)> reply) {
+    Scheduler* scheduler = mainThreadScheduler();
+    if (!scheduler) {
+        client->send("console: the engine is not running\n");
+        return;
     }
-    const auto deadline = std::chrono::steady_clock::now() + kReceiveTimeout;
-    while (!_stopRequested && std::chrono::steady_clock::now() < deadline) {
-        pollfd one{fd, POLLIN, 0};
-        const int ready = ::poll(&one, 1, kPollMilliseconds);
-        if (ready < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        if (ready == 0) {
-            continue;
-        }
-        for (;;) {
-            const ssize_t received = ::recv(fd, outByte, 1, 0);
-            if (received == 1) {
-                return true;
-            }
-            if (received < 0 && errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
+    if (prompt == Prompt::WithReply) {
+        client->holdPrompt();
     }
-    return false;
-}
-
-bool Console::receiveUpTo(int fd, char* buffer, size_t count, size_t* outReceived, bool* outSawLineFeed) {
-    *outReceived = 0;
-    *outSawLineFeed = false;
-    for (size_t i = 0; i < count; ++i) {
-        char byte = 0;
-        if (!receiveByte(fd, &byte)) {
-            return false;
+    auto ticket = std::make_shared<JobTicket>(client, true);
+    scheduler->performFunctionInEngineThread([ticket, reply = std::move(reply), prompt] {
+        reply(*ticket->client);
+        if (prompt == Prompt::WithReply) {
+            ticket->client->send(kPrompt);
         }
-        buffer[i] = byte;
-        *outReceived = i + 1;
-        if (byte == '\n') {
-            *outSawLineFeed = true;
-            return false;
-        }
-    }
-    return true;
-}
-
-bool Console::discardRestOfLine(int fd) {
-    // Base64 of the largest upload, and some.
-    const size_t limit = _settings.maxUploadBytes / 3 * 4 + 4096;
-    char byte = 0;
-    for (size_t i = 0; i < limit; ++i) {
-        if (!receiveByte(fd, &byte)) {
-            return false;
-        }
-        if (byte == '\n') {
-            return true;
-        }
-    }
-    return false;
+    });
 }
 
 // --- Commands --------------------------------------------------------------------------------------------
 
-void Console::sendFormatted(int fd, const char* format, ...) {
-    char buffer[16386];
-    va_list args;
-    va_start(args, format);
-    const int length = std::vsnprintf(buffer, sizeof(buffer), format, args);
-    va_end(args);
-    if (length <= 0) {
-        return;
-    }
-    sendBytes(fd, buffer, std::min(static_cast<size_t>(length), sizeof(buffer) - 1));
+void Console::commandAllocator(const Connection& client, const std::string&) {
+    client->send("allocator diagnostics not available. TS_ENABLE_ALLOCATOR_DIAGNOSTICS must be set to 1 in "
+                 "tsConfig");
 }
 
-void Console::commandAllocator(int fd, const std::string&) {
-    sendFormatted(fd, "%s",
-                  "allocator diagnostics not available. TS_ENABLE_ALLOCATOR_DIAGNOSTICS must be set to 1 in "
-                  "tsConfig");
-}
-
-void Console::commandConfig(int fd, const std::string&) {
-    queueOnMainThread([connection = connectionFor(fd)] {
-        sendFormatted(connection->fd, "%s", Configuration::getInstance()->getInfo().c_str());
-        sendText(connection->fd, kPrompt);
+void Console::commandConfig(const Connection& client, const std::string&) {
+    replyOnMainThread(client, Prompt::Now, [](ConsoleConnection& reply) {
+        reply.send(Configuration::getInstance()->getInfo());
+        reply.send(kPrompt);
     });
 }
 
-void Console::commandDebugMsg(int fd, const std::string& args) {
+void Console::commandDebugMsg(const Connection& client, const std::string& args) {
     if (args == "on") {
         setForwardingLog(true);
     } else if (args == "off") {
         setForwardingLog(false);
     } else {
-        sendFormatted(fd, "Debug message is: %s\n", isForwardingLog() ? "on" : "off");
+        client->sendFormatted("Debug message is: %s\n", isForwardingLog() ? "on" : "off");
     }
 }
 
-void Console::commandDirector(int fd, const std::string& args) {
+void Console::commandDirector(const Connection& client, const std::string& args) {
     if (args == "help" || args == "-h") {
-        sendText(
-            fd, "available director directives:\n"
-                "\tpause, pause all scheduled timers, the draw rate will be 4 FPS to reduce CPU consumption\n"
-                "\tend, exit this app.\n"
-                "\tresume, resume all scheduled timers\n"
-                "\tstop, Stops the animation. Nothing will be drawn.\n"
-                "\tstart, Restart the animation again, Call this function only if [director stop] was "
-                "called earlier\n");
+        client->send(
+            "available director directives:\n"
+            "\tpause, pause all scheduled timers, the draw rate will be 4 FPS to reduce CPU consumption\n"
+            "\tend, exit this app.\n"
+            "\tresume, resume all scheduled timers\n"
+            "\tstop, Stops the animation. Nothing will be drawn.\n"
+            "\tstart, Restart the animation again, Call this function only if [director stop] was "
+            "called earlier\n");
         return;
     }
     void (Director::*directive)() = nullptr;
@@ -686,7 +422,7 @@ void Console::commandDirector(int fd, const std::string& args) {
         directive = &Director::end;
     }
     if (directive) {
-        queueOnMainThread([directive] {
+        queueOnMainThread(client, [directive] {
             if (Director* director = Director::getInstanceIfExists()) {
                 (director->*directive)();
             }
@@ -694,52 +430,43 @@ void Console::commandDirector(int fd, const std::string& args) {
     }
 }
 
-void Console::commandExit(int fd, const std::string&) {
-    bool known = false;
-    {
-        std::lock_guard<std::mutex> lock(_connectionsMutex);
-        known = _connections.count(fd) != 0;
-    }
-    if (known) {
-        dropClient(fd);
-    } else {
-        _clientSockets.erase(std::remove(_clientSockets.begin(), _clientSockets.end(), fd),
-                             _clientSockets.end());
-        ::close(fd);
-    }
+void Console::commandExit(const Connection& client, const std::string&) {
+    client->requestClose();
 }
 
-void Console::commandFileUtils(int fd, const std::string& args) {
+void Console::commandFileUtils(const Connection& client, const std::string& args) {
     if (args == "flush") {
-        queueOnMainThread([] {
+        queueOnMainThread(client, [] {
             if (FileUtils* fileUtils = FileUtils::getInstance()) {
                 fileUtils->purgeCachedEntries();
             }
         });
     } else if (args.empty()) {
-        queueOnMainThread([connection = connectionFor(fd)] { printFileUtilsInfo(connection->fd); });
+        replyOnMainThread(client, Prompt::Now, printFileUtilsInfo);
     } else {
-        sendFormatted(fd, "Unsupported argument: '%s'. Supported arguments: 'flush' or nothing",
-                      args.c_str());
+        client->sendFormatted("Unsupported argument: '%s'. Supported arguments: 'flush' or nothing",
+                              args.c_str());
     }
 }
 
-void Console::commandFps(int fd, const std::string& args) {
+void Console::commandFps(const Connection& client, const std::string& args) {
     if (args == "on" || args == "off") {
         const bool on = args == "on";
-        queueOnMainThread([on] {
+        queueOnMainThread(client, [on] {
             if (Director* director = Director::getInstanceIfExists()) {
                 director->setDisplayStats(on);
             }
         });
         return;
     }
-    Director* director = Director::getInstanceIfExists();
-    sendFormatted(fd, "FPS is: %s\n", director && director->isDisplayStats() ? "on" : "off");
+    replyOnMainThread(client, Prompt::WithReply, [](ConsoleConnection& reply) {
+        Director* director = Director::getInstanceIfExists();
+        reply.sendFormatted("FPS is: %s\n", director && director->isDisplayStats() ? "on" : "off");
+    });
 }
 
-void Console::commandHelp(int fd, const std::string&) {
-    sendTextWithZero(fd, "\nAvailable commands:\n");
+void Console::commandHelp(const Connection& client, const std::string&) {
+    sendWithZero(*client, "\nAvailable commands:\n");
     std::string listing;
     for (const auto& [name, command] : _commands) {
         listing += '\t';
@@ -751,117 +478,81 @@ void Console::commandHelp(int fd, const std::string&) {
         listing += command.help;
         listing += '\n';
     }
-    sendBytes(fd, listing.data(), listing.size());
+    client->send(listing);
 }
 
-void Console::commandProjection(int fd, const std::string& args) {
+void Console::commandProjection(const Connection& client, const std::string& args) {
     if (args == "2d" || args == "3d") {
         const Director::Projection projection =
             args == "2d" ? Director::Projection::TwoD : Director::Projection::ThreeD;
-        queueOnMainThread([projection] {
+        queueOnMainThread(client, [projection] {
             if (Director* director = Director::getInstanceIfExists()) {
                 director->setProjection(projection);
             }
         });
     } else if (!args.empty()) {
-        sendFormatted(fd, "Unsupported argument: '%s'. Supported arguments: '2d' or '3d'\n", args.c_str());
+        client->sendFormatted("Unsupported argument: '%s'. Supported arguments: '2d' or '3d'\n",
+                              args.c_str());
     } else {
-        Director* director = Director::getInstanceIfExists();
-        const char* name = "unknown";
-        if (director) {
-            switch (static_cast<int>(director->getProjection())) {
-            case 0:
-                name = "2d";
-                break;
-            case 1:
-                name = "3d";
-                break;
-            case 2:
-                name = "custom";
-                break;
-            default:
-                break;
-            }
-        }
-        sendFormatted(fd, "Current projection: %s\n", name);
-    }
-}
-
-void Console::commandResolution(int fd, const std::string& args) {
-    if (!args.empty()) {
-        std::istringstream in(args);
-        int width = 0;
-        int height = 0;
-        int policy = 0;
-        in >> width >> height >> policy;
-        const bool read = !in.fail();
-        in >> std::ws;
-        // Three whole numbers and nothing after them; a size of zero or less would break the view's scales.
-        if (!read || !in.eof() || width <= 0 || height <= 0 || policy < 0 ||
-            policy > static_cast<int>(ResolutionPolicy::UNSET)) {
-            sendFormatted(
-                fd,
-                "Unsupported argument: '%s'. Supported arguments: 'width height resolution_policy' or "
-                "nothing\n",
-                args.c_str());
-            return;
-        }
-        queueOnMainThread([width, height, policy] {
-            Director* director = Director::getInstanceIfExists();
-            if (GLView* view = director ? director->getOpenGLView() : nullptr) {
-                view->setDesignResolutionSize(static_cast<float>(width), static_cast<float>(height),
-                                              static_cast<ResolutionPolicy>(policy));
-            }
+        replyOnMainThread(client, Prompt::WithReply, [](ConsoleConnection& reply) {
+            reply.sendFormatted("Current projection: %s\n", projectionName());
         });
-        return;
     }
-    Director* director = Director::getInstanceIfExists();
-    GLView* view = director ? director->getOpenGLView() : nullptr;
-    if (!view) {
-        sendText(fd, "resolution: there is no GL view\n");
-        return;
-    }
-    const Size points = director->getWinSize();
-    const Size pixels = points * director->getContentScaleFactor();
-    const Size design = view->getDesignResolutionSize();
-    const Rect visible = view->getVisibleRect();
-    sendFormatted(fd,
-                  "Window Size:\n\t%d x %d (points)\n\t%d x %d (pixels)\n\t%d x %d (design resolution)\n"
-                  "Resolution Policy: %d\nVisible Rect:\n\torigin: %d x %d\n\tsize: %d x %d\n",
-                  static_cast<int>(points.width), static_cast<int>(points.height),
-                  static_cast<int>(pixels.width), static_cast<int>(pixels.height),
-                  static_cast<int>(design.width), static_cast<int>(design.height),
-                  static_cast<int>(view->getResolutionPolicy()), static_cast<int>(visible.origin.x),
-                  static_cast<int>(visible.origin.y), static_cast<int>(visible.size.width),
-                  static_cast<int>(visible.size.height));
 }
 
-void Console::commandSceneGraph(int fd, const std::string&) {
-    queueOnMainThread([connection = connectionFor(fd)] { printRunningScene(connection->fd); });
+void Console::commandResolution(const Connection& client, const std::string& args) {
+    if (args.empty()) {
+        replyOnMainThread(client, Prompt::WithReply, printResolution);
+        return;
+    }
+    std::istringstream in(args);
+    int width = 0;
+    int height = 0;
+    int policy = 0;
+    in >> width >> height >> policy;
+    const bool read = !in.fail();
+    in >> std::ws;
+    // Three whole numbers and nothing after them; a size of zero or less would break the view's scales.
+    if (!read || !in.eof() || width <= 0 || height <= 0 || policy < 0 ||
+        policy > static_cast<int>(ResolutionPolicy::UNSET)) {
+        client->sendFormatted("Unsupported argument: '%s'. Supported arguments: 'width height "
+                              "resolution_policy' or nothing\n",
+                              args.c_str());
+        return;
+    }
+    queueOnMainThread(client, [width, height, policy] {
+        Director* director = Director::getInstanceIfExists();
+        if (GLView* view = director ? director->getOpenGLView() : nullptr) {
+            view->setDesignResolutionSize(static_cast<float>(width), static_cast<float>(height),
+                                          static_cast<ResolutionPolicy>(policy));
+        }
+    });
 }
 
-void Console::commandTextures(int fd, const std::string& args) {
+void Console::commandSceneGraph(const Connection& client, const std::string&) {
+    replyOnMainThread(client, Prompt::Now, printRunningScene);
+}
+
+void Console::commandTextures(const Connection& client, const std::string& args) {
     if (args == "flush") {
-        queueOnMainThread([] {
+        queueOnMainThread(client, [] {
             Director* director = Director::getInstanceIfExists();
             if (TextureCache* cache = director ? director->getTextureCache() : nullptr) {
                 cache->removeAllTextures();
             }
         });
     } else if (args.empty()) {
-        queueOnMainThread([connection = connectionFor(fd)] {
+        replyOnMainThread(client, Prompt::Now, [](ConsoleConnection& reply) {
             Director* director = Director::getInstanceIfExists();
             TextureCache* cache = director ? director->getTextureCache() : nullptr;
             // Without a cache (after a reset) the listing is the one of an empty cache.
-            const std::string listing = cache
-                                            ? cache->dumpDebugInfo()
-                                            : "TextureCache dumpDebugInfo: 0 textures, for 0 KB (0.00 MB)\n";
-            sendFormatted(connection->fd, "%s", listing.c_str());
-            sendText(connection->fd, kPrompt);
+            reply.send(cache ? cache->dumpDebugInfo()
+                             : std::string("TextureCache dumpDebugInfo: 0 textures, for 0 KB (0.00 MB)\n"));
+            reply.send(kPrompt);
         });
     } else {
-        sendFormatted(fd, "Unsupported argument: '%s'. Supported arguments: 'flush' or nothing",
-                      args.c_str());
+        client->sendFormatted("Unsupported argument: '%s'. Supported arguments: 'flush' or nothing",
+                              args.c_str());
     }
 }
 
@@ -888,9 +579,9 @@ bool Console::isFloatText(const std::string& text) {
     return !in.fail() && in.eof();
 }
 
-void Console::commandTouch(int fd, const std::string& args) {
+void Console::commandTouch(const Connection& client, const std::string& args) {
     if (args == "help" || args == "-h") {
-        sendText(fd, "available touch directives:\n"
+        client->send("available touch directives:\n"
                      "\ttap x y: simulate touch tap at (x,y)\n"
                      "\tswipe x1 y1 x2 y2: simulate touch swipe from (x1,y1) to (x2,y2).\n");
         return;
@@ -907,25 +598,22 @@ void Console::commandTouch(int fd, const std::string& args) {
 
     if (parts[0] == "tap") {
         if (parts.size() != 3 || !allFloats()) {
-            sendText(fd, "touch: invalid arguments.\n");
+            client->send("touch: invalid arguments.\n");
             return;
         }
         const float x = coordinate(1);
         const float y = coordinate(2);
-        // One id per gesture, copied into its functions: a later gesture gets its own.
+        // One id per gesture, copied into its function: a later gesture gets its own.
         const intptr_t touchId = newTouchId();
-        queueOnMainThread([begin = simulatedTouch(TouchPhase::Begin, touchId, x, y),
-                           end = simulatedTouch(TouchPhase::End, touchId, x, y)] {
-            begin();
-            end();
-        });
+        std::vector<TouchPoint> points = {{TouchPhase::Begin, x, y}, {TouchPhase::End, x, y}};
+        queueOnMainThread(client, [touchId, points = std::move(points)] { replayGesture(touchId, points); });
         return;
     }
     if (parts[0] != "swipe") {
         return;
     }
     if (parts.size() != 5 || !allFloats()) {
-        sendText(fd, "touch: invalid arguments.\n");
+        client->send("touch: invalid arguments.\n");
         return;
     }
     const float x1 = coordinate(1);
@@ -935,11 +623,11 @@ void Console::commandTouch(int fd, const std::string& args) {
     float dx = std::fabs(x1 - x2);
     float dy = std::fabs(y1 - y2);
     if (!std::isfinite(dx) || !std::isfinite(dy) || std::max(dx, dy) > kMaxSwipeSteps) {
-        sendText(fd, "touch: invalid arguments.\n");
+        client->send("touch: invalid arguments.\n");
         return;
     }
-    const intptr_t touchId = newTouchId();
-    queueOnMainThread(simulatedTouch(TouchPhase::Begin, touchId, x1, y1));
+    std::vector<TouchPoint> points;
+    points.push_back({TouchPhase::Begin, x1, y1});
     float x = x1;
     float y = y1;
     if (dx > dy) {
@@ -951,7 +639,7 @@ void Console::commandTouch(int fd, const std::string& args) {
             } else if (y1 > y2) {
                 y -= dy / dx;
             }
-            queueOnMainThread(simulatedTouch(TouchPhase::Move, touchId, x, y));
+            points.push_back({TouchPhase::Move, x, y});
             dx -= 1.0f;
         }
     } else {
@@ -962,134 +650,22 @@ void Console::commandTouch(int fd, const std::string& args) {
                 x -= dx / dy;
             }
             y += y1 < y2 ? 1.0f : (y1 > y2 ? -1.0f : 0.0f);
-            queueOnMainThread(simulatedTouch(TouchPhase::Move, touchId, x, y));
+            points.push_back({TouchPhase::Move, x, y});
             dy -= 1.0f;
         }
     }
-    queueOnMainThread(simulatedTouch(TouchPhase::End, touchId, x2, y2));
+    points.push_back({TouchPhase::End, x2, y2});
+    const intptr_t touchId = newTouchId();
+    queueOnMainThread(client, [touchId, points = std::move(points)] { replayGesture(touchId, points); });
 }
 
-void Console::commandUpload(int fd, const std::string&) {
-    // The name, up to the blank before the data.
-    std::string name;
-    bool nameIsValid = true;
-    bool lineEnded = false;
-    for (;;) {
-        char byte = 0;
-        if (!receiveByte(fd, &byte)) {
-            break;
-        }
-        if (byte == ' ') {
-            break;
-        }
-        if (isForbiddenNameByte(byte) || name.size() == kMaxUploadNameBytes) {
-            nameIsValid = false;
-            lineEnded = byte == '\n';
-            break;
-        }
-        name.push_back(byte);
-    }
-    // Nothing that could leave the upload folder or hide in it: no path separators (refused above), no
-    // name starting with a dot ("." and ".." among them).
-    if (name.empty() || name[0] == '.') {
-        nameIsValid = false;
-    }
-    auto refuse = [this, fd, &lineEnded](const char* reply) {
-        sendTextWithZero(fd, reply);
-        // The rest of a refused line is data, never commands.
-        if (!lineEnded && !discardRestOfLine(fd)) {
-            dropClient(fd);
-        }
-    };
-    if (!nameIsValid) {
-        refuse("upload: invalid file name!\n");
-        return;
-    }
-    if (_uploadDirectory.empty()) {
-        log("console: upload of '%s' refused: no writable folder", name.c_str());
-        refuse("can't create file!\n");
-        return;
-    }
-    std::error_code error;
-    std::filesystem::create_directories(_uploadDirectory, error);
-    const std::string path = _uploadDirectory + name;
-    // "x": an existing file (or a link planted under the name) is never replaced or followed.
-    FILE* file = std::fopen(path.c_str(), "wbx");
-    if (!file) {
-        log("console: upload of '%s' refused: %s", name.c_str(),
-            errno == EEXIST ? "a file of that name exists" : std::strerror(errno));
-        refuse("can't create file!\n");
-        return;
-    }
-
-    enum class Outcome { Stored, InvalidData, TooLarge, WriteFailed } outcome = Outcome::Stored;
-    size_t written = 0;
-    int writeError = 0;
-    for (;;) {
-        unsigned char group[4] = {'=', '=', '=', '='};
-        size_t received = 0;
-        bool sawLineFeed = false;
-        if (!receiveUpTo(fd, reinterpret_cast<char*>(group), sizeof(group), &received, &sawLineFeed)) {
-            lineEnded = sawLineFeed;
-            // Base64 comes in whole groups: a broken last group would lose bytes without a word.
-            for (size_t i = 0; i < received; ++i) {
-                if (group[i] != '\n' && group[i] != '\r') {
-                    outcome = Outcome::InvalidData;
-                }
-            }
-            break;
-        }
-        unsigned char* decoded = nullptr;
-        const int decodedLength = base64DecodeAlloc(group, sizeof(group), &decoded);
-        if (decodedLength <= 0) {
-            std::free(decoded);
-            outcome = Outcome::InvalidData;
-            break;
-        }
-        if (written + static_cast<size_t>(decodedLength) > _settings.maxUploadBytes) {
-            std::free(decoded);
-            outcome = Outcome::TooLarge;
-            break;
-        }
-        const size_t stored = std::fwrite(decoded, 1, static_cast<size_t>(decodedLength), file);
-        std::free(decoded);
-        if (stored != static_cast<size_t>(decodedLength)) {
-            writeError = errno;
-            outcome = Outcome::WriteFailed;
-            break;
-        }
-        written += stored;
-    }
-    if (std::fclose(file) != 0 && outcome == Outcome::Stored) {
-        writeError = errno;
-        outcome = Outcome::WriteFailed;
-    }
-    switch (outcome) {
-    case Outcome::Stored:
-        log("console: uploaded '%s' (%zu bytes)", name.c_str(), written);
-        return;
-    case Outcome::InvalidData:
-        std::remove(path.c_str());
-        log("console: upload of '%s' refused: the data is not base64", name.c_str());
-        refuse("upload: invalid data!\n");
-        return;
-    case Outcome::TooLarge:
-        std::remove(path.c_str());
-        log("console: upload of '%s' refused: larger than %zu bytes", name.c_str(), _settings.maxUploadBytes);
-        sendTextWithZero(fd, "upload: file too large!\n");
-        // What is left of it is far too long to skip: the connection goes.
-        dropClient(fd);
-        return;
-    case Outcome::WriteFailed:
-        std::remove(path.c_str());
-        log("console: upload of '%s' failed: %s", name.c_str(), std::strerror(writeError));
-        refuse("can't create file!\n");
-        return;
-    }
+void Console::commandUpload(const Connection& client, const std::string&) {
+    // Here the line is read already: an upload without a name and data on it has nothing to store.
+    sendWithZero(*client, "upload: invalid file name!\n");
 }
 
-void Console::commandVersion(int fd, const std::string&) {
-    sendFormatted(fd, "%s\n", tesselVersion());
+void Console::commandVersion(const Connection& client, const std::string&) {
+    client->sendFormatted("%s\n", tesselVersion());
 }
 
 } // namespace tessel

@@ -215,6 +215,17 @@ int HttpClient::getTimeoutForConnect() {
     return _connectTimeout;
 }
 
+void HttpClient::setTimeoutForTransfer(int seconds) {
+    std::lock_guard<std::mutex> lock(_timeoutMutex);
+    _transferTimeout = std::max(0, seconds);
+}
+
+int HttpClient::getTimeoutForTransfer() {
+    std::lock_guard<std::mutex> lock(_timeoutMutex);
+    return _transferTimeout > 0 ? _transferTimeout
+                                : std::max(1, _connectTimeout) * kTransferTimeoutsPerConnectTimeout;
+}
+
 void HttpClient::enableCookies(const std::string& cookieFileName) {
     // The old jar is written before the new one reads, so that naming the same file again keeps it.
     HttpCookieJar* old = nullptr;
@@ -428,6 +439,7 @@ void HttpClient::processResponse(HttpResponse* response, char* errorText) {
         }
     }
     transfer.connectTimeoutSeconds = getTimeoutForConnect();
+    transfer.transferTimeoutSeconds = getTimeoutForTransfer();
     transfer.caFile = getSSLVerification();
 
     HttpTransferReply reply;

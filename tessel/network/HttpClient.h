@@ -39,6 +39,15 @@ public:
     void setTimeoutForConnect(int seconds);
     int getTimeoutForConnect();
 
+    /// Seconds a whole transfer may take before it fails as timed out; 0 (the default) allows
+    /// kTransferTimeoutsPerConnectTimeout times the connect timeout. Any thread; applies to transfers
+    /// that start afterwards.
+    void setTimeoutForTransfer(int seconds);
+    int getTimeoutForTransfer();
+    /// The default transfer deadline as a multiple of the connect timeout: room for a slow but moving
+    /// reply, while a dripping one cannot hold the worker (and every request behind it) for ever.
+    static constexpr int kTransferTimeoutsPerConnectTimeout = 4;
+
     /// Keeps cookies in the given file (Netscape cookie-file format), reading what it holds now; the
     /// file is written when the client is destroyed. An empty name keeps no cookies. Any thread.
     void enableCookies(const std::string& cookieFileName);
@@ -77,6 +86,7 @@ private:
 
     std::mutex _timeoutMutex;
     int _connectTimeout = 30;
+    int _transferTimeout = 0;
 
     std::mutex _holderMutex;
     int _holderCount = 1;

@@ -1,7 +1,9 @@
 #include "platform/FileUtils.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <ftw.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unzip.h>
@@ -30,10 +32,73 @@ bool s_popupNotify = true;
 // The length of the zip entry name buffer minizip fills in; longer names are cut in the copy only.
 constexpr uLong kZipEntryNameBytes = 260;
 
+// The folder part of a path ("." for a bare name) and the name after it.
+void splitFolderAndName(const std::string& path, std::string* outFolder, std::string* outName) {
+    const size_t slash = path.find_last_of('/');
+    *outFolder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    *outName = slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Removes "NAME.tmp.PID.N" files beside the target whose writer process is gone: a write interrupted by a
+// crash or a kill leaves them, and nothing else ever would.
+void removeStaleTemporaries(const std::string& path) {
+    std::string folder;
+    std::string name;
+    splitFolderAndName(path, &folder, &name);
+    const std::string prefix = name + ".tmp.";
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) {
+        return;
+    }
+    std::vector<std::string> stale;
+    while (const dirent* entry = ::readdir(dir)) {
+        const char* entryName = entry->d_name;
+        if (std::strncmp(entryName, prefix.c_str(), prefix.size()) != 0) {
+            continue;
+        }
+        const char* digits = entryName + prefix.size();
+        char* end = nullptr;
+        errno = 0;
+        const long pid = std::strtol(digits, &end, 10);
+        if (errno != 0 || end == digits || *end != '.' || pid <= 0 || pid > INT_MAX || pid == getpid()) {
+            continue;
+        }
+        const char* counter = end + 1;
+        if (*counter == '\0' || std::strspn(counter, "0123456789") != std::strlen(counter)) {
+            continue;
+        }
+        if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) {
+            stale.push_back(folder + "/" + entryName);
+        }
+    }
+    ::closedir(dir);
+    for (const std::string& temporary : stale) {
+        if (::unlink(temporary.c_str()) == 0) {
+            log("fileutils: removed '%s', left by an interrupted write", temporary.c_str());
+        }
+    }
+}
+
+// Makes a rename durable: until the folder itself is synced, a power cut can bring the old name back.
+void syncFolderOf(const std::string& path) {
+    std::string folder;
+    std::string name;
+    splitFolderAndName(path, &folder, &name);
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        return;
+    }
+    if (::fsync(fd) != 0 && errno != EINVAL) {
+        log("fileutils: syncing the folder of '%s' failed: %s", path.c_str(), std::strerror(errno));
+    }
+    ::close(fd);
+}
+
 // Writes the bytes to a fresh file beside the target, then renames it over the target, so a crash at any
 // point leaves either the old file or the new one, never a torn one.
 bool writeAtomically(const std::string& path, const unsigned char* bytes, size_t size) {
     static std::atomic<unsigned int> s_tempCounter{0};
+    removeStaleTemporaries(path);
     std::string tempPath;
     int fd = -1;
     for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
@@ -84,6 +149,7 @@ bool writeAtomically(const std::string& path, const unsigned char* bytes, size_t
         ::unlink(tempPath.c_str());
         return false;
     }
+    syncFolderOf(path);
     return true;
 }
 
@@ -105,6 +171,12 @@ unsigned char* readWholeFile(const std::string& path, const char* mode, int64_t*
     struct stat info {};
     if (::fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) {
         log("fileutils: '%s' is not a regular file", path.c_str());
+        std::fclose(file);
+        return nullptr;
+    }
+    if (info.st_size > FileUtils::kMaxWholeFileBytes) {
+        log("fileutils: '%s' is %lld bytes, above the %lld bytes read whole; not read", path.c_str(),
+            static_cast<long long>(info.st_size), static_cast<long long>(FileUtils::kMaxWholeFileBytes));
         std::fclose(file);
         return nullptr;
     }

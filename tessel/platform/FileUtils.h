@@ -17,6 +17,10 @@ class FileUtils {
 public:
     /// A zip entry that says it is larger than this is refused before anything is allocated.
     static constexpr int64_t kMaxZipEntryBytes = 256LL * 1024 * 1024;
+    /// A file larger than this is refused, with a log line, by the calls that read a file whole: no
+    /// resource or save comes near it, and a garbage file of gigabytes would cost seconds and its size in
+    /// memory before any parser could refuse it.
+    static constexpr int64_t kMaxWholeFileBytes = 256LL * 1024 * 1024;
 
     /// The instance, made (and initialised) on first use by the host's file utilities; null only when
     /// it could not be made. Main thread.

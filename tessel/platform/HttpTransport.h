@@ -27,6 +27,9 @@ struct HttpTransferRequest {
     bool hasBody = false;
     /// Bound on connecting, and on a reply that stalls (no byte received) for as long.
     int connectTimeoutSeconds = 30;
+    /// Bound on the whole transfer, redirects included; past it the transfer fails as timed out. A reply
+    /// that trickles in just above the stall rate would otherwise hold the transfer forever.
+    int transferTimeoutSeconds = 120;
     /// PEM file of the only trusted certificate authorities; empty keeps the system's.
     std::string caFile;
 };

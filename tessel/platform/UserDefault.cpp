@@ -168,6 +168,13 @@ void UserDefault::loadStore() {
     if (files == nullptr || !files->isFileExist(_storePath)) {
         return;
     }
+    const int64_t storeBytes = files->getFileSize(_storePath);
+    if (storeBytes > kMaxStoreBytes) {
+        const std::string reason = "it is " + std::to_string(storeBytes) + " bytes, above the limit of " +
+                                   std::to_string(kMaxStoreBytes);
+        keepBadStoreAside(reason.c_str());
+        return;
+    }
     const Data data = files->getDataFromFile(_storePath);
     if (data.isNull()) {
         keepBadStoreAside("it cannot be read or is empty");
@@ -355,6 +362,12 @@ void UserDefault::flush() {
     text += "end ";
     appendNumber(&text, _values.size());
     text += '\n';
+    if (static_cast<int64_t>(text.size()) > kMaxStoreBytes) {
+        log("userdefault: not writing '%s': the defaults are %zu bytes, above the limit of %lld; the "
+            "changes stay pending",
+            _storePath.c_str(), text.size(), static_cast<long long>(kMaxStoreBytes));
+        return;
+    }
     FileUtils* files = FileUtils::getInstance();
     // writeStringToFile writes a temporary file, fsyncs it and renames it over the old one.
     if (files != nullptr && files->writeStringToFile(text, _storePath)) {

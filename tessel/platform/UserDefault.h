@@ -22,6 +22,9 @@ public:
     static constexpr const char* kStoreFileName = "UserDefaults.store";
     /// The legacy settings file, in the writable folder (this host's stand-in for the caches folder).
     static constexpr const char* kLegacyFileName = "UserDefault.xml";
+    /// The largest defaults file read or written. Settings are a few kilobytes; a larger file is not
+    /// ours and is kept aside unread, and a store grown past it is not written (the old file stays).
+    static constexpr int64_t kMaxStoreBytes = 4LL * 1024 * 1024;
 
     /// The instance, made on first use: the file paths are computed and the defaults file is read then.
     /// A defaults file that cannot be read or parsed is logged, kept aside under a ".bad" name, and the

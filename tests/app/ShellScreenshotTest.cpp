@@ -8,18 +8,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
+#include "GameProcess.h"
 #include "platform/Image.h"
 #include "support/TesselTest.h"
 
 namespace tessel {
 namespace {
 
-// Exit status of the game run with the arguments (our own paths and options; nothing to quote).
-int runGame(const std::string& arguments) {
-    const std::string command = std::string(TESSEL_GAME_PROGRAM) + " " + arguments + " >/dev/null 2>&1";
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+// Exit status of the game run with the arguments.
+int runGame(const std::vector<std::string>& arguments) {
+    std::string output;
+    return test::runGame(arguments, &output);
 }
 
 bool fileExists(const std::string& path) {
@@ -35,7 +36,7 @@ class ShellScreenshotTest : public test::TesselTest {};
 TEST_F(ShellScreenshotTest, WritesTheLastHeadlessFrameWithTheStatisticsAtTheBottomLeft) {
     const std::string path = ::testing::TempDir() + "shell-screenshot.png";
     std::remove(path.c_str());
-    ASSERT_EQ(runGame("--headless --frames 3 --stats --screenshot " + path), 0);
+    ASSERT_EQ(runGame({"--headless", "--frames", "3", "--stats", "--screenshot", path}), 0);
     ASSERT_TRUE(fileExists(path));
 
     auto* image = new Image();
@@ -77,10 +78,10 @@ TEST_F(ShellScreenshotTest, WritesTheLastHeadlessFrameWithTheStatisticsAtTheBott
 }
 
 TEST_F(ShellScreenshotTest, RefusesAScreenshotWithoutAFileAndWritesNoneWithoutAFrame) {
-    EXPECT_EQ(runGame("--headless --frames 1 --screenshot"), 2);
+    EXPECT_EQ(runGame({"--headless", "--frames", "1", "--screenshot"}), 2);
     const std::string path = ::testing::TempDir() + "shell-no-frame.png";
     std::remove(path.c_str());
-    EXPECT_EQ(runGame("--headless --frames 0 --screenshot " + path), 1);
+    EXPECT_EQ(runGame({"--headless", "--frames", "0", "--screenshot", path}), 1);
     EXPECT_FALSE(fileExists(path));
 }
 

@@ -10,12 +10,17 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "2d/Node.h"
@@ -28,6 +33,7 @@
 #include "platform/FileUtils.h"
 #include "platform/GLView.h"
 #include "support/GlTestContext.h"
+#include "support/LogCapture.h"
 
 namespace tessel {
 namespace {
@@ -61,9 +67,16 @@ public:
     }
     std::vector<std::string> touches;
     std::vector<intptr_t> ids;
+    // Off: only counted, for floods of touches.
+    bool keepTouches = true;
+    size_t touchCount = 0;
 
 private:
     void note(const char* phase, int count, const intptr_t touchIds[], const float xs[], const float ys[]) {
+        touchCount += static_cast<size_t>(count);
+        if (!keepTouches) {
+            return;
+        }
         for (int i = 0; i < count; ++i) {
             char text[64];
             std::snprintf(text, sizeof(text), "%s %g %g", phase, xs[i], ys[i]);
@@ -104,8 +117,12 @@ protected:
         std::filesystem::remove_all(folder);
     }
 
-    int connectClient() {
+    // receiveBufferBytes > 0 sets the socket's receive buffer before it connects.
+    int connectClient(int receiveBufferBytes = 0) {
         const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (receiveBufferBytes > 0) {
+            ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBufferBytes, sizeof(receiveBufferBytes));
+        }
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_port = htons(static_cast<uint16_t>(console->getPort()));
@@ -153,17 +170,72 @@ protected:
         }
         return received;
     }
-    // One command and everything up to the listener's prompt after it.
-    std::string command(int fd, const std::string& line) {
+    // One command and everything up to the prompt after it; with pump, frames run meanwhile, so that
+    // a reply made on the main thread arrives.
+    std::string command(int fd, const std::string& line, bool pump = false) {
         sendLine(fd, line);
-        return readUntil(fd, "> ");
+        return readUntil(fd, "> ", pump);
+    }
+
+    // The listener again, with other bounds; every client of the last one is gone.
+    void relisten(const Console::Settings& settings) {
+        console->stop();
+        ASSERT_TRUE(console->listen(settings));
+    }
+    // Frames run until a log line holding the text was seen (lines seen stay in seenLog); bounded.
+    bool waitForLogLine(test::LogCapture& capture, const std::string& text) {
+        for (int i = 0; i < kMaxPolls; ++i) {
+            for (const std::string& line : capture.takeLines()) {
+                seenLog.push_back(line);
+            }
+            for (const std::string& line : seenLog) {
+                if (line.find(text) != std::string::npos) {
+                    return true;
+                }
+            }
+            director->getScheduler()->update(0.0f);
+            ::poll(nullptr, 0, kPollMilliseconds);
+        }
+        return false;
+    }
+    // What a test client sees while the game runs frames: a new client logs in and gets a reply that
+    // is made on the main thread, so the main loop is not held by whatever else goes on.
+    void expectFramesAdvanceAndASecondClientIsServed() {
+        const int fd = connectClient();
+        sendLine(fd, kToken);
+        sendLine(fd, "fps");
+        EXPECT_EQ(readUntil(fd, "FPS is: off\n> ", true), "> FPS is: off\n> ");
+        EXPECT_EQ(command(fd, "version"), "tessel-3.9\n> ");
+        ::close(fd);
+        clients.erase(std::find(clients.begin(), clients.end(), fd));
     }
 
     std::string folder;
     Director* director = nullptr;
     Console* console = nullptr;
     std::vector<int> clients;
+    std::vector<std::string> seenLog;
 };
+
+// Sends the bytes without blocking the sender for good; false once the console has closed the
+// connection, or when asked to stop.
+bool sendAll(int fd, const std::string& bytes, const std::atomic<bool>& stop) {
+    size_t done = 0;
+    while (done < bytes.size() && !stop) {
+        const ssize_t n = ::send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0) {
+            done += static_cast<size_t>(n);
+            continue;
+        }
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            pollfd one{fd, POLLOUT, 0};
+            ::poll(&one, 1, kPollMilliseconds);
+            continue;
+        }
+        return false;
+    }
+    return done == bytes.size();
+}
 
 TEST(ConsoleSettings, ReadsPortAndTokenAndRefusesMalformedSettings) {
     struct Row {
@@ -276,6 +348,8 @@ TEST_F(ConsoleTest, AnswersTheFixedRepliesAndQueuesWhatTouchesTheEngine) {
     struct Row {
         const char* line;
         std::string reply;
+        // Replies that read engine state are made on the main thread.
+        bool mainThread = false;
     };
     const Row rows[] = {
         {"version", "tessel-3.9\n> "},
@@ -288,11 +362,11 @@ TEST_F(ConsoleTest, AnswersTheFixedRepliesAndQueuesWhatTouchesTheEngine) {
         {"touch tap  10 20", "touch: invalid arguments.\n> "},
         {"touch swipe 0 0 99999999 0", "touch: invalid arguments.\n> "},
         {"touch pinch 1 2", "> "},
-        {"fps", "FPS is: off\n> "},
-        {"fps maybe", "FPS is: off\n> "},
+        {"fps", "FPS is: off\n> ", true},
+        {"fps maybe", "FPS is: off\n> ", true},
         {"debugmsg", "Debug message is: off\n> "},
         {"debugmsg On", "Debug message is: off\n> "},
-        {"projection", "Current projection: 3d\n> "},
+        {"projection", "Current projection: 3d\n> ", true},
         {"projection 4d", "Unsupported argument: '4d'. Supported arguments: '2d' or '3d'\n> "},
         {"fileutils x", "Unsupported argument: 'x'. Supported arguments: 'flush' or nothing> "},
         {"texture x", "Unsupported argument: 'x'. Supported arguments: 'flush' or nothing> "},
@@ -301,14 +375,14 @@ TEST_F(ConsoleTest, AnswersTheFixedRepliesAndQueuesWhatTouchesTheEngine) {
         {"resolution 640 960 9",
          "Unsupported argument: '640 960 9'. Supported arguments: 'width height resolution_policy' or "
          "nothing\n> "},
-        {"resolution", "resolution: there is no GL view\n> "},
+        {"resolution", "resolution: there is no GL view\n> ", true},
         {"allocator", "allocator diagnostics not available. TS_ENABLE_ALLOCATOR_DIAGNOSTICS must be set to 1 "
                       "in tsConfig> "},
         {"frobnicate now", "Unknown command 'frobnicate'. Type 'help' for options\n> "},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.line);
-        EXPECT_EQ(command(fd, row.line), row.reply);
+        EXPECT_EQ(command(fd, row.line, row.mainThread), row.reply);
     }
 
     // Switches run on the main thread: nothing changes until the scheduler runs.
@@ -317,8 +391,8 @@ TEST_F(ConsoleTest, AnswersTheFixedRepliesAndQueuesWhatTouchesTheEngine) {
     director->getScheduler()->update(0.0f);
     EXPECT_TRUE(director->isDisplayStats());
     EXPECT_EQ(director->getProjection(), Director::Projection::TwoD);
-    EXPECT_EQ(command(fd, "fps"), "FPS is: on\n> ");
-    EXPECT_EQ(command(fd, "projection"), "Current projection: 2d\n> ");
+    EXPECT_EQ(command(fd, "fps", true), "FPS is: on\n> ");
+    EXPECT_EQ(command(fd, "projection", true), "Current projection: 2d\n> ");
 
     EXPECT_EQ(command(fd, "director pause"), "> ");
     EXPECT_FALSE(director->isPaused());
@@ -391,7 +465,7 @@ TEST_F(ConsoleTest, TapAndSwipeReachTheViewAsOneGestureEach) {
     }
     EXPECT_EQ(view->ids[13], view->ids[14]);
 
-    EXPECT_EQ(command(fd, "resolution"),
+    EXPECT_EQ(command(fd, "resolution", true),
               "Window Size:\n\t64 x 64 (points)\n\t64 x 64 (pixels)\n\t64 x 64 (design resolution)\n"
               "Resolution Policy: 5\nVisible Rect:\n\torigin: 0 x 0\n\tsize: 64 x 64\n> ");
     EXPECT_EQ(command(fd, "resolution 32 16 4"), "> ");
@@ -411,6 +485,10 @@ TEST_F(ConsoleTest, UploadsIntoItsOwnFolderAndRefusesUnsafeOrExistingNames) {
     std::ifstream stored(uploads / "notes.txt", std::ios::binary);
     std::string content((std::istreambuf_iterator<char>(stored)), std::istreambuf_iterator<char>());
     EXPECT_EQ(content, "ABCDEF");
+    // A line ended by a carriage return and a line feed is whole too.
+    EXPECT_EQ(command(fd, "upload crlf.txt QUJD\r"), "> ");
+    std::ifstream crlf(uploads / "crlf.txt", std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(crlf)), std::istreambuf_iterator<char>()), "ABC");
 
     struct Row {
         const char* line;
@@ -456,6 +534,252 @@ TEST_F(ConsoleTest, ForwardsLogLinesOnlyOnceAsked) {
     EXPECT_EQ(received.find("before forwarding"), std::string::npos);
     EXPECT_EQ(command(fd, "debugmsg off"), "> ");
     EXPECT_EQ(command(fd, "debugmsg"), "Debug message is: off\n> ");
+}
+
+TEST(ConsolePendingLog, DropsLinesPastItsBoundAndSaysHowMany) {
+    auto* console = new Console();
+    console->setForwardingLog(true);
+    const std::string line(1000, 'x');
+    const size_t kept = Console::kMaxPendingLogBytes / (line.size() + 1);
+    for (size_t i = 0; i < kept + 25; ++i) {
+        console->queueLogLine(line + "\n");
+    }
+    const std::vector<std::string> lines = console->takePendingLog();
+    ASSERT_EQ(lines.size(), kept + 1);
+    EXPECT_EQ(lines[0], "console: 25 log lines were dropped: more waited than the console keeps\n");
+    EXPECT_EQ(lines[1], line + "\n");
+    // Taken lines free the room, and the count starts again.
+    console->queueLogLine("after\n");
+    EXPECT_EQ(console->takePendingLog(), std::vector<std::string>{"after\n"});
+    console->release();
+}
+
+// One way of attacking the console: its bounds, how it starts, the log line that shows the console
+// dealt with it, and what else must hold afterwards.
+struct AttackRun {
+    std::vector<int> sockets;
+    std::atomic<bool> stop{false};
+    // Set by the attacker's thread when the console closed its connection.
+    std::atomic<bool> sawEnd{false};
+    std::thread thread;
+};
+
+class ConsoleAttackTest : public ConsoleTest {
+public:
+    using ConsoleTest::command;
+    using ConsoleTest::connectClient;
+    using ConsoleTest::director;
+    using ConsoleTest::folder;
+    using ConsoleTest::readUntil;
+    using ConsoleTest::sendLine;
+    using ConsoleTest::signedInClient;
+    using ConsoleTest::waitForLogLine;
+
+    // Frames run until the attacker's thread saw its connection end; bounded.
+    bool waitForTheEnd(AttackRun& run) {
+        for (int i = 0; i < kMaxPolls && !run.sawEnd; ++i) {
+            director->getScheduler()->update(0.0f);
+            ::poll(nullptr, 0, kPollMilliseconds);
+        }
+        return run.sawEnd;
+    }
+    bool exists(const std::string& uploadName) const {
+        return std::filesystem::exists(std::filesystem::path(folder) / "console-uploads" / uploadName);
+    }
+};
+
+struct Attack {
+    const char* name;
+    std::function<void(Console::Settings&)> configure;
+    std::function<void(ConsoleAttackTest&, AttackRun&)> start;
+    const char* logLine;
+    std::function<void(ConsoleAttackTest&, AttackRun&)> check;
+};
+
+// An upload that sends its data one byte at a time and never ends its line.
+void startDrippingUpload(ConsoleAttackTest& test, AttackRun& run, const char* name) {
+    const int fd = test.signedInClient();
+    test.sendLine(fd, "");
+    EXPECT_EQ(test.readUntil(fd, "> "), "> ");
+    const std::string head = std::string("upload ") + name + " ";
+    ASSERT_EQ(::send(fd, head.data(), head.size(), MSG_NOSIGNAL), ssize_t(head.size()));
+    run.thread = std::thread([fd, &run] {
+        const char data[] = "QUJD";
+        for (size_t i = 0; !run.stop; ++i) {
+            if (!sendAll(fd, std::string(1, data[i % 4]), run.stop)) {
+                run.sawEnd = true;
+                return;
+            }
+            ::poll(nullptr, 0, 50);
+        }
+    });
+}
+
+// The dripping upload was refused as too slow, the connection closed and no file kept.
+void checkSlowUploadRefused(ConsoleAttackTest& test, AttackRun& run, const char* name) {
+    EXPECT_TRUE(test.waitForTheEnd(run));
+    EXPECT_FALSE(test.exists(name));
+}
+
+const Attack kAttacks[] = {
+    {"a client that sends commands and never reads the replies",
+     [](Console::Settings& settings) { settings.maxOutgoingBytes = 64 * 1024; },
+     [](ConsoleAttackTest& test, AttackRun& run) {
+         // A small window: the replies pile up in the console, not in the kernel's buffers.
+         const int fd = test.connectClient(4096);
+         test.sendLine(fd, kToken);
+         test.sendLine(fd, "config");
+         run.thread = std::thread([fd, &run] {
+             while (!run.stop) {
+                 if (!sendAll(fd, "help\nhelp\nhelp\nhelp\n", run.stop)) {
+                     run.sawEnd = !run.stop;
+                     return;
+                 }
+             }
+         });
+     },
+     "console: dropped a client that does not read its replies",
+     [](ConsoleAttackTest& test, AttackRun& run) { EXPECT_TRUE(test.waitForTheEnd(run)); }},
+
+    {"an upload dripping past its deadline",
+     [](Console::Settings& settings) { settings.uploadDeadlineSeconds = 0.5; },
+     [](ConsoleAttackTest& test, AttackRun& run) { startDrippingUpload(test, run, "late.bin"); },
+     "console: upload of 'late.bin' did not finish in time after",
+     [](ConsoleAttackTest& test, AttackRun& run) { checkSlowUploadRefused(test, run, "late.bin"); }},
+
+    {"an upload dripping below the least rate",
+     [](Console::Settings& settings) { settings.uploadMinBytesPerSecond = 1000; },
+     [](ConsoleAttackTest& test, AttackRun& run) { startDrippingUpload(test, run, "slow.bin"); },
+     "console: upload of 'slow.bin' arrived too slowly after",
+     [](ConsoleAttackTest& test, AttackRun& run) { checkSlowUploadRefused(test, run, "slow.bin"); }},
+
+    {"an upload cut off before its line ends", [](Console::Settings&) {},
+     [](ConsoleAttackTest& test, AttackRun&) {
+         const int fd = test.signedInClient();
+         test.sendLine(fd, "");
+         EXPECT_EQ(test.readUntil(fd, "> "), "> ");
+         const std::string cut = "upload cut.bin QUJDREVG";
+         ASSERT_EQ(::send(fd, cut.data(), cut.size(), MSG_NOSIGNAL), ssize_t(cut.size()));
+         ::shutdown(fd, SHUT_WR);
+     },
+     "console: upload of 'cut.bin' was cut off before its end after 16 bytes; the partial file is removed",
+     [](ConsoleAttackTest& test, AttackRun&) { EXPECT_FALSE(test.exists("cut.bin")); }},
+
+    {"a hundred connections that never log in",
+     [](Console::Settings& settings) { settings.loginDeadlineSeconds = 1.0; },
+     [](ConsoleAttackTest& test, AttackRun&) {
+         for (int i = 0; i < 100; ++i) {
+             test.connectClient();
+         }
+     },
+     "console: closed a client that did not log in within 1.0 s", nullptr},
+
+    {"idle connections each sending a byte of the token now and then",
+     [](Console::Settings& settings) { settings.loginDeadlineSeconds = 1.0; },
+     [](ConsoleAttackTest& test, AttackRun& run) {
+         for (size_t i = 0; i < ConsoleServer::kMaxClients; ++i) {
+             run.sockets.push_back(test.connectClient());
+         }
+         run.thread = std::thread([&run] {
+             for (size_t i = 0; !run.stop && i < std::strlen(kToken); ++i) {
+                 for (int fd : run.sockets) {
+                     if (!sendAll(fd, std::string(1, kToken[i]), run.stop)) {
+                         run.sawEnd = true;
+                     }
+                 }
+                 ::poll(nullptr, 0, 100);
+             }
+         });
+     },
+     "console: closed a client that did not log in within 1.0 s", nullptr},
+
+    {"wrong tokens from many connections", [](Console::Settings&) {},
+     [](ConsoleAttackTest& test, AttackRun& run) {
+         for (int i = 0; i < 20; ++i) {
+             const int fd = test.connectClient();
+             test.sendLine(fd, "wrong-token-" + std::to_string(i));
+             run.sockets.push_back(fd);
+         }
+     },
+     "console: refused a client that sent a wrong token",
+     [](ConsoleAttackTest& test, AttackRun& run) {
+         for (int fd : run.sockets) {
+             bool closed = false;
+             EXPECT_EQ(test.readUntil(fd, "never", false, &closed), "console: wrong token\n");
+             EXPECT_TRUE(closed);
+         }
+     }},
+};
+
+TEST_F(ConsoleAttackTest, KeepsTheFramesGoingAndServesASecondClientDuringEachAttack) {
+    for (const Attack& attack : kAttacks) {
+        SCOPED_TRACE(attack.name);
+        Console::Settings settings;
+        settings.token = kToken;
+        attack.configure(settings);
+        relisten(settings);
+        seenLog.clear();
+        test::LogCapture capture;
+        AttackRun run;
+        attack.start(*this, run);
+        expectFramesAdvanceAndASecondClientIsServed();
+        EXPECT_TRUE(waitForLogLine(capture, attack.logLine));
+        if (attack.check) {
+            attack.check(*this, run);
+        }
+        run.stop = true;
+        if (run.thread.joinable()) {
+            run.thread.join();
+        }
+    }
+}
+
+TEST_F(ConsoleAttackTest, BoundsTheMainThreadWorkAFloodOfSwipesQueues) {
+    ASSERT_NE(test::GlTestContext::get(), nullptr); // setting a view applies GL defaults
+    RecordingView* view = RecordingView::create();
+    view->keepTouches = false;
+    director->setOpenGLView(view);
+    const int fd = signedInClient();
+    AttackRun run;
+    run.thread = std::thread([fd, &run] {
+        std::string flood;
+        for (int i = 0; i < 2000; ++i) {
+            flood += "touch swipe 0 0 10000 0\n";
+        }
+        sendAll(fd, flood, run.stop);
+    });
+    expectFramesAdvanceAndASecondClientIsServed();
+    // However far the flood got, one frame replays at most the gestures one client may have queued.
+    for (int frame = 0; frame < 5; ++frame) {
+        view->touchCount = 0;
+        director->getScheduler()->update(0.0f);
+        EXPECT_LE(view->touchCount, size_t(ConsoleServer::kMaxQueuedJobsPerClient) * 10001);
+        ::poll(nullptr, 0, kPollMilliseconds);
+    }
+    run.stop = true;
+    run.thread.join();
+}
+
+TEST_F(ConsoleTest, AnswersStateQueriesOnTheMainThreadWhileItChangesThatState) {
+    ASSERT_NE(test::GlTestContext::get(), nullptr);
+    RecordingView* view = RecordingView::create();
+    director->setOpenGLView(view);
+    const int fd = signedInClient();
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        const bool even = round % 2 == 0;
+        // Changed here, on the main thread, while the listener serves the client.
+        director->setDisplayStats(even);
+        director->setProjection(even ? Director::Projection::TwoD : Director::Projection::ThreeD);
+        view->setDesignResolutionSize(even ? 64.0f : 32.0f, 64.0f, ResolutionPolicy::STRETCH);
+        EXPECT_EQ(command(fd, "fps", true), even ? "FPS is: on\n> " : "FPS is: off\n> ");
+        EXPECT_EQ(command(fd, "projection", true),
+                  even ? "Current projection: 2d\n> " : "Current projection: 3d\n> ");
+        const std::string resolution = command(fd, "resolution", true);
+        EXPECT_NE(resolution.find(even ? "64 x 64 (design resolution)" : "32 x 64 (design resolution)"),
+                  std::string::npos)
+            << resolution;
+    }
 }
 
 } // namespace

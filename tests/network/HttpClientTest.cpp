@@ -224,6 +224,38 @@ TEST_F(HttpClientTest, GivesUpOnAServerThatNeverAnswersAndServesTheNextRequest) 
     EXPECT_EQ(_deliveries[1].body, "hi");
 }
 
+TEST_F(HttpClientTest, FailsADrippingReplyAtTheTransferDeadlineAndServesTheNextRequest) {
+    // Two bytes a second: above the stall rate, so only the transfer deadline ends it.
+    std::atomic<bool> clientLeft{false};
+    _server.server().Get("/drip", [&clientLeft](const httplib::Request&, httplib::Response& res) {
+        res.set_content_provider(1000, "text/plain",
+                                 [&clientLeft](size_t offset, size_t, httplib::DataSink& sink) {
+                                     std::this_thread::sleep_for(std::chrono::milliseconds(500));
+                                     // Bounded, so that a transport without a deadline fails the test instead
+                                     // of hanging it.
+                                     if (offset >= 40 || !sink.write("ab", 1)) {
+                                         clientLeft = true;
+                                         return false;
+                                     }
+                                     return true;
+                                 });
+    });
+    EXPECT_EQ(_client->getTimeoutForTransfer(), 2 * HttpClient::kTransferTimeoutsPerConnectTimeout);
+    _client->setTimeoutForTransfer(2);
+    tessel::test::LogCapture logs;
+    send(Type::GET, _server.url("/drip"), "drip");
+    send(Type::GET, _server.url("/hello"), "after");
+    const bool delivered = runFramesUntilDelivered(2, 30);
+    _client->setTimeoutForTransfer(0);
+    ASSERT_TRUE(delivered);
+    EXPECT_EQ(_deliveries[0].tag, "drip");
+    EXPECT_FALSE(_deliveries[0].succeeded);
+    EXPECT_NE(_deliveries[0].error.find("timed out"), std::string::npos) << _deliveries[0].error;
+    EXPECT_TRUE(logs.sawLineContaining("http: request 'drip' to '" + _server.url("/drip") + "' failed"));
+    EXPECT_TRUE(_deliveries[1].succeeded);
+    EXPECT_EQ(_deliveries[1].body, "hi");
+}
+
 TEST_F(HttpClientTest, FollowsRedirectsOnlyToHttpAndOnlySoFar) {
     _server.server().Get("/old", [](const httplib::Request&, httplib::Response& res) {
         res.set_header("X-Hop", "first");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -205,6 +206,24 @@ TEST_F(FileUtilsReading, ReadsWholeFilesAndGivesEmptyResultsForMissingOnes) {
     EXPECT_TRUE(log.sawLineContaining("not a regular file"));
 }
 
+TEST_F(FileUtilsReading, RefusesAFileAboveTheWholeFileCapBeforeReadingIt) {
+    // Sparse: the size is real, the disk and the memory are not spent.
+    const std::string path = _res + "huge.bin";
+    writeFile(path, "");
+    std::filesystem::resize_file(path, static_cast<uintmax_t>(FileUtils::kMaxWholeFileBytes) + 1);
+    LogCapture log;
+    EXPECT_TRUE(_files->getDataFromFile("huge.bin").isNull());
+    EXPECT_TRUE(
+        log.sawLineContaining("'" + path + "' is 268435457 bytes, above the 268435456 bytes read whole"));
+    int64_t size = -1;
+    EXPECT_EQ(_files->getFileData("huge.bin", "rb", &size), nullptr);
+    EXPECT_EQ(size, 0);
+
+    std::filesystem::resize_file(path, static_cast<uintmax_t>(FileUtils::kMaxWholeFileBytes));
+    const Data atTheCap = _files->getDataFromFile("huge.bin");
+    EXPECT_EQ(atTheCap.getSize(), FileUtils::kMaxWholeFileBytes);
+}
+
 TEST_F(FileUtilsReading, TellsAnUnresolvableNameFromAFailingStat) {
     writeFile(_res + "five.txt", "12345");
     EXPECT_EQ(_files->getFileSize("five.txt"), 5);
@@ -378,6 +397,35 @@ TEST_F(FileUtilsWriting, RemovesTreesWithoutFollowingLinksAndOnlyWithAFinalSlash
     EXPECT_FALSE(std::filesystem::exists(_writable + "tree"));
     EXPECT_EQ(readFile(_root + "outside/keep.txt"), "keep");
     EXPECT_FALSE(_files->removeDirectory(_writable + "tree/"));
+}
+
+TEST_F(FileUtilsWriting, RemovesTemporariesOfWritersThatAreGoneAndKeepsLiveOnes) {
+    // A process that has exited: its pid names no live writer.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::_exit(0);
+    }
+    ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+    const std::string path = _writable + "save.txt";
+    const std::string dead = path + ".tmp." + std::to_string(child) + ".3";
+    const std::string live = path + ".tmp." + std::to_string(::getppid()) + ".0";
+    const std::string mine = path + ".tmp." + std::to_string(::getpid()) + ".9";
+    const std::string other = _writable + "other.txt.tmp." + std::to_string(child) + ".0";
+    const std::string notOurs = path + ".tmp." + std::to_string(child) + ".x";
+    for (const std::string& temporary : {dead, live, mine, other, notOurs}) {
+        writeFile(temporary, "half");
+    }
+    LogCapture log;
+    ASSERT_TRUE(_files->writeStringToFile("whole", path));
+    EXPECT_EQ(readFile(path), "whole");
+    EXPECT_FALSE(std::filesystem::exists(dead));
+    EXPECT_TRUE(log.sawLineContaining("removed '" + dead + "', left by an interrupted write"));
+    // A live writer, this process's own writes, other files' temporaries and foreign names stay.
+    for (const std::string& kept : {live, mine, other, notOurs}) {
+        SCOPED_TRACE(kept);
+        EXPECT_TRUE(std::filesystem::exists(kept));
+    }
 }
 
 TEST_F(FileUtilsWriting, RenamesAndRemovesFiles) {

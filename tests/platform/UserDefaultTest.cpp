@@ -221,6 +221,31 @@ TEST_F(UserDefaultTest, DamagedDefaultsFilesAreKeptAsideAndTheStoreStartsEmpty) 
     EXPECT_EQ(readFile(_store + ".bad.1"), "second damage\n");
 }
 
+TEST_F(UserDefaultTest, KeepsAsideAStoreAboveTheCapAndNeverWritesOneThatLarge) {
+    writeFile(_store, "");
+    // Sparse: refused by its size, before a byte of it is read.
+    std::filesystem::resize_file(_store, static_cast<uintmax_t>(UserDefault::kMaxStoreBytes) + 1);
+    test::LogCapture capture;
+    UserDefault* defaults = UserDefault::getInstance();
+    EXPECT_TRUE(capture.sawLineContaining("is 4194305 bytes, above the limit of 4194304"));
+    EXPECT_EQ(std::filesystem::file_size(_store + ".bad"), uintmax_t(UserDefault::kMaxStoreBytes) + 1);
+    EXPECT_FALSE(exists(_store));
+
+    defaults->setIntegerForKey("level", 5);
+    defaults->flush();
+    const std::string written = readFile(_store);
+    ASSERT_FALSE(written.empty());
+    // A value that would take the file past the cap is kept in memory, the file as it was.
+    defaults->setStringForKey("huge", std::string(static_cast<size_t>(UserDefault::kMaxStoreBytes), 'a'));
+    defaults->flush();
+    EXPECT_TRUE(capture.sawLineContaining("userdefault: not writing '" + _store + "': the defaults are"));
+    EXPECT_EQ(readFile(_store), written);
+    EXPECT_EQ(defaults->getStringForKey("huge", "").size(), size_t(UserDefault::kMaxStoreBytes));
+    defaults->deleteValueForKey("huge");
+    defaults->flush();
+    EXPECT_EQ(restart()->getIntegerForKey("level", 0), 5);
+}
+
 TEST_F(UserDefaultTest, NeverOverwritesADamagedFileItCouldNotKeepAside) {
     writeFile(_store, "damaged\n");
     writeFile(_store + ".bad", "older damage\n");

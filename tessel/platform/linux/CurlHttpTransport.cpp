@@ -158,6 +158,7 @@ bool CurlHttpTransport::perform(const HttpTransferRequest& request, HttpTransfer
     curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, timeoutSeconds);
     curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, kStallBytesPerSecond);
     curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, timeoutSeconds);
+    curl_easy_setopt(handle, CURLOPT_TIMEOUT, static_cast<long>(std::max(1, request.transferTimeoutSeconds)));
     curl_easy_setopt(handle, CURLOPT_NOPROXY, kNoProxyHosts);
     curl_easy_setopt(handle, CURLOPT_ACCEPT_ENCODING, ""); // every encoding this curl can decode
     curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errorText);

@@ -36,6 +36,20 @@ bool startVideoOnce() {
         log("host: SDL video could not start: %s", SDL_GetError());
         return false;
     }
+    // With no display SDL falls back to a driver that shows nothing; a window nobody sees is an error
+    // unless that driver was asked for by name (SDL_VIDEODRIVER), as the tests do.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    const bool showsNothing =
+        driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0 ||
+                   std::strcmp(driver, "evdev") == 0);
+    if (showsNothing && !(asked && std::strstr(asked, driver) != nullptr)) {
+        log("host: no video driver opens a display (SDL fell back to '%s'); is DISPLAY or WAYLAND_DISPLAY "
+            "set?",
+            driver);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        return false;
+    }
     // A reference of our own, so destroying the last window never unloads the library.
     if (SDL_GL_LoadLibrary(nullptr) != 0) {
         log("host: SDL could not load the GL library: %s", SDL_GetError());

@@ -1,0 +1,115 @@
+#include "GameProcess.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+
+namespace tessel::test {
+
+GameProcess::~GameProcess() {
+    if (_pid > 0) {
+        ::kill(_pid, SIGKILL);
+        ::waitpid(_pid, nullptr, 0);
+    }
+    if (_pipe >= 0) {
+        ::close(_pipe);
+    }
+}
+
+bool GameProcess::start(const std::vector<std::string>& arguments, const std::vector<std::string>& unset,
+                        const std::vector<std::string>& set) {
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) {
+        return false;
+    }
+    std::vector<std::string> argumentCopies{TESSEL_GAME_PROGRAM};
+    argumentCopies.insert(argumentCopies.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& argument : argumentCopies) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+    std::vector<std::string> environmentCopies = set;
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        ::close(ends[0]);
+        ::close(ends[1]);
+        return false;
+    }
+    if (pid == 0) {
+        ::dup2(ends[1], STDOUT_FILENO);
+        ::dup2(ends[1], STDERR_FILENO);
+        for (const std::string& name : unset) {
+            ::unsetenv(name.c_str());
+        }
+        for (std::string& entry : environmentCopies) {
+            ::putenv(entry.data());
+        }
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    ::close(ends[1]);
+    _pipe = ends[0];
+    _pid = pid;
+    return true;
+}
+
+bool GameProcess::readSome(int maxMilliseconds) {
+    pollfd one{_pipe, POLLIN, 0};
+    if (::poll(&one, 1, maxMilliseconds) <= 0) {
+        return true;
+    }
+    char chunk[4096];
+    const ssize_t n = ::read(_pipe, chunk, sizeof(chunk));
+    if (n <= 0) {
+        return false;
+    }
+    _output.append(chunk, static_cast<size_t>(n));
+    return true;
+}
+
+bool GameProcess::waitForOutput(const std::string& text, int maxSeconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(maxSeconds);
+    while (_output.find(text) == std::string::npos) {
+        if (std::chrono::steady_clock::now() > deadline || !readSome(100)) {
+            return _output.find(text) != std::string::npos;
+        }
+    }
+    return true;
+}
+
+void GameProcess::sendSignal(int signal) {
+    if (_pid > 0) {
+        ::kill(_pid, signal);
+    }
+}
+
+int GameProcess::wait() {
+    if (_pid <= 0) {
+        return -1;
+    }
+    while (readSome(1000)) {
+    }
+    int status = 0;
+    ::waitpid(_pid, &status, 0);
+    _pid = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int runGame(const std::vector<std::string>& arguments, std::string* outOutput,
+            const std::vector<std::string>& unset) {
+    GameProcess game;
+    if (!game.start(arguments, unset)) {
+        return -1;
+    }
+    const int status = game.wait();
+    *outOutput = game.output();
+    return status;
+}
+
+} // namespace tessel::test

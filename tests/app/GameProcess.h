@@ -1,0 +1,45 @@
+// The game program run as a child process by the shell tests: its standard output and error arrive
+// through one pipe, so a test can wait for a line and then signal it.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace tessel::test {
+
+class GameProcess {
+public:
+    GameProcess() = default;
+    GameProcess(const GameProcess&) = delete;
+    GameProcess& operator=(const GameProcess&) = delete;
+    /// Kills a process still running and reaps it.
+    ~GameProcess();
+
+    /// Starts the game with the arguments, in this environment without the variables named in `unset`
+    /// and with the "NAME=VALUE" entries of `set`. False when it cannot be started.
+    bool start(const std::vector<std::string>& arguments, const std::vector<std::string>& unset = {},
+               const std::vector<std::string>& set = {});
+    /// Reads output until it holds the text; false when the process ends first or after maxSeconds (a
+    /// bound against a hang, not a measurement).
+    bool waitForOutput(const std::string& text, int maxSeconds = 60);
+    void sendSignal(int signal);
+    /// Reads the rest of the output and waits for the end: the exit status, or -1 after a signal.
+    int wait();
+    const std::string& output() const { return _output; }
+
+private:
+    /// One read of at most maxMilliseconds; false at the end of the output.
+    bool readSome(int maxMilliseconds);
+
+    pid_t _pid = -1;
+    int _pipe = -1;
+    std::string _output;
+};
+
+/// Runs the game to its end: its exit status (-1 after a signal), with its output in outOutput.
+int runGame(const std::vector<std::string>& arguments, std::string* outOutput,
+            const std::vector<std::string>& unset = {});
+
+} // namespace tessel::test
