@@ -3,6 +3,7 @@
 #include <plist/plist.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 #include "base/Log.h"
@@ -59,10 +60,11 @@ bool toValueVector(plist_t array, int depth, ValueVector* outVector) {
 bool toValue(plist_t node, int depth, Value* outValue) {
     switch (plist_get_node_type(node)) {
     case PLIST_STRING: {
-        char* text = nullptr;
-        plist_get_string_val(node, &text);
-        *outValue = Value(text ? text : "");
-        std::free(text);
+        // Read by pointer and length: libplist's copying getter aborts on a string holding a NUL byte,
+        // which a damaged file can carry. The text ends at the first NUL, as a C string would.
+        uint64_t length = 0;
+        const char* text = plist_get_string_ptr(node, &length);
+        *outValue = Value(text ? std::string(text, strnlen(text, size_t(length))) : std::string());
         return true;
     }
     case PLIST_BOOLEAN: {

@@ -198,6 +198,14 @@ TEST_F(PropertyLists, GivesEmptyResultsAndALogLineForDamagedFiles) {
     }
 }
 
+TEST_F(PropertyLists, AStringHoldingANulByteEndsThereInsteadOfAborting) {
+    const std::string xml("<plist><dict><key>k</key><string>ab\0cd</string></dict></plist>", 60);
+    ASSERT_EQ(xml.size(), 60u);
+    const ValueMap map = _files->getValueMapFromData(xml.data(), static_cast<int>(xml.size()));
+    ASSERT_EQ(map.count("k"), 1u);
+    EXPECT_EQ(map.at("k").asString(), "ab");
+}
+
 TEST_F(PropertyLists, SurvivesEveryTruncationOfBothFormats) {
     const ValueMap full = _files->getValueMapFromData(kXmlFixture, sizeof(kXmlFixture) - 1);
     ASSERT_EQ(full.size(), 9u);
