@@ -141,47 +141,38 @@ std::vector<uint32_t> FontAtlas::mapToGB2312(const std::u16string& units) {
     if (_iconv == nullptr && !_iconvFailed) {
         const iconv_t converter = iconv_open("gb2312", "utf-16le");
         if (converter == kNoConverter) {
-            log("fontatlas: no UTF-16LE to GB2312 converter; the characters of '%s' map to 0",
-                _fontFreeType->getFontName().c_str());
+            log("fontatlas: no UTF-16LE to GB2312 converter; characters beyond ASCII map to 0");
             _iconvFailed = true;
         } else {
             _iconv = converter;
         }
     }
-    std::vector<char> input(units.size() * 2);
     for (size_t i = 0; i < units.size(); ++i) {
-        input[2 * i] = static_cast<char>(units[i] & 0xFF);
-        input[2 * i + 1] = static_cast<char>(units[i] >> 8);
-    }
-    std::vector<char> output(units.size() * 2, 0);
-    size_t produced = 0;
-    if (_iconv != nullptr) {
+        const char16_t unit = units[i];
+        if (unit < 0x80) {
+            // ASCII is the one-byte half of GB2312.
+            codes[i] = unit;
+            continue;
+        }
+        if (_iconv == nullptr) {
+            continue;
+        }
+        // One character at a time: a character GB2312 lacks maps to 0 without shifting the others, and
+        // only the bytes the converter wrote are read.
         auto converter = static_cast<iconv_t>(_iconv);
-        char* in = input.data();
-        size_t inLeft = input.size();
-        char* out = output.data();
-        size_t outLeft = output.size();
-        // Stops at the first character GB2312 lacks; those after it map to 0.
-        iconv(converter, &in, &inLeft, &out, &outLeft);
+        char input[2] = {static_cast<char>(unit & 0xFF), static_cast<char>(unit >> 8)};
+        char output[4] = {};
+        char* in = input;
+        size_t inLeft = sizeof(input);
+        char* out = output;
+        size_t outLeft = sizeof(output);
+        const size_t converted = iconv(converter, &in, &inLeft, &out, &outLeft);
         iconv(converter, nullptr, nullptr, nullptr, nullptr);
-        produced = output.size() - outLeft;
-    }
-    // Walk the text and the converted bytes together, never past what the converter wrote.
-    size_t at = 0;
-    for (size_t i = 0; i < units.size(); ++i) {
-        if (units[i] < 256) {
-            if (at + 1 > produced) {
-                break;
-            }
-            codes[i] = units[i];
-            at += 1;
-        } else {
-            if (at + 2 > produced) {
-                break;
-            }
-            codes[i] =
-                uint32_t(static_cast<uint8_t>(output[at])) * 256u + static_cast<uint8_t>(output[at + 1]);
-            at += 2;
+        const size_t produced = sizeof(output) - outLeft;
+        if (converted != static_cast<size_t>(-1) && produced == 2) {
+            codes[i] = uint32_t(static_cast<uint8_t>(output[0])) * 256u + static_cast<uint8_t>(output[1]);
+        } else if (converted != static_cast<size_t>(-1) && produced == 1) {
+            codes[i] = static_cast<uint8_t>(output[0]);
         }
     }
     return codes;

@@ -82,11 +82,14 @@ public:
     int64_t getCurrentPageDataSize() const { return _currentPageDataSize; }
     int getBytesPerPixel() const { return _bytesPerPixel; }
 
+    /// The GB2312 codes of the code units (high byte first; ASCII as itself), 0 for a character GB2312
+    /// lacks or when there is no converter. Opens the converter on first use and remembers a failure.
+    std::vector<uint32_t> mapToGB2312(const std::u16string& units);
+
 private:
     // The code units of the text without a definition, each once, in text order, with the character
     // code of the font's encoding.
     std::vector<std::pair<char16_t, uint32_t>> collectNewCharacters(const std::u16string& text);
-    std::vector<uint32_t> mapToGB2312(const std::u16string& units);
     // A texture over the whole page buffer in the page format; null (logged) when GL refuses it.
     Texture2D* makePageTexture();
     // Uploads rows [firstRow, endRow) of the page buffer to the current page.

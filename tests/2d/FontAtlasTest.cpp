@@ -132,5 +132,14 @@ TEST_F(FontAtlasTest, AGlyphLargerThanAPageGetsAnInvalidDefinition) {
     EXPECT_TRUE(atlas->getLetterDefinition(u'.', &definition));
 }
 
+TEST_F(FontAtlasTest, MapsCharactersToGB2312CodesOneByOne) {
+    ASSERT_NE(make(kDejaVuSans, 10.0f), nullptr);
+    // U+00A7 is two bytes in GB2312 though below 256; U+0E01 (Thai) is not in GB2312 and must not shift
+    // the characters after it.
+    const std::vector<uint32_t> codes = atlas->mapToGB2312(u"\u4E2Da\u00A7\u0E01\u6587");
+    const std::vector<uint32_t> expected = {0xD6D0, 'a', 0xA1EC, 0, 0xCEC4};
+    EXPECT_EQ(codes, expected);
+}
+
 } // namespace
 } // namespace tessel::test
