@@ -526,23 +526,21 @@ void Label::wrapLinesByWord() {
     const int length = int(_utf16Text.size());
     _lengthOfString = length;
 
-    float nextWordX = 0.0f;
-    float penY = 0.0f;
-    int lineIndex = 0;
-    float lineRight = 0.0f;
-    float longestLine = 0.0f;
-    float highestY = 0.0f;
-    float lowestY = 0.0f;
+    // The pen x is where the next word starts.
+    LineState line;
+    float& nextWordX = line.penX;
+    float& penY = line.penY;
+    int& lineIndex = line.lineIndex;
+    float& lineRight = line.lineRight;
+    float& longestLine = line.longestLine;
+    float& highestY = line.highestY;
+    float& lowestY = line.lowestY;
     LetterDefinition definition;
 
     for (int i = 0; i < length;) {
         const char16_t ch = _utf16Text[size_t(i)];
         if (ch == u'\n') {
-            _linesWidth.push_back(lineRight);
-            lineRight = 0.0f;
-            ++lineIndex;
-            nextWordX = 0.0f;
-            penY -= lineHeight;
+            startNewLine(&line, lineHeight);
             recordPlaceholder(i, ch, lineIndex);
             ++i;
             continue;
@@ -562,11 +560,7 @@ void Label::wrapLinesByWord() {
             }
             const float letterX = (letterPenX + definition.offsetX) / scale;
             if (nextWordX > 0.0f && maxWidth > 0.0f && letterX + definition.width > maxWidth) {
-                _linesWidth.push_back(lineRight);
-                lineRight = 0.0f;
-                ++lineIndex;
-                nextWordX = 0.0f;
-                penY -= lineHeight;
+                startNewLine(&line, lineHeight);
                 movedToNewLine = true;
                 break;
             }
@@ -590,7 +584,7 @@ void Label::wrapLinesByWord() {
         longestLine = std::max(longestLine, lineRight);
         i += wordLength;
     }
-    finishLayout(lineIndex, lineRight, longestLine, highestY, lowestY);
+    finishLayout(line);
 }
 
 void Label::wrapLinesByChar() {
@@ -600,23 +594,20 @@ void Label::wrapLinesByChar() {
     const int length = int(_utf16Text.size());
     _lengthOfString = length;
 
-    float penX = 0.0f;
-    float penY = 0.0f;
-    int lineIndex = 0;
-    float lineRight = 0.0f;
-    float longestLine = 0.0f;
-    float highestY = 0.0f;
-    float lowestY = 0.0f;
+    LineState line;
+    float& penX = line.penX;
+    float& penY = line.penY;
+    int& lineIndex = line.lineIndex;
+    float& lineRight = line.lineRight;
+    float& highestY = line.highestY;
+    float& lowestY = line.lowestY;
+    float& longestLine = line.longestLine;
     LetterDefinition definition;
 
     for (int i = 0; i < length; ++i) {
         const char16_t ch = _utf16Text[size_t(i)];
         if (ch == u'\n') {
-            _linesWidth.push_back(lineRight);
-            lineRight = 0.0f;
-            ++lineIndex;
-            penX = 0.0f;
-            penY -= lineHeight;
+            startNewLine(&line, lineHeight);
             recordPlaceholder(i, ch, lineIndex);
             continue;
         }
@@ -626,11 +617,7 @@ void Label::wrapLinesByChar() {
         }
         float letterX = (penX + definition.offsetX) / scale;
         if (penX > 0.0f && maxWidth > 0.0f && letterX + definition.width > maxWidth) {
-            _linesWidth.push_back(lineRight);
-            lineRight = 0.0f;
-            ++lineIndex;
-            penY -= lineHeight;
-            penX = 0.0f;
+            startNewLine(&line, lineHeight);
             letterX = definition.offsetX / scale;
         }
         const float y = (penY - definition.offsetY) / scale;
@@ -644,13 +631,24 @@ void Label::wrapLinesByChar() {
         lowestY = std::min(lowestY, y - definition.height);
         longestLine = std::max(longestLine, lineRight);
     }
-    finishLayout(lineIndex, lineRight, longestLine, highestY, lowestY);
+    finishLayout(line);
 }
 
-void Label::finishLayout(int lineIndex, float lineRight, float longestLine, float highestY, float lowestY) {
+void Label::startNewLine(LineState* line, float lineHeight) {
+    _linesWidth.push_back(line->lineRight);
+    line->lineRight = 0.0f;
+    ++line->lineIndex;
+    line->penX = 0.0f;
+    line->penY -= lineHeight;
+}
+
+void Label::finishLayout(const LineState& line) {
     const float scale = _director->getContentScaleFactor();
-    _linesWidth.push_back(lineRight);
-    _numberOfLines = lineIndex + 1;
+    const float longestLine = line.longestLine;
+    const float highestY = line.highestY;
+    const float lowestY = line.lowestY;
+    _linesWidth.push_back(line.lineRight);
+    _numberOfLines = line.lineIndex + 1;
     _textDesiredHeight = float(_numberOfLines) * _fontAtlas->getLineHeight() / scale;
     const Size content(_labelWidth > 0.0f ? _labelWidth : longestLine,
                        _labelHeight > 0.0f ? _labelHeight : _textDesiredHeight);

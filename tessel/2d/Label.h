@@ -179,7 +179,19 @@ private:
     void buildKerningTable();
     void wrapLinesByWord();
     void wrapLinesByChar();
-    void finishLayout(int lineIndex, float lineRight, float longestLine, float highestY, float lowestY);
+    // The pen and extents of a layout, pixels for the pen, points for the rest.
+    struct LineState {
+        float penX = 0.0f;
+        float penY = 0.0f;
+        int lineIndex = 0;
+        float lineRight = 0.0f;
+        float longestLine = 0.0f;
+        float highestY = 0.0f;
+        float lowestY = 0.0f;
+    };
+    // Ends the current line: its width is kept, the pen goes to the start of the next.
+    void startNewLine(LineState* line, float lineHeight);
+    void finishLayout(const LineState& line);
     void computeLineOffsets();
     void fillPageQuads();
     void refreshLetterSprites();
