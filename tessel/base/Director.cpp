@@ -5,6 +5,7 @@
 #include <new>
 
 #include "2d/ActionManager.h"
+#include "2d/FontFreeType.h"
 #include "2d/LabelAtlas.h"
 #include "2d/Scene.h"
 #include "base/AsyncTaskPool.h"
@@ -329,6 +330,8 @@ void Director::reset() {
     GLStateCache::invalidateStateCache();
     RenderState::finalize();
     TS_SAFE_RELEASE_NULL(_textureCache);
+    // Last: labels released above may still have closed their fonts through it.
+    FontFreeType::shutdownFreeType();
 }
 
 void Director::purgeDirector() {
