@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <new>
 
+#include "2d/DrawPrimitives.h"
 #include "2d/ActionManager.h"
 #include "2d/LabelAtlas.h"
 #include "2d/Scene.h"
@@ -320,6 +321,7 @@ void Director::reset() {
     if (_textureCache) {
         _textureCache->waitForQuit();
     }
+    DrawPrimitives::free();
     GLProgramCache::destroyInstance();
     GLProgramStateCache::destroyInstance();
     // Before the file utilities: the defaults write their pending changes through them.
