@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <new>
 
-#include "2d/DrawPrimitives.h"
 #include "2d/ActionManager.h"
+#include "2d/DrawPrimitives.h"
 #include "2d/LabelAtlas.h"
 #include "2d/Scene.h"
 #include "base/AsyncTaskPool.h"

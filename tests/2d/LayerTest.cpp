@@ -233,11 +233,10 @@ class LayerEvents : public SpriteSceneTest {
 protected:
     void SetUp() override {
         SpriteSceneTest::SetUp();
-        GLView::resetTouches();
         Director::getInstance()->getEventDispatcher()->setEnabled(true);
     }
     void TearDown() override {
-        GLView::resetTouches();
+        view.resetTouches();
         SpriteSceneTest::TearDown();
     }
     RecordingLayer* addLayer() {
