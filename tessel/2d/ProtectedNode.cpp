@@ -67,19 +67,7 @@ void ProtectedNode::addProtectedChildWithTag(Node* child, int localZOrder, int t
     child->setTag(tag);
     child->setParent(this);
     child->setOrderOfArrival(s_globalOrderOfArrival++);
-
-    if (_running) {
-        child->onEnter();
-        if (_transitionFinished) {
-            child->onEnterTransitionDidFinish();
-        }
-    }
-    if (_cascadeColorEnabled) {
-        updateCascadeColor();
-    }
-    if (_cascadeOpacityEnabled) {
-        updateCascadeOpacity();
-    }
+    enterAddedChild(child);
 }
 
 Node* ProtectedNode::getProtectedChildByTag(int tag) {
@@ -97,14 +85,7 @@ void ProtectedNode::removeProtectedChild(Node* child, bool cleanup) {
     }
     // Kept alive through its own exit calls, which may remove nodes (itself included).
     child->retain();
-    if (_running) {
-        child->onExitTransitionDidStart();
-        child->onExit();
-    }
-    if (cleanup) {
-        child->cleanup();
-    }
-    child->setParent(nullptr);
+    exitRemovedChild(child, cleanup);
     _protectedChildren.eraseObject(child);
     child->release();
 }
@@ -120,16 +101,7 @@ void ProtectedNode::removeAllProtectedChildren() {
 }
 
 void ProtectedNode::removeAllProtectedChildrenWithCleanup(bool cleanup) {
-    forEachProtectedChild([this, cleanup](Node* child) {
-        if (_running) {
-            child->onExitTransitionDidStart();
-            child->onExit();
-        }
-        if (cleanup) {
-            child->cleanup();
-        }
-        child->setParent(nullptr);
-    });
+    forEachProtectedChild([this, cleanup](Node* child) { exitRemovedChild(child, cleanup); });
     // Children added by the exit calls above go too, with their link cleared.
     for (Node* child : _protectedChildren) {
         if (child->getParentConst() == this) {
