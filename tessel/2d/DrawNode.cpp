@@ -8,6 +8,7 @@
 
 #include "base/Director.h"
 #include "base/Macros.h"
+#include "platform/GLCheck.h"
 #include "renderer/ColoredVertex2DLayout.h"
 #include "renderer/GLExtensions.h"
 #include "renderer/GLProgram.h"
@@ -73,7 +74,7 @@ DrawNode::~DrawNode() {
         std::free(layer->vertices);
         layer->vertices = nullptr;
         if (layer->vbo != 0) {
-            glDeleteBuffers(1, &layer->vbo);
+            TS_GL_CHECK(glDeleteBuffers(1, &layer->vbo));
         }
         if (_usesVAO && layer->vao != 0) {
             GLStateCache::bindVAO(0);
@@ -98,7 +99,7 @@ bool DrawNode::init() {
                GLProgram::kShaderNamePositionLengthTextureColor);
     setUpLayer(&_points, kPointCapacity, GL_POINTS, GLProgram::kShaderNamePositionColorTexAsPointsize);
     setUpLayer(&_lines, kLineCapacity, GL_LINES, GLProgram::kShaderNamePositionLengthTextureColor);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    TS_GL_CHECK(glBindBuffer(GL_ARRAY_BUFFER, 0));
     return _triangles.vertices != nullptr && _points.vertices != nullptr && _lines.vertices != nullptr;
 }
 
@@ -115,19 +116,19 @@ void DrawNode::setUpLayer(VertexLayer* layer, int capacity, GLenum mode, const c
     if (_usesVAO) {
         GLExtensions::genVertexArrays(1, &layer->vao);
         GLStateCache::bindVAO(layer->vao);
-        glGenBuffers(1, &layer->vbo);
-        glBindBuffer(GL_ARRAY_BUFFER, layer->vbo);
-        glBufferData(GL_ARRAY_BUFFER, bytes, layer->vertices, GL_STREAM_DRAW);
+        TS_GL_CHECK(glGenBuffers(1, &layer->vbo));
+        TS_GL_CHECK(glBindBuffer(GL_ARRAY_BUFFER, layer->vbo));
+        TS_GL_CHECK(glBufferData(GL_ARRAY_BUFFER, bytes, layer->vertices, GL_STREAM_DRAW));
         // Inside the VAO: the state cache's array mask describes no VAO, so enable directly.
-        glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_POSITION);
-        glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_COLOR);
-        glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_TEX_COORD);
+        TS_GL_CHECK(glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_POSITION));
+        TS_GL_CHECK(glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_COLOR));
+        TS_GL_CHECK(glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_TEX_COORD));
         pointColoredVertex2DAttribs();
         GLStateCache::bindVAO(0);
     } else {
-        glGenBuffers(1, &layer->vbo);
-        glBindBuffer(GL_ARRAY_BUFFER, layer->vbo);
-        glBufferData(GL_ARRAY_BUFFER, bytes, layer->vertices, GL_STREAM_DRAW);
+        TS_GL_CHECK(glGenBuffers(1, &layer->vbo));
+        TS_GL_CHECK(glBindBuffer(GL_ARRAY_BUFFER, layer->vbo));
+        TS_GL_CHECK(glBufferData(GL_ARRAY_BUFFER, bytes, layer->vertices, GL_STREAM_DRAW));
     }
 }
 
@@ -242,26 +243,27 @@ void DrawNode::drawLayer(VertexLayer* layer, const Mat4& transform) {
     GLStateCache::blendFunc(_blendFunc.src, _blendFunc.dst);
 
     if (layer->dirty) {
-        glBindBuffer(GL_ARRAY_BUFFER, layer->vbo);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(sizeof(ColoredVertex2D) * size_t(layer->capacity)),
-                     layer->vertices, GL_STREAM_DRAW);
+        TS_GL_CHECK(glBindBuffer(GL_ARRAY_BUFFER, layer->vbo));
+        TS_GL_CHECK(glBufferData(GL_ARRAY_BUFFER,
+                                 GLsizeiptr(sizeof(ColoredVertex2D) * size_t(layer->capacity)),
+                                 layer->vertices, GL_STREAM_DRAW));
         layer->dirty = false;
     }
     if (_usesVAO) {
         GLStateCache::bindVAO(layer->vao);
     } else {
         GLStateCache::enableVertexAttribs(kColoredVertex2DAttribs);
-        glBindBuffer(GL_ARRAY_BUFFER, layer->vbo);
+        TS_GL_CHECK(glBindBuffer(GL_ARRAY_BUFFER, layer->vbo));
         pointColoredVertex2DAttribs();
     }
     if (layer->mode == GL_LINES) {
-        glLineWidth(GLfloat(_lineWidth));
+        TS_GL_CHECK(glLineWidth(GLfloat(_lineWidth)));
     }
-    glDrawArrays(layer->mode, 0, layer->count);
+    TS_GL_CHECK(glDrawArrays(layer->mode, 0, layer->count));
     if (_usesVAO) {
         GLStateCache::bindVAO(0);
     }
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    TS_GL_CHECK(glBindBuffer(GL_ARRAY_BUFFER, 0));
 
     Renderer* renderer = _director->getRenderer();
     renderer->addDrawnBatches(1);

@@ -5,6 +5,7 @@
 #include "base/Director.h"
 #include "base/Macros.h"
 #include "base/Types.h"
+#include "platform/GLCheck.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLStateCache.h"
@@ -55,9 +56,9 @@ void drawPoly(const Vec2* points, unsigned int count, bool closed) {
     program->setUniformLocationWith4fv(s_state.colorLocation, &s_state.drawColor.r, 1);
 
     GLStateCache::enableVertexAttribs(1u << GLProgram::VERTEX_ATTRIB_POSITION);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 2, GL_FLOAT, GL_FALSE, 0, points);
-    glDrawArrays(closed ? GL_LINE_LOOP : GL_LINE_STRIP, 0, GLsizei(count));
+    TS_GL_CHECK(glBindBuffer(GL_ARRAY_BUFFER, 0));
+    TS_GL_CHECK(glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 2, GL_FLOAT, GL_FALSE, 0, points));
+    TS_GL_CHECK(glDrawArrays(closed ? GL_LINE_LOOP : GL_LINE_STRIP, 0, GLsizei(count)));
 
     if (Renderer* renderer = Director::getInstance()->getRenderer()) {
         renderer->addDrawnBatches(1);

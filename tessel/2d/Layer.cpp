@@ -15,6 +15,7 @@
 #include "base/Macros.h"
 #include "math/Vec4.h"
 #include "platform/Device.h"
+#include "platform/GLCheck.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
 #include "renderer/GLStateCache.h"
@@ -327,11 +328,13 @@ void LayerColor::onDraw(const Mat4& transform, uint32_t) {
 
     GLStateCache::enableVertexAttribs((1u << GLProgram::VERTEX_ATTRIB_POSITION) |
                                       (1u << GLProgram::VERTEX_ATTRIB_COLOR));
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, 0, _noMVPVertices);
-    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_FLOAT, GL_FALSE, 0, _squareColors);
+    TS_GL_CHECK(glBindBuffer(GL_ARRAY_BUFFER, 0));
+    TS_GL_CHECK(
+        glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, 0, _noMVPVertices));
+    TS_GL_CHECK(
+        glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_FLOAT, GL_FALSE, 0, _squareColors));
     GLStateCache::blendFunc(_blendFunc.src, _blendFunc.dst);
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    TS_GL_CHECK(glDrawArrays(GL_TRIANGLE_STRIP, 0, 4));
 
     Renderer* renderer = _director->getRenderer();
     renderer->addDrawnBatches(1);
