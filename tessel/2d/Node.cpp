@@ -416,7 +416,10 @@ void Node::addChildHelper(Node* child, int localZOrder, int tag, const std::stri
     }
     child->setParent(this);
     child->setOrderOfArrival(s_globalOrderOfArrival++);
+    enterAddedChild(child);
+}
 
+void Node::enterAddedChild(Node* child) {
     if (_running) {
         child->onEnter();
         if (_transitionFinished) {
@@ -429,6 +432,17 @@ void Node::addChildHelper(Node* child, int localZOrder, int tag, const std::stri
     if (_cascadeOpacityEnabled) {
         updateCascadeOpacity();
     }
+}
+
+void Node::exitRemovedChild(Node* child, bool cleanup) {
+    if (_running) {
+        child->onExitTransitionDidStart();
+        child->onExit();
+    }
+    if (cleanup) {
+        child->cleanup();
+    }
+    child->setParent(nullptr);
 }
 
 Node* Node::getChildByTag(int tag) const {
@@ -566,14 +580,7 @@ void Node::removeChildByName(const std::string& name, bool cleanup) {
 void Node::detachChild(Node* child, size_t index, bool cleanup) {
     // Kept alive through its own exit calls, which may remove nodes (itself included).
     child->retain();
-    if (_running) {
-        child->onExitTransitionDidStart();
-        child->onExit();
-    }
-    if (cleanup) {
-        child->cleanup();
-    }
-    child->setParent(nullptr);
+    exitRemovedChild(child, cleanup);
     // The exit calls may have removed siblings, so the index is checked before it is used.
     if (index >= _children.size() || _children.at(index) != child) {
         const std::ptrdiff_t found = _children.getIndex(child);
@@ -590,16 +597,7 @@ void Node::removeAllChildren() {
 }
 
 void Node::removeAllChildrenWithCleanup(bool cleanup) {
-    forEachChildSafely([this, cleanup](Node* child) {
-        if (_running) {
-            child->onExitTransitionDidStart();
-            child->onExit();
-        }
-        if (cleanup) {
-            child->cleanup();
-        }
-        child->setParent(nullptr);
-    });
+    forEachChildSafely([this, cleanup](Node* child) { exitRemovedChild(child, cleanup); });
     // Children added by the exit calls above go too, with their link cleared.
     for (Node* child : _children) {
         if (child->_parent == this) {

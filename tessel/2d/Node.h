@@ -454,6 +454,12 @@ protected:
     Mat4 transformFromParent(const Mat4& parentTransform) const;
 
     void addChildHelper(Node* child, int localZOrder, int tag, const std::string& name, bool setTag);
+    /// The end of adding a child to either child list: enters it when this node runs, then takes the
+    /// cascaded colour and opacity again.
+    void enterAddedChild(Node* child);
+    /// The start of removing a child from either list: exits it when this node runs, cleans it up when
+    /// asked and clears its parent.
+    void exitRemovedChild(Node* child, bool cleanup);
     void detachChild(Node* child, size_t index, bool cleanup);
     bool doEnumerate(const std::string& pattern, const std::function<bool(Node*)>& callback) const;
     bool doEnumerateRecursive(const Node* node, const std::string& pattern,

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "2d/ActionManager.h"
+#include "2d/DrawPrimitives.h"
 #include "2d/FontFreeType.h"
 #include "2d/LabelAtlas.h"
 #include "2d/Scene.h"
@@ -321,6 +322,7 @@ void Director::reset() {
     if (_textureCache) {
         _textureCache->waitForQuit();
     }
+    DrawPrimitives::free();
     GLProgramCache::destroyInstance();
     GLProgramStateCache::destroyInstance();
     // Before the file utilities: the defaults write their pending changes through them.

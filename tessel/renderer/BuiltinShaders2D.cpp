@@ -94,7 +94,7 @@ void main()
 
 const char* const kPositionLengthTextureColorVert = R"(
 attribute mediump vec4 a_position;
-attribute mediump vec2 a_texcoord;
+attribute mediump vec2 a_texCoord;
 attribute mediump vec4 a_color;
 
 varying mediump vec4 v_color;
@@ -103,7 +103,7 @@ varying mediump vec2 v_texcoord;
 void main()
 {
     v_color = vec4(a_color.rgb * a_color.a, a_color.a);
-    v_texcoord = a_texcoord;
+    v_texcoord = a_texCoord;
     gl_Position = TS_MVPMatrix * a_position;
 }
 )";
@@ -184,13 +184,20 @@ void main()
 )";
 
 const char* const kPositionLengthTextureColorFrag = R"(
+#extension GL_OES_standard_derivatives : enable
+
 varying mediump vec4 v_color;
 varying mediump vec2 v_texcoord;
 
 void main()
 {
-    // Inside the unit disc the colour, outside nothing.
+    // Inside the unit disc the colour, outside nothing; the last pixel before the rim fades out, which
+    // anti-aliases the outlines whose edge normals ride in the texture coordinates.
+#ifdef GL_OES_standard_derivatives
+    gl_FragColor = v_color * smoothstep(0.0, length(fwidth(v_texcoord)), 1.0 - length(v_texcoord));
+#else
     gl_FragColor = v_color * step(0.0, 1.0 - length(v_texcoord));
+#endif
 }
 )";
 

@@ -118,6 +118,28 @@ bool readShaderFile(const std::string& filename, std::string* outText) {
     return true;
 }
 
+// The length of the #extension lines (and blank lines between them) that open a shader text. GLSL takes
+// #extension only before the first token, so these go in front of the prelude.
+size_t leadingExtensionsLength(const char* source) {
+    size_t end = 0;
+    size_t i = 0;
+    for (;;) {
+        while (source[i] == ' ' || source[i] == '\t' || source[i] == '\n' || source[i] == '\r') {
+            ++i;
+        }
+        if (std::strncmp(source + i, "#extension", 10) != 0) {
+            return end;
+        }
+        while (source[i] != '\0' && source[i] != '\n') {
+            ++i;
+        }
+        if (source[i] == '\n') {
+            ++i;
+        }
+        end = i;
+    }
+}
+
 } // namespace
 
 GLProgram* GLProgram::createWithFilenames(const std::string& vertexFile, const std::string& fragmentFile,
@@ -192,13 +214,16 @@ bool GLProgram::compileShader(GLuint* outShader, GLenum type, const char* source
     const char* kind = type == GL_VERTEX_SHADER ? "vertex" : "fragment";
     TS_FAIL_IF(*outShader == 0, false, "shader: glCreateShader failed for the %s shader of '%s'", kind,
                nameForLog());
+    const size_t extensionsLength = leadingExtensionsLength(source);
+    const std::string extensions(source, extensionsLength);
     const GLchar* strings[] = {
+        extensions.c_str(),
         type == GL_VERTEX_SHADER ? kVertexPrecisionHeader : kFragmentPrecisionHeader,
         kBuiltInUniformHeader,
         definesText.c_str(),
-        source,
+        source + extensionsLength,
     };
-    TS_GL_CHECK(glShaderSource(*outShader, 4, strings, nullptr));
+    TS_GL_CHECK(glShaderSource(*outShader, 5, strings, nullptr));
     TS_GL_CHECK(glCompileShader(*outShader));
 
     GLint status = 0;

@@ -150,6 +150,7 @@ public:
                            const std::string& compileTimeDefines = "");
 
     /// Creates the GL program and compiles each given source (null skips it) behind the prelude; the
+    /// #extension lines that open a source go in front of the prelude, where GLSL wants them. The
     /// defines string becomes one "#define " line per ";"-separated entry. False, with the shader's info
     /// log in a log line, when a shader does not compile; a shader that compiled stays unattached and is
     /// deleted with the program. Empties the uniform value cache.

@@ -96,7 +96,7 @@ const std::vector<BuiltinRow>& builtinRows() {
         {"ShaderPositionTexture_uColor", {"a_position", "a_texCoord"}, {"u_color"}, Transform::MVP},
         {"ShaderPositionTextureA8Color", {"a_position", "a_color", "a_texCoord"}, {}, Transform::MVP},
         {"ShaderPosition_uColor", {"a_position"}, {"u_color", "u_pointSize"}, Transform::MVP},
-        {"ShaderPositionLengthTextureColor", {"a_position", "a_texcoord", "a_color"}, {}, Transform::MVP},
+        {"ShaderPositionLengthTextureColor", {"a_position", "a_texCoord", "a_color"}, {}, Transform::MVP},
         {"ShaderLabelDFNormal", {"a_position", "a_color", "a_texCoord"}, {"u_textColor"}, Transform::MVP},
         {"ShaderLabelDFGlow",
          {"a_position", "a_color", "a_texCoord"},

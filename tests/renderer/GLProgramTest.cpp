@@ -103,6 +103,18 @@ TEST_F(GLProgramTest, CompilesEachShaderBehindThePrecisionLineTheBuiltInHeaderAn
     EXPECT_EQ(program.getFragmentShader(), 0u);
 }
 
+TEST_F(GLProgramTest, ExtensionLinesThatOpenAShaderGoInFrontOfThePrelude) {
+    // Enabling an extension the driver lacks is only a warning, so this compiles everywhere.
+    const std::string extensions = "\n#extension GL_OES_standard_derivatives : enable\n"
+                                   "#extension GL_EXT_shader_texture_lod : enable\n";
+    const std::string body = "varying mediump vec2 v;\n"
+                             "void main() { gl_FragColor = vec4(v, 0.0, 1.0); }\n";
+    GLProgram program;
+    ASSERT_TRUE(program.initWithByteArrays(kPlainVertexSource, (extensions + body).c_str()));
+    EXPECT_EQ(shaderSource(program.getFragmentShader()),
+              extensions + GLProgram::kFragmentPrecisionHeader + GLProgram::kBuiltInUniformHeader + body);
+}
+
 TEST_F(GLProgramTest, TheBuiltInHeaderDeclaresTheTwelveUniformsAndEndsWithItsMarker) {
     const std::string header = GLProgram::kBuiltInUniformHeader;
     EXPECT_EQ(header.rfind("uniform mat4 TS_PMatrix;\n", 0), 0u);
