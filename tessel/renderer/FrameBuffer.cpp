@@ -4,6 +4,7 @@
 
 #include "base/Log.h"
 #include "base/Macros.h"
+#include "platform/GLCheck.h"
 #include "renderer/RenderTargetBase.h"
 #include "renderer/RenderTargetDepthStencil.h"
 #include "renderer/Texture2D.h"
@@ -71,7 +72,7 @@ const std::set<FrameBuffer*>& FrameBuffer::getLiveFrameBuffers() {
 
 int FrameBuffer::getMaxRenderbufferSize() {
     GLint size = 0;
-    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &size);
+    TS_GL_CHECK(glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &size));
     return size;
 }
 
@@ -84,7 +85,7 @@ FrameBuffer::~FrameBuffer() {
         TS_SAFE_RELEASE_NULL(_renderTarget);
         TS_SAFE_RELEASE_NULL(_depthStencilTarget);
         if (_fbo != 0) {
-            glDeleteFramebuffers(1, &_fbo);
+            TS_GL_CHECK(glDeleteFramebuffers(1, &_fbo));
             _fbo = 0;
         }
     }
@@ -103,7 +104,7 @@ bool FrameBuffer::init(int width, int height) {
     _width = width;
     _height = height;
     if (_fbo == 0) {
-        glGenFramebuffers(1, &_fbo);
+        TS_GL_CHECK(glGenFramebuffers(1, &_fbo));
     }
     _bindingDirty = true;
     return true;
@@ -111,7 +112,7 @@ bool FrameBuffer::init(int width, int height) {
 
 bool FrameBuffer::initDefault() {
     GLint binding = 0;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &binding);
+    TS_GL_CHECK(glGetIntegerv(GL_FRAMEBUFFER_BINDING, &binding));
     _fbo = GLuint(binding);
     _isDefault = true;
     return true;
@@ -144,40 +145,42 @@ bool FrameBuffer::attachDepthStencilTarget(RenderTargetDepthStencil* depthStenci
 }
 
 void FrameBuffer::applyFBO() {
-    glBindFramebuffer(GL_FRAMEBUFFER, _fbo);
+    TS_GL_CHECK(glBindFramebuffer(GL_FRAMEBUFFER, _fbo));
     if (!_isDefault && _bindingDirty) {
         if (_renderTarget != nullptr && _renderTarget->getType() == RenderTargetBase::Type::Texture2D) {
             const ::tessel::Texture2D* texture = _renderTarget->getTexture();
-            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
-                                   texture != nullptr ? texture->getName() : 0, 0);
+            TS_GL_CHECK(glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
+                                               texture != nullptr ? texture->getName() : 0, 0));
         } else {
-            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
-                                      _renderTarget != nullptr ? _renderTarget->getBuffer() : 0);
+            TS_GL_CHECK(glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                                  _renderTarget != nullptr ? _renderTarget->getBuffer() : 0));
         }
         const GLuint depthStencil = _depthStencilTarget != nullptr ? _depthStencilTarget->getBuffer() : 0;
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthStencil);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthStencil);
+        TS_GL_CHECK(
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthStencil));
+        TS_GL_CHECK(
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthStencil));
         _bindingDirty = false;
     }
     // An incomplete frame buffer draws nothing; there is no caller to tell.
-    glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    TS_GL_CHECK(glCheckFramebufferStatus(GL_FRAMEBUFFER));
 }
 
 void FrameBuffer::clearFBO() {
     applyFBO();
-    glClearColor(_clearColor.r, _clearColor.g, _clearColor.b, _clearColor.a);
-    glClearDepthf(_clearDepth);
-    glClearStencil(_clearStencil);
+    TS_GL_CHECK(glClearColor(_clearColor.r, _clearColor.g, _clearColor.b, _clearColor.a));
+    TS_GL_CHECK(glClearDepthf(_clearDepth));
+    TS_GL_CHECK(glClearStencil(_clearStencil));
     // The renderer leaves depth writes off after its own clear, and glClear honours the mask: open it
     // for this clear only, so that the depth is cleared too.
     GLboolean depthWrites = GL_FALSE;
-    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrites);
+    TS_GL_CHECK(glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrites));
     if (depthWrites != GL_TRUE) {
-        glDepthMask(GL_TRUE);
+        TS_GL_CHECK(glDepthMask(GL_TRUE));
     }
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    TS_GL_CHECK(glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT));
     if (depthWrites != GL_TRUE) {
-        glDepthMask(GL_FALSE);
+        TS_GL_CHECK(glDepthMask(GL_FALSE));
     }
     applyDefaultFBO();
 }

@@ -2,6 +2,7 @@
 
 #include "base/Director.h"
 #include "base/Macros.h"
+#include "platform/GLCheck.h"
 #include "renderer/GLExtensions.h"
 #include "renderer/RenderState.h"
 
@@ -27,18 +28,18 @@ GLuint s_boundVAO = 0;
 void setBlending(GLenum source, GLenum destination) {
     RenderState::StateBlock* mirror = RenderState::getDefaultStateBlock();
     if (source == GL_ONE && destination == GL_ZERO) {
-        glDisable(GL_BLEND);
+        TS_GL_CHECK(glDisable(GL_BLEND));
         // GL's factors must say "replace" too: the renderer's 2D lists and the render states enable
         // GL_BLEND directly, and would otherwise blend with the factors set before.
-        glBlendFunc(GL_ONE, GL_ZERO);
+        TS_GL_CHECK(glBlendFunc(GL_ONE, GL_ZERO));
         if (mirror != nullptr) {
             mirror->setBlend(false);
             mirror->setBlendFunc(BlendFunc::DISABLE);
         }
         return;
     }
-    glEnable(GL_BLEND);
-    glBlendFunc(source, destination);
+    TS_GL_CHECK(glEnable(GL_BLEND));
+    TS_GL_CHECK(glBlendFunc(source, destination));
     if (mirror != nullptr) {
         mirror->setBlend(true);
         mirror->setBlendFunc(BlendFunc{source, destination});
@@ -62,7 +63,7 @@ void invalidateStateCache() {
 void useProgram(GLuint program) {
     if (program != s_currentProgram) {
         s_currentProgram = program;
-        glUseProgram(program);
+        TS_GL_CHECK(glUseProgram(program));
     }
 }
 
@@ -70,7 +71,7 @@ void deleteProgram(GLuint program) {
     if (program == s_currentProgram) {
         s_currentProgram = kUnknown;
     }
-    glDeleteProgram(program);
+    TS_GL_CHECK(glDeleteProgram(program));
 }
 
 void blendFunc(GLenum source, GLenum destination) {
@@ -98,9 +99,9 @@ void bindTextureN(GLuint unit, GLuint texture, GLenum target) {
     s_boundTextures[unit] = texture;
     if (s_activeUnit != GL_TEXTURE0 + unit) {
         s_activeUnit = GL_TEXTURE0 + unit;
-        glActiveTexture(s_activeUnit);
+        TS_GL_CHECK(glActiveTexture(s_activeUnit));
     }
-    glBindTexture(target, texture);
+    TS_GL_CHECK(glBindTexture(target, texture));
 }
 
 void deleteTexture(GLuint texture) {
@@ -109,7 +110,7 @@ void deleteTexture(GLuint texture) {
             bound = kUnknown;
         }
     }
-    glDeleteTextures(1, &texture);
+    TS_GL_CHECK(glDeleteTextures(1, &texture));
 }
 
 void bindVAO(GLuint vao) {
@@ -127,9 +128,9 @@ void enableVertexAttribs(uint32_t flags) {
         bool wanted = (flags & bit) != 0;
         if (wanted != ((s_enabledAttribs & bit) != 0)) {
             if (wanted) {
-                glEnableVertexAttribArray(GLuint(i));
+                TS_GL_CHECK(glEnableVertexAttribArray(GLuint(i)));
             } else {
-                glDisableVertexAttribArray(GLuint(i));
+                TS_GL_CHECK(glDisableVertexAttribArray(GLuint(i)));
             }
         }
     }

@@ -11,6 +11,7 @@
 #include "math/Rect.h"
 #include "math/Size.h"
 #include "math/Vec3.h"
+#include "platform/GLCheck.h"
 #include "renderer/BatchCommand.h"
 #include "renderer/CustomCommand.h"
 #include "renderer/FrameBuffer.h"
@@ -42,9 +43,9 @@ using Group = RenderQueue::Group;
 
 void enableOrDisable(GLenum capability, bool enabled) {
     if (enabled) {
-        glEnable(capability);
+        TS_GL_CHECK(glEnable(capability));
     } else {
-        glDisable(capability);
+        TS_GL_CHECK(glDisable(capability));
     }
 }
 
@@ -133,8 +134,8 @@ void drawRunsByMaterial(Renderer& renderer, const std::vector<Entry>& entries, u
     int64_t start = 0;
     int64_t pending = 0;
     auto drawPending = [&]() {
-        glDrawElements(GL_TRIANGLES, GLsizei(pending), GL_UNSIGNED_SHORT,
-                       reinterpret_cast<const void*>(start * int64_t(sizeof(uint16_t))));
+        TS_GL_CHECK(glDrawElements(GL_TRIANGLES, GLsizei(pending), GL_UNSIGNED_SHORT,
+                                   reinterpret_cast<const void*>(start * int64_t(sizeof(uint16_t)))));
         renderer.addDrawnBatches(1);
         renderer.addDrawnVertices(pending);
         start += pending;
@@ -178,8 +179,8 @@ Renderer::~Renderer() {
     if (!_glViewAssigned) {
         return;
     }
-    glDeleteBuffers(2, _buffersVBO);
-    glDeleteBuffers(2, _quadbuffersVBO);
+    TS_GL_CHECK(glDeleteBuffers(2, _buffersVBO));
+    TS_GL_CHECK(glDeleteBuffers(2, _quadbuffersVBO));
     if (_usesVAO) {
         GLExtensions::deleteVertexArrays(1, &_buffersVAO);
         GLExtensions::deleteVertexArrays(1, &_quadVAO);
@@ -207,8 +208,8 @@ void Renderer::setupBuffer() {
     if (_usesVAO) {
         setupVBOAndVAO();
     } else {
-        glGenBuffers(2, _buffersVBO);
-        glGenBuffers(2, _quadbuffersVBO);
+        TS_GL_CHECK(glGenBuffers(2, _buffersVBO));
+        TS_GL_CHECK(glGenBuffers(2, _quadbuffersVBO));
         setupVBO();
     }
 }
@@ -225,40 +226,40 @@ void Renderer::setupVBOAndVAO() {
     for (const Batch& batch : batches) {
         GLExtensions::genVertexArrays(1, batch.vao);
         GLStateCache::bindVAO(*batch.vao);
-        glGenBuffers(2, batch.buffers);
-        glBindBuffer(GL_ARRAY_BUFFER, batch.buffers[0]);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(sizeof(TexturedVertex)) * kVertexCapacity, batch.vertices,
-                     GL_DYNAMIC_DRAW);
+        TS_GL_CHECK(glGenBuffers(2, batch.buffers));
+        TS_GL_CHECK(glBindBuffer(GL_ARRAY_BUFFER, batch.buffers[0]));
+        TS_GL_CHECK(glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(sizeof(TexturedVertex)) * kVertexCapacity,
+                                 batch.vertices, GL_DYNAMIC_DRAW));
         // Inside the VAO: the state cache's array mask describes no VAO, so enable directly.
-        glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_POSITION);
-        glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_COLOR);
-        glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_TEX_COORD);
+        TS_GL_CHECK(glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_POSITION));
+        TS_GL_CHECK(glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_COLOR));
+        TS_GL_CHECK(glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_TEX_COORD));
         pointTexturedVertexAttribs();
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, batch.buffers[1]);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(sizeof(uint16_t)) * kIndexCapacity, batch.indices,
-                     GL_STATIC_DRAW);
+        TS_GL_CHECK(glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, batch.buffers[1]));
+        TS_GL_CHECK(glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(sizeof(uint16_t)) * kIndexCapacity,
+                                 batch.indices, GL_STATIC_DRAW));
         GLStateCache::bindVAO(0);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        TS_GL_CHECK(glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0));
+        TS_GL_CHECK(glBindBuffer(GL_ARRAY_BUFFER, 0));
     }
 }
 
 void Renderer::setupVBO() {
     GLStateCache::bindVAO(0);
-    glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(sizeof(TexturedVertex)) * kVertexCapacity, _verts.get(),
-                 GL_DYNAMIC_DRAW);
-    glBindBuffer(GL_ARRAY_BUFFER, _quadbuffersVBO[0]);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(sizeof(TexturedVertex)) * kVertexCapacity, _quadVerts.get(),
-                 GL_DYNAMIC_DRAW);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(sizeof(uint16_t)) * kIndexCapacity, _indices.get(),
-                 GL_STATIC_DRAW);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _quadbuffersVBO[1]);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(sizeof(uint16_t)) * kIndexCapacity, _quadIndices.get(),
-                 GL_STATIC_DRAW);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    TS_GL_CHECK(glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]));
+    TS_GL_CHECK(glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(sizeof(TexturedVertex)) * kVertexCapacity,
+                             _verts.get(), GL_DYNAMIC_DRAW));
+    TS_GL_CHECK(glBindBuffer(GL_ARRAY_BUFFER, _quadbuffersVBO[0]));
+    TS_GL_CHECK(glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(sizeof(TexturedVertex)) * kVertexCapacity,
+                             _quadVerts.get(), GL_DYNAMIC_DRAW));
+    TS_GL_CHECK(glBindBuffer(GL_ARRAY_BUFFER, 0));
+    TS_GL_CHECK(glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]));
+    TS_GL_CHECK(glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(sizeof(uint16_t)) * kIndexCapacity,
+                             _indices.get(), GL_STATIC_DRAW));
+    TS_GL_CHECK(glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _quadbuffersVBO[1]));
+    TS_GL_CHECK(glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(sizeof(uint16_t)) * kIndexCapacity,
+                             _quadIndices.get(), GL_STATIC_DRAW));
+    TS_GL_CHECK(glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0));
 }
 
 // ---- Queues ----
@@ -333,7 +334,7 @@ const ColorRGBAF& Renderer::getClearColor() const {
 }
 
 void Renderer::clear() {
-    glDepthMask(GL_TRUE);
+    TS_GL_CHECK(glDepthMask(GL_TRUE));
     if (experimental::FrameBuffer* screen = experimental::FrameBuffer::getOrCreateDefaultFBO(nullptr)) {
         if (_clearColorPending) {
             screen->setClearColor(_clearColor);
@@ -342,15 +343,15 @@ void Renderer::clear() {
         // The screen's own values, in the one clear of the frame that covers everything it holds.
         screen->applyFBO();
         const ColorRGBAF& color = screen->getClearColor();
-        glClearColor(color.r, color.g, color.b, color.a);
-        glClearDepthf(screen->getClearDepth());
-        glClearStencil(screen->getClearStencil());
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        TS_GL_CHECK(glClearColor(color.r, color.g, color.b, color.a));
+        TS_GL_CHECK(glClearDepthf(screen->getClearDepth()));
+        TS_GL_CHECK(glClearStencil(screen->getClearStencil()));
+        TS_GL_CHECK(glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT));
     } else {
-        glClearColor(_clearColor.r, _clearColor.g, _clearColor.b, _clearColor.a);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        TS_GL_CHECK(glClearColor(_clearColor.r, _clearColor.g, _clearColor.b, _clearColor.a));
+        TS_GL_CHECK(glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT));
     }
-    glDepthMask(GL_FALSE);
+    TS_GL_CHECK(glDepthMask(GL_FALSE));
     if (RenderState::StateBlock* mirror = RenderState::getDefaultStateBlock()) {
         mirror->setDepthWrite(false);
     }
@@ -359,15 +360,15 @@ void Renderer::clear() {
 void Renderer::setDepthTest(bool enabled) {
     RenderState::StateBlock* mirror = RenderState::getDefaultStateBlock();
     if (enabled) {
-        glClearDepthf(1.0f);
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LEQUAL);
+        TS_GL_CHECK(glClearDepthf(1.0f));
+        TS_GL_CHECK(glEnable(GL_DEPTH_TEST));
+        TS_GL_CHECK(glDepthFunc(GL_LEQUAL));
         if (mirror != nullptr) {
             mirror->setDepthTest(true);
             mirror->setDepthFunction(GL_LEQUAL);
         }
     } else {
-        glDisable(GL_DEPTH_TEST);
+        TS_GL_CHECK(glDisable(GL_DEPTH_TEST));
         if (mirror != nullptr) {
             mirror->setDepthTest(false);
         }
@@ -377,9 +378,9 @@ void Renderer::setDepthTest(bool enabled) {
 
 void Renderer::apply2DState() {
     enableOrDisable(GL_DEPTH_TEST, _isDepthTestFor2D);
-    glDepthMask(_isDepthTestFor2D ? GL_TRUE : GL_FALSE);
-    glEnable(GL_BLEND);
-    glDisable(GL_CULL_FACE);
+    TS_GL_CHECK(glDepthMask(_isDepthTestFor2D ? GL_TRUE : GL_FALSE));
+    TS_GL_CHECK(glEnable(GL_BLEND));
+    TS_GL_CHECK(glDisable(GL_CULL_FACE));
     if (RenderState::StateBlock* mirror = RenderState::getDefaultStateBlock()) {
         mirror->setDepthTest(_isDepthTestFor2D);
         mirror->setDepthWrite(_isDepthTestFor2D);
@@ -415,10 +416,10 @@ void Renderer::visitRenderQueue(int renderQueueId) {
         processList(Group::NegativeOrder);
     }
     if (queue.getSubQueueSize(Group::Opaque3D) > 0) {
-        glEnable(GL_DEPTH_TEST);
-        glDepthMask(GL_TRUE);
-        glDisable(GL_BLEND);
-        glEnable(GL_CULL_FACE);
+        TS_GL_CHECK(glEnable(GL_DEPTH_TEST));
+        TS_GL_CHECK(glDepthMask(GL_TRUE));
+        TS_GL_CHECK(glDisable(GL_BLEND));
+        TS_GL_CHECK(glEnable(GL_CULL_FACE));
         if (mirror != nullptr) {
             mirror->setDepthTest(true);
             mirror->setDepthWrite(true);
@@ -428,10 +429,10 @@ void Renderer::visitRenderQueue(int renderQueueId) {
         processList(Group::Opaque3D);
     }
     if (queue.getSubQueueSize(Group::Transparent3D) > 0) {
-        glEnable(GL_DEPTH_TEST);
-        glDepthMask(GL_FALSE);
-        glEnable(GL_BLEND);
-        glEnable(GL_CULL_FACE);
+        TS_GL_CHECK(glEnable(GL_DEPTH_TEST));
+        TS_GL_CHECK(glDepthMask(GL_FALSE));
+        TS_GL_CHECK(glEnable(GL_BLEND));
+        TS_GL_CHECK(glEnable(GL_CULL_FACE));
         if (mirror != nullptr) {
             mirror->setDepthTest(true);
             mirror->setDepthWrite(false);
@@ -640,7 +641,7 @@ void Renderer::uploadVertices(const void* vertices, size_t byteCount) {
     // Orphan the old store so the GPU may still read it while we write the new one. Writing into one
     // store allocated once (glBufferSubData) measured slower on llvmpipe: a frame of several batches
     // then waits for the previous draw from the same store.
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(byteCount), nullptr, GL_DYNAMIC_DRAW);
+    TS_GL_CHECK(glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(byteCount), nullptr, GL_DYNAMIC_DRAW));
     void* mapped = GLExtensions::mapBuffer(GL_ARRAY_BUFFER);
     if (mapped != nullptr) {
         std::memcpy(mapped, vertices, byteCount);
@@ -648,7 +649,7 @@ void Renderer::uploadVertices(const void* vertices, size_t byteCount) {
             return;
         }
     }
-    glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(byteCount), vertices);
+    TS_GL_CHECK(glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(byteCount), vertices));
 }
 
 void Renderer::drawBatchedTriangles() {
@@ -658,21 +659,21 @@ void Renderer::drawBatchedTriangles() {
     const size_t vertexBytes = sizeof(TexturedVertex) * size_t(_filledVertex);
     if (_usesVAO) {
         GLStateCache::bindVAO(_buffersVAO);
-        glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
+        TS_GL_CHECK(glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]));
         uploadVertices(_verts.get(), vertexBytes);
-        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        TS_GL_CHECK(glBindBuffer(GL_ARRAY_BUFFER, 0));
     } else {
-        glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertexBytes), _verts.get(), GL_DYNAMIC_DRAW);
+        TS_GL_CHECK(glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]));
+        TS_GL_CHECK(glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertexBytes), _verts.get(), GL_DYNAMIC_DRAW));
         GLStateCache::enableVertexAttribs(kTexturedVertexAttribs);
         pointTexturedVertexAttribs();
     }
     if (_trianglesFollowQuadPattern) {
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _quadbuffersVBO[1]);
+        TS_GL_CHECK(glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _quadbuffersVBO[1]));
     } else {
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(sizeof(uint16_t) * size_t(_filledIndex)),
-                     _indices.get(), GL_STATIC_DRAW);
+        TS_GL_CHECK(glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]));
+        TS_GL_CHECK(glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(sizeof(uint16_t) * size_t(_filledIndex)),
+                                 _indices.get(), GL_STATIC_DRAW));
     }
 
     drawRunsByMaterial(
@@ -688,8 +689,8 @@ void Renderer::drawBatchedTriangles() {
     if (_usesVAO) {
         GLStateCache::bindVAO(0);
     } else {
-        glBindBuffer(GL_ARRAY_BUFFER, 0);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        TS_GL_CHECK(glBindBuffer(GL_ARRAY_BUFFER, 0));
+        TS_GL_CHECK(glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0));
     }
     _batchedCommands.clear();
     _filledVertex = 0;
@@ -704,15 +705,16 @@ void Renderer::drawBatchedQuads() {
     const size_t vertexBytes = sizeof(TexturedQuad) * size_t(_numberQuads);
     if (_usesVAO) {
         GLStateCache::bindVAO(_quadVAO);
-        glBindBuffer(GL_ARRAY_BUFFER, _quadbuffersVBO[0]);
+        TS_GL_CHECK(glBindBuffer(GL_ARRAY_BUFFER, _quadbuffersVBO[0]));
         uploadVertices(_quadVerts.get(), vertexBytes);
-        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        TS_GL_CHECK(glBindBuffer(GL_ARRAY_BUFFER, 0));
     } else {
-        glBindBuffer(GL_ARRAY_BUFFER, _quadbuffersVBO[0]);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertexBytes), _quadVerts.get(), GL_DYNAMIC_DRAW);
+        TS_GL_CHECK(glBindBuffer(GL_ARRAY_BUFFER, _quadbuffersVBO[0]));
+        TS_GL_CHECK(
+            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertexBytes), _quadVerts.get(), GL_DYNAMIC_DRAW));
         GLStateCache::enableVertexAttribs(kTexturedVertexAttribs);
         pointTexturedVertexAttribs();
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _quadbuffersVBO[1]);
+        TS_GL_CHECK(glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _quadbuffersVBO[1]));
     }
 
     drawRunsByMaterial(
@@ -722,8 +724,8 @@ void Renderer::drawBatchedQuads() {
     if (_usesVAO) {
         GLStateCache::bindVAO(0);
     } else {
-        glBindBuffer(GL_ARRAY_BUFFER, 0);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        TS_GL_CHECK(glBindBuffer(GL_ARRAY_BUFFER, 0));
+        TS_GL_CHECK(glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0));
     }
     _batchQuadCommands.clear();
     _numberQuads = 0;
