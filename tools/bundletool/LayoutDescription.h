@@ -7,7 +7,7 @@
 #include <string>
 
 #include "FrameIndex.h"
-#include "LayoutSpec.h"
+#include "LayoutModel.h"
 
 namespace bundletool {
 

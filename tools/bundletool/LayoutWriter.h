@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "LayoutSpec.h"
+#include "LayoutModel.h"
 
 namespace bundletool {
 
