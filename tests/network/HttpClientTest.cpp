@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -226,15 +227,16 @@ TEST_F(HttpClientTest, GivesUpOnAServerThatNeverAnswersAndServesTheNextRequest) 
 
 TEST_F(HttpClientTest, FailsADrippingReplyAtTheTransferDeadlineAndServesTheNextRequest) {
     // Two bytes a second: above the stall rate, so only the transfer deadline ends it.
-    std::atomic<bool> clientLeft{false};
-    _server.server().Get("/drip", [&clientLeft](const httplib::Request&, httplib::Response& res) {
+    // Shared, not on this stack: the server thread may still be in the provider when the test ends.
+    auto clientLeft = std::make_shared<std::atomic<bool>>(false);
+    _server.server().Get("/drip", [clientLeft](const httplib::Request&, httplib::Response& res) {
         res.set_content_provider(1000, "text/plain",
-                                 [&clientLeft](size_t offset, size_t, httplib::DataSink& sink) {
+                                 [clientLeft](size_t offset, size_t, httplib::DataSink& sink) {
                                      std::this_thread::sleep_for(std::chrono::milliseconds(500));
                                      // Bounded, so that a transport without a deadline fails the test instead
                                      // of hanging it.
                                      if (offset >= 40 || !sink.write("ab", 1)) {
-                                         clientLeft = true;
+                                         *clientLeft = true;
                                          return false;
                                      }
                                      return true;
