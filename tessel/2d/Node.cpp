@@ -19,6 +19,7 @@
 #include "base/MainThread.h"
 #include "base/Scheduler.h"
 #include "math/MathBase.h"
+#include "renderer/GLProgramState.h"
 
 namespace tessel {
 
@@ -59,8 +60,7 @@ Node* Node::create() {
 
 Node::~Node() {
     TS_SAFE_RELEASE_NULL(_userObject);
-    // GLProgramState is not defined yet in this tree; no node can hold one until it is.
-    _glProgramState = nullptr;
+    TS_SAFE_RELEASE_NULL(_glProgramState);
 
     for (Node* child : _children) {
         child->_parent = nullptr;
@@ -827,6 +827,18 @@ void Node::prefetchChild(size_t index) const {
 bool Node::isVisitableByVisitingCamera() const {
     const Camera* camera = Camera::getVisitingCamera();
     return camera == nullptr || (camera->getCameraFlag() & _cameraMask) != 0;
+}
+
+void Node::setGLProgramState(GLProgramState* state) {
+    if (state == _glProgramState) {
+        return;
+    }
+    TS_SAFE_RETAIN(state);
+    TS_SAFE_RELEASE(_glProgramState);
+    _glProgramState = state;
+    if (state != nullptr) {
+        state->setNodeBinding(this);
+    }
 }
 
 void Node::setCameraMask(uint16_t mask, bool applyChildren) {

@@ -370,6 +370,9 @@ public:
 
     /// The program state of nodes that draw with a shader, or null.
     GLProgramState* getGLProgramState() const { return _glProgramState; }
+    /// Draws with this program state from the next draw on (retained, the old one released; bound to
+    /// this node). A clipping node hands its alpha-test state down its stencil tree this way.
+    virtual void setGLProgramState(GLProgramState* state);
 
     /// A world point in node space (no division by w) and back.
     Vec2 convertToNodeSpace(const Vec2& worldPoint) const;

@@ -793,15 +793,7 @@ void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
 // --- Misc --------------------------------------------------------------------------------------------
 
 void Sprite::setProgramState(GLProgramState* programState) {
-    if (programState == _glProgramState) {
-        return;
-    }
-    TS_SAFE_RETAIN(programState);
-    TS_SAFE_RELEASE(_glProgramState);
-    _glProgramState = programState;
-    if (programState != nullptr) {
-        programState->setNodeBinding(this);
-    }
+    setGLProgramState(programState);
 }
 
 void Sprite::writeQuadToAtlas() {
