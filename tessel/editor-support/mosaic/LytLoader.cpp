@@ -1,0 +1,251 @@
+#include "editor-support/mosaic/LytLoader.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "2d/Node.h"
+#include "2d/SpriteFrameCache.h"
+#include "base/Log.h"
+#include "base/ObjectFactory.h"
+#include "editor-support/mosaic/LytVerifier.h"
+#include "editor-support/mosaic/NodeReader.h"
+#include "editor-support/mosaic/NodeReaderProtocol.h"
+#include "editor-support/mosaic/ProjectNodeReader.h"
+#include "editor-support/mosaic/SingleNodeReader.h"
+#include "editor-support/mosaic/lyt_generated.h"
+#include "platform/FileUtils.h"
+
+namespace tessel {
+
+namespace {
+
+using mosaic::LytVerifier;
+
+struct ReaderEntry {
+    const char* readerName;
+    ObjectFactory::Instance create; // null: called by the loader itself, not through the factory
+    LytVerifier::VerifyOptions verify;
+};
+
+// The readers of the engine, in registration order. Readers that other modules or the game add register
+// their factory name and options check themselves.
+const ReaderEntry kReaders[] = {
+    {"NodeReader", &mosaic::NodeReader::createInstance, &LytVerifier::verifyAs<mosaic::lyt::NodeOptions>},
+    {"SingleNodeReader", &mosaic::SingleNodeReader::createInstance,
+     &LytVerifier::verifyAs<mosaic::lyt::SingleNodeOptions>},
+    {"ProjectNodeReader", nullptr, &LytVerifier::verifyAs<mosaic::lyt::ProjectNodeOptions>},
+};
+
+// The files being loaded, outermost first, across every loader instance: a nested file already on it
+// would load forever.
+std::vector<std::string>& loadingFiles() {
+    static std::vector<std::string> s_files;
+    return s_files;
+}
+
+class LoadingFile {
+public:
+    explicit LoadingFile(const std::string& name) { loadingFiles().push_back(name); }
+    ~LoadingFile() { loadingFiles().pop_back(); }
+    LoadingFile(const LoadingFile&) = delete;
+    LoadingFile& operator=(const LoadingFile&) = delete;
+};
+
+const std::string& currentFile() {
+    static const std::string s_none = "(no file)";
+    return loadingFiles().empty() ? s_none : loadingFiles().back();
+}
+
+std::string textOf(const flatbuffers::String* text) {
+    return text ? text->str() : std::string();
+}
+
+} // namespace
+
+LytLoader* LytLoader::getInstance() {
+    static LytLoader* s_instance = new LytLoader();
+    return s_instance;
+}
+
+LytLoader::LytLoader() {
+    registerEngineReaders();
+}
+
+void LytLoader::registerEngineReaders() {
+    for (const ReaderEntry& entry : kReaders) {
+        if (entry.create) {
+            ObjectFactory::getInstance()->registerType(
+                ObjectFactory::TypeEntry(entry.readerName, entry.create));
+        }
+        LytVerifier::getInstance()->registerOptions(entry.readerName, entry.verify);
+    }
+}
+
+Node* LytLoader::createNode(const std::string& fileName) {
+    const size_t dot = fileName.rfind('.');
+    const std::string extension = dot == std::string::npos ? fileName : fileName.substr(dot + 1);
+    if (extension == "lyt") {
+        return getInstance()->createNodeWithFlatBuffersFile(fileName);
+    }
+    log("lyt: '%s' is not a layout file this loader reads (extension '%s')", fileName.c_str(),
+        extension.c_str());
+    return nullptr;
+}
+
+Node* LytLoader::createNodeWithFlatBuffersFile(const std::string& fileName) {
+    return createNodeWithFlatBuffersFile(fileName, NodeLoadCallback());
+}
+
+Node* LytLoader::createNodeWithFlatBuffersFile(const std::string& fileName,
+                                               const NodeLoadCallback& callback) {
+    return nodeWithFlatBuffersFile(fileName, callback);
+}
+
+Node* LytLoader::nodeWithFlatBuffersFile(const std::string& fileName, const NodeLoadCallback& callback) {
+    FileUtils* files = FileUtils::getInstance();
+    const Data data = files->getDataFromFile(fileName);
+    TS_FAIL_IF(data.isNull(), nullptr, "lyt: '%s': file missing or empty", fileName.c_str());
+    return loadBuffer(data.getBytes(), static_cast<size_t>(data.getSize()),
+                      files->fullPathForFilename(fileName), callback);
+}
+
+Node* LytLoader::createNodeWithData(const Data& data, const NodeLoadCallback& callback) {
+    TS_FAIL_IF(data.isNull(), nullptr, "lyt: layout bytes are empty");
+    return getInstance()->loadBuffer(data.getBytes(), static_cast<size_t>(data.getSize()), "(layout bytes)",
+                                     callback);
+}
+
+Node* LytLoader::loadBuffer(const unsigned char* bytes, size_t size, const std::string& name,
+                            const NodeLoadCallback& callback) {
+    std::string reason;
+    TS_FAIL_IF(!LytVerifier::getInstance()->verifyLayoutFile(bytes, size, &reason), nullptr,
+               "lyt: '%s' is not a valid layout file: %s", name.c_str(), reason.c_str());
+    const auto* file = flatbuffers::GetRoot<mosaic::lyt::LayoutFile>(bytes);
+    TS_FAIL_IF(!file->nodeTree(), nullptr, "lyt: '%s' holds no node tree", name.c_str());
+
+    // Sheets first, so that the readers find the sprite frames their nodes name.
+    if (const auto* textures = file->textures()) {
+        for (const flatbuffers::String* sheet : *textures) {
+            if (sheet && sheet->size() > 0) {
+                SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet->str());
+            }
+        }
+    }
+    const LoadingFile loading(name);
+    Node* root = nodeWithFlatBuffers(file->nodeTree(), callback);
+    if (!root) {
+        log("lyt: '%s': its root node could not be built", name.c_str());
+    }
+    return root;
+}
+
+Node* LytLoader::nodeWithFlatBuffers(const mosaic::lyt::NodeTree* nodeTree,
+                                     const NodeLoadCallback& callback) {
+    if (!nodeTree) {
+        return nullptr;
+    }
+    const std::string className = textOf(nodeTree->classname());
+    if (className.empty() || !nodeTree->options()) {
+        log("lyt: '%s': a node entry without %s is left out", currentFile().c_str(),
+            className.empty() ? "a class name" : "options");
+        return nullptr;
+    }
+    Node* node = className == "ProjectNode" ? loadProjectNode(nodeTree, callback) : loadReaderNode(nodeTree);
+    if (!node) {
+        return nullptr;
+    }
+    if (const auto* children = nodeTree->children()) {
+        for (const mosaic::lyt::NodeTree* childTree : *children) {
+            Node* child = nodeWithFlatBuffers(childTree, callback);
+            if (!child) {
+                continue;
+            }
+            node->addChild(child);
+            if (callback) {
+                callback(child);
+            }
+        }
+    }
+    return node;
+}
+
+Node* LytLoader::loadReaderNode(const mosaic::lyt::NodeTree* nodeTree) {
+    const std::string readerName = LytVerifier::readerNameFor(nodeTree);
+    const auto* data = reinterpret_cast<const flatbuffers::Table*>(nodeTree->options()->data());
+    Ref* object = ObjectFactory::getInstance()->createObject(readerName);
+    auto* reader = dynamic_cast<mosaic::NodeReaderProtocol*>(object);
+    if (!reader) {
+        log("lyt: '%s': no %s for a '%s' node; it is left out with its children", currentFile().c_str(),
+            readerName.c_str(), textOf(nodeTree->classname()).c_str());
+        return nullptr;
+    }
+    // Its options were not verified, so they are not read.
+    if (data && !LytVerifier::getInstance()->find(readerName)) {
+        log("lyt: '%s': %s registered no options check; its '%s' node is left out", currentFile().c_str(),
+            readerName.c_str(), textOf(nodeTree->classname()).c_str());
+        return nullptr;
+    }
+    Node* node = reader->createNodeWithFlatBuffers(data);
+    if (!node) {
+        log("lyt: '%s': %s built no node; it is left out with its children", currentFile().c_str(),
+            readerName.c_str());
+    }
+    return node;
+}
+
+Node* LytLoader::loadProjectNode(const mosaic::lyt::NodeTree* nodeTree, const NodeLoadCallback& callback) {
+    const auto* data = reinterpret_cast<const flatbuffers::Table*>(nodeTree->options()->data());
+    const auto* options = reinterpret_cast<const mosaic::lyt::ProjectNodeOptions*>(data);
+    const std::string fileName = options ? textOf(options->fileName()) : std::string();
+
+    Node* node = nullptr;
+    FileUtils* files = FileUtils::getInstance();
+    if (!fileName.empty() && !files->isFileExist(fileName)) {
+        log("lyt: '%s': nested file '%s' not found; an empty node stands in its place", currentFile().c_str(),
+            fileName.c_str());
+    } else if (!fileName.empty()) {
+        const std::string fullPath = files->fullPathForFilename(fileName);
+        const std::vector<std::string>& loading = loadingFiles();
+        if (std::find(loading.begin(), loading.end(), fullPath) != loading.end()) {
+            log("lyt: '%s' nests '%s', which is already loading; an empty node stands in its place",
+                currentFile().c_str(), fileName.c_str());
+        } else if (loading.size() >= static_cast<size_t>(kMaxNestedFiles)) {
+            log("lyt: '%s' nests '%s' past %d nested files; an empty node stands in its place",
+                currentFile().c_str(), fileName.c_str(), kMaxNestedFiles);
+        } else {
+            const Data bytes = files->getDataFromFile(fileName);
+            if (bytes.isNull()) {
+                log("lyt: '%s': nested file '%s' is empty", currentFile().c_str(), fileName.c_str());
+            } else {
+                node = getInstance()->loadBuffer(bytes.getBytes(), static_cast<size_t>(bytes.getSize()),
+                                                 fullPath, callback);
+            }
+        }
+    }
+    if (!node) {
+        node = Node::create();
+    }
+    mosaic::ProjectNodeReader::getInstance()->setPropsWithFlatBuffers(node, data);
+    return node;
+}
+
+std::string LytLoader::mapLegacyClassName(const std::string& name) {
+    if (name == "Panel") {
+        return "Layout";
+    }
+    if (name == "TextArea" || name == "Label") {
+        return "Text";
+    }
+    if (name == "TextButton") {
+        return "Button";
+    }
+    if (name == "LabelAtlas") {
+        return "TextAtlas";
+    }
+    if (name == "LabelBMFont") {
+        return "TextBMFont";
+    }
+    return name;
+}
+
+} // namespace tessel

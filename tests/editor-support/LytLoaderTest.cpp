@@ -1,0 +1,332 @@
+// The layout loader over files built by the tests: the tree and its options, reader names, nested
+// files, and files that are cut short or damaged.
+#include "editor-support/mosaic/LytLoader.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "2d/Node.h"
+#include "2d/SpriteFrameCache.h"
+#include "base/ObjectFactory.h"
+#include "editor-support/mosaic/ComExtensionData.h"
+#include "editor-support/mosaic/LytVerifier.h"
+#include "editor-support/mosaic/NodeReader.h"
+#include "editor-support/mosaic/ProjectNodeReader.h"
+#include "editor-support/mosaic/SingleNodeReader.h"
+#include "support/LogCapture.h"
+#include "support/LytFileBuilder.h"
+#include "support/TesselTest.h"
+
+namespace tessel {
+namespace {
+
+using mosaic::ComExtensionData;
+using test::LytFileBuilder;
+using test::NodeOptionsSpec;
+
+NodeOptionsSpec named(const std::string& name) {
+    NodeOptionsSpec spec;
+    spec.name = name;
+    return spec;
+}
+
+// A game reader reached through a custom class name: builds a plain node and counts its calls.
+class GameNodeReader : public Ref, public mosaic::NodeReaderProtocol {
+public:
+    static GameNodeReader* getInstance() {
+        static auto* s_reader = new GameNodeReader();
+        return s_reader;
+    }
+    static Ref* createInstance() { return getInstance(); }
+    flatbuffers::Offset<flatbuffers::Table>
+    createOptionsWithFlatBuffers(const tinyxml2::XMLElement*, flatbuffers::FlatBufferBuilder*) override {
+        return {};
+    }
+    void setPropsWithFlatBuffers(Node* node, const flatbuffers::Table* options) override {
+        mosaic::NodeReader::getInstance()->setPropsWithFlatBuffers(node, options);
+        node->setName("game:" + node->getName());
+    }
+    Node* createNodeWithFlatBuffers(const flatbuffers::Table* options) override {
+        Node* node = Node::create();
+        setPropsWithFlatBuffers(node, options);
+        return node;
+    }
+};
+
+const ObjectFactory::TypeEntry s_gameReader("GameNodeReader", &GameNodeReader::createInstance);
+
+class LytLoaderTest : public test::TesselTest {
+protected:
+    static void SetUpTestSuite() {
+        // Singletons live for the run: make them before the leak count starts.
+        LytLoader::getInstance();
+        mosaic::NodeReader::getInstance();
+        mosaic::SingleNodeReader::getInstance();
+        mosaic::ProjectNodeReader::getInstance();
+        GameNodeReader::getInstance();
+        // The first node makes the director's services.
+        Node::create();
+        SpriteFrameCache::getInstance()->addSpriteFramesWithFile("sheet-that-is-absent.plist");
+        test::TesselTest::endFrame();
+        mosaic::LytVerifier::getInstance()->registerOptions(
+            "GameNodeReader", &mosaic::LytVerifier::verifyAs<mosaic::lyt::NodeOptions>);
+    }
+
+    void SetUp() override {
+        test::TesselTest::SetUp();
+        _folder = std::filesystem::temp_directory_path() /
+                  ("lyt-loader-" + std::to_string(::getpid()) + "-" +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(_folder);
+    }
+    void TearDown() override {
+        std::filesystem::remove_all(_folder);
+        test::TesselTest::TearDown();
+    }
+
+    std::string writeFile(const std::string& name, const Data& data) {
+        const std::string path = (_folder / name).string();
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(data.getBytes()),
+                   static_cast<std::streamsize>(data.getSize()));
+        return path;
+    }
+
+    static Node* load(const Data& data) {
+        return LytLoader::getInstance()->createNodeWithData(data, nullptr);
+    }
+
+    test::LogCapture logs;
+    std::filesystem::path _folder;
+};
+
+TEST_F(LytLoaderTest, BuildsTheTreeWithEachNodesOptionsAndOneExtensionComponent) {
+    LytFileBuilder file;
+    NodeOptionsSpec rootSpec;
+    rootSpec.name = "root";
+    rootSpec.size = {320, 240};
+    NodeOptionsSpec childSpec;
+    childSpec.name = "child";
+    childSpec.tag = 7;
+    childSpec.actionTag = 1234;
+    childSpec.userData = "custom text";
+    childSpec.position = {10, 20};
+    childSpec.scale = {2, 3};
+    childSpec.rotationSkew = {30, 45};
+    childSpec.anchorPoint = {0.5f, 0.7f};
+    childSpec.zOrder = 4;
+    childSpec.visible = false;
+    childSpec.alpha = 100;
+    childSpec.color = {128, 64, 32, 10};
+    const auto child = file.plainNode(childSpec);
+    const auto single = file.node(
+        "SingleNode",
+        flatbuffers::Offset<void>(
+            mosaic::lyt::CreateSingleNodeOptions(file.builder(), file.nodeOptions(named("single"))).o));
+    std::vector<Node*> seen;
+    Node* root =
+        LytLoader::getInstance()->createNodeWithData(file.finish(file.plainNode(rootSpec, {child, single})),
+                                                     [&seen](Node* node) { seen.push_back(node); });
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->getName(), "root");
+    EXPECT_TRUE(root->getContentSize().equals(Size(320, 240)));
+    ASSERT_EQ(root->getChildrenCount(), 2u);
+    Node* built = root->getChildByName("child");
+    ASSERT_NE(built, nullptr);
+    EXPECT_EQ(built->getTag(), 7);
+    EXPECT_EQ(built->getPosition(), Vec2(10, 20));
+    EXPECT_FLOAT_EQ(built->getScaleX(), 2);
+    EXPECT_FLOAT_EQ(built->getScaleY(), 3);
+    EXPECT_FLOAT_EQ(built->getRotationSkewX(), 30);
+    EXPECT_FLOAT_EQ(built->getRotationSkewY(), 45);
+    EXPECT_EQ(built->getAnchorPoint(), Vec2(0.5f, 0.7f));
+    EXPECT_EQ(built->getLocalZOrder(), 4);
+    EXPECT_FALSE(built->isVisible());
+    EXPECT_EQ(built->getOpacity(), 100);
+    // The first colour byte is alpha: (128, 64, 32, 10) is the colour (64, 32, 10).
+    EXPECT_EQ(built->getColor(), ColorRGB(64, 32, 10));
+    auto* extension = dynamic_cast<ComExtensionData*>(built->getComponent("ComExtensionData"));
+    ASSERT_NE(extension, nullptr);
+    EXPECT_EQ(extension->getActionTag(), 1234);
+    EXPECT_EQ(extension->getCustomProperty(), "custom text");
+    EXPECT_NE(root->getChildByName("single"), nullptr);
+    // The callback sees the children, not the root.
+    EXPECT_EQ(seen, (std::vector<Node*>{built, root->getChildByName("single")}));
+}
+
+TEST_F(LytLoaderTest, PicksReadersByCustomAndLegacyNames) {
+    struct Row {
+        const char* className;
+        const char* customClassName;
+        const char* readerName;
+    };
+    const Row rows[] = {
+        {"Node", "", "NodeReader"},
+        {"Node", "GameNode", "GameNodeReader"},
+        {"Panel", "", "LayoutReader"},
+        {"TextArea", "", "TextReader"},
+        {"Label", "", "TextReader"},
+        {"TextButton", "", "ButtonReader"},
+        {"LabelAtlas", "", "TextAtlasReader"},
+        {"LabelBMFont", "", "TextBMFontReader"},
+        {"Button", "Panel", "LayoutReader"},
+        {"ProjectNode", "GameNode", "ProjectNodeReader"},
+        {"SimpleAudio", "GameNode", "ComAudioReader"},
+    };
+    for (const Row& row : rows) {
+        flatbuffers::FlatBufferBuilder builder;
+        builder.Finish(
+            mosaic::lyt::CreateNodeTreeDirect(builder, row.className, nullptr, 0, row.customClassName));
+        const auto* tree = flatbuffers::GetRoot<mosaic::lyt::NodeTree>(builder.GetBufferPointer());
+        EXPECT_EQ(mosaic::LytVerifier::readerNameFor(tree), row.readerName)
+            << row.className << "/" << row.customClassName;
+    }
+
+    LytFileBuilder file;
+    const auto game =
+        file.node("Node", flatbuffers::Offset<void>(file.nodeOptions(named("g")).o), {}, "GameNode");
+    Node* root = load(file.finish(file.plainNode(named("root"), {game})));
+    ASSERT_NE(root, nullptr);
+    EXPECT_NE(root->getChildByName("game:g"), nullptr);
+}
+
+TEST_F(LytLoaderTest, LeavesOutANodeWithoutAReaderWithItsSubtree) {
+    LytFileBuilder file;
+    const auto grandChild = file.plainNode(named("grandchild"));
+    const auto unknown =
+        file.node("Sprite3D", flatbuffers::Offset<void>(file.nodeOptions(named("unknown")).o), {grandChild});
+    const auto sibling = file.plainNode(named("sibling"));
+    Node* root = load(file.finish(file.plainNode(named("root"), {unknown, sibling})));
+    ASSERT_NE(root, nullptr);
+    EXPECT_TRUE(logs.sawLineContaining("no Sprite3DReader"));
+    ASSERT_EQ(root->getChildrenCount(), 1u);
+    EXPECT_EQ(root->getChildren().at(0)->getName(), "sibling");
+
+    LytFileBuilder unknownRoot;
+    const auto loaded = unknownRoot.plainNode(named("would load"));
+    EXPECT_EQ(load(unknownRoot.finish(unknownRoot.node("NoSuch", {}, {loaded}))), nullptr);
+    EXPECT_TRUE(logs.sawLineContaining("root node could not be built"));
+}
+
+TEST_F(LytLoaderTest, NestedFileTakesTheOuterOptionsAndKeepsBothFilesChildren) {
+    LytFileBuilder inner;
+    NodeOptionsSpec innerRoot;
+    innerRoot.name = "inner root";
+    innerRoot.position = {1, 1};
+    const std::string innerPath = writeFile(
+        "inner.lyt", inner.finish(inner.plainNode(innerRoot, {inner.plainNode(named("inner child"))})));
+
+    LytFileBuilder outer;
+    NodeOptionsSpec placed;
+    placed.name = "placed";
+    placed.position = {50, 60};
+    placed.scale = {2, 2};
+    const auto project = outer.projectNode(placed, innerPath, {outer.plainNode(named("outer child"))});
+    Node* root = LytLoader::getInstance()->createNodeWithFlatBuffersFile(
+        writeFile("outer.lyt", outer.finish(outer.plainNode(named("root"), {project}))));
+    ASSERT_NE(root, nullptr);
+    Node* nested = root->getChildByName("placed");
+    ASSERT_NE(nested, nullptr);
+    EXPECT_EQ(nested->getPosition(), Vec2(50, 60));
+    EXPECT_FLOAT_EQ(nested->getScaleX(), 2);
+    ASSERT_EQ(nested->getChildrenCount(), 2u);
+    EXPECT_EQ(nested->getChildren().at(0)->getName(), "inner child");
+    EXPECT_EQ(nested->getChildren().at(1)->getName(), "outer child");
+}
+
+TEST_F(LytLoaderTest, ANestingCycleOrAMissingFileGetsAnEmptyStandIn) {
+    // a.lyt nests b.lyt, which nests a.lyt again.
+    const std::string aPath = (_folder / "a.lyt").string();
+    const std::string bPath = (_folder / "b.lyt").string();
+    LytFileBuilder b;
+    writeFile("b.lyt", b.finish(b.projectNode(named("b root"), aPath)));
+    LytFileBuilder a;
+    const auto missing = a.projectNode(named("missing"), (_folder / "none.lyt").string());
+    writeFile("a.lyt",
+              a.finish(a.plainNode(named("a root"), {a.projectNode(named("to b"), bPath), missing})));
+    Node* root = LytLoader::getInstance()->createNodeWithFlatBuffersFile(aPath);
+    ASSERT_NE(root, nullptr);
+    EXPECT_TRUE(logs.sawLineContaining("already loading"));
+    Node* toB = root->getChildByName("to b");
+    ASSERT_NE(toB, nullptr);
+    // b's root took the outer options; its own nested a is the empty stand-in named by b's entry.
+    ASSERT_EQ(toB->getChildrenCount(), 0u);
+    EXPECT_NE(root->getChildByName("missing"), nullptr);
+}
+
+TEST_F(LytLoaderTest, RefusesCutAndDamagedFilesWithALogLine) {
+    LytFileBuilder file;
+    NodeOptionsSpec spec;
+    spec.name = "a fairly long node name so that strings make up much of the file";
+    const Data good = file.finish(file.plainNode(spec, {file.plainNode(spec), file.plainNode(spec)}),
+                                  {"sheet-that-is-absent.plist"});
+    ASSERT_NE(load(good), nullptr);
+    test::TesselTest::endFrame();
+
+    // The last bytes may be padding, so only cuts into the tables are sure to fail.
+    for (int64_t size : {int64_t(1), int64_t(3), int64_t(4), good.getSize() / 4, good.getSize() / 2}) {
+        Data cut;
+        cut.copy(good.getBytes(), size);
+        EXPECT_EQ(load(cut), nullptr) << "cut to " << size;
+    }
+    EXPECT_TRUE(logs.sawLineContaining("not a valid layout file"));
+    test::TesselTest::endFrame();
+    // Flipping bits anywhere must give a tree or null, never a read outside the bytes (ASan watches).
+    int refused = 0;
+    for (int64_t at = 0; at < good.getSize(); ++at) {
+        Data flipped(good);
+        flipped.getBytes()[at] ^= 0x80;
+        const long before = Ref::getLiveObjectCount();
+        refused += load(flipped) == nullptr;
+        test::TesselTest::endFrame();
+        EXPECT_EQ(Ref::getLiveObjectCount(), before) << "flip at " << at;
+    }
+    EXPECT_GT(refused, 0);
+    EXPECT_EQ(LytLoader::getInstance()->createNodeWithFlatBuffersFile((_folder / "absent.lyt").string()),
+              nullptr);
+    EXPECT_TRUE(logs.sawLineContaining("missing or empty"));
+}
+
+TEST_F(LytLoaderTest, NamesOutliveTheFileBytes) {
+    Node* root = nullptr;
+    {
+        LytFileBuilder file;
+        NodeOptionsSpec spec;
+        spec.name = std::string(64, 'n');
+        spec.userData = std::string(64, 'u');
+        const Data bytes = file.finish(file.plainNode(spec));
+        root = load(bytes);
+    }
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->getName(), std::string(64, 'n'));
+    auto* extension = dynamic_cast<ComExtensionData*>(root->getComponent("ComExtensionData"));
+    ASSERT_NE(extension, nullptr);
+    EXPECT_EQ(extension->getCustomProperty(), std::string(64, 'u'));
+}
+
+TEST_F(LytLoaderTest, ChoosesThePathByTheLastExtension) {
+    LytFileBuilder file;
+    const std::string path = writeFile("two.dots.lyt", file.finish(file.plainNode(named("root"))));
+    EXPECT_NE(LytLoader::createNode(path), nullptr);
+    std::filesystem::copy_file(path, _folder / "upper.LYT");
+    std::filesystem::copy_file(path, _folder / "nodot");
+    EXPECT_EQ(LytLoader::createNode((_folder / "upper.LYT").string()), nullptr);
+    EXPECT_EQ(LytLoader::createNode((_folder / "nodot").string()), nullptr);
+}
+
+TEST_F(LytLoaderTest, NodesNestedPastTheLimitFailTheFile) {
+    LytFileBuilder file;
+    auto node = file.plainNode(named("leaf"));
+    for (int depth = 0; depth < mosaic::LytVerifier::kMaxNodeDepth; ++depth) {
+        node = file.plainNode(NodeOptionsSpec{}, {node});
+    }
+    EXPECT_EQ(load(file.finish(node)), nullptr);
+    EXPECT_TRUE(logs.sawLineContaining("deeper than"));
+}
+
+} // namespace
+} // namespace tessel
