@@ -8,12 +8,14 @@
 #include <string>
 
 #include "2d/Node.h"
+#include "2d/SpriteFrameCache.h"
 #include "base/ObjectFactory.h"
 #include "editor-support/mosaic/ComExtensionData.h"
 #include "editor-support/mosaic/FlatBuffersSerializer.h"
 #include "editor-support/mosaic/ProjectNodeReader.h"
 #include "editor-support/mosaic/ResourceReferenceRule.h"
 #include "editor-support/mosaic/SingleNodeReader.h"
+#include "platform/FileUtils.h"
 #include "support/LytFileBuilder.h"
 #include "support/TesselTest.h"
 
@@ -31,6 +33,8 @@ protected:
         SingleNodeReader::getInstance();
         ProjectNodeReader::getInstance();
         Node::create();
+        tessel::SpriteFrameCache::getInstance()->getSpriteFrameByName("none");
+        tessel::FileUtils::getInstance()->isFileExist("/none");
         endFrame();
     }
 
