@@ -107,6 +107,20 @@ Label* Label::createWithTTF(const TTFConfig& config, const std::string& text, Te
     return label;
 }
 
+Label* Label::createWithCharMap(const std::string& charMapFile, int itemWidth, int itemHeight,
+                                int startCharMap) {
+    auto* label = new (std::nothrow) Label();
+    if (label == nullptr) {
+        return nullptr;
+    }
+    if (!label->setCharMap(charMapFile, itemWidth, itemHeight, startCharMap)) {
+        delete label;
+        return nullptr;
+    }
+    label->autorelease();
+    return label;
+}
+
 Label::Label(TextHAlignment hAlignment, TextVAlignment vAlignment) {
     setAnchorPoint(Vec2(0.5f, 0.5f));
     reset();
@@ -166,6 +180,7 @@ void Label::reset() {
     _contentDirty = false;
     _numberOfLines = 0;
     _lengthOfString = 0;
+    _bmFontPath.clear();
     _utf16Text.clear();
     _utf8Text.clear();
     _fontConfig = TTFConfig();
@@ -237,6 +252,40 @@ bool Label::setTTFConfig(const TTFConfig& config) {
     }
     updateShaderProgram();
     return true;
+}
+
+bool Label::useImageAtlas(FontAtlas* atlas, LabelKind kind) {
+    if (atlas == nullptr) {
+        reset();
+        return false;
+    }
+    _currentLabelType = kind;
+    setFontAtlas(atlas, false, false);
+    return true;
+}
+
+bool Label::setBMFontFilePath(const std::string& bmfontFilePath, const Vec2& imageOffset) {
+    FontAtlas* atlas = FontAtlasCache::getFontAtlasFNT(bmfontFilePath, imageOffset);
+    if (!useImageAtlas(atlas, LabelKind::BMFont)) {
+        return false;
+    }
+    _bmFontPath = bmfontFilePath;
+    return true;
+}
+
+bool Label::setCharMap(const std::string& charMapFile, int itemWidth, int itemHeight, int startCharMap) {
+    return useImageAtlas(
+        FontAtlasCache::getFontAtlasCharMap(charMapFile, itemWidth, itemHeight, startCharMap),
+        LabelKind::CharMap);
+}
+
+bool Label::setCharMap(Texture2D* texture, int itemWidth, int itemHeight, int startCharMap) {
+    return useImageAtlas(FontAtlasCache::getFontAtlasCharMap(texture, itemWidth, itemHeight, startCharMap),
+                         LabelKind::CharMap);
+}
+
+bool Label::setCharMap(const std::string& plistFile) {
+    return useImageAtlas(FontAtlasCache::getFontAtlasCharMap(plistFile), LabelKind::CharMap);
 }
 
 void Label::setFontAtlas(FontAtlas* atlas, bool distanceFont, bool useA8Shader) {
@@ -956,6 +1005,21 @@ void Label::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
         _insideBounds = renderer->checkVisibility(transform, _contentSize);
     }
     if (!_insideBounds) {
+        return;
+    }
+    // Image fonts have one page and no per-label uniform: their quads join the renderer's batches.
+    if (_currentLabelType == LabelKind::BMFont || _currentLabelType == LabelKind::CharMap) {
+        for (auto& entry : _letters) {
+            entry.second->updateTransform();
+        }
+        TextureAtlas* page = _batchNodes[0]->getTextureAtlas();
+        Texture2D* texture = _fontAtlas->getPage(0);
+        if (_glProgramState == nullptr || texture == nullptr || page->getTotalQuads() == 0) {
+            return;
+        }
+        _quadCommand.init(_globalZOrder, texture->getName(), _glProgramState, _blendFunc, page->getQuads(),
+                          page->getTotalQuads(), transform, flags);
+        renderer->addCommand(&_quadCommand);
         return;
     }
     _drawTransform = transform;

@@ -20,12 +20,14 @@
 #include "platform/TextAlignment.h"
 #include "renderer/BlendProtocol.h"
 #include "renderer/CustomCommand.h"
+#include "renderer/QuadCommand.h"
 
 namespace tessel {
 
 class EventListenerCustom;
 class FontAtlas;
 class Sprite;
+class Texture2D;
 class SpriteBatchNode;
 
 enum class LabelKind : uint32_t { TTF = 0, BMFont = 1, CharMap = 2, SystemFont = 3 };
@@ -64,6 +66,11 @@ public:
     static Label* createWithTTF(const TTFConfig& config, const std::string& text,
                                 TextHAlignment hAlignment = TextHAlignment::Left, int maxLineWidth = 0);
 
+    /// A character-map label of the image's grid; null when the image cannot be loaded or a cell size is
+    /// not above 0.
+    static Label* createWithCharMap(const std::string& charMapFile, int itemWidth, int itemHeight,
+                                    int startCharMap);
+
     ~Label() override;
 
     // --- Font ----------------------------------------------------------------------------------------
@@ -74,6 +81,16 @@ public:
     virtual const TTFConfig& getTTFConfig() const { return _fontConfig; }
     /// Holds the atlas (a reference taken from the cache): the same atlas again gives the extra
     /// reference back at once. The flags choose the distance-field and 8-bit alpha shaders.
+    /// Becomes a bitmap-font label of the ".fnt" file (image offset in pixels). False, with the label
+    /// reset, when the description or its page image cannot be loaded.
+    virtual bool setBMFontFilePath(const std::string& bmfontFilePath, const Vec2& imageOffset = Vec2::ZERO);
+    const std::string& getBMFontFilePath() const { return _bmFontPath; }
+    /// Becomes a character-map label of a grid image, a texture or a property list. False, with the
+    /// label reset, when the grid cannot be made.
+    virtual bool setCharMap(const std::string& charMapFile, int itemWidth, int itemHeight, int startCharMap);
+    virtual bool setCharMap(Texture2D* texture, int itemWidth, int itemHeight, int startCharMap);
+    virtual bool setCharMap(const std::string& plistFile);
+
     virtual void setFontAtlas(FontAtlas* atlas, bool distanceFont = false, bool useA8Shader = false);
     FontAtlas* getFontAtlas() const { return _atlasPurged ? nullptr : _fontAtlas; }
 
@@ -199,6 +216,8 @@ private:
     void recordPlaceholder(int index, char16_t codeUnit, int lineIndex);
     void releasePageBatchNodes();
     void giveAtlasBack();
+    // Takes an atlas of a kind built once from an image; false (label reset) for none.
+    bool useImageAtlas(FontAtlas* atlas, LabelKind kind);
     void setProgram(const char* programName);
     void onPurgeFontAtlas(void* atlas);
     void onResetFontAtlas(void* atlas);
@@ -208,6 +227,7 @@ private:
     std::u16string _utf16Text;
     std::string _utf8Text;
     int _numberOfLines = 0;
+    std::string _bmFontPath;
     TTFConfig _fontConfig;
     // The custom glyphs of the config, owned here so the stored config never points at a caller's text.
     std::string _customGlyphs;
@@ -240,6 +260,7 @@ private:
     ColorRGBAF _effectColor{0.0f, 0.0f, 0.0f, 1.0f};
     ColorRGBA _textColor{255, 255, 255, 255};
     ColorRGBAF _textColorF{1.0f, 1.0f, 1.0f, 1.0f};
+    QuadCommand _quadCommand;
     CustomCommand _customCommand;
     Mat4 _drawTransform;
     int _uniformEffectColor = -1;
