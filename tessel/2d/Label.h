@@ -17,6 +17,7 @@
 #include "base/Types.h"
 #include "math/Rect.h"
 #include "math/Size.h"
+#include "platform/FontDefinition.h"
 #include "platform/TextAlignment.h"
 #include "renderer/BlendProtocol.h"
 #include "renderer/CustomCommand.h"
@@ -66,6 +67,12 @@ public:
     static Label* createWithTTF(const TTFConfig& config, const std::string& text,
                                 TextHAlignment hAlignment = TextHAlignment::Left, int maxLineWidth = 0);
 
+    /// A label whose whole text the platform's text renderer draws in the named font (a family the host
+    /// lacks falls back to a sans font); never null but when out of memory.
+    static Label* createWithSystemFont(const std::string& text, const std::string& font, float fontSize,
+                                       const Size& dimensions = Size::ZERO,
+                                       TextHAlignment hAlignment = TextHAlignment::Left,
+                                       TextVAlignment vAlignment = TextVAlignment::Top);
     /// A character-map label of the image's grid; null when the image cannot be loaded or a cell size is
     /// not above 0.
     static Label* createWithCharMap(const std::string& charMapFile, int itemWidth, int itemHeight,
@@ -150,6 +157,10 @@ public:
     virtual void alignText();
     /// Picks the label's program for its kind, font and effect.
     virtual void updateShaderProgram();
+    /// The request a system-font label hands to the text renderer.
+    FontDefinition makeFontDefinition() const;
+    /// The sprite showing a system-font label's texture, or null.
+    Sprite* getTextSprite() const { return _textSprite; }
     /// Back to an empty system-font label: no atlas, default colours, fonts and layout settings.
     void reset();
 
@@ -219,6 +230,7 @@ private:
     // Takes an atlas of a kind built once from an image; false (label reset) for none.
     bool useImageAtlas(FontAtlas* atlas, LabelKind kind);
     void setProgram(const char* programName);
+    void createTextSprite(const FontDefinition& definition);
     void onPurgeFontAtlas(void* atlas);
     void onResetFontAtlas(void* atlas);
 
@@ -234,6 +246,7 @@ private:
     bool _systemFontDirty = false;
     std::string _systemFont = "Helvetica";
     float _systemFontSize = 12.0f;
+    Sprite* _textSprite = nullptr;
     FontAtlas* _fontAtlas = nullptr;
     // Between the purge and the reset event: the atlas is given back and only names the event to await.
     bool _atlasPurged = false;
