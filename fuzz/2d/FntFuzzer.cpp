@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (configuration->parseConfigData(data, size, "/fuzz/font.fnt")) {
         uint64_t sum = configuration->getAtlasName().size() + uint64_t(configuration->getCommonHeight());
         for (const tessel::BMFontCharDef& def : configuration->getCharDefinitions()) {
-            sum += def.charID + uint64_t(def.xAdvance) + uint64_t(def.rect.size.width);
+            sum += def.charID + uint64_t(def.xAdvance) + (def.rect.size.width > 0.0f ? 1 : 0);
             sum += uint64_t(configuration->getKerningAmount(def.charID, def.charID));
         }
         if (sum == 0x5eed) {
