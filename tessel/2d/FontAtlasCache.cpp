@@ -5,7 +5,10 @@
 
 #include "2d/Font.h"
 #include "2d/FontAtlas.h"
+#include "2d/FontCharMap.h"
+#include "2d/FontFNT.h"
 #include "2d/FontFreeType.h"
+#include "renderer/Texture2D.h"
 
 namespace tessel {
 
@@ -57,6 +60,46 @@ FontAtlas* FontAtlasCache::getFontAtlasTTF(const TTFConfig& config) {
     return getOrCreate(generateTTFName(config), [&]() -> Font* {
         return FontFreeType::create(config.fontFilePath, config.fontSize, config.glyphs, config.customGlyphs,
                                     distanceField, config.outlineSize);
+    });
+}
+
+FontAtlas* FontAtlasCache::getFontAtlasFNT(const std::string& fontFileName, const Vec2& imageOffset) {
+    // Atlases of one file at different offsets hold different glyphs: the offset is part of the name.
+    std::string name = generateFontName(fontFileName, 0.0f, false);
+    if (imageOffset != Vec2::ZERO) {
+        char offset[64];
+        std::snprintf(offset, sizeof(offset), "@%g,%g", static_cast<double>(imageOffset.x),
+                      static_cast<double>(imageOffset.y));
+        name += offset;
+    }
+    return getOrCreate(name, [&]() -> Font* { return FontFNT::create(fontFileName, imageOffset); });
+}
+
+FontAtlas* FontAtlasCache::getFontAtlasCharMap(const std::string& plistFile) {
+    return getOrCreate(generateFontName(plistFile, 0.0f, false),
+                       [&]() -> Font* { return FontCharMap::create(plistFile); });
+}
+
+FontAtlas* FontAtlasCache::getFontAtlasCharMap(Texture2D* texture, int itemWidth, int itemHeight,
+                                               int startCharMap) {
+    if (texture == nullptr) {
+        return nullptr;
+    }
+    char key[96];
+    std::snprintf(key, sizeof(key), "name:%u_%d_%d_%d", texture->getName(), itemWidth, itemHeight,
+                  startCharMap);
+    return getOrCreate(generateFontName(key, 0.0f, false), [&]() -> Font* {
+        return FontCharMap::create(texture, itemWidth, itemHeight, startCharMap);
+    });
+}
+
+FontAtlas* FontAtlasCache::getFontAtlasCharMap(const std::string& charMapFile, int itemWidth, int itemHeight,
+                                               int startCharMap) {
+    // The whole file name: a cut one could give two long names one atlas.
+    const std::string key = "name:" + charMapFile + "_" + std::to_string(itemWidth) + "_" +
+                            std::to_string(itemHeight) + "_" + std::to_string(startCharMap);
+    return getOrCreate(generateFontName(key, 0.0f, false), [&]() -> Font* {
+        return FontCharMap::create(charMapFile, itemWidth, itemHeight, startCharMap);
     });
 }
 

@@ -6,11 +6,13 @@
 #include <string>
 
 #include "2d/TTFConfig.h"
+#include "math/Vec2.h"
 
 namespace tessel {
 
 class Font;
 class FontAtlas;
+class Texture2D;
 
 class FontAtlasCache {
 public:
@@ -19,6 +21,16 @@ public:
     /// The atlas of the TrueType config, with one reference for the caller; null (nothing cached) when
     /// the font cannot be loaded or its atlas made.
     static FontAtlas* getFontAtlasTTF(const TTFConfig& config);
+    /// The atlas of a bitmap font (".fnt" file, image offset in pixels), with one reference for the
+    /// caller; null when the description or its page cannot be loaded.
+    static FontAtlas* getFontAtlasFNT(const std::string& fontFileName, const Vec2& imageOffset = Vec2::ZERO);
+    /// Character-map atlases from a property list, a texture or an image file, with one reference for
+    /// the caller; null when the grid cannot be made.
+    static FontAtlas* getFontAtlasCharMap(const std::string& plistFile);
+    static FontAtlas* getFontAtlasCharMap(Texture2D* texture, int itemWidth, int itemHeight,
+                                          int startCharMap);
+    static FontAtlas* getFontAtlasCharMap(const std::string& charMapFile, int itemWidth, int itemHeight,
+                                          int startCharMap);
     /// Gives one reference back; the entry goes with the last. False for null or an atlas not cached.
     static bool releaseFontAtlas(FontAtlas* atlas);
 

@@ -107,6 +107,35 @@ Label* Label::createWithTTF(const TTFConfig& config, const std::string& text, Te
     return label;
 }
 
+Label* Label::createWithSystemFont(const std::string& text, const std::string& font, float fontSize,
+                                   const Size& dimensions, TextHAlignment hAlignment,
+                                   TextVAlignment vAlignment) {
+    auto* label = new (std::nothrow) Label(hAlignment, vAlignment);
+    if (label == nullptr) {
+        return nullptr;
+    }
+    label->setSystemFontName(font);
+    label->setSystemFontSize(fontSize);
+    label->setDimensions(dimensions.width, dimensions.height);
+    label->setString(text);
+    label->autorelease();
+    return label;
+}
+
+Label* Label::createWithCharMap(const std::string& charMapFile, int itemWidth, int itemHeight,
+                                int startCharMap) {
+    auto* label = new (std::nothrow) Label();
+    if (label == nullptr) {
+        return nullptr;
+    }
+    if (!label->setCharMap(charMapFile, itemWidth, itemHeight, startCharMap)) {
+        delete label;
+        return nullptr;
+    }
+    label->autorelease();
+    return label;
+}
+
 Label::Label(TextHAlignment hAlignment, TextVAlignment vAlignment) {
     setAnchorPoint(Vec2(0.5f, 0.5f));
     reset();
@@ -151,10 +180,12 @@ Label::~Label() {
     }
     TS_SAFE_RELEASE_NULL(_purgeTextureListener);
     TS_SAFE_RELEASE_NULL(_resetTextureListener);
+    TS_SAFE_RELEASE_NULL(_textSprite);
     TS_SAFE_RELEASE_NULL(_glProgramState);
 }
 
 void Label::reset() {
+    TS_SAFE_RELEASE_NULL(_textSprite);
     Node::removeAllChildrenWithCleanup(true);
     TS_SAFE_RELEASE_NULL(_reusedLetter);
     _letters.clear();
@@ -166,6 +197,7 @@ void Label::reset() {
     _contentDirty = false;
     _numberOfLines = 0;
     _lengthOfString = 0;
+    _bmFontPath.clear();
     _utf16Text.clear();
     _utf8Text.clear();
     _fontConfig = TTFConfig();
@@ -237,6 +269,40 @@ bool Label::setTTFConfig(const TTFConfig& config) {
     }
     updateShaderProgram();
     return true;
+}
+
+bool Label::useImageAtlas(FontAtlas* atlas, LabelKind kind) {
+    if (atlas == nullptr) {
+        reset();
+        return false;
+    }
+    _currentLabelType = kind;
+    setFontAtlas(atlas, false, false);
+    return true;
+}
+
+bool Label::setBMFontFilePath(const std::string& bmfontFilePath, const Vec2& imageOffset) {
+    FontAtlas* atlas = FontAtlasCache::getFontAtlasFNT(bmfontFilePath, imageOffset);
+    if (!useImageAtlas(atlas, LabelKind::BMFont)) {
+        return false;
+    }
+    _bmFontPath = bmfontFilePath;
+    return true;
+}
+
+bool Label::setCharMap(const std::string& charMapFile, int itemWidth, int itemHeight, int startCharMap) {
+    return useImageAtlas(
+        FontAtlasCache::getFontAtlasCharMap(charMapFile, itemWidth, itemHeight, startCharMap),
+        LabelKind::CharMap);
+}
+
+bool Label::setCharMap(Texture2D* texture, int itemWidth, int itemHeight, int startCharMap) {
+    return useImageAtlas(FontAtlasCache::getFontAtlasCharMap(texture, itemWidth, itemHeight, startCharMap),
+                         LabelKind::CharMap);
+}
+
+bool Label::setCharMap(const std::string& plistFile) {
+    return useImageAtlas(FontAtlasCache::getFontAtlasCharMap(plistFile), LabelKind::CharMap);
 }
 
 void Label::setFontAtlas(FontAtlas* atlas, bool distanceFont, bool useA8Shader) {
@@ -432,6 +498,9 @@ void Label::setTextColor(const ColorRGBA& color) {
 void Label::setBlendFunc(const BlendFunc& blendFunc) {
     _blendFunc = blendFunc;
     _blendFuncDirty = true;
+    if (_textSprite != nullptr) {
+        _textSprite->setBlendFunc(blendFunc);
+    }
 }
 
 // --- Content -----------------------------------------------------------------------------------------
@@ -441,6 +510,15 @@ void Label::updateContent() {
     if (_atlasPurged) {
         return;
     }
+    if (_systemFontDirty) {
+        // A system font replaces the atlas.
+        if (_fontAtlas != nullptr) {
+            releasePageBatchNodes();
+            giveAtlasBack();
+        }
+        _systemFontDirty = false;
+    }
+    TS_SAFE_RELEASE_NULL(_textSprite);
     if (_fontAtlas != nullptr) {
         std::u16string utf16;
         if (StringUtils::utf8ToUtf16(_utf8Text, utf16)) {
@@ -448,9 +526,57 @@ void Label::updateContent() {
         }
         buildKerningTable();
         alignText();
+    } else {
+        _currentLabelType = LabelKind::SystemFont;
+        createTextSprite(makeFontDefinition());
     }
     _contentDirty = false;
-    _systemFontDirty = false;
+}
+
+FontDefinition Label::makeFontDefinition() const {
+    FontDefinition definition;
+    definition.fontName = _systemFont;
+    definition.fontSize = int(_systemFontSize);
+    definition.alignment = _hAlignment;
+    definition.vertAlignment = _vAlignment;
+    definition.dimensions = Size(_labelWidth, _labelHeight);
+    definition.fontFillColor = ColorRGB(_textColor.r, _textColor.g, _textColor.b);
+    definition.fontAlpha = _textColor.a;
+    definition.shadow.enabled = false;
+    return definition;
+}
+
+void Label::createTextSprite(const FontDefinition& definition) {
+    if (_utf8Text.empty()) {
+        setContentSize(Size::ZERO);
+        return;
+    }
+    auto* texture = new (std::nothrow) Texture2D();
+    if (texture == nullptr) {
+        return;
+    }
+    if (!texture->initWithString(_utf8Text.c_str(), definition)) {
+        log("label: the text renderer cannot draw \"%s\" in '%s'", _utf8Text.c_str(),
+            definition.fontName.c_str());
+        texture->release();
+        setContentSize(Size::ZERO);
+        return;
+    }
+    _textSprite = Sprite::createWithTexture(texture);
+    texture->release();
+    if (_textSprite == nullptr) {
+        return;
+    }
+    _textSprite->retain();
+    _textSprite->setCameraMask(getCameraMask());
+    _textSprite->setGlobalZOrder(getGlobalZOrder());
+    _textSprite->setAnchorPoint(Vec2::ZERO);
+    setContentSize(_textSprite->getContentSize());
+    if (_blendFuncDirty) {
+        _textSprite->setBlendFunc(_blendFunc);
+    }
+    _textSprite->updateDisplayedColor(_displayedColor);
+    _textSprite->updateDisplayedOpacity(_displayedOpacity);
 }
 
 void Label::buildKerningTable() {
@@ -803,7 +929,8 @@ Sprite* Label::getLetter(int letterIndex) {
     if (_contentDirty) {
         updateContent();
     }
-    if (letterIndex < 0 || letterIndex >= _lengthOfString || !_lettersInfo[size_t(letterIndex)].valid) {
+    if (_textSprite != nullptr || letterIndex < 0 || letterIndex >= _lengthOfString ||
+        !_lettersInfo[size_t(letterIndex)].valid) {
         return nullptr;
     }
     const auto known = _letters.find(letterIndex);
@@ -849,6 +976,9 @@ std::string Label::getDescription() const {
 
 void Label::setGlobalZOrder(float globalZOrder) {
     Node::setGlobalZOrder(globalZOrder);
+    if (_textSprite != nullptr) {
+        _textSprite->setGlobalZOrder(globalZOrder);
+    }
 }
 
 const Size& Label::getContentSize() const {
@@ -882,6 +1012,9 @@ void Label::removeAllChildrenWithCleanup(bool cleanup) {
 
 void Label::updateDisplayedOpacity(uint8_t parentOpacity) {
     Node::updateDisplayedOpacity(parentOpacity);
+    if (_textSprite != nullptr) {
+        _textSprite->updateDisplayedOpacity(_displayedOpacity);
+    }
     for (auto& entry : _letters) {
         entry.second->updateDisplayedOpacity(_displayedOpacity);
     }
@@ -889,6 +1022,9 @@ void Label::updateDisplayedOpacity(uint8_t parentOpacity) {
 
 void Label::updateDisplayedColor(const ColorRGB& parentColor) {
     Node::updateDisplayedColor(parentColor);
+    if (_textSprite != nullptr) {
+        _textSprite->updateDisplayedColor(_displayedColor);
+    }
     for (auto& entry : _letters) {
         entry.second->updateDisplayedColor(_displayedColor);
     }
@@ -903,6 +1039,9 @@ void Label::setOpacityModifyRGB(bool modify) {
 
 void Label::setCameraMask(uint16_t mask, bool applyChildren) {
     Node::setCameraMask(mask, applyChildren);
+    if (_textSprite != nullptr) {
+        _textSprite->setCameraMask(mask, applyChildren);
+    }
 }
 
 void Label::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
@@ -914,7 +1053,7 @@ void Label::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t pare
     }
     const uint32_t flags = processParentFlags(parentTransform, parentFlags);
     const bool visibleByCamera = isVisitableByVisitingCamera();
-    if (_children.empty() && !visibleByCamera) {
+    if (_children.empty() && !visibleByCamera && _textSprite == nullptr) {
         return;
     }
     _director->pushMatrix(MatrixStackType::ModelView);
@@ -940,6 +1079,10 @@ void Label::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t pare
 }
 
 void Label::drawContent(Renderer* renderer, const Mat4& transform, uint32_t flags) {
+    if (_textSprite != nullptr) {
+        _textSprite->visit(renderer, transform, flags);
+        return;
+    }
     if (isVisitableByVisitingCamera() && !_utf8Text.empty()) {
         draw(renderer, transform, flags);
     }
@@ -956,6 +1099,21 @@ void Label::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
         _insideBounds = renderer->checkVisibility(transform, _contentSize);
     }
     if (!_insideBounds) {
+        return;
+    }
+    // Image fonts have one page and no per-label uniform: their quads join the renderer's batches.
+    if (_currentLabelType == LabelKind::BMFont || _currentLabelType == LabelKind::CharMap) {
+        for (auto& entry : _letters) {
+            entry.second->updateTransform();
+        }
+        TextureAtlas* page = _batchNodes[0]->getTextureAtlas();
+        Texture2D* texture = _fontAtlas->getPage(0);
+        if (_glProgramState == nullptr || texture == nullptr || page->getTotalQuads() == 0) {
+            return;
+        }
+        _quadCommand.init(_globalZOrder, texture->getName(), _glProgramState, _blendFunc, page->getQuads(),
+                          page->getTotalQuads(), transform, flags);
+        renderer->addCommand(&_quadCommand);
         return;
     }
     _drawTransform = transform;

@@ -17,15 +17,18 @@
 #include "base/Types.h"
 #include "math/Rect.h"
 #include "math/Size.h"
+#include "platform/FontDefinition.h"
 #include "platform/TextAlignment.h"
 #include "renderer/BlendProtocol.h"
 #include "renderer/CustomCommand.h"
+#include "renderer/QuadCommand.h"
 
 namespace tessel {
 
 class EventListenerCustom;
 class FontAtlas;
 class Sprite;
+class Texture2D;
 class SpriteBatchNode;
 
 enum class LabelKind : uint32_t { TTF = 0, BMFont = 1, CharMap = 2, SystemFont = 3 };
@@ -64,6 +67,17 @@ public:
     static Label* createWithTTF(const TTFConfig& config, const std::string& text,
                                 TextHAlignment hAlignment = TextHAlignment::Left, int maxLineWidth = 0);
 
+    /// A label whose whole text the platform's text renderer draws in the named font (a family the host
+    /// lacks falls back to a sans font); never null but when out of memory.
+    static Label* createWithSystemFont(const std::string& text, const std::string& font, float fontSize,
+                                       const Size& dimensions = Size::ZERO,
+                                       TextHAlignment hAlignment = TextHAlignment::Left,
+                                       TextVAlignment vAlignment = TextVAlignment::Top);
+    /// A character-map label of the image's grid; null when the image cannot be loaded or a cell size is
+    /// not above 0.
+    static Label* createWithCharMap(const std::string& charMapFile, int itemWidth, int itemHeight,
+                                    int startCharMap);
+
     ~Label() override;
 
     // --- Font ----------------------------------------------------------------------------------------
@@ -74,6 +88,16 @@ public:
     virtual const TTFConfig& getTTFConfig() const { return _fontConfig; }
     /// Holds the atlas (a reference taken from the cache): the same atlas again gives the extra
     /// reference back at once. The flags choose the distance-field and 8-bit alpha shaders.
+    /// Becomes a bitmap-font label of the ".fnt" file (image offset in pixels). False, with the label
+    /// reset, when the description or its page image cannot be loaded.
+    virtual bool setBMFontFilePath(const std::string& bmfontFilePath, const Vec2& imageOffset = Vec2::ZERO);
+    const std::string& getBMFontFilePath() const { return _bmFontPath; }
+    /// Becomes a character-map label of a grid image, a texture or a property list. False, with the
+    /// label reset, when the grid cannot be made.
+    virtual bool setCharMap(const std::string& charMapFile, int itemWidth, int itemHeight, int startCharMap);
+    virtual bool setCharMap(Texture2D* texture, int itemWidth, int itemHeight, int startCharMap);
+    virtual bool setCharMap(const std::string& plistFile);
+
     virtual void setFontAtlas(FontAtlas* atlas, bool distanceFont = false, bool useA8Shader = false);
     FontAtlas* getFontAtlas() const { return _atlasPurged ? nullptr : _fontAtlas; }
 
@@ -133,6 +157,10 @@ public:
     virtual void alignText();
     /// Picks the label's program for its kind, font and effect.
     virtual void updateShaderProgram();
+    /// The request a system-font label hands to the text renderer.
+    FontDefinition makeFontDefinition() const;
+    /// The sprite showing a system-font label's texture, or null.
+    Sprite* getTextSprite() const { return _textSprite; }
     /// Back to an empty system-font label: no atlas, default colours, fonts and layout settings.
     void reset();
 
@@ -199,7 +227,10 @@ private:
     void recordPlaceholder(int index, char16_t codeUnit, int lineIndex);
     void releasePageBatchNodes();
     void giveAtlasBack();
+    // Takes an atlas of a kind built once from an image; false (label reset) for none.
+    bool useImageAtlas(FontAtlas* atlas, LabelKind kind);
     void setProgram(const char* programName);
+    void createTextSprite(const FontDefinition& definition);
     void onPurgeFontAtlas(void* atlas);
     void onResetFontAtlas(void* atlas);
 
@@ -208,12 +239,14 @@ private:
     std::u16string _utf16Text;
     std::string _utf8Text;
     int _numberOfLines = 0;
+    std::string _bmFontPath;
     TTFConfig _fontConfig;
     // The custom glyphs of the config, owned here so the stored config never points at a caller's text.
     std::string _customGlyphs;
     bool _systemFontDirty = false;
     std::string _systemFont = "Helvetica";
     float _systemFontSize = 12.0f;
+    Sprite* _textSprite = nullptr;
     FontAtlas* _fontAtlas = nullptr;
     // Between the purge and the reset event: the atlas is given back and only names the event to await.
     bool _atlasPurged = false;
@@ -240,6 +273,7 @@ private:
     ColorRGBAF _effectColor{0.0f, 0.0f, 0.0f, 1.0f};
     ColorRGBA _textColor{255, 255, 255, 255};
     ColorRGBAF _textColorF{1.0f, 1.0f, 1.0f, 1.0f};
+    QuadCommand _quadCommand;
     CustomCommand _customCommand;
     Mat4 _drawTransform;
     int _uniformEffectColor = -1;

@@ -6,6 +6,7 @@
 
 #include "2d/ActionManager.h"
 #include "2d/DrawPrimitives.h"
+#include "2d/FontFNT.h"
 #include "2d/FontFreeType.h"
 #include "2d/LabelAtlas.h"
 #include "2d/Scene.h"
@@ -317,6 +318,7 @@ void Director::reset() {
     stopAnimation();
     // Their atlases and texture go while GL and the texture cache are still there.
     releaseStatsLabels();
+    FontFNT::purgeCachedData();
 
     // The loader thread reads files through the file utilities: stop it before they go.
     if (_textureCache) {
