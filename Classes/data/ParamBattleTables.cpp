@@ -10,10 +10,6 @@ using Value = TableReader::Value;
 
 namespace {
 
-std::string indexed(const char* key, size_t i) {
-    return std::string(key) + "[" + std::to_string(i) + "]";
-}
-
 // "monsArray": waves of groups of monster positions, each naming a monster of json/monster.json.
 std::vector<StageWave> readWaves(TableReader& reader, const Value& object, size_t monsterCount) {
     std::vector<StageWave> waves;
@@ -22,7 +18,7 @@ std::vector<StageWave> readWaves(TableReader& reader, const Value& object, size_
         return waves;
     }
     for (rapidjson::SizeType w = 0; w < list->Size() && reader.ok(); ++w) {
-        const std::string waveLabel = indexed("monsArray", w);
+        const std::string waveLabel = TableReader::indexed("monsArray", w);
         const Value* wave = reader.arrayOf(&(*list)[w], waveLabel);
         if (!wave) {
             break;
@@ -56,7 +52,7 @@ std::vector<std::string> readStrings(TableReader& reader, const Value& object, c
     std::vector<std::string> texts;
     const Value* list = reader.array(object, key);
     for (rapidjson::SizeType i = 0; list && i < list->Size(); ++i) {
-        texts.push_back(reader.stringOf(&(*list)[i], indexed(key, i)));
+        texts.push_back(reader.stringOf(&(*list)[i], TableReader::indexed(key, i)));
     }
     return texts;
 }
@@ -117,7 +113,7 @@ bool ParamMgr::loadMonsters() {
         m.rAttM = reader.integer(o, "r_att_m");
         if (const Value* drops = reader.array(o, "dropnums")) {
             for (rapidjson::SizeType i = 0; i < drops->Size() && reader.ok(); ++i) {
-                const std::string label = indexed("dropnums", i);
+                const std::string label = TableReader::indexed("dropnums", i);
                 if (const Value* d = reader.objectOf(&(*drops)[i], label)) {
                     m.drops.push_back({reader.numberAsIntOf(TableReader::find(*d, "id"), label + ".id"),
                                        reader.numberOf(TableReader::find(*d, "pro"), label + ".pro")});
@@ -126,7 +122,7 @@ bool ParamMgr::loadMonsters() {
         }
         if (const Value* defences = reader.array(o, "def")) {
             for (rapidjson::SizeType i = 0; i < defences->Size() && reader.ok(); ++i) {
-                const std::string label = indexed("def", i);
+                const std::string label = TableReader::indexed("def", i);
                 if (const Value* d = reader.objectOf(&(*defences)[i], label)) {
                     m.defences.push_back({reader.numberAsIntOf(TableReader::find(*d, "id"), label + ".id"),
                                           reader.numberOf(TableReader::find(*d, "hurt"), label + ".hurt")});
@@ -135,7 +131,7 @@ bool ParamMgr::loadMonsters() {
         }
         if (const Value* plan = reader.array(o, "attlogic")) {
             for (rapidjson::SizeType i = 0; i < plan->Size() && reader.ok(); ++i) {
-                const std::string label = indexed("attlogic", i);
+                const std::string label = TableReader::indexed("attlogic", i);
                 const Value* a = reader.objectOf(&(*plan)[i], label);
                 if (!a) {
                     break;
@@ -168,7 +164,7 @@ bool ParamMgr::loadMonsterKills() {
         MonsterSkillActs acts;
         const Value* info = reader.array(*members[n], "info");
         for (rapidjson::SizeType i = 0; info && i < info->Size() && reader.ok(); ++i) {
-            const std::string label = indexed("info", i);
+            const std::string label = TableReader::indexed("info", i);
             const Value* entry = reader.objectOf(&(*info)[i], label);
             if (!entry) {
                 break;
@@ -222,11 +218,12 @@ bool ParamMgr::loadStages() {
         const Value* boxPro = reader.array(o, "boxpro", boxIds.size());
         for (size_t i = 0; i < boxIds.size() && boxPro && reader.ok(); ++i) {
             if (boxIds[i] < 0 || boxIds[i] >= param_counts::kBoxTypes) {
-                reader.fail(indexed("boxid", i), "box type " + std::to_string(boxIds[i]) + " is not 0..25");
+                reader.fail(TableReader::indexed("boxid", i),
+                            "box type " + std::to_string(boxIds[i]) + " is not 0..25");
                 break;
             }
-            s.boxChances[static_cast<size_t>(boxIds[i])] =
-                reader.numberOf(&(*boxPro)[static_cast<rapidjson::SizeType>(i)], indexed("boxpro", i));
+            s.boxChances[static_cast<size_t>(boxIds[i])] = reader.numberOf(
+                &(*boxPro)[static_cast<rapidjson::SizeType>(i)], TableReader::indexed("boxpro", i));
         }
         stages.push_back(std::move(s));
     }
@@ -261,7 +258,7 @@ bool ParamMgr::loadInstanceTasks() {
         t.saying = reader.string(o, "saying");
         const Value* cells = reader.array(o, "Array");
         for (rapidjson::SizeType i = 0; cells && i < cells->Size() && reader.ok(); ++i) {
-            const std::string label = indexed("Array", i);
+            const std::string label = TableReader::indexed("Array", i);
             const Value* cell = reader.arrayOf(&(*cells)[i], label, 2);
             if (!cell) {
                 break;
@@ -278,7 +275,7 @@ bool ParamMgr::loadInstanceTasks() {
         }
         const Value* aims = reader.array(o, "aim");
         for (rapidjson::SizeType i = 0; aims && i < aims->Size() && reader.ok(); ++i) {
-            const std::string label = indexed("aim", i);
+            const std::string label = TableReader::indexed("aim", i);
             if (const Value* aim = reader.objectOf(&(*aims)[i], label)) {
                 t.aims.emplace_back(reader.numberAsIntOf(TableReader::find(*aim, "id"), label + ".id"),
                                     reader.numberAsIntOf(TableReader::find(*aim, "num"), label + ".num"));

@@ -11,16 +11,12 @@ using Value = TableReader::Value;
 
 namespace {
 
-std::string indexed(const char* key, size_t i) {
-    return std::string(key) + "[" + std::to_string(i) + "]";
-}
-
 // Up to three numbers; missing places read 0.
 std::array<float, 3> threeNumbers(TableReader& reader, const Value& object, const char* key) {
     std::array<float, 3> values{};
     const Value* list = reader.array(object, key);
     for (rapidjson::SizeType i = 0; list && i < list->Size() && i < 3; ++i) {
-        values[i] = reader.numberOf(&(*list)[i], indexed(key, i));
+        values[i] = reader.numberOf(&(*list)[i], TableReader::indexed(key, i));
     }
     return values;
 }

@@ -61,6 +61,11 @@ public:
     /// Every element an integer, at least minSize of them.
     std::vector<int32_t> integers(const Value& object, const char* key, size_t minSize = 0);
 
+    /// "key[i]", the label of an array element in messages.
+    static std::string indexed(const char* key, size_t i) {
+        return std::string(key) + "[" + std::to_string(i) + "]";
+    }
+
     /// The value under the key, or null.
     static const Value* find(const Value& object, const char* key);
 
