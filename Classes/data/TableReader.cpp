@@ -1,0 +1,321 @@
+#include "data/TableReader.h"
+
+#include <rapidjson/error/en.h>
+
+#include <cmath>
+#include <limits>
+
+#include "base/Data.h"
+#include "base/Log.h"
+#include "data/DataFileCipher.h"
+#include "platform/FileUtils.h"
+
+namespace {
+
+const char* typeName(const rapidjson::Value& value) {
+    switch (value.GetType()) {
+    case rapidjson::kNullType:
+        return "null";
+    case rapidjson::kFalseType:
+    case rapidjson::kTrueType:
+        return "a boolean";
+    case rapidjson::kObjectType:
+        return "an object";
+    case rapidjson::kArrayType:
+        return "an array";
+    case rapidjson::kStringType:
+        return "a string";
+    case rapidjson::kNumberType:
+        return value.IsInt64() || value.IsUint64() ? "an integer" : "a fractional number";
+    }
+    return "something else";
+}
+
+// The nesting depth of the text's arrays and objects outside strings: the parser and the document's
+// destructor recurse, so a hostile file of nested brackets must be refused before either sees it.
+int nestingDepth(const std::string& text) {
+    int depth = 0;
+    int deepest = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\') {
+                ++i;
+            } else if (c == '"') {
+                inString = false;
+            }
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            deepest = std::max(deepest, ++depth);
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return deepest;
+}
+
+} // namespace
+
+int32_t truncateToInt(double value) {
+    if (std::isnan(value)) {
+        return 0;
+    }
+    const double t = std::trunc(value);
+    if (t >= static_cast<double>(std::numeric_limits<int32_t>::max())) {
+        return std::numeric_limits<int32_t>::max();
+    }
+    if (t <= static_cast<double>(std::numeric_limits<int32_t>::min())) {
+        return std::numeric_limits<int32_t>::min();
+    }
+    return static_cast<int32_t>(t);
+}
+
+TableReader::TableReader(std::string file, bool enciphered) : _file(std::move(file)) {
+    tessel::FileUtils* files = tessel::FileUtils::getInstance();
+    tessel::Data data = files ? files->getDataFromFile(_file) : tessel::Data();
+    if (data.isNull()) {
+        fail("", "the file is missing or empty");
+        return;
+    }
+    if (enciphered) {
+        decipherDataFile(data);
+    }
+    parse(std::string(reinterpret_cast<const char*>(data.getBytes()), static_cast<size_t>(data.getSize())),
+          enciphered);
+}
+
+TableReader::TableReader(std::string file, std::string bytes, bool enciphered) : _file(std::move(file)) {
+    if (enciphered && !bytes.empty()) {
+        tessel::Data data;
+        data.copy(reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int64_t>(bytes.size()));
+        decipherDataFile(data);
+        bytes.assign(reinterpret_cast<const char*>(data.getBytes()), static_cast<size_t>(data.getSize()));
+    }
+    parse(bytes, enciphered);
+}
+
+// The text is already deciphered; `enciphered` only shapes the message.
+void TableReader::parse(const std::string& bytes, bool enciphered) {
+    if (nestingDepth(bytes) > kMaxDepth) {
+        fail("", "nested deeper than " + std::to_string(kMaxDepth) + " levels");
+        return;
+    }
+    _document.Parse(bytes.data(), bytes.size());
+    if (_document.HasParseError()) {
+        fail("", std::string("is not JSON") +
+                     (enciphered ? " (or not enciphered with this build's key)" : "") + ": " +
+                     rapidjson::GetParseError_En(_document.GetParseError()) + " at offset " +
+                     std::to_string(_document.GetErrorOffset()));
+        _document.SetNull();
+    }
+}
+
+bool TableReader::fail(const std::string& key, const std::string& what) {
+    if (!_failed) {
+        _failed = true;
+        std::string where = "tables: '" + _file + "'";
+        if (!_member.empty()) {
+            where += " member '" + _member + "'";
+        }
+        if (!key.empty()) {
+            where += " key '" + key + "'";
+        }
+        tessel::log("%s: %s", where.c_str(), what.c_str());
+    }
+    return false;
+}
+
+const TableReader::Value* TableReader::find(const Value& object, const char* key) {
+    if (!object.IsObject()) {
+        return nullptr;
+    }
+    const auto found = object.FindMember(key);
+    return found == object.MemberEnd() ? nullptr : &found->value;
+}
+
+bool TableReader::has(const Value& object, const char* key) {
+    return find(object, key) != nullptr;
+}
+
+std::vector<const TableReader::Value*> TableReader::numberedMembers(const char* prefix) {
+    std::vector<const Value*> members;
+    if (!ok()) {
+        return members;
+    }
+    if (!_document.IsObject()) {
+        fail("", std::string("the root is ") + typeName(_document) + ", not an object");
+        return members;
+    }
+    const rapidjson::SizeType count = _document.MemberCount();
+    if (count == 0) {
+        fail("", "the table has no members");
+        return members;
+    }
+    for (rapidjson::SizeType i = 0; i < count; ++i) {
+        const std::string name = prefix + std::to_string(i);
+        setMember(name);
+        const Value* member = find(_document, name.c_str());
+        if (!member) {
+            fail("", "missing: members must be numbered 0.." + std::to_string(count - 1) + " without a gap");
+            members.clear();
+            return members;
+        }
+        if (!member->IsObject()) {
+            fail("", std::string("is ") + typeName(*member) + ", not an object");
+            members.clear();
+            return members;
+        }
+        members.push_back(member);
+    }
+    setMember("");
+    return members;
+}
+
+std::vector<const TableReader::Value*> TableReader::elements(bool objects) {
+    std::vector<const Value*> list;
+    if (!ok()) {
+        return list;
+    }
+    if (!_document.IsArray()) {
+        fail("", std::string("the root is ") + typeName(_document) + ", not an array");
+        return list;
+    }
+    if (_document.Empty()) {
+        fail("", "the table has no elements");
+        return list;
+    }
+    for (rapidjson::SizeType i = 0; i < _document.Size(); ++i) {
+        if (objects && !_document[i].IsObject()) {
+            setMember(std::to_string(i));
+            fail("", std::string("is ") + typeName(_document[i]) + ", not an object");
+            list.clear();
+            return list;
+        }
+        list.push_back(&_document[i]);
+    }
+    return list;
+}
+
+int32_t TableReader::integerOf(const Value* value, const std::string& label) {
+    if (!value) {
+        fail(label, "missing");
+        return 0;
+    }
+    if (!value->IsInt()) {
+        fail(label, std::string("wants an integer in the 32-bit range, holds ") + typeName(*value));
+        return 0;
+    }
+    return value->GetInt();
+}
+
+int32_t TableReader::numberAsIntOf(const Value* value, const std::string& label) {
+    if (!value) {
+        fail(label, "missing");
+        return 0;
+    }
+    if (!value->IsNumber()) {
+        fail(label, std::string("wants a number, holds ") + typeName(*value));
+        return 0;
+    }
+    return truncateToInt(value->GetDouble());
+}
+
+float TableReader::numberOf(const Value* value, const std::string& label) {
+    if (!value) {
+        fail(label, "missing");
+        return 0.0f;
+    }
+    if (!value->IsNumber()) {
+        fail(label, std::string("wants a number, holds ") + typeName(*value));
+        return 0.0f;
+    }
+    return static_cast<float>(value->GetDouble());
+}
+
+std::string TableReader::stringOf(const Value* value, const std::string& label) {
+    if (!value) {
+        fail(label, "missing");
+        return std::string();
+    }
+    if (!value->IsString()) {
+        fail(label, std::string("wants a string, holds ") + typeName(*value));
+        return std::string();
+    }
+    return std::string(value->GetString(), value->GetStringLength());
+}
+
+const TableReader::Value* TableReader::arrayOf(const Value* value, const std::string& label, size_t minSize) {
+    if (!value) {
+        fail(label, "missing");
+        return nullptr;
+    }
+    if (!value->IsArray()) {
+        fail(label, std::string("wants an array, holds ") + typeName(*value));
+        return nullptr;
+    }
+    if (value->Size() < minSize) {
+        fail(label,
+             "has " + std::to_string(value->Size()) + " elements, needs at least " + std::to_string(minSize));
+        return nullptr;
+    }
+    return value;
+}
+
+const TableReader::Value* TableReader::objectOf(const Value* value, const std::string& label) {
+    if (!value) {
+        fail(label, "missing");
+        return nullptr;
+    }
+    if (!value->IsObject()) {
+        fail(label, std::string("wants an object, holds ") + typeName(*value));
+        return nullptr;
+    }
+    return value;
+}
+
+int32_t TableReader::integer(const Value& object, const char* key) {
+    return integerOf(find(object, key), key);
+}
+
+int32_t TableReader::numberAsInt(const Value& object, const char* key) {
+    return numberAsIntOf(find(object, key), key);
+}
+
+float TableReader::number(const Value& object, const char* key) {
+    return numberOf(find(object, key), key);
+}
+
+bool TableReader::boolean(const Value& object, const char* key) {
+    const Value* value = find(object, key);
+    if (!value) {
+        fail(key, "missing");
+        return false;
+    }
+    if (!value->IsBool()) {
+        fail(key, std::string("wants a boolean, holds ") + typeName(*value));
+        return false;
+    }
+    return value->GetBool();
+}
+
+std::string TableReader::string(const Value& object, const char* key) {
+    return stringOf(find(object, key), key);
+}
+
+const TableReader::Value* TableReader::array(const Value& object, const char* key, size_t minSize) {
+    return arrayOf(find(object, key), key, minSize);
+}
+
+std::vector<int32_t> TableReader::integers(const Value& object, const char* key, size_t minSize) {
+    std::vector<int32_t> values;
+    const Value* list = array(object, key, minSize);
+    if (!list) {
+        return values;
+    }
+    for (rapidjson::SizeType i = 0; i < list->Size(); ++i) {
+        values.push_back(integerOf(&(*list)[i], std::string(key) + "[" + std::to_string(i) + "]"));
+    }
+    return values;
+}
