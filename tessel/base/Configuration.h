@@ -45,6 +45,8 @@ public:
     int getMaxTextureSize() const { return _maxTextureSize; }
     /// Non-power-of-two textures; true once surveyed (OpenGL ES 2.0 has them with clamped wrapping).
     bool supportsNPOT() const { return _supportsNPOT; }
+    /// Overrides what gatherGPUInfo found, for code paths of GPUs without non-power-of-two textures.
+    void setSupportsNPOT(bool supported) { _supportsNPOT = supported; }
     bool supportsPVRTC() const { return _supportsPVRTC; }
     /// Always false: ETC1 textures are decoded in software, whatever the GPU announces.
     bool supportsETC() const { return false; }

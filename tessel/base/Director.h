@@ -200,6 +200,12 @@ public:
     Size getWinSizeInPixels() const { return _winSizeInPoints * _contentScaleFactor; }
     /// Pixels per point.
     float getContentScaleFactor() const { return _contentScaleFactor; }
+    /// Pixels per point; a value that is not positive is ignored.
+    void setContentScaleFactor(float scale) {
+        if (scale > 0.0f) {
+            _contentScaleFactor = scale;
+        }
+    }
     /// The eye distance of the 3D projection: window height / 1.1566.
     float getZEye() const;
     Projection getProjection() const { return _projection; }
