@@ -17,6 +17,7 @@
 #include "renderer/GLStateCache.h"
 #include "renderer/RenderState.h"
 #include "renderer/Renderer.h"
+#include "renderer/StencilLayerAllocator.h"
 #include "ui/LayoutManager.h"
 #include "ui/Scale9Sprite.h"
 
@@ -29,9 +30,6 @@ Ref* createLayout() {
     return Layout::create();
 }
 const ObjectFactory::TypeEntry s_layoutType("Layout", &createLayout);
-
-// The stencil bit of the stencil-clipping layout being drawn, counted from the outside in; -1 for none.
-int s_layer = -1;
 
 } // namespace
 
@@ -622,10 +620,14 @@ void Layout::stencilClippingVisit(Renderer* renderer, const Mat4& parentTransfor
 }
 
 void Layout::onBeforeVisitStencil() {
-    ++s_layer;
-    _stencilLayer = s_layer;
-    const GLuint bit = 1u << unsigned(s_layer);
-    _mask_layer_le = bit | (bit - 1u);
+    // The layer comes from the allocator clipping nodes share, so nesting either in the other takes the
+    // next bit. Past the last bit the children draw unclipped (logged once).
+    _stencilLayer = StencilLayerAllocator::acquire("layout", &_stencilOverflowLogged);
+    if (_stencilLayer == StencilLayerAllocator::kNoLayer) {
+        return;
+    }
+    const GLuint bit = StencilLayerAllocator::layerBit(_stencilLayer);
+    _mask_layer_le = StencilLayerAllocator::layerMask(_stencilLayer);
 
     _currentStencilEnabled = glIsEnabled(GL_STENCIL_TEST) != GL_FALSE;
     GLint value = 0;
@@ -693,6 +695,9 @@ void Layout::drawFullScreenQuadClearStencil() {
 }
 
 void Layout::onAfterDrawStencil() {
+    if (_stencilLayer == StencilLayerAllocator::kNoLayer) {
+        return;
+    }
     TS_GL_CHECK(glDepthMask(_currentDepthWriteMask ? GL_TRUE : GL_FALSE));
     if (RenderState::StateBlock* defaults = RenderState::getDefaultStateBlock()) {
         defaults->setDepthWrite(_currentDepthWriteMask);
@@ -702,6 +707,9 @@ void Layout::onAfterDrawStencil() {
 }
 
 void Layout::onAfterVisitStencil() {
+    if (_stencilLayer == StencilLayerAllocator::kNoLayer) {
+        return;
+    }
     TS_GL_CHECK(glStencilFunc(GLenum(_currentStencilFunc), _currentStencilRef, _currentStencilValueMask));
     TS_GL_CHECK(glStencilOp(GLenum(_currentStencilFail), GLenum(_currentStencilPassDepthFail),
                             GLenum(_currentStencilPassDepthPass)));
@@ -709,7 +717,8 @@ void Layout::onAfterVisitStencil() {
     if (!_currentStencilEnabled) {
         TS_GL_CHECK(glDisable(GL_STENCIL_TEST));
     }
-    --s_layer;
+    StencilLayerAllocator::release(_stencilLayer);
+    _stencilLayer = StencilLayerAllocator::kNoLayer;
 }
 
 // --- Cloning ---------------------------------------------------------------------------------------------

@@ -217,6 +217,7 @@ protected:
     bool _currentDepthWriteMask = true;
     uint32_t _mask_layer_le = 0;
     int _stencilLayer = -1;
+    bool _stencilOverflowLogged = false;
 
     GroupCommand _groupCommand;
     CustomCommand _beforeVisitCmdStencil;
