@@ -624,6 +624,9 @@ void Layout::onBeforeVisitStencil() {
     // next bit. Past the last bit the children draw unclipped (logged once).
     _stencilLayer = StencilLayerAllocator::acquire("layout", &_stencilOverflowLogged);
     if (_stencilLayer == StencilLayerAllocator::kNoLayer) {
+        // The green stencil rectangle still draws (it is queued): into no colour buffer.
+        TS_GL_CHECK(glGetBooleanv(GL_COLOR_WRITEMASK, _savedColorMask));
+        TS_GL_CHECK(glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE));
         return;
     }
     const GLuint bit = StencilLayerAllocator::layerBit(_stencilLayer);
@@ -696,6 +699,8 @@ void Layout::drawFullScreenQuadClearStencil() {
 
 void Layout::onAfterDrawStencil() {
     if (_stencilLayer == StencilLayerAllocator::kNoLayer) {
+        TS_GL_CHECK(
+            glColorMask(_savedColorMask[0], _savedColorMask[1], _savedColorMask[2], _savedColorMask[3]));
         return;
     }
     TS_GL_CHECK(glDepthMask(_currentDepthWriteMask ? GL_TRUE : GL_FALSE));

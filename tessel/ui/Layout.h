@@ -218,6 +218,8 @@ protected:
     uint32_t _mask_layer_le = 0;
     int _stencilLayer = -1;
     bool _stencilOverflowLogged = false;
+    // The colour writes, switched off while a layout past the stencil bits draws its stencil rectangle.
+    unsigned char _savedColorMask[4] = {1, 1, 1, 1};
 
     GroupCommand _groupCommand;
     CustomCommand _beforeVisitCmdStencil;

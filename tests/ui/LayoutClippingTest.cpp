@@ -10,6 +10,7 @@
 #include "SpriteTestSupport.h"
 #include "SurfaceView.h"
 #include "base/Director.h"
+#include "support/LogCapture.h"
 #include "ui/Layout.h"
 
 namespace tessel::test {
@@ -60,6 +61,20 @@ TEST_F(LayoutClipping, NestedStencilLayoutsShowAChildOnlyWhereBothOverlapAndRest
     GLint func = 0;
     glGetIntegerv(GL_STENCIL_FUNC, &func);
     EXPECT_EQ(func, GL_ALWAYS);
+}
+
+TEST_F(LayoutClipping, ALayoutPastTheStencilBitsDrawsUnclippedAndShowsNoStencilRectangle) {
+    clearAll();
+    LogCapture capture;
+    Node* parent = scene();
+    for (int level = 0; level < 9; ++level) {
+        parent = clipper(parent, 0, 0, 40, 40, Layout::ClippingType::STENCIL);
+    }
+    parent->addChild(LayerColor::createWithColorSize(ColorRGBA{255, 0, 0, 255}, 10, 10));
+    renderScene();
+    EXPECT_EQ(pixelAt(5, 5), kRed);
+    EXPECT_EQ(pixelAt(30, 30), kClear) << "the ninth layout's green rectangle writes no colour";
+    EXPECT_TRUE(capture.sawLineContaining("layout"));
 }
 
 TEST_F(LayoutClipping, ClippingNodesAndStencilLayoutsNestEitherWayToTheIntersection) {
