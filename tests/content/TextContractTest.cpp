@@ -28,14 +28,13 @@ TEST_F(TextContract, StringKeysHoldTheConversionsTheCodePasses) {
             wanted[k] = key.value.GetString();
         }
     }
-    ContractCoverage coverage("string keys");
+    // The strings source is whole: every key the code forms must answer.
     for (const auto& [key, conversions] : wanted) {
         auto it = table.find(key);
         if (it == table.end()) {
-            coverage.missing(key);
+            ADD_FAILURE() << "no string '" << key << "'";
             continue;
         }
-        coverage.present();
         ASSERT_EQ(it->second.getType(), Value::Type::STRING) << key;
         EXPECT_EQ(printfConversions(it->second.asString()), conversions)
             << key << " = " << it->second.asString();
