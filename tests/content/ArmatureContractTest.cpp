@@ -56,14 +56,14 @@ void checkArmature(const std::string& file, const rapidjson::Value& wanted) {
             EXPECT_TRUE(bones.count(bone.GetString())) << "no bone '" << bone.GetString() << "'";
         }
     }
-    for (const auto& movement : wanted["movements"].GetObject()) {
-        for (const std::string& m : expandNames(movement.name.GetString())) {
+    for (const JsonMember& movement : members(wanted["movements"])) {
+        for (const std::string& m : expandNames(movement.name.c_str())) {
             const rapidjson::Value* mov = named((*animation)["mov_data"], m);
             if (mov == nullptr) {
                 ADD_FAILURE() << "no movement '" << m << "'";
                 continue;
             }
-            const std::string kind = movement.value.GetString();
+            const std::string kind = movement.value->GetString();
             if (kind != "any") {
                 // The reader takes a missing "lp" as looped.
                 const bool looped = !mov->HasMember("lp") || (*mov)["lp"].GetBool();
@@ -72,9 +72,9 @@ void checkArmature(const std::string& file, const rapidjson::Value& wanted) {
         }
     }
     if (wanted.HasMember("events")) {
-        for (const auto& events : wanted["events"].GetObject()) {
-            const rapidjson::Value* mov = named((*animation)["mov_data"], events.name.GetString());
-            ASSERT_NE(mov, nullptr) << events.name.GetString();
+        for (const JsonMember& events : members(wanted["events"])) {
+            const rapidjson::Value* mov = named((*animation)["mov_data"], events.name.c_str());
+            ASSERT_NE(mov, nullptr) << events.name.c_str();
             std::set<std::string> seen;
             for (const auto& bone : (*mov)["mov_bone_data"].GetArray()) {
                 for (const auto& frame : bone["frame_data"].GetArray()) {
@@ -83,9 +83,9 @@ void checkArmature(const std::string& file, const rapidjson::Value& wanted) {
                     }
                 }
             }
-            for (const auto& evt : events.value.GetArray()) {
-                EXPECT_TRUE(seen.count(evt.GetString())) << "movement '" << events.name.GetString()
-                                                         << "' has no event '" << evt.GetString() << "'";
+            for (const auto& evt : events.value->GetArray()) {
+                EXPECT_TRUE(seen.count(evt.GetString()))
+                    << "movement '" << events.name.c_str() << "' has no event '" << evt.GetString() << "'";
             }
         }
     }
@@ -95,15 +95,15 @@ TEST(ArmatureContract, EveryArmatureOfTheBundleCarriesWhatTheCodePlays) {
     const rapidjson::Document contract = readContract("armatures.json");
     ContractCoverage coverage("armatures");
     std::set<std::string> named;
-    for (const auto& entry : contract.GetObject()) {
-        const std::string file = entry.name.GetString();
+    for (const JsonMember& entry : members(contract)) {
+        const std::string file = entry.name.c_str();
         named.insert(file);
         if (!inBundle(file)) {
             coverage.missing(file);
             continue;
         }
         coverage.present();
-        checkArmature(file, entry.value);
+        checkArmature(file, *entry.value);
     }
     // The other way round, outside the folders whose armatures the tables name (monsters, skills).
     for (const auto& entry : std::filesystem::recursive_directory_iterator(bundleRoot())) {

@@ -35,8 +35,8 @@ bool decodeImage(const std::string& rel, int* width, int* height) {
 
 TEST_F(AssetContract, PlainImagesDecodeAtTheirLeastSize) {
     ContractCoverage coverage("plain images");
-    for (const auto& entry : assets["images"].GetObject()) {
-        for (const std::string& file : expandNames(entry.name.GetString())) {
+    for (const JsonMember& entry : members(assets["images"])) {
+        for (const std::string& file : expandNames(entry.name.c_str())) {
             if (!inBundle(file)) {
                 coverage.missing(file);
                 continue;
@@ -45,11 +45,11 @@ TEST_F(AssetContract, PlainImagesDecodeAtTheirLeastSize) {
             SCOPED_TRACE(file);
             int w = 0, h = 0;
             ASSERT_TRUE(decodeImage(file, &w, &h));
-            EXPECT_GE(w, entry.value["min"][0].GetInt());
-            EXPECT_GE(h, entry.value["min"][1].GetInt());
-            if (entry.value.HasMember("max")) {
-                EXPECT_LE(w, entry.value["max"][0].GetInt());
-                EXPECT_LE(h, entry.value["max"][1].GetInt());
+            EXPECT_GE(w, (*entry.value)["min"][0].GetInt());
+            EXPECT_GE(h, (*entry.value)["min"][1].GetInt());
+            if (entry.value->HasMember("max")) {
+                EXPECT_LE(w, (*entry.value)["max"][0].GetInt());
+                EXPECT_LE(h, (*entry.value)["max"][1].GetInt());
             }
         }
     }
@@ -58,8 +58,8 @@ TEST_F(AssetContract, PlainImagesDecodeAtTheirLeastSize) {
 // One row of 12 cells, ". / 0 .. 9", at content scale 1: anything else shifts every glyph.
 TEST_F(AssetContract, CharMapsAreOneRowOfTwelveCells) {
     ContractCoverage coverage("char maps");
-    for (const auto& entry : assets["charMaps"].GetObject()) {
-        for (const std::string& file : expandNames(entry.name.GetString())) {
+    for (const JsonMember& entry : members(assets["charMaps"])) {
+        for (const std::string& file : expandNames(entry.name.c_str())) {
             if (!inBundle(file)) {
                 coverage.missing(file);
                 continue;
@@ -67,8 +67,8 @@ TEST_F(AssetContract, CharMapsAreOneRowOfTwelveCells) {
             coverage.present();
             int w = 0, h = 0;
             ASSERT_TRUE(decodeImage(file, &w, &h)) << file;
-            EXPECT_EQ(w, 12 * entry.value["cell"][0].GetInt()) << file;
-            EXPECT_EQ(h, entry.value["cell"][1].GetInt()) << file;
+            EXPECT_EQ(w, 12 * (*entry.value)["cell"][0].GetInt()) << file;
+            EXPECT_EQ(h, (*entry.value)["cell"][1].GetInt()) << file;
         }
     }
 }
@@ -108,8 +108,8 @@ TEST_F(AssetContract, SoundsDecodeThroughTheEngine) {
 
 TEST_F(AssetContract, FontsLoadAndDrawTheGlyphsTheCodeNeeds) {
     ContractCoverage coverage("fonts");
-    for (const auto& entry : assets["fonts"].GetObject()) {
-        const std::string file = entry.name.GetString();
+    for (const JsonMember& entry : members(assets["fonts"])) {
+        const std::string file = entry.name.c_str();
         if (!inBundle(file)) {
             coverage.missing(file);
             continue;
@@ -120,7 +120,7 @@ TEST_F(AssetContract, FontsLoadAndDrawTheGlyphsTheCodeNeeds) {
             FontFreeType::create((bundleRoot() / file).string(), 24, GlyphSet::Dynamic, nullptr, false, 0);
         ASSERT_NE(font, nullptr);
         std::u32string glyphs;
-        const std::string utf8 = entry.value["glyphs"].GetString();
+        const std::string utf8 = (*entry.value)["glyphs"].GetString();
         for (size_t i = 0; i < utf8.size();) {
             const unsigned char c = utf8[i];
             const int length = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
@@ -145,40 +145,40 @@ TEST_F(AssetContract, FontsLoadAndDrawTheGlyphsTheCodeNeeds) {
 
 TEST_F(AssetContract, ShadersCompileAndExposeTheirExtraUniforms) {
     ContractCoverage coverage("shader programs");
-    for (const auto& entry : assets["shaders"].GetObject()) {
-        const std::string vsh = entry.value["vsh"].GetString(), fsh = entry.value["fsh"].GetString();
+    for (const JsonMember& entry : members(assets["shaders"])) {
+        const std::string vsh = (*entry.value)["vsh"].GetString(), fsh = (*entry.value)["fsh"].GetString();
         if (!inBundle(vsh) || !inBundle(fsh)) {
-            coverage.missing(entry.name.GetString());
+            coverage.missing(entry.name.c_str());
             continue;
         }
         coverage.present();
-        SCOPED_TRACE(entry.name.GetString());
+        SCOPED_TRACE(entry.name.c_str());
         GLProgram* program =
             GLProgram::createWithFilenames((bundleRoot() / vsh).string(), (bundleRoot() / fsh).string());
         ASSERT_NE(program, nullptr);
-        for (const auto& uniform : entry.value["uniforms"].GetObject()) {
-            const std::string type = uniform.value.GetString();
+        for (const JsonMember& uniform : members((*entry.value)["uniforms"])) {
+            const std::string type = uniform.value->GetString();
             const GLenum wanted = type == "sampler2D" ? GL_SAMPLER_2D
                                   : type == "vec3"    ? GL_FLOAT_VEC3
                                                       : GL_FLOAT;
-            const Uniform* u = program->getUniform(uniform.name.GetString());
-            ASSERT_NE(u, nullptr) << uniform.name.GetString();
-            EXPECT_EQ(u->type, wanted) << uniform.name.GetString();
+            const Uniform* u = program->getUniform(uniform.name.c_str());
+            ASSERT_NE(u, nullptr) << uniform.name.c_str();
+            EXPECT_EQ(u->type, wanted) << uniform.name.c_str();
         }
     }
 }
 
 TEST_F(AssetContract, TheParticleDescriptionMakesAParticleSystem) {
     ContractCoverage coverage("particle descriptions");
-    for (const auto& entry : assets["particles"].GetObject()) {
-        const std::string file = entry.name.GetString();
+    for (const JsonMember& entry : members(assets["particles"])) {
+        const std::string file = entry.name.c_str();
         if (!inBundle(file)) {
             coverage.missing(file);
             continue;
         }
         coverage.present();
         const std::filesystem::path texture =
-            std::filesystem::path(file).parent_path() / entry.value["texture"].GetString();
+            std::filesystem::path(file).parent_path() / (*entry.value)["texture"].GetString();
         EXPECT_TRUE(inBundle(texture.string())) << texture;
         EXPECT_NE(ParticleSystemQuad::create((bundleRoot() / file).string()), nullptr) << file;
     }

@@ -10,6 +10,17 @@
 
 namespace tessel::test {
 
+std::vector<JsonMember> members(const rapidjson::Value& object) {
+    std::vector<JsonMember> out;
+    if (object.IsObject()) {
+        for (rapidjson::SizeType i = 0; i < object.MemberCount(); ++i) {
+            const auto it = object.MemberBegin() + i;
+            out.push_back({it->name.GetString(), &it->value});
+        }
+    }
+    return out;
+}
+
 std::vector<std::string> expandNames(const std::string& pattern) {
     const size_t open = pattern.find('{');
     const size_t dots = pattern.find("..", open);
@@ -84,8 +95,8 @@ const std::map<std::string, std::string>& frameSheets() {
         rapidjson::Document doc;
         doc.Parse(readFileText(TESSEL_FRAME_INDEX).c_str());
         if (doc.IsObject()) {
-            for (const auto& frame : doc.GetObject()) {
-                out[frame.name.GetString()] = frame.value["sheet"].GetString();
+            for (const JsonMember& frame : members(doc)) {
+                out[frame.name] = (*frame.value)["sheet"].GetString();
             }
         }
         return out;

@@ -12,6 +12,16 @@
 
 namespace tessel::test {
 
+/// One member of a JSON object.
+struct JsonMember {
+    std::string name;
+    const rapidjson::Value* value;
+};
+
+/// The members of a JSON object in order (none for another value). Indexes, not rapidjson's member
+/// iterators, whose != is ambiguous in C++20.
+std::vector<JsonMember> members(const rapidjson::Value& object);
+
 /// Every name a pattern stands for, ranges expanded left to right ("a_{0..1}_{2..3}" gives four).
 std::vector<std::string> expandNames(const std::string& pattern);
 

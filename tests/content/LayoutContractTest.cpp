@@ -194,11 +194,11 @@ void checkNodeContent(const std::string& file, const LytFile& lyt, const std::st
     } else if (n.cls == "TextAtlas") {
         const auto* o = reinterpret_cast<const fb::TextAtlasOptions*>(n.data);
         const std::string map = o->charMapFileData() ? str(o->charMapFileData()->path()) : std::string();
-        for (const auto& entry : charMaps.GetObject()) {
-            for (const std::string& name : expandNames(entry.name.GetString())) {
+        for (const JsonMember& entry : members(charMaps)) {
+            for (const std::string& name : expandNames(entry.name.c_str())) {
                 if (name == map) {
-                    EXPECT_EQ(o->itemWidth(), entry.value["cell"][0].GetInt()) << map;
-                    EXPECT_EQ(o->itemHeight(), entry.value["cell"][1].GetInt()) << map;
+                    EXPECT_EQ(o->itemWidth(), (*entry.value)["cell"][0].GetInt()) << map;
+                    EXPECT_EQ(o->itemHeight(), (*entry.value)["cell"][1].GetInt()) << map;
                 }
             }
         }
@@ -226,16 +226,16 @@ void checkLayout(const std::string& file, const std::vector<const rapidjson::Val
         if (e.HasMember("root")) {
             EXPECT_EQ(str(lyt.nodes.at("").common->name()), e["root"].GetString());
         }
-        for (const auto& node : e["nodes"].GetObject()) {
-            for (const std::string& path : expandNames(node.name.GetString())) {
+        for (const JsonMember& node : members(e["nodes"])) {
+            for (const std::string& path : expandNames(node.name.c_str())) {
                 auto it = lyt.nodes.find(path);
                 if (it == lyt.nodes.end()) {
                     ADD_FAILURE() << "no node '" << path << "'";
                     continue;
                 }
-                EXPECT_TRUE(classFits(node.value.GetString(), it->second))
+                EXPECT_TRUE(classFits(node.value->GetString(), it->second))
                     << "node '" << path << "' is " << it->second.cls << "/" << it->second.custom << ", not "
-                    << node.value.GetString();
+                    << node.value->GetString();
             }
         }
         if (e.HasMember("hidden")) {
@@ -255,12 +255,12 @@ void checkLayout(const std::string& file, const std::vector<const rapidjson::Val
             }
         }
         if (e.HasMember("formats")) {
-            for (const auto& format : e["formats"].GetObject()) {
-                for (const std::string& path : expandNames(format.name.GetString())) {
+            for (const JsonMember& format : members(e["formats"])) {
+                for (const std::string& path : expandNames(format.name.c_str())) {
                     auto it = lyt.nodes.find(path);
                     ASSERT_TRUE(it != lyt.nodes.end() && it->second.cls == "Text") << path;
                     const auto* o = reinterpret_cast<const fb::TextOptions*>(it->second.data);
-                    EXPECT_EQ(printfConversions(str(o->text())), printfConversions(format.value.GetString()))
+                    EXPECT_EQ(printfConversions(str(o->text())), printfConversions(format.value->GetString()))
                         << path << ": \"" << str(o->text()) << "\"";
                 }
             }
@@ -320,9 +320,9 @@ TEST(LayoutContract, EveryLayoutOfTheBundleHoldsTheNodesTheCodeLooksUp) {
     const rapidjson::Document assets = readContract("assets.json");
     // One file may have several entries (shared nodes, then a file's own).
     std::map<std::string, std::vector<const rapidjson::Value*>> files;
-    for (const auto& entry : contract.GetObject()) {
-        for (const std::string& file : expandNames(entry.name.GetString())) {
-            files[file].push_back(&entry.value);
+    for (const JsonMember& entry : members(contract)) {
+        for (const std::string& file : expandNames(entry.name.c_str())) {
+            files[file].push_back(entry.value);
         }
     }
     ContractCoverage coverage("layouts");

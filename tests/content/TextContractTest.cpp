@@ -23,9 +23,9 @@ TEST_F(TextContract, StringKeysHoldTheConversionsTheCodePasses) {
     const ValueMap table = FileUtils::getInstance()->getValueMapFromFile((bundleRoot() / file).string());
     ASSERT_FALSE(table.empty());
     std::map<std::string, std::string> wanted;
-    for (const auto& key : contract["keys"].GetObject()) {
-        for (const std::string& k : expandNames(key.name.GetString())) {
-            wanted[k] = key.value.GetString();
+    for (const JsonMember& key : members(contract["keys"])) {
+        for (const std::string& k : expandNames(key.name.c_str())) {
+            wanted[k] = key.value->GetString();
         }
     }
     // The strings source is whole: every key the code forms must answer.
@@ -39,13 +39,13 @@ TEST_F(TextContract, StringKeysHoldTheConversionsTheCodePasses) {
         EXPECT_EQ(printfConversions(it->second.asString()), conversions)
             << key << " = " << it->second.asString();
     }
-    for (const auto& rule : contract["exactlyOnce"].GetObject()) {
-        auto it = table.find(rule.name.GetString());
+    for (const JsonMember& rule : members(contract["exactlyOnce"])) {
+        auto it = table.find(rule.name.c_str());
         if (it != table.end()) {
-            const std::string text = it->second.asString(), mark = rule.value.GetString();
+            const std::string text = it->second.asString(), mark = rule.value->GetString();
             const size_t first = text.find(mark);
             EXPECT_TRUE(first != std::string::npos && text.find(mark, first + 1) == std::string::npos)
-                << rule.name.GetString() << " = " << text << " must hold '" << mark << "' exactly once";
+                << rule.name.c_str() << " = " << text << " must hold '" << mark << "' exactly once";
         }
     }
     // The other way round: a key the code never forms is a misspelt key.
@@ -61,9 +61,9 @@ TEST_F(TextContract, StringKeysHoldTheConversionsTheCodePasses) {
 TEST_F(TextContract, FramesTheCodeNamesAreInTheSheetsItsScreensLoad) {
     const rapidjson::Document contract = readContract("frames.json");
     ContractCoverage coverage("frames the code names");
-    for (const auto& sheet : contract.GetObject()) {
-        const std::string plist = sheet.name.GetString();
-        for (const auto& pattern : sheet.value["frames"].GetArray()) {
+    for (const JsonMember& sheet : members(contract)) {
+        const std::string plist = sheet.name.c_str();
+        for (const auto& pattern : (*sheet.value)["frames"].GetArray()) {
             for (const std::string& frame : expandNames(pattern.GetString())) {
                 auto it = frameSheets().find(frame);
                 if (it == frameSheets().end()) {
