@@ -69,26 +69,39 @@ void dataFileKeyWords(uint32_t outKey[4]) {
     }
 }
 
-void decipherDataFile(tessel::Data& data) {
-    const int64_t wordCount = data.getSize() / 4;
-    if (wordCount < 2 || !data.getBytes()) {
-        return;
-    }
+namespace {
+
+// Runs XXTEA over the whole little-endian words of the bytes: forward to encipher, backward to decipher.
+void transformWords(unsigned char* bytes, size_t size, bool encipher) {
+    const size_t wordCount = size / 4;
     // Tables are far below 8 GiB; a count past int32 would be a corrupt size, left as it is.
-    if (wordCount > INT32_MAX) {
+    if (wordCount < 2 || !bytes || wordCount > size_t(INT32_MAX)) {
         return;
     }
     uint32_t key[4];
     dataFileKeyWords(key);
     // The bytes need not be 4-aligned and are little-endian whatever the host: go through words.
-    unsigned char* bytes = data.getBytes();
-    std::vector<uint32_t> words(static_cast<size_t>(wordCount));
+    std::vector<uint32_t> words(wordCount);
     for (size_t i = 0; i < words.size(); ++i) {
         words[i] = loadLittleEndian(bytes + 4 * i);
     }
-    xxteaDecipher(words.data(), -static_cast<int32_t>(wordCount), key);
+    const int32_t n = static_cast<int32_t>(wordCount);
+    xxteaDecipher(words.data(), encipher ? n : -n, key);
     for (size_t i = 0; i < words.size(); ++i) {
         storeLittleEndian(words[i], bytes + 4 * i);
     }
     std::memset(key, 0, sizeof(key));
+}
+
+} // namespace
+
+void decipherDataFile(tessel::Data& data) {
+    if (data.getSize() <= 0) {
+        return;
+    }
+    transformWords(data.getBytes(), static_cast<size_t>(data.getSize()), false);
+}
+
+void encipherDataBytes(unsigned char* bytes, size_t size) {
+    transformWords(bytes, size, true);
 }

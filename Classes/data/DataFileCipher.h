@@ -2,6 +2,7 @@
 // block over the file's whole 32-bit words, the 0..3 bytes after them stored as they are.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace tessel {
@@ -18,3 +19,7 @@ void dataFileKeyWords(uint32_t outKey[4]);
 /// Deciphers the whole words of a file read by FileUtils::getDataFromFile in place with the data-file
 /// key; its size does not change. Files under 8 bytes (one word or none) stay as they are.
 void decipherDataFile(tessel::Data& data);
+
+/// The inverse of decipherDataFile over raw bytes, for the bundle build that makes the ".b" files: the
+/// whole words enciphered in place with the data-file key, the tail and files under 8 bytes as they are.
+void encipherDataBytes(unsigned char* bytes, size_t size);

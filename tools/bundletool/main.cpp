@@ -1,6 +1,7 @@
 // bundletool: the bundle build's C++ steps.
 //   bundletool lyt --frames <frames-index.json> --res <bundle folder> <description.json> <out.lyt>
 //   bundletool ccz [--plain] <image.png> <out.pvr.ccz>
+//   bundletool encipher <table.json> <out.b>
 // Exits 1 with a log line naming the source and the item on any defect; no output file is left then.
 #include <cstdio>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include "LayoutCheck.h"
 #include "LayoutDescription.h"
 #include "LayoutWriter.h"
+#include "TableCipher.h"
 #include "TextureArchive.h"
 #include "app/GameKeys.h"
 #include "base/Log.h"
@@ -21,7 +23,8 @@ namespace {
 
 int usage() {
     std::fprintf(stderr, "usage: bundletool lyt --frames INDEX --res DIR DESCRIPTION OUT\n"
-                         "       bundletool ccz [--plain] IMAGE OUT\n");
+                         "       bundletool ccz [--plain] IMAGE OUT\n"
+                         "       bundletool encipher TABLE OUT\n");
     return 2;
 }
 
@@ -104,6 +107,24 @@ int runCcz(const std::vector<std::string>& args) {
     return writeFile(files[1], bytes) ? 0 : 1;
 }
 
+int runEncipher(const std::vector<std::string>& args) {
+    if (args.size() != 2) {
+        return usage();
+    }
+    std::ifstream in(args[0], std::ios::binary);
+    if (!in) {
+        tessel::log("bundletool: table '%s' cannot be read", args[0].c_str());
+        return 1;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    std::vector<unsigned char> bytes;
+    if (!bundletool::encipherTable(text.str(), args[0], &bytes)) {
+        return 1;
+    }
+    return writeFile(args[1], bytes) ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -121,6 +142,9 @@ int main(int argc, char** argv) {
     }
     if (command == "ccz") {
         return runCcz(args);
+    }
+    if (command == "encipher") {
+        return runEncipher(args);
     }
     return usage();
 }

@@ -119,6 +119,11 @@ def expand_template(desc, source):
                  {"name": "eye_r", "parent": "body", "part": "eye", "x": body[0] / 5, "y": body[1] / 5, "z": 1,
                   "still": True}]
         if template == "humanoid":
+            # The head carries the eyes, so a turn of the head turns the face with it.
+            parts["head"] = {"size": [36, 36], "shape": "circle", "fill": colour, "outline": [0, 0, 0], "border": 3}
+            bones.insert(1, {"name": "head", "parent": "body", "part": "head", "x": 0, "y": body[1] / 2 + 14, "z": 1})
+            for eye in bones[2:4]:
+                eye.update(parent="head", y=4, z=2)
             parts["limb"] = {"size": [14, 40], "shape": "round", "fill": colour, "outline": [0, 0, 0]}
             parts["weapon"] = {"size": [12, 56], "shape": "rect", "fill": params.get("weaponColour", "ui_steel")}
             for name, x, y in (("arm_l", -30, 10), ("arm_r", 30, 10), ("leg_l", -12, -45), ("leg_r", 12, -45)):

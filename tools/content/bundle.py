@@ -133,10 +133,16 @@ def main(argv):
             dirs.sort()
             for name in sorted(files):
                 rel = os.path.join(target, os.path.relpath(os.path.join(root, name), base)).lstrip("/")
+                src = os.path.join(root, name)
                 if folder == "data" and rel.startswith(ENCIPHERED_PREFIXES):
-                    raise ContentError(f"{os.path.join(root, name)}: enciphered tables need the game's data-file "
-                                       "cipher, which this bundle build does not have yet")
-                copy_file(os.path.join(root, name), res, rel, written)
+                    # "x.json" ships as "x.b", enciphered by the game's own cipher once its JSON parses.
+                    if not rel.endswith(".json"):
+                        raise ContentError(f"{src}: an enciphered table's source must be a \".json\" file")
+                    rel = rel[:-len(".json")] + ".b"
+                    run_bundletool([a.bundletool, "encipher", src, os.path.join(res, rel)])
+                    written.add(rel)
+                    continue
+                copy_file(src, res, rel, written)
 
     # Layouts last: their references must resolve against the frame index and the files written above.
     layouts_dir = os.path.join(content, "layouts")

@@ -91,4 +91,25 @@ TEST(DataFileCipher, DecipherUndoesEncipherAtEveryLength) {
     }
 }
 
+// The game's own encipher, which the bundle build uses, against the independent one above.
+TEST(DataFileCipher, TheBundleEncipherMatchesTheReferenceAndDeciphersBack) {
+    for (size_t length : {size_t(0), size_t(7), size_t(8), size_t(9)}) {
+        SCOPED_TRACE(length);
+        std::vector<unsigned char> plain(length);
+        for (size_t i = 0; i < length; ++i) {
+            plain[i] = static_cast<unsigned char>('a' + i);
+        }
+        std::vector<unsigned char> stored = plain;
+        encipherDataBytes(stored.data(), stored.size());
+        EXPECT_EQ(stored, encipherLikeTheBundle(plain));
+        tessel::Data data;
+        if (length > 0) {
+            data.copy(stored.data(), int64_t(stored.size()));
+        }
+        decipherDataFile(data);
+        ASSERT_EQ(data.getSize(), int64_t(length));
+        EXPECT_TRUE(length == 0 || std::memcmp(data.getBytes(), plain.data(), length) == 0);
+    }
+}
+
 } // namespace

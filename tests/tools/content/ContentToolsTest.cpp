@@ -1,7 +1,9 @@
 // The content tools' output on the fixture bundle built with the tests: a packed sheet read through the
-// engine's sprite-frame cache, its ".pvr.ccz" twin through the image decoder, and a generated armature.
+// engine's sprite-frame cache, its ".pvr.ccz" twin through the image decoder, generated armatures and
+// tables.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -13,8 +15,10 @@
 #include "2d/SpriteFrameCache.h"
 #include "SpriteTestSupport.h"
 #include "app/GameKeys.h"
+#include "base/Data.h"
 #include "base/Director.h"
 #include "base/ZipUtils.h"
+#include "data/DataFileCipher.h"
 #include "platform/Image.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
@@ -98,48 +102,94 @@ TEST_F(ContentToolsTest, AnArchivedSheetBindsToItsPremultipliedArchive) {
     EXPECT_FALSE(std::filesystem::exists(kBundle / "fix/packed.png")); // only the archive ships
 }
 
-TEST_F(ContentToolsTest, AGeneratedArmatureWritesEveryKeyWhoseDefaultChangesTheLook) {
-    rapidjson::Document doc;
-    doc.Parse(readText(kBundle / "fx/burst.ExportJson").c_str());
-    ASSERT_TRUE(doc.IsObject());
-    const auto& armature = doc["armature_data"][0];
-    EXPECT_STREQ(armature["name"].GetString(), "burst");
-    EXPECT_DOUBLE_EQ(armature["version"].GetDouble(), 2.0);
-    for (const auto& bone : armature["bone_data"].GetArray()) {
-        SCOPED_TRACE(bone["name"].GetString());
-        for (const auto& display : bone["display_data"].GetArray()) {
-            const auto& skin = display["skin_data"][0];
-            ASSERT_TRUE(skin.HasMember("kX") && skin.HasMember("kY"));
-            EXPECT_EQ(skin["kX"].GetDouble(), 0.0);
-            EXPECT_EQ(skin["kY"].GetDouble(), 0.0);
-        }
-    }
-    for (const auto& texture : doc["texture_data"].GetArray()) {
-        EXPECT_TRUE(texture.HasMember("pX") && texture.HasMember("pY")) << texture["name"].GetString();
-    }
-    bool sawAct = false;
-    for (const auto& movement : doc["animation_data"][0]["mov_data"].GetArray()) {
-        const std::string name = movement["name"].GetString();
-        SCOPED_TRACE(name);
-        ASSERT_TRUE(movement.HasMember("lp"));
-        EXPECT_EQ(movement["lp"].GetBool(), name == "stand");
-        for (const auto& bone : movement["mov_bone_data"].GetArray()) {
-            const auto& frames = bone["frame_data"].GetArray();
-            ASSERT_FALSE(frames.Empty());
-            EXPECT_EQ(frames[0]["fi"].GetInt(), 0);
-            EXPECT_EQ(frames[frames.Size() - 1]["fi"].GetInt(), movement["dr"].GetInt());
-            for (const auto& frame : frames) {
-                EXPECT_TRUE(frame.HasMember("fi") && !frame.HasMember("dr"));
-                EXPECT_TRUE(frame.HasMember("dI") && frame.HasMember("tweenFrame"));
-                sawAct = sawAct || (frame.HasMember("evt") && std::string(frame["evt"].GetString()) == "act");
+// Every key whose reader default would change the look, on each template's output: skins' "kX"/"kY"
+// (default one radian), textures' "pX"/"pY", movements' "lp", frames by "fi" from 0 to the duration.
+TEST_F(ContentToolsTest, GeneratedArmaturesWriteEveryKeyWhoseDefaultChangesTheLook) {
+    struct Row {
+        const char* folder;
+        const char* name;
+        std::vector<std::string> bones;  // bones the rig must carry (the code looks some up by name)
+        std::vector<std::string> looped; // its looped movements; every other one plays once
+        const char* strikeMovement;      // carries the "act" event
+    };
+    const Row rows[] = {
+        {"fx", "burst", {"body", "eye_l", "eye_r"}, {"stand"}, "attack0"},
+        {"roles/hero",
+         "hero",
+         {"body", "head", "eye_l", "eye_r", "arm_l", "arm_r", "leg_l", "leg_r", "Layer32", "Layer30"},
+         {"stand", "walk"},
+         "attack01"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::filesystem::path folder = kBundle / row.folder;
+        rapidjson::Document doc;
+        doc.Parse(readText(folder / (std::string(row.name) + ".ExportJson")).c_str());
+        ASSERT_TRUE(doc.IsObject());
+        const auto& armature = doc["armature_data"][0];
+        EXPECT_STREQ(armature["name"].GetString(), row.name);
+        EXPECT_DOUBLE_EQ(armature["version"].GetDouble(), 2.0);
+        std::vector<std::string> bones;
+        for (const auto& bone : armature["bone_data"].GetArray()) {
+            SCOPED_TRACE(bone["name"].GetString());
+            bones.push_back(bone["name"].GetString());
+            for (const auto& display : bone["display_data"].GetArray()) {
+                const auto& skin = display["skin_data"][0];
+                ASSERT_TRUE(skin.HasMember("kX") && skin.HasMember("kY"));
+                EXPECT_EQ(skin["kX"].GetDouble(), 0.0);
+                EXPECT_EQ(skin["kY"].GetDouble(), 0.0);
             }
         }
+        for (const std::string& bone : row.bones) {
+            EXPECT_NE(std::find(bones.begin(), bones.end(), bone), bones.end()) << bone;
+        }
+        for (const auto& texture : doc["texture_data"].GetArray()) {
+            EXPECT_TRUE(texture.HasMember("pX") && texture.HasMember("pY")) << texture["name"].GetString();
+        }
+        bool sawAct = false;
+        for (const auto& movement : doc["animation_data"][0]["mov_data"].GetArray()) {
+            const std::string name = movement["name"].GetString();
+            SCOPED_TRACE(name);
+            ASSERT_TRUE(movement.HasMember("lp"));
+            const bool looped = std::find(row.looped.begin(), row.looped.end(), name) != row.looped.end();
+            EXPECT_EQ(movement["lp"].GetBool(), looped);
+            for (const auto& bone : movement["mov_bone_data"].GetArray()) {
+                const auto& frames = bone["frame_data"].GetArray();
+                ASSERT_FALSE(frames.Empty());
+                EXPECT_EQ(frames[0]["fi"].GetInt(), 0);
+                EXPECT_EQ(frames[frames.Size() - 1]["fi"].GetInt(), movement["dr"].GetInt());
+                for (const auto& frame : frames) {
+                    EXPECT_TRUE(frame.HasMember("fi") && !frame.HasMember("dr"));
+                    EXPECT_TRUE(frame.HasMember("dI") && frame.HasMember("tweenFrame"));
+                    const bool act = frame.HasMember("evt") && std::string(frame["evt"].GetString()) == "act";
+                    EXPECT_TRUE(!act || name == row.strikeMovement);
+                    sawAct = sawAct || act;
+                }
+            }
+        }
+        EXPECT_TRUE(sawAct);
+        // The part pictures' sheet is named in the data file and present beside it.
+        const std::string stem = std::string(row.name) + "0";
+        EXPECT_EQ(std::string(doc["config_file_path"][0].GetString()), stem + ".png");
+        EXPECT_TRUE(std::filesystem::exists(folder / (stem + ".plist")));
+        EXPECT_TRUE(std::filesystem::exists(folder / (stem + ".pvr.ccz")));
     }
-    EXPECT_TRUE(sawAct);
-    // The part pictures' sheet is named in the data file and present beside it.
-    EXPECT_STREQ(doc["config_file_path"][0].GetString(), "burst0.png");
-    EXPECT_TRUE(std::filesystem::exists(kBundle / "fx/burst0.plist"));
-    EXPECT_TRUE(std::filesystem::exists(kBundle / "fx/burst0.pvr.ccz"));
+}
+
+// An enciphered table ships as ".b" only, deciphering to its source byte for byte; a plain one is a copy.
+TEST_F(ContentToolsTest, TablesShipEncipheredOrCopiedByteForByte) {
+    const std::filesystem::path sources = std::filesystem::path(TESSEL_CONTENT_FIXTURE_SOURCE) / "data";
+    const std::string source = readText(sources / "jsonb/table.json");
+    ASSERT_FALSE(source.empty());
+    EXPECT_FALSE(std::filesystem::exists(kBundle / "jsonb/table.json"));
+    const std::string stored = readText(kBundle / "jsonb/table.b");
+    ASSERT_EQ(stored.size(), source.size());
+    EXPECT_NE(stored, source);
+    Data data;
+    data.copy(reinterpret_cast<const unsigned char*>(stored.data()), int64_t(stored.size()));
+    decipherDataFile(data);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(data.getBytes()), size_t(data.getSize())), source);
+    EXPECT_EQ(readText(kBundle / "json/plain.json"), readText(sources / "json/plain.json"));
 }
 
 TEST_F(ContentToolsTest, TheManifestListsEveryFileWithItsSize) {
