@@ -1,7 +1,8 @@
 // 10,000 live particles of one texture on a 640 x 960 headless surface, as one system and as ten systems
 // of 1,000, updated and drawn every frame, beside the floor: the same particles moved by a plain loop,
 // their quads written straight into one buffer and drawn with one glDrawElements per 16,384 quads. Every
-// frame ends with glFinish. Also the time to read and set up a map with one 256 x 256 zlib layer.
+// frame ends with glFinish. Also the time to read and set up a map with one 256 x 256 zlib layer, beside
+// its floor (the layer decoded, inflated and its quads written and sent to GL by hand).
 //
 // The particle cases run 200 frames after 10 untimed ones and report medians over the frames:
 //   engine_ms: the updates (emission, ageing, motion, quads) and the scene's rendering, up to glFinish;
@@ -13,7 +14,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -318,6 +321,29 @@ std::string base64(const std::vector<unsigned char>& bytes) {
     return out;
 }
 
+constexpr int kMapSide = 256;
+constexpr int kCells = kMapSide * kMapSide;
+constexpr int kTileSide = 8;
+
+// The base64 text of the 256 x 256 layer's GIDs (1 to 4, in turn), zlib-compressed.
+const std::string& tmxLayerData() {
+    static const std::string text = [] {
+        std::vector<unsigned char> raw;
+        for (int i = 0; i < kCells; ++i) {
+            const uint32_t gid = 1 + uint32_t(i % 4);
+            for (int shift = 0; shift < 32; shift += 8) {
+                raw.push_back(static_cast<unsigned char>(gid >> shift));
+            }
+        }
+        uLongf packedSize = compressBound(uLong(raw.size()));
+        std::vector<unsigned char> packed(packedSize);
+        compress(packed.data(), &packedSize, raw.data(), uLong(raw.size()));
+        packed.resize(packedSize);
+        return base64(packed);
+    }();
+    return text;
+}
+
 // Reading a map with one 256 x 256 zlib layer of 4 tiles and building its layer node (65,536 quads).
 void BM_TmxLoad256(benchmark::State& state) {
     World* w = world();
@@ -325,18 +351,6 @@ void BM_TmxLoad256(benchmark::State& state) {
         state.SkipWithError("no EGL context");
         return;
     }
-    constexpr int kCells = 256 * 256;
-    std::vector<unsigned char> raw;
-    for (int i = 0; i < kCells; ++i) {
-        const uint32_t gid = 1 + uint32_t(i % 4);
-        for (int shift = 0; shift < 32; shift += 8) {
-            raw.push_back(static_cast<unsigned char>(gid >> shift));
-        }
-    }
-    uLongf packedSize = compressBound(uLong(raw.size()));
-    std::vector<unsigned char> packed(packedSize);
-    compress(packed.data(), &packedSize, raw.data(), uLong(raw.size()));
-    packed.resize(packedSize);
     // The tileset image: 4 tiles of 8 x 8, added to the cache under the name the map gives.
     std::vector<unsigned char> pixels(32 * 8 * 4, 255);
     auto* image = new Image();
@@ -348,7 +362,7 @@ void BM_TmxLoad256(benchmark::State& state) {
         "<tileset firstgid=\"1\" name=\"t\" tilewidth=\"8\" tileheight=\"8\"><image source=\"tiles.png\"/>"
         "</tileset><layer name=\"ground\" width=\"256\" height=\"256\"><data encoding=\"base64\" "
         "compression=\"zlib\">" +
-        base64(packed) + "</data></layer></map>";
+        tmxLayerData() + "</data></layer></map>";
     for (auto _ : state) {
         TMXTiledMap* map = TMXTiledMap::createWithXML(text, "/bench");
         benchmark::DoNotOptimize(map);
@@ -357,6 +371,86 @@ void BM_TmxLoad256(benchmark::State& state) {
             break;
         }
         PoolManager::getInstance()->getCurrentPool()->clear();
+    }
+    state.SetItemsProcessed(state.iterations() * kCells);
+}
+
+// The load's floor: the layer's text decoded by a plain base64 loop and inflated in one call, one quad
+// per cell written into one array and sent to a GL buffer beside one index list of 16,384 quads, as the
+// layer's atlas holds them. No XML, no nodes.
+void BM_TmxLoad256Floor(benchmark::State& state) {
+    if (world() == nullptr) {
+        state.SkipWithError("no EGL context");
+        return;
+    }
+    const std::string& text = tmxLayerData();
+    int8_t digit[256];
+    std::fill(std::begin(digit), std::end(digit), int8_t(-1));
+    const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    for (int i = 0; i < 64; ++i) {
+        digit[uint8_t(alphabet[i])] = int8_t(i);
+    }
+    std::vector<uint16_t> indices;
+    for (int q = 0; q < kQuadsPerDraw; ++q) {
+        for (int index : {0, 1, 2, 3, 2, 1}) {
+            indices.push_back(uint16_t(q * 4 + index));
+        }
+    }
+    const ColorRGBA white(255, 255, 255, 255);
+    for (auto _ : state) {
+        std::vector<unsigned char> packed;
+        packed.reserve(text.size() / 4 * 3);
+        uint32_t bits = 0;
+        int held = 0;
+        for (const char c : text) {
+            const int8_t d = digit[uint8_t(c)];
+            if (d < 0) {
+                continue;
+            }
+            bits = bits << 6 | uint32_t(d);
+            held += 6;
+            if (held >= 8) {
+                held -= 8;
+                packed.push_back(static_cast<unsigned char>(bits >> held));
+            }
+        }
+        std::vector<uint32_t> gids(kCells);
+        uLongf size = uLongf(kCells * sizeof(uint32_t));
+        if (uncompress(reinterpret_cast<Bytef*>(gids.data()), &size, packed.data(), uLong(packed.size())) !=
+                Z_OK ||
+            size != kCells * sizeof(uint32_t)) {
+            state.SkipWithError("the layer did not inflate");
+            break;
+        }
+        std::vector<TexturedQuad> quads(kCells);
+        size_t used = 0;
+        for (int cell = 0; cell < kCells; ++cell) {
+            const uint32_t gid = gids[size_t(cell)];
+            if (gid == 0) {
+                continue;
+            }
+            const float u0 = float(gid - 1) * 0.25f;
+            const float u1 = u0 + 0.25f;
+            const float x = float(cell % kMapSide * kTileSide);
+            const float y = float((kMapSide - 1 - cell / kMapSide) * kTileSide);
+            TexturedQuad& q = quads[used++];
+            q.bl = {Vec3(x, y, 0), white, Vec2(u0, 1)};
+            q.br = {Vec3(x + kTileSide, y, 0), white, Vec2(u1, 1)};
+            q.tl = {Vec3(x, y + kTileSide, 0), white, Vec2(u0, 0)};
+            q.tr = {Vec3(x + kTileSide, y + kTileSide, 0), white, Vec2(u1, 0)};
+        }
+        GLuint buffers[2] = {0, 0};
+        glGenBuffers(2, buffers);
+        GLStateCache::bindVAO(0);
+        glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(used * sizeof(TexturedQuad)), quads.data(), GL_DYNAMIC_DRAW);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(uint16_t)), indices.data(),
+                     GL_STATIC_DRAW);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        glDeleteBuffers(2, buffers);
+        benchmark::DoNotOptimize(quads.data());
     }
     state.SetItemsProcessed(state.iterations() * kCells);
 }
@@ -370,5 +464,6 @@ BENCHMARK(BM_ParticleSystems)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParticleFloor)->Iterations(kTimedFrames)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TmxLoad256)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_TmxLoad256Floor)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace

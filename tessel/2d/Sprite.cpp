@@ -773,8 +773,13 @@ void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
     const Camera* camera = Camera::getVisitingCamera();
     const Scene* scene = _director->getRunningScene();
     const bool defaultCamera = camera != nullptr && scene != nullptr && camera == scene->getDefaultCamera();
-    if (!defaultCamera || (flags & FLAGS_TRANSFORM_DIRTY) != 0 || camera->isViewProjectionUpdated()) {
-        _insideBounds = renderer->checkVisibility(transform, _contentSize);
+    // The bounds follow the transform; a moved camera re-tests them without transforming anything.
+    const bool moved = (flags & FLAGS_TRANSFORM_DIRTY) != 0;
+    if (moved || !defaultCamera) {
+        _cullBounds = CullBounds::of(transform, _contentSize);
+    }
+    if (moved || !defaultCamera || camera->isViewProjectionUpdated()) {
+        _insideBounds = renderer->isVisible(_cullBounds);
     }
     if (!_insideBounds) {
         return;

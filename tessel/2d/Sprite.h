@@ -15,6 +15,7 @@
 #include "math/Rect.h"
 #include "math/Size.h"
 #include "math/Vec2.h"
+#include "renderer/CullBounds.h"
 #include "renderer/TextureProtocol.h"
 #include "renderer/TexturedVertex.h"
 #include "renderer/TrianglesCommand.h"
@@ -221,6 +222,8 @@ protected:
     bool _recursiveDirty = false;
     bool _shouldBeHidden = false;
     bool _insideBounds = true;
+    // Where the sprite lay when its transform last changed, for the visibility test.
+    CullBounds _cullBounds;
     bool _opacityModifyRGB = false;
     bool _flippedX = false;
     bool _flippedY = false;

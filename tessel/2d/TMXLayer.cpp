@@ -55,9 +55,11 @@ bool TMXLayer::initWithTilesetInfo(TMXTilesetInfo* tilesetInfo, TMXLayerInfo* la
     TS_FAIL_IF(texture == nullptr, false, "tmx: layer '%s' left out: tileset image '%s' cannot be loaded",
                layerInfo->name.c_str(), tilesetInfo->sourceImage.c_str());
     const double cells = double(layerInfo->layerSize.width) * double(layerInfo->layerSize.height);
-    // The atlas addresses at most TextureAtlas::kMaxCapacity quads (16-bit indices): a larger layer
-    // starts there, and its tiles past that many are left out with the batch node's log line.
-    const int64_t capacity = std::min<int64_t>(int64_t(cells * 0.35 + 1), TextureAtlas::kMaxCapacity);
+    // One quad per non-empty cell, so the atlas is sized once rather than grown (and re-uploaded) while
+    // the tiles are written. The reader's largest layer fits TextureAtlas::kMaxCapacity.
+    const auto filled = std::count_if(layerInfo->tiles.begin(), layerInfo->tiles.end(),
+                                      [](uint32_t gid) { return gid != 0; });
+    const int64_t capacity = std::clamp<int64_t>(int64_t(filled), 1, TextureAtlas::kMaxCapacity);
     if (!SpriteBatchNode::initWithTexture(texture, capacity)) {
         return false;
     }

@@ -738,21 +738,20 @@ bool Renderer::checkVisibility(const Mat4& transform, const Size& size) const {
     if (hooks == nullptr || !hooks->isVisitingDefaultCamera()) {
         return true;
     }
+    return isVisible(CullBounds::of(transform, size));
+}
+
+bool Renderer::isVisible(const CullBounds& bounds) const {
+    const RendererCameraHooks* hooks = RendererCameraHooks::get();
+    if (hooks == nullptr || !hooks->isVisitingDefaultCamera()) {
+        return true;
+    }
     Rect visible = hooks->getVisibleRect();
-
-    const float hx = size.width / 2.0f;
-    const float hy = size.height / 2.0f;
-    Vec3 centre(hx, hy, 0.0f);
-    transform.transformPoint(&centre);
-    const Vec2 projected = hooks->projectWithVisitingCamera(centre);
-
-    const float* m = transform.m;
-    const float w = std::max(std::fabs(hx * m[0] + hy * m[4]), std::fabs(hx * m[0] - hy * m[4]));
-    const float h = std::max(std::fabs(hx * m[1] + hy * m[5]), std::fabs(hx * m[1] - hy * m[5]));
-    visible.origin.x -= w;
-    visible.origin.y -= h;
-    visible.size.width += w * 2.0f;
-    visible.size.height += h * 2.0f;
+    const Vec2 projected = hooks->projectWithVisitingCamera(bounds.centre);
+    visible.origin.x -= bounds.halfWidth;
+    visible.origin.y -= bounds.halfHeight;
+    visible.size.width += bounds.halfWidth * 2.0f;
+    visible.size.height += bounds.halfHeight * 2.0f;
     return visible.containsPoint(projected);
 }
 

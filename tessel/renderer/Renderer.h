@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/Types.h"
+#include "renderer/CullBounds.h"
 #include "renderer/RenderQueue.h"
 #include "renderer/TexturedVertex.h"
 
@@ -84,6 +85,9 @@ public:
     /// default camera visiting, whether its centre projects inside the visible rectangle grown by its
     /// half extents; true in every other case (no scene, a user camera, no camera hooks).
     bool checkVisibility(const Mat4& transform, const Size& size) const;
+    /// checkVisibility for bounds a node computed when its transform last changed: the camera's visible
+    /// rectangle, grown by the half extents, holds the projected centre.
+    bool isVisible(const CullBounds& bounds) const;
 
     /// The screen's one clear colour. Once the view has a default frame buffer this is that frame
     /// buffer's colour: setting either sets both, and a colour set before the frame buffer existed

@@ -24,6 +24,7 @@ namespace {
 
 constexpr size_t kQuadBytes = sizeof(TexturedQuad);
 constexpr size_t kIndicesPerQuad = 6;
+constexpr size_t kVerticesPerQuad = 4;
 
 bool isAddressableCapacity(int64_t capacity) {
     return capacity >= 0 && capacity <= TextureAtlas::kMaxCapacity;
@@ -50,12 +51,29 @@ void TextureAtlas::freeArrays() {
     std::free(_indices);
     _quads = nullptr;
     _indices = nullptr;
+    _indexedQuads = 0;
+}
+
+bool TextureAtlas::allocateIndices() {
+    const int64_t indexed = std::min(_capacity, kQuadsPerDraw);
+    if (indexed == _indexedQuads && (_indices != nullptr || indexed == 0)) {
+        return true;
+    }
+    auto* indices =
+        static_cast<uint16_t*>(std::realloc(_indices, sizeof(uint16_t) * kIndicesPerQuad * size_t(indexed)));
+    if (indices == nullptr) {
+        return false;
+    }
+    _indices = indices;
+    _indexedQuads = indexed;
+    setupIndices();
+    return true;
 }
 
 bool TextureAtlas::initWithTexture(Texture2D* texture, int64_t capacity) {
     TS_ASSERT(_buffersVBO[0] == 0 && _buffersVBO[1] == 0, "TextureAtlas::initWithTexture called twice");
     TS_FAIL_IF(!isAddressableCapacity(capacity), false,
-               "textureatlas: capacity %lld refused, 16-bit indices address 0 to %lld quads",
+               "textureatlas: capacity %lld refused, an atlas holds 0 to %lld quads",
                static_cast<long long>(capacity), static_cast<long long>(kMaxCapacity));
     _totalQuads = 0;
     _capacity = capacity;
@@ -64,8 +82,7 @@ bool TextureAtlas::initWithTexture(Texture2D* texture, int64_t capacity) {
 
     if (capacity > 0) {
         _quads = static_cast<TexturedQuad*>(std::calloc(size_t(capacity), kQuadBytes));
-        _indices = static_cast<uint16_t*>(std::calloc(size_t(capacity) * kIndicesPerQuad, sizeof(uint16_t)));
-        if (_quads == nullptr || _indices == nullptr) {
+        if (_quads == nullptr || !allocateIndices()) {
             log("textureatlas: out of memory for %lld quads", static_cast<long long>(capacity));
             freeArrays();
             _capacity = 0;
@@ -74,7 +91,6 @@ bool TextureAtlas::initWithTexture(Texture2D* texture, int64_t capacity) {
         }
     }
 
-    setupIndices();
     _usesVAO = GLExtensions::hasVertexArrayObject();
     if (_usesVAO) {
         setupVBOandVAO();
@@ -87,7 +103,7 @@ bool TextureAtlas::initWithTexture(Texture2D* texture, int64_t capacity) {
 }
 
 void TextureAtlas::setupIndices() {
-    for (int64_t i = 0; i < _capacity; ++i) {
+    for (int64_t i = 0; i < _indexedQuads; ++i) {
         uint16_t* index = _indices + i * int64_t(kIndicesPerQuad);
         const auto first = uint16_t(i * 4);
         index[0] = first;
@@ -111,13 +127,17 @@ void TextureAtlas::setupVBOandVAO() {
     TS_GL_CHECK(glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_COLOR));
     TS_GL_CHECK(glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_TEX_COORD));
     pointTexturedVertexAttribs();
-    TS_GL_CHECK(glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]));
-    TS_GL_CHECK(glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                             GLsizeiptr(sizeof(uint16_t) * kIndicesPerQuad * size_t(_capacity)), _indices,
-                             GL_STATIC_DRAW));
+    uploadIndices();
     GLStateCache::bindVAO(0);
     TS_GL_CHECK(glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0));
     TS_GL_CHECK(glBindBuffer(GL_ARRAY_BUFFER, 0));
+}
+
+void TextureAtlas::uploadIndices() {
+    TS_GL_CHECK(glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]));
+    TS_GL_CHECK(glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                             GLsizeiptr(sizeof(uint16_t) * kIndicesPerQuad * size_t(_indexedQuads)), _indices,
+                             GL_STATIC_DRAW));
 }
 
 void TextureAtlas::mapBuffers() {
@@ -127,10 +147,7 @@ void TextureAtlas::mapBuffers() {
     TS_GL_CHECK(
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(kQuadBytes * size_t(_capacity)), _quads, GL_DYNAMIC_DRAW));
     TS_GL_CHECK(glBindBuffer(GL_ARRAY_BUFFER, 0));
-    TS_GL_CHECK(glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]));
-    TS_GL_CHECK(glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                             GLsizeiptr(sizeof(uint16_t) * kIndicesPerQuad * size_t(_capacity)), _indices,
-                             GL_STATIC_DRAW));
+    uploadIndices();
     TS_GL_CHECK(glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0));
 }
 
@@ -199,7 +216,7 @@ bool TextureAtlas::resizeCapacity(int64_t capacity) {
         return true;
     }
     TS_FAIL_IF(!isAddressableCapacity(capacity), false,
-               "textureatlas: capacity %lld refused, 16-bit indices address 0 to %lld quads",
+               "textureatlas: capacity %lld refused, an atlas holds 0 to %lld quads",
                static_cast<long long>(capacity), static_cast<long long>(kMaxCapacity));
     const int64_t oldCapacity = _capacity;
     _totalQuads = std::min(_totalQuads, capacity);
@@ -218,12 +235,7 @@ bool TextureAtlas::resizeCapacity(int64_t capacity) {
                             kQuadBytes * size_t(capacity - oldCapacity));
             }
         }
-        auto* indices = static_cast<uint16_t*>(
-            std::realloc(_indices, sizeof(uint16_t) * kIndicesPerQuad * size_t(capacity)));
-        if (indices != nullptr) {
-            _indices = indices;
-        }
-        allocated = quads != nullptr && indices != nullptr;
+        allocated = quads != nullptr && allocateIndices();
     }
     if (!allocated) {
         log("textureatlas: out of memory resizing to %lld quads", static_cast<long long>(capacity));
@@ -232,7 +244,6 @@ bool TextureAtlas::resizeCapacity(int64_t capacity) {
         _capacity = 0;
         return false;
     }
-    setupIndices();
     mapBuffers();
     _dirty = true;
     return true;
@@ -252,10 +263,8 @@ void TextureAtlas::drawNumberOfQuads(int64_t count, int64_t first) {
 
     GLStateCache::bindTexture2D(_texture != nullptr ? _texture->getName() : 0);
     const size_t usedBytes = kQuadBytes * size_t(_totalQuads);
-    const auto* indexOffset =
-        reinterpret_cast<const void*>(sizeof(uint16_t) * kIndicesPerQuad * size_t(first));
-    const auto indexCount = GLsizei(count * int64_t(kIndicesPerQuad));
 
+    int64_t draws = 0;
     if (_usesVAO) {
         if (_dirty) {
             TS_GL_CHECK(glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]));
@@ -276,7 +285,7 @@ void TextureAtlas::drawNumberOfQuads(int64_t count, int64_t first) {
             _dirty = false;
         }
         GLStateCache::bindVAO(_vao);
-        TS_GL_CHECK(glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_SHORT, indexOffset));
+        draws = drawRuns(count, first);
         GLStateCache::bindVAO(0);
     } else {
         TS_GL_CHECK(glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]));
@@ -287,16 +296,44 @@ void TextureAtlas::drawNumberOfQuads(int64_t count, int64_t first) {
         GLStateCache::enableVertexAttribs(kTexturedVertexAttribs);
         pointTexturedVertexAttribs();
         TS_GL_CHECK(glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]));
-        TS_GL_CHECK(glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_SHORT, indexOffset));
+        draws = drawRuns(count, first);
         TS_GL_CHECK(glBindBuffer(GL_ARRAY_BUFFER, 0));
         TS_GL_CHECK(glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0));
     }
 
     Renderer* renderer = Director::getInstance()->getRenderer();
     if (renderer != nullptr) {
-        renderer->addDrawnBatches(1);
+        renderer->addDrawnBatches(uint64_t(draws));
         renderer->addDrawnVertices(count * int64_t(kIndicesPerQuad));
     }
+}
+
+int64_t TextureAtlas::drawRuns(int64_t count, int64_t first) {
+    // The vertex arrays are pointed at vertex 0 on entry (the VAO's own state, or the plain path's
+    // pointers): a block past the first is drawn with them moved to its first vertex, and put back.
+    int64_t pointedBlock = 0;
+    int64_t draws = 0;
+    for (int64_t done = 0; done < count; ++draws) {
+        const int64_t quad = first + done;
+        const int64_t block = quad / kQuadsPerDraw;
+        const int64_t local = quad - block * kQuadsPerDraw;
+        const int64_t quads = std::min(count - done, kQuadsPerDraw - local);
+        if (block != pointedBlock) {
+            TS_GL_CHECK(glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]));
+            pointTexturedVertexAttribs(size_t(block * kQuadsPerDraw) * kVerticesPerQuad);
+            pointedBlock = block;
+        }
+        const auto* indexOffset =
+            reinterpret_cast<const void*>(sizeof(uint16_t) * kIndicesPerQuad * size_t(local));
+        TS_GL_CHECK(glDrawElements(GL_TRIANGLES, GLsizei(quads * int64_t(kIndicesPerQuad)), GL_UNSIGNED_SHORT,
+                                   indexOffset));
+        done += quads;
+    }
+    if (pointedBlock != 0) {
+        pointTexturedVertexAttribs();
+        TS_GL_CHECK(glBindBuffer(GL_ARRAY_BUFFER, 0));
+    }
+    return draws;
 }
 
 std::string TextureAtlas::getDescription() const {

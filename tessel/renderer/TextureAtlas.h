@@ -1,6 +1,7 @@
 // An array of textured quads that share one texture, with their index list and GL buffers, drawn a
-// run at a time in one draw call. Sprite batch nodes, atlas nodes and labels keep their quads here and
-// queue a BatchCommand that draws them. The quads reach GL only when they changed.
+// run at a time, one draw call per kQuadsPerDraw quads. Sprite batch nodes, atlas nodes, labels and tile
+// layers keep their quads here and queue a BatchCommand that draws them. The quads reach GL only when
+// they changed.
 #pragma once
 
 #include <GLES2/gl2.h>
@@ -17,9 +18,12 @@ class Texture2D;
 
 class TextureAtlas : public Ref {
 public:
-    /// Quads the 16-bit index list can address (4 vertices each, 65536 vertices): larger capacities
-    /// are refused, since their later quads could never be drawn.
-    static constexpr int64_t kMaxCapacity = 65536 / 4;
+    /// Quads one draw call addresses with 16-bit indices (4 vertices each, 65536 vertices). Larger
+    /// atlases draw in several calls, each with the vertex arrays pointed at its first quad, so the one
+    /// index list of this many quads serves every call and any ES 2.0 GPU (no 32-bit index extension).
+    static constexpr int64_t kQuadsPerDraw = 65536 / 4;
+    /// The largest capacity taken: the cells of a 4096 x 4096 tile layer, the largest map layer read.
+    static constexpr int64_t kMaxCapacity = int64_t(1) << 24;
 
     /// No arrays, no texture, not dirty. Call initWithTexture before anything else.
     TextureAtlas();
@@ -47,8 +51,11 @@ public:
     /// The quad array (capacity entries) for writing; marks the atlas dirty. Callers that fill slots
     /// here declare them with increaseTotalQuadsWith. The pointer is valid until resizeCapacity.
     TexturedQuad* getQuads();
-    /// The six indices of every quad of the capacity: quad i uses 4i, 4i+1, 4i+2, 4i+3, 4i+2, 4i+1.
+    /// The six indices of each of the first min(capacity, kQuadsPerDraw) quads: quad i uses 4i, 4i+1,
+    /// 4i+2, 4i+3, 4i+2, 4i+1. Later quads are drawn through the same indices from a later first vertex.
     const uint16_t* getIndices() const { return _indices; }
+    /// How many quads getIndices holds: min(capacity, kQuadsPerDraw).
+    int64_t getIndexedQuads() const { return _indexedQuads; }
 
     /// Whether the quads changed since they were last sent to GL.
     bool isDirty() const { return _dirty; }
@@ -78,10 +85,11 @@ public:
 
     /// drawNumberOfQuads(getTotalQuads(), 0).
     void drawQuads();
-    /// Draws `count` quads from slot `first` with the atlas's texture on unit 0, in one draw call,
-    /// uploading the quads first when they are dirty; counts one draw call and count x 6 vertices in
-    /// the director's renderer. The caller has made its program current and set blending. Nothing
-    /// (logged) when the run leaves the capacity; nothing for a count of 0. Main thread.
+    /// Draws `count` quads from slot `first` with the atlas's texture on unit 0, in one draw call per
+    /// block of kQuadsPerDraw slots the run touches, uploading the quads first when they are dirty;
+    /// counts those draw calls and count x 6 vertices in the director's renderer. The caller has made its
+    /// program current and set blending. Nothing (logged) when the run leaves the capacity; nothing for a
+    /// count of 0. Main thread.
     void drawNumberOfQuads(int64_t count, int64_t first);
 
     /// "<TextureAtlas | totalQuads = N>".
@@ -92,6 +100,10 @@ private:
     void setupVBOandVAO();
     void mapBuffers();
     void freeArrays();
+    bool allocateIndices();
+    void uploadIndices();
+    // Issues the draw calls of a run (one per block of kQuadsPerDraw slots); returns how many.
+    int64_t drawRuns(int64_t count, int64_t first);
 
     uint16_t* _indices = nullptr;
     GLuint _vao = 0;
@@ -102,6 +114,7 @@ private:
     bool _usesVAO = false;
     int64_t _totalQuads = 0;
     int64_t _capacity = 0;
+    int64_t _indexedQuads = 0;
     Texture2D* _texture = nullptr;
     TexturedQuad* _quads = nullptr;
 };

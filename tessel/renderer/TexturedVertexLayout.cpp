@@ -9,14 +9,18 @@
 
 namespace tessel {
 
-void pointTexturedVertexAttribs() {
+void pointTexturedVertexAttribs(size_t firstVertex) {
     constexpr GLsizei kStride = sizeof(TexturedVertex);
-    TS_GL_CHECK(glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, kStride,
-                                      reinterpret_cast<const void*>(offsetof(TexturedVertex, vertices))));
-    TS_GL_CHECK(glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, kStride,
-                                      reinterpret_cast<const void*>(offsetof(TexturedVertex, colors))));
-    TS_GL_CHECK(glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, kStride,
-                                      reinterpret_cast<const void*>(offsetof(TexturedVertex, texCoords))));
+    const size_t base = firstVertex * sizeof(TexturedVertex);
+    TS_GL_CHECK(
+        glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, kStride,
+                              reinterpret_cast<const void*>(base + offsetof(TexturedVertex, vertices))));
+    TS_GL_CHECK(
+        glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, kStride,
+                              reinterpret_cast<const void*>(base + offsetof(TexturedVertex, colors))));
+    TS_GL_CHECK(
+        glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, kStride,
+                              reinterpret_cast<const void*>(base + offsetof(TexturedVertex, texCoords))));
 }
 
 } // namespace tessel

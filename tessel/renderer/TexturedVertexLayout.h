@@ -2,6 +2,7 @@
 // bound array buffer. The renderer's batches and the texture atlas draw from such buffers.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "renderer/GLProgram.h"
@@ -14,7 +15,9 @@ constexpr uint32_t kTexturedVertexAttribs = (1u << GLProgram::VERTEX_ATTRIB_POSI
                                             (1u << GLProgram::VERTEX_ATTRIB_COLOR) |
                                             (1u << GLProgram::VERTEX_ATTRIB_TEX_COORD);
 
-/// Points the three attributes at the bound array buffer laid out as TexturedVertex. Main thread.
-void pointTexturedVertexAttribs();
+/// Points the three attributes at the bound array buffer laid out as TexturedVertex, from the vertex
+/// `firstVertex` on (so that 16-bit indices can address a run of vertices deeper in the buffer). Main
+/// thread.
+void pointTexturedVertexAttribs(size_t firstVertex = 0);
 
 } // namespace tessel

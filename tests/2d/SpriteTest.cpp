@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "2d/Camera.h"
 #include "2d/Scene.h"
 #include "2d/SpriteFrame.h"
 #include "2d/SpriteFrameCache.h"
@@ -317,6 +319,46 @@ TEST_F(SpriteTest, OnlySpritesInsideTheVisibleRectangleQueueTheirTriangles) {
     }
     // Unmoved, the last answer stands and it draws again.
     EXPECT_EQ(renderScene(), 1u);
+}
+
+TEST_F(SpriteTest, CullingFollowsEveryMoveOfTheSpriteItsParentAndTheCamera) {
+    // Each step changes one thing, and the sprite's answer must follow it: a stale cached bound would
+    // keep the previous one.
+    loadSheet(1);
+    Node* parent = Node::create();
+    scene()->addChild(parent);
+    Sprite* sprite = Sprite::createWithSpriteFrameName("upright.png");
+    ASSERT_NE(sprite, nullptr);
+    sprite->setPositionXY(32, 32);
+    parent->addChild(sprite);
+    Camera* camera = scene()->getDefaultCamera();
+    ASSERT_NE(camera, nullptr);
+    const Vec2 cameraHome = camera->getPosition();
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        bool drawn;
+    };
+    const Step steps[] = {
+        {"inside", [] {}, true},
+        {"the sprite moved out", [&] { sprite->setPositionXY(200, 32); }, false},
+        {"the sprite moved back", [&] { sprite->setPositionXY(32, 32); }, true},
+        {"the parent moved out", [&] { parent->setPositionXY(200, 0); }, false},
+        {"the parent moved back", [&] { parent->setPositionXY(0, 0); }, true},
+        {"the camera moved away", [&] { camera->setPositionXY(cameraHome.x + 200, cameraHome.y); }, false},
+        {"the sprite followed the camera", [&] { sprite->setPositionXY(232, 32); }, true},
+        {"the camera moved home", [&] { camera->setPositionXY(cameraHome.x, cameraHome.y); }, false},
+        {"the sprite left of the screen", [&] { sprite->setPositionXY(-40, 32); }, false},
+        {"the sprite scaled over the edge", [&] { sprite->setScale(12.0f); }, true},
+        {"the sprite scaled back", [&] { sprite->setScale(1.0f); }, false},
+        {"nothing changed", [] {}, false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        EXPECT_EQ(renderScene(), step.drawn ? 1u : 0u);
+        EXPECT_EQ(sprite->isInsideBounds(), step.drawn);
+    }
 }
 
 TEST_F(SpriteTest, AThousandSpritesOfOneSheetDrawInOneCallAndOtherTexturesBreakTheBatch) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -227,6 +228,42 @@ TEST_F(TMXTiledMapTest, RemovingATileEmptiesItsCell) {
     layer->removeChild(nullptr);
     EXPECT_EQ(layer->getTextureAtlas()->getTotalQuads(), 1);
     tile->setBatchNode(nullptr);
+}
+
+TEST_F(TMXTiledMapTest, DrawsEveryTileOfALayerPastWhatOneDrawCallAddresses) {
+    // 256 x 256 white tiles, the last row (the bottom one on screen) showing the quadrant tile: on the
+    // 64 x 64 surface only the bottom eight rows show, and all of them lie in the atlas's last block.
+    constexpr int kSide = 256;
+    std::vector<uint32_t> gids(size_t(kSide) * kSide, 2);
+    std::fill(gids.end() - kSide, gids.end(), 1u);
+    TMXTiledMap* map = TMXTiledMap::createWithXML(
+        tmxMap("orthogonal", kSide, kSide, tmxTileset(1) + tmxLayer("l", kSide, kSide, tmxXmlData(gids))),
+        folder.path().string());
+    ASSERT_NE(map, nullptr);
+    scene()->addChild(map);
+    TMXLayer* layer = layerAt(map, 0);
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(layer->getTextureAtlas()->getTotalQuads(), kSide * kSide);
+    ASSERT_EQ(layer->getAtlasIndexArray().size(), size_t(kSide) * kSide);
+    EXPECT_EQ(layer->getAtlasIndexArray().back(), int64_t(kSide) * kSide - 1);
+    EXPECT_EQ(renderScene(), uint64_t(kSide * kSide / TextureAtlas::kQuadsPerDraw))
+        << "one draw call per block of 16-bit indices";
+    for (int x = 0; x < 64; x += 8) {
+        SCOPED_TRACE(x);
+        EXPECT_TRUE(quadrantsAre(quadrantsAt(x, 0), kUpright));
+        EXPECT_EQ(pixelAt(x + 4, 12), kWhite) << "the row above";
+    }
+
+    // Removing a tile of the last row empties its cell; the tiles after it still draw.
+    Sprite* tile = Sprite::createEmpty();
+    tile->setBatchNode(layer);
+    tile->setAtlasIndex(int64_t(kSide) * kSide - kSide);
+    layer->removeChild(tile);
+    EXPECT_EQ(layer->getTiles()[size_t(kSide) * kSide - kSide], 0u);
+    renderScene();
+    EXPECT_EQ(pixelAt(4, 4), kClear);
+    EXPECT_TRUE(quadrantsAre(quadrantsAt(8, 0), kUpright));
+    scene()->removeChild(map);
 }
 
 TEST_F(TMXTiledMapTest, DrawsNothingForGidsOutsideTheTilesetImage) {

@@ -1,6 +1,7 @@
 // The texture atlas: its index pattern and quad editing, the refusals of indices and capacities it
 // cannot hold, and its drawing on the headless context on both GL paths (VAO with a mapped buffer, and
-// plain buffers), counted by the renderer and read back from the surface.
+// plain buffers), also past what one 16-bit index list addresses, counted by the renderer and read back
+// from the surface.
 #include "renderer/TextureAtlas.h"
 
 #include <GLES2/gl2ext.h>
@@ -8,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -178,9 +180,9 @@ TEST_F(TextureAtlasTest, RefusesIndicesAndCapacitiesOutsideWhatItHolds) {
          "3 quads in use plus 2"},
         {"fewer than no quads in use", [](TextureAtlas& a) { return a.increaseTotalQuadsWith(-4); },
          "3 quads in use plus -4"},
-        {"a capacity 16-bit indices cannot address",
+        {"a capacity past the largest atlas",
          [](TextureAtlas& a) { return a.resizeCapacity(TextureAtlas::kMaxCapacity + 1); },
-         "capacity 16385 refused"},
+         "capacity 16777217 refused"},
         {"a negative capacity", [](TextureAtlas& a) { return a.resizeCapacity(-1); }, "capacity -1 refused"},
         {"a draw past the capacity",
          [](TextureAtlas& a) {
@@ -219,8 +221,12 @@ TEST_F(TextureAtlasTest, RefusesIndicesAndCapacitiesOutsideWhatItHolds) {
         int64_t capacity;
         bool accepted;
     };
-    const InitRow inits[] = {
-        {TextureAtlas::kMaxCapacity, true}, {TextureAtlas::kMaxCapacity + 1, false}, {0, true}, {-3, false}};
+    // The largest capacity itself would take 1.5 GiB here: a capacity past what one 16-bit index list
+    // addresses stands for the accepted side.
+    const InitRow inits[] = {{TextureAtlas::kQuadsPerDraw * 2 + 1, true},
+                             {TextureAtlas::kMaxCapacity + 1, false},
+                             {0, true},
+                             {-3, false}};
     Texture2D* texture = whiteTexture();
     for (const InitRow& init : inits) {
         SCOPED_TRACE(init.capacity);
@@ -318,6 +324,75 @@ TEST_P(TextureAtlasDrawTest, DrawsManyQuadsInOneCallAndUploadsOnlyWhatChanged) {
     renderer->clearDrawStats();
     atlas->drawNumberOfQuads(0, 0);
     EXPECT_EQ(renderer->getDrawnBatches(), 0u);
+
+    atlas->release();
+    texture->release();
+    renderer->clearDrawStats();
+}
+
+TEST_P(TextureAtlasDrawTest, DrawsQuadsPastTheSixteenBitRangeInOneCallPerBlock) {
+    if (plainPath()) {
+        usePlainBuffers();
+        if (HasFatalFailure()) {
+            return;
+        }
+    }
+    Renderer* renderer = Director::getInstance()->getRenderer();
+    GLProgram* program =
+        GLProgramCache::getInstance()->getGLProgram(GLProgram::kShaderNamePositionTextureColor);
+    ASSERT_NE(program, nullptr);
+    Texture2D* texture = whiteTexture();
+
+    // Two whole blocks of 16-bit indices and part of a third; the slots between the marked ones stay
+    // zeroed, so they draw nothing.
+    constexpr int64_t kBlock = TextureAtlas::kQuadsPerDraw;
+    constexpr int64_t kCapacity = kBlock * 2 + 8;
+    auto* atlas = new TextureAtlas();
+    ASSERT_TRUE(atlas->initWithTexture(texture, kCapacity));
+    EXPECT_EQ(atlas->getIndexedQuads(), kBlock) << "one index list serves every block";
+    struct Mark {
+        int64_t slot;
+        int x;
+        uint32_t pixel;
+    };
+    const Mark marks[] = {
+        {0, 0, kRed}, {kBlock - 1, 8, kGreen}, {kBlock, 16, kBlue}, {kCapacity - 1, 24, kRed}};
+    const ColorRGBA colours[] = {ColorRGBA::RED, ColorRGBA::GREEN, ColorRGBA::BLUE, ColorRGBA::RED};
+    for (size_t i = 0; i < std::size(marks); ++i) {
+        ASSERT_TRUE(atlas->updateQuad(makeQuad(float(marks[i].x), 0, 8, 8, colours[i]), marks[i].slot));
+    }
+    ASSERT_EQ(atlas->getTotalQuads(), kCapacity);
+    program->use();
+    program->setUniformsForBuiltins(Mat4());
+    GLStateCache::blendFunc(GL_ONE, GL_ZERO);
+
+    struct Run {
+        const char* name;
+        int64_t count, first;
+        uint64_t draws;
+        bool drawn[4];
+    };
+    const Run runs[] = {
+        {"every quad", kCapacity, 0, 3, {true, true, true, true}},
+        {"across the first boundary", 2, kBlock - 1, 2, {false, true, true, false}},
+        {"inside the second block", 1, kBlock, 1, {false, false, true, false}},
+        // After a later block, the arrays point at the first quad again.
+        {"the first quad after a later block", 1, 0, 1, {true, false, false, false}},
+        {"the last quad", 1, kCapacity - 1, 1, {false, false, false, true}},
+    };
+    for (const Run& run : runs) {
+        SCOPED_TRACE(run.name);
+        glClear(GL_COLOR_BUFFER_BIT);
+        renderer->clearDrawStats();
+        atlas->drawNumberOfQuads(run.count, run.first);
+        EXPECT_EQ(renderer->getDrawnBatches(), run.draws);
+        EXPECT_EQ(renderer->getDrawnVertices(), uint64_t(run.count) * 6);
+        for (size_t i = 0; i < std::size(marks); ++i) {
+            EXPECT_EQ(pixelAt(marks[i].x + 4, 4), run.drawn[i] ? marks[i].pixel : kNothing) << "mark " << i;
+        }
+        EXPECT_EQ(glInteger(GL_VERTEX_ARRAY_BINDING_OES), 0);
+        EXPECT_EQ(glInteger(GL_ARRAY_BUFFER_BINDING), 0);
+    }
 
     atlas->release();
     texture->release();
