@@ -38,7 +38,7 @@ protected:
         endFrame();
     }
 
-    // The NodeOptions table written for the spec, kept alive in the builder.
+    // The NodeOptions table the case describes, kept alive in the builder.
     const flatbuffers::Table* optionsOf(const NodeOptionsSpec& spec) {
         auto& builder = _file.builder();
         builder.Finish(_file.nodeOptions(spec));
