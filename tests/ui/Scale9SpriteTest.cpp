@@ -9,6 +9,7 @@
 
 #include "2d/Scene.h"
 #include "2d/Sprite.h"
+#include "2d/SpriteFrameCache.h"
 #include "SpriteTestSupport.h"
 #include "support/LogCapture.h"
 
@@ -93,6 +94,33 @@ TEST_F(Scale9Drawing, ANinePatchImageGivesTheSamePixelsWithoutItsMarkers) {
     Scale9Sprite* sprite = Scale9Sprite::createWithFile(folder.file("nine.9.png"));
     ASSERT_NE(sprite, nullptr);
     EXPECT_TRUE(sizeIs(sprite->getContentSize(), 90, 90)) << "the marker border is not content";
+    show(sprite);
+    expectRegions();
+}
+
+TEST_F(Scale9Drawing, ARotatedSheetFrameGivesTheSamePixelsAsTheFile) {
+    // The 90 x 90 picture stored turned 90 degrees clockwise at (3, 5) of a sheet: its top row is the
+    // stored right column.
+    const SheetImage picture = nineRegions(false);
+    SheetImage sheet(128, 128, kClear);
+    for (int sy = 0; sy < 90; ++sy) {
+        for (int sx = 0; sx < 90; ++sx) {
+            sheet.at(3 + sx, 5 + sy) = picture.pixels[size_t((89 - sx) * 90 + sy)];
+        }
+    }
+    ASSERT_TRUE(writePng(folder.path() / "nine-sheet.png", sheet));
+    const std::string frame = plistDict({{"frame", plistString("{{3,5},{90,90}}")},
+                                         {"offset", plistString("{0,0}")},
+                                         {"rotated", plistBool(true)},
+                                         {"sourceSize", plistString("{90,90}")}});
+    const std::string metadata = plistDict({{"format", plistInteger(2)}, {"size", plistString("{128,128}")}});
+    ASSERT_TRUE(writeText(
+        folder.path() / "nine-sheet.plist",
+        plistDocument(plistDict({{"frames", plistDict({{"nine.png", frame}})}, {"metadata", metadata}}))));
+    SpriteFrameCache::getInstance()->addSpriteFramesWithFile(folder.file("nine-sheet.plist"));
+    Scale9Sprite* sprite = Scale9Sprite::createWithSpriteFrameName("nine.png");
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_TRUE(sizeIs(sprite->getContentSize(), 90, 90));
     show(sprite);
     expectRegions();
 }
