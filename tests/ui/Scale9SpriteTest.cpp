@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "2d/Scene.h"
 #include "2d/Sprite.h"
@@ -123,6 +124,57 @@ TEST_F(Scale9Drawing, ARotatedSheetFrameGivesTheSamePixelsAsTheFile) {
     EXPECT_TRUE(sizeIs(sprite->getContentSize(), 90, 90));
     show(sprite);
     expectRegions();
+}
+
+// A trimmed frame draws where its untrimmed picture would: the picture's top 6 rows and right 4 columns
+// are transparent, so the sheet stores the 86 x 84 rest, turned 90 degrees clockwise, with the offset
+// (-2, -3) (y up) that places it back in the 90 x 90 box.
+TEST_F(Scale9Drawing, ARotatedTrimmedSheetFrameDrawsLikeItsUntrimmedPicture) {
+    SheetImage picture = nineRegions(false);
+    picture.fill(0, 0, 90, 6, kClear);
+    picture.fill(86, 0, 4, 90, kClear);
+    writePng(folder.file("margins.png"), picture);
+    show(Scale9Sprite::createWithFile(folder.file("margins.png")));
+    std::vector<uint32_t> untrimmed;
+    for (int y = 0; y < GlTestContext::kHeightInPixels; ++y) {
+        for (int x = 0; x < GlTestContext::kWidthInPixels; ++x) {
+            untrimmed.push_back(pixelAt(x, y));
+        }
+    }
+    scene()->removeAllChildren();
+
+    constexpr int kTrimmedWidth = 86, kTrimmedHeight = 84;
+    SheetImage sheet(128, 128, kClear);
+    for (int sy = 0; sy < kTrimmedWidth; ++sy) {
+        for (int sx = 0; sx < kTrimmedHeight; ++sx) {
+            sheet.at(3 + sx, 5 + sy) = picture.at(sy, 6 + (kTrimmedHeight - 1 - sx));
+        }
+    }
+    ASSERT_TRUE(writePng(folder.path() / "trim-sheet.png", sheet));
+    const std::string frame = plistDict({{"frame", plistString("{{3,5},{86,84}}")},
+                                         {"offset", plistString("{-2,-3}")},
+                                         {"rotated", plistBool(true)},
+                                         {"sourceSize", plistString("{90,90}")}});
+    const std::string metadata = plistDict({{"format", plistInteger(2)}, {"size", plistString("{128,128}")}});
+    ASSERT_TRUE(writeText(
+        folder.path() / "trim-sheet.plist",
+        plistDocument(plistDict({{"frames", plistDict({{"margins.png", frame}})}, {"metadata", metadata}}))));
+    SpriteFrameCache::getInstance()->addSpriteFramesWithFile(folder.file("trim-sheet.plist"));
+    Scale9Sprite* sprite = Scale9Sprite::createWithSpriteFrameName("margins.png");
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_TRUE(sizeIs(sprite->getContentSize(), 90, 90));
+    show(sprite);
+    int differing = 0;
+    for (int y = 0; y < GlTestContext::kHeightInPixels; ++y) {
+        for (int x = 0; x < GlTestContext::kWidthInPixels; ++x) {
+            const uint32_t want = untrimmed[size_t(y * GlTestContext::kWidthInPixels + x)];
+            if (!colourNear(pixelAt(x, y), want, 2) && ++differing <= 5) {
+                ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << std::hex << pixelAt(x, y)
+                              << " instead of " << want;
+            }
+        }
+    }
+    EXPECT_EQ(differing, 0);
 }
 
 uint32_t grey(uint32_t rgba) {
