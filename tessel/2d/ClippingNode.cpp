@@ -12,6 +12,7 @@
 #include "renderer/GLStateCache.h"
 #include "renderer/RenderState.h"
 #include "renderer/Renderer.h"
+#include "renderer/SavedStencilState.h"
 #include "renderer/StencilLayerAllocator.h"
 
 namespace tessel {
@@ -23,12 +24,6 @@ void setDepthWrite(GLboolean enabled) {
     if (RenderState::StateBlock* mirror = RenderState::getDefaultStateBlock()) {
         mirror->setDepthWrite(enabled != GL_FALSE);
     }
-}
-
-GLenum getEnum(GLenum name) {
-    GLint value = 0;
-    TS_GL_CHECK(glGetIntegerv(name, &value));
-    return GLenum(value);
 }
 
 } // namespace
@@ -213,14 +208,7 @@ void ClippingNode::onBeforeVisit() {
     const GLuint mask = StencilLayerAllocator::layerBit(_layer);
     _layerMask = StencilLayerAllocator::layerMask(_layer);
 
-    _savedStencilTestEnabled = glIsEnabled(GL_STENCIL_TEST);
-    _savedStencilWriteMask = getEnum(GL_STENCIL_WRITEMASK);
-    _savedStencilFunc = getEnum(GL_STENCIL_FUNC);
-    _savedStencilRef = GLint(getEnum(GL_STENCIL_REF));
-    _savedStencilValueMask = getEnum(GL_STENCIL_VALUE_MASK);
-    _savedStencilFail = getEnum(GL_STENCIL_FAIL);
-    _savedStencilPassDepthFail = getEnum(GL_STENCIL_PASS_DEPTH_FAIL);
-    _savedStencilPassDepthPass = getEnum(GL_STENCIL_PASS_DEPTH_PASS);
+    _savedStencil = SavedStencilState::current();
 
     TS_GL_CHECK(glEnable(GL_STENCIL_TEST));
     TS_GL_CHECK(glStencilMask(mask));
@@ -264,12 +252,7 @@ void ClippingNode::onAfterDrawStencil() {
 
 void ClippingNode::onAfterVisit() {
     if (_layer != StencilLayerAllocator::kNoLayer) {
-        TS_GL_CHECK(glStencilFunc(_savedStencilFunc, _savedStencilRef, _savedStencilValueMask));
-        TS_GL_CHECK(glStencilOp(_savedStencilFail, _savedStencilPassDepthFail, _savedStencilPassDepthPass));
-        TS_GL_CHECK(glStencilMask(_savedStencilWriteMask));
-        if (!_savedStencilTestEnabled) {
-            TS_GL_CHECK(glDisable(GL_STENCIL_TEST));
-        }
+        _savedStencil.restore();
     }
     StencilLayerAllocator::release(_layer);
     _layer = StencilLayerAllocator::kNoLayer;

@@ -11,6 +11,7 @@
 #include "2d/Node.h"
 #include "renderer/CustomCommand.h"
 #include "renderer/GroupCommand.h"
+#include "renderer/SavedStencilState.h"
 
 namespace tessel {
 
@@ -82,14 +83,7 @@ private:
     bool _inverted = false;
 
     // GL state saved by the stencil pass and put back after the children.
-    GLboolean _savedStencilTestEnabled = GL_FALSE;
-    GLuint _savedStencilWriteMask = ~0u;
-    GLenum _savedStencilFunc = GL_ALWAYS;
-    GLint _savedStencilRef = 0;
-    GLuint _savedStencilValueMask = ~0u;
-    GLenum _savedStencilFail = GL_KEEP;
-    GLenum _savedStencilPassDepthFail = GL_KEEP;
-    GLenum _savedStencilPassDepthPass = GL_KEEP;
+    SavedStencilState _savedStencil;
     GLboolean _savedDepthWriteMask = GL_TRUE;
     GLboolean _savedColorMask[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
 

@@ -4,6 +4,7 @@
 
 #include <new>
 
+#include "2d/ClippingNode.h"
 #include "2d/DrawNode.h"
 #include "2d/Layer.h"
 #include "base/Director.h"
@@ -632,22 +633,7 @@ void Layout::onBeforeVisitStencil() {
     const GLuint bit = StencilLayerAllocator::layerBit(_stencilLayer);
     _mask_layer_le = StencilLayerAllocator::layerMask(_stencilLayer);
 
-    _currentStencilEnabled = glIsEnabled(GL_STENCIL_TEST) != GL_FALSE;
-    GLint value = 0;
-    glGetIntegerv(GL_STENCIL_WRITEMASK, &value);
-    _currentStencilWriteMask = GLuint(value);
-    glGetIntegerv(GL_STENCIL_FUNC, &value);
-    _currentStencilFunc = GLuint(value);
-    glGetIntegerv(GL_STENCIL_REF, &value);
-    _currentStencilRef = value;
-    glGetIntegerv(GL_STENCIL_VALUE_MASK, &value);
-    _currentStencilValueMask = GLuint(value);
-    glGetIntegerv(GL_STENCIL_FAIL, &value);
-    _currentStencilFail = GLuint(value);
-    glGetIntegerv(GL_STENCIL_PASS_DEPTH_FAIL, &value);
-    _currentStencilPassDepthFail = GLuint(value);
-    glGetIntegerv(GL_STENCIL_PASS_DEPTH_PASS, &value);
-    _currentStencilPassDepthPass = GLuint(value);
+    _savedStencil = SavedStencilState::current();
 
     TS_GL_CHECK(glEnable(GL_STENCIL_TEST));
     TS_GL_CHECK(glStencilMask(bit));
@@ -661,40 +647,9 @@ void Layout::onBeforeVisitStencil() {
 
     TS_GL_CHECK(glStencilFunc(GL_NEVER, GLint(bit), bit));
     TS_GL_CHECK(glStencilOp(GL_ZERO, GL_KEEP, GL_KEEP));
-    drawFullScreenQuadClearStencil();
+    ClippingNode::drawFullScreenQuadClearStencil();
     TS_GL_CHECK(glStencilFunc(GL_NEVER, GLint(bit), bit));
     TS_GL_CHECK(glStencilOp(GL_REPLACE, GL_KEEP, GL_KEEP));
-}
-
-void Layout::drawFullScreenQuadClearStencil() {
-    _director->pushMatrix(MatrixStackType::Projection);
-    _director->loadIdentityMatrix(MatrixStackType::Projection);
-    _director->pushMatrix(MatrixStackType::ModelView);
-    _director->loadIdentityMatrix(MatrixStackType::ModelView);
-
-    GLProgram* program = GLProgramCache::getInstance()->getGLProgram(GLProgram::kShaderNamePositionUColor);
-    if (program != nullptr) {
-        static const Vec2 kCorners[4] = {Vec2(-1.0f, -1.0f), Vec2(1.0f, -1.0f), Vec2(1.0f, 1.0f),
-                                         Vec2(-1.0f, 1.0f)};
-        const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-        program->use();
-        program->setUniformsForBuiltins();
-        program->setUniformLocationWith4fv(program->getUniformLocation("u_color"), white, 1);
-        GLStateCache::enableVertexAttribs(1u << GLProgram::VERTEX_ATTRIB_POSITION);
-        TS_GL_CHECK(glBindBuffer(GL_ARRAY_BUFFER, 0));
-        TS_GL_CHECK(
-            glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 2, GL_FLOAT, GL_FALSE, 0, kCorners));
-        TS_GL_CHECK(glDrawArrays(GL_TRIANGLE_FAN, 0, 4));
-        if (Renderer* renderer = _director->getRenderer()) {
-            renderer->addDrawnBatches(1);
-            renderer->addDrawnVertices(4);
-        }
-    } else {
-        log("layout: no program '%s' to clear the stencil layer", GLProgram::kShaderNamePositionUColor);
-    }
-
-    _director->popMatrix(MatrixStackType::Projection);
-    _director->popMatrix(MatrixStackType::ModelView);
 }
 
 void Layout::onAfterDrawStencil() {
@@ -715,13 +670,7 @@ void Layout::onAfterVisitStencil() {
     if (_stencilLayer == StencilLayerAllocator::kNoLayer) {
         return;
     }
-    TS_GL_CHECK(glStencilFunc(GLenum(_currentStencilFunc), _currentStencilRef, _currentStencilValueMask));
-    TS_GL_CHECK(glStencilOp(GLenum(_currentStencilFail), GLenum(_currentStencilPassDepthFail),
-                            GLenum(_currentStencilPassDepthPass)));
-    TS_GL_CHECK(glStencilMask(_currentStencilWriteMask));
-    if (!_currentStencilEnabled) {
-        TS_GL_CHECK(glDisable(GL_STENCIL_TEST));
-    }
+    _savedStencil.restore();
     StencilLayerAllocator::release(_stencilLayer);
     _stencilLayer = StencilLayerAllocator::kNoLayer;
 }

@@ -12,6 +12,7 @@
 #include "math/Rect.h"
 #include "renderer/CustomCommand.h"
 #include "renderer/GroupCommand.h"
+#include "renderer/SavedStencilState.h"
 #include "ui/LayoutProtocol.h"
 #include "ui/Widget.h"
 
@@ -150,7 +151,7 @@ protected:
     void onBeforeVisitStencil();
     void onAfterDrawStencil();
     void onAfterVisitStencil();
-    void drawFullScreenQuadClearStencil();
+
     void onBeforeVisitScissor();
     void onAfterVisitScissor();
 
@@ -206,14 +207,7 @@ protected:
     bool _clippingRectDirty = true;
 
     // The stencil and depth-write state saved around each stencil pass.
-    bool _currentStencilEnabled = false;
-    uint32_t _currentStencilWriteMask = ~0u;
-    uint32_t _currentStencilFunc = 0x0207; // GL_ALWAYS
-    int _currentStencilRef = 0;
-    uint32_t _currentStencilValueMask = ~0u;
-    uint32_t _currentStencilFail = 0x1E00; // GL_KEEP
-    uint32_t _currentStencilPassDepthFail = 0x1E00;
-    uint32_t _currentStencilPassDepthPass = 0x1E00;
+    SavedStencilState _savedStencil;
     bool _currentDepthWriteMask = true;
     uint32_t _mask_layer_le = 0;
     int _stencilLayer = -1;
