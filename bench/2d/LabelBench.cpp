@@ -23,6 +23,7 @@
 #include "2d/Label.h"
 #include "2d/Scene.h"
 #include "2d/SpriteBatchNode.h"
+#include "HeadlessScene.h"
 #include "base/AutoreleasePool.h"
 #include "base/Configuration.h"
 #include "base/Director.h"
@@ -42,8 +43,8 @@ namespace {
 using namespace tessel;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kWidth = 640;
-constexpr int kHeight = 960;
+constexpr int kWidth = bench::kSurfaceWidth;
+constexpr int kHeight = bench::kSurfaceHeight;
 constexpr int kTimedFrames = 100;
 constexpr int kWarmUpFrames = 5;
 constexpr int kQuadsPerDraw = 16384;
@@ -51,52 +52,8 @@ constexpr float kFontSize = 16.0f;
 constexpr const char* kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr const char* kCjkFont = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
 
-// The surface as the visible rectangle: the director has no GL view here.
-class SurfaceHooks : public RendererCameraHooks {
-public:
-    explicit SurfaceHooks(RendererCameraHooks* sceneGraph) : _sceneGraph(sceneGraph) {}
-    bool getVisitingCameraDepth(const Mat4& transform, float* outDepth) const override {
-        return _sceneGraph->getVisitingCameraDepth(transform, outDepth);
-    }
-    bool isVisitingDefaultCamera() const override { return _sceneGraph->isVisitingDefaultCamera(); }
-    Vec2 projectWithVisitingCamera(const Vec3& worldPoint) const override {
-        return _sceneGraph->projectWithVisitingCamera(worldPoint);
-    }
-    Rect getVisibleRect() const override { return Rect(0, 0, float(kWidth), float(kHeight)); }
-
-private:
-    RendererCameraHooks* _sceneGraph;
-};
-
 Scene* scene() {
-    static Scene* made = []() -> Scene* {
-        static EglContext context;
-        if (!context.initHeadless(kWidth, kHeight)) {
-            return nullptr;
-        }
-        Director* director = Director::getInstance();
-        Configuration::getInstance()->gatherGPUInfo();
-        GLProgramCache::getInstance();
-        director->setWinSize(Size(kWidth, kHeight));
-        director->setProjection(Director::Projection::TwoD);
-        Camera::setDefaultViewport(0, 0, kWidth, kHeight);
-        director->getRenderer()->initGLView();
-        static SurfaceHooks hooks(RendererCameraHooks::get());
-        RendererCameraHooks::install(&hooks);
-        Scene* s = Scene::create();
-        s->getDefaultCamera()->setBackgroundBrush(nullptr);
-        director->runWithScene(s);
-        director->setNextScene();
-        PoolManager::getInstance()->getCurrentPool()->clear();
-        glDisable(GL_DEPTH_TEST);
-        return s;
-    }();
-    return made;
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0.0 : values[values.size() / 2];
+    return bench::headlessScene();
 }
 
 double msSince(Clock::time_point start, Clock::time_point end) {
@@ -129,8 +86,8 @@ struct Texts {
 
 void report(benchmark::State& state, const std::vector<double>& engine, const std::vector<double>& frame,
             double glyphs, double draws) {
-    state.counters["engine_ms"] = median(engine);
-    state.counters["frame_ms"] = median(frame);
+    state.counters["engine_ms"] = bench::median(engine);
+    state.counters["frame_ms"] = bench::median(frame);
     state.counters["engine_min_ms"] = engine.empty() ? 0.0 : *std::min_element(engine.begin(), engine.end());
     state.counters["frame_min_ms"] = frame.empty() ? 0.0 : *std::min_element(frame.begin(), frame.end());
     state.counters["glyphs"] = glyphs;
@@ -199,7 +156,7 @@ void BM_LabelScene(benchmark::State& state) {
     }
     report(state, engine, frame, double(count) * letters, double(renderer->getDrawnBatches()));
     if (changing) {
-        state.counters["change_ns_per_glyph"] = median(change) * 1e6 / (double(count / 2) * letters);
+        state.counters["change_ns_per_glyph"] = bench::median(change) * 1e6 / (double(count / 2) * letters);
     }
     s->removeAllChildren();
     PoolManager::getInstance()->getCurrentPool()->clear();
@@ -360,7 +317,7 @@ void BM_FirstRenderCJK(benchmark::State& state) {
         state.SetIterationTime(ms / 1e3);
         PoolManager::getInstance()->getCurrentPool()->clear();
     }
-    state.counters["ns_per_glyph"] = median(times) * 1e6 / kGlyphs;
+    state.counters["ns_per_glyph"] = bench::median(times) * 1e6 / kGlyphs;
     state.counters["atlases_left"] = double(FontAtlasCache::getCount());
 }
 

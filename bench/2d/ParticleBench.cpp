@@ -26,6 +26,7 @@
 #include "2d/ParticleSystemQuad.h"
 #include "2d/Scene.h"
 #include "2d/TMXTiledMap.h"
+#include "HeadlessScene.h"
 #include "base/AutoreleasePool.h"
 #include "base/Configuration.h"
 #include "base/Director.h"
@@ -47,8 +48,8 @@ namespace {
 using namespace tessel;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kWidth = 640;
-constexpr int kHeight = 960;
+constexpr int kWidth = bench::kSurfaceWidth;
+constexpr int kHeight = bench::kSurfaceHeight;
 constexpr int kTimedFrames = 200;
 constexpr int kWarmUpFrames = 10;
 constexpr int kQuadsPerDraw = 16384;
@@ -57,23 +58,6 @@ constexpr float kDt = 1.0f / 60.0f;
 constexpr float kSize = 8.0f;
 constexpr float kGravityY = -10.0f;
 
-// The scene graph's hooks with the surface as the visible rectangle (the director has no GL view here).
-class SurfaceHooks : public RendererCameraHooks {
-public:
-    explicit SurfaceHooks(RendererCameraHooks* sceneGraph) : _sceneGraph(sceneGraph) {}
-    bool getVisitingCameraDepth(const Mat4& transform, float* outDepth) const override {
-        return _sceneGraph->getVisitingCameraDepth(transform, outDepth);
-    }
-    bool isVisitingDefaultCamera() const override { return _sceneGraph->isVisitingDefaultCamera(); }
-    Vec2 projectWithVisitingCamera(const Vec3& worldPoint) const override {
-        return _sceneGraph->projectWithVisitingCamera(worldPoint);
-    }
-    Rect getVisibleRect() const override { return Rect(0, 0, float(kWidth), float(kHeight)); }
-
-private:
-    RendererCameraHooks* _sceneGraph;
-};
-
 struct World {
     Scene* scene = nullptr;
     Texture2D* texture = nullptr;
@@ -81,24 +65,13 @@ struct World {
 
 World* world() {
     static World* made = []() -> World* {
-        static EglContext context;
-        if (!context.initHeadless(kWidth, kHeight)) {
+        Scene* scene = bench::headlessScene();
+        if (scene == nullptr) {
             return nullptr;
         }
         Director* director = Director::getInstance();
-        Configuration::getInstance()->gatherGPUInfo();
-        GLProgramCache::getInstance();
-        director->setWinSize(Size(kWidth, kHeight));
-        director->setProjection(Director::Projection::TwoD);
-        Camera::setDefaultViewport(0, 0, kWidth, kHeight);
-        director->getRenderer()->initGLView();
-        static SurfaceHooks hooks(RendererCameraHooks::get());
-        RendererCameraHooks::install(&hooks);
         auto* w = new World();
-        w->scene = Scene::create();
-        w->scene->getDefaultCamera()->setBackgroundBrush(nullptr);
-        director->runWithScene(w->scene);
-        director->setNextScene();
+        w->scene = scene;
         // A 16 x 16 premultiplied disc.
         std::vector<unsigned char> pixels(16 * 16 * 4, 0);
         for (int y = 0; y < 16; ++y) {
@@ -121,19 +94,14 @@ World* world() {
     return made;
 }
 
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0.0 : values[values.size() / 2];
-}
-
 double msSince(Clock::time_point start, Clock::time_point end) {
     return std::chrono::duration<double, std::milli>(end - start).count();
 }
 
 void report(benchmark::State& state, const std::vector<double>& engine, const std::vector<double>& frame,
             double draws) {
-    state.counters["engine_ms"] = median(engine);
-    state.counters["frame_ms"] = median(frame);
+    state.counters["engine_ms"] = bench::median(engine);
+    state.counters["frame_ms"] = bench::median(frame);
     state.counters["engine_min_ms"] = engine.empty() ? 0.0 : *std::min_element(engine.begin(), engine.end());
     state.counters["frame_min_ms"] = frame.empty() ? 0.0 : *std::min_element(frame.begin(), frame.end());
     state.counters["draws"] = draws;
