@@ -181,11 +181,13 @@ Label::~Label() {
     TS_SAFE_RELEASE_NULL(_purgeTextureListener);
     TS_SAFE_RELEASE_NULL(_resetTextureListener);
     TS_SAFE_RELEASE_NULL(_textSprite);
+    TS_SAFE_RELEASE_NULL(_shadowNode);
     TS_SAFE_RELEASE_NULL(_glProgramState);
 }
 
 void Label::reset() {
     TS_SAFE_RELEASE_NULL(_textSprite);
+    TS_SAFE_RELEASE_NULL(_shadowNode);
     Node::removeAllChildrenWithCleanup(true);
     TS_SAFE_RELEASE_NULL(_reusedLetter);
     _letters.clear();
@@ -218,9 +220,12 @@ void Label::reset() {
     _effectColor = ColorRGBAF(0.0f, 0.0f, 0.0f, 1.0f);
     _textColor = ColorRGBA(255, 255, 255, 255);
     _textColorF = ColorRGBAF(1.0f, 1.0f, 1.0f, 1.0f);
+    _outlineSize = 0.0f;
     Node::setColor(ColorRGB(255, 255, 255));
     _useDistanceField = false;
     _useA8Shader = false;
+    _shadowDirty = false;
+    _shadowEnabled = false;
     _blendFuncDirty = false;
     _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
     _insideBounds = true;
@@ -358,12 +363,18 @@ void Label::setProgram(const char* programName) {
 }
 
 void Label::updateShaderProgram() {
-    switch (_currLabelEffect) {
+    // Only a TTF font carries its outline or glow in the glyphs the label shaders read; the stroke of the
+    // other kinds is drawn by the system-font renderer, so their pages keep the plain programs.
+    const LabelEffect effect = _currentLabelType == LabelKind::TTF ? _currLabelEffect : LabelEffect::Normal;
+    switch (effect) {
     case LabelEffect::Normal:
         if (_useDistanceField) {
             setProgram(GLProgram::kShaderNameLabelDFNormal);
         } else if (_useA8Shader) {
             setProgram(GLProgram::kShaderNameLabelNormal);
+        } else if (_shadowEnabled) {
+            // The shadow pass draws the pages twice with two transforms: the quads stay in node space.
+            setProgram(GLProgram::kShaderNamePositionTextureColor);
         } else {
             setProgram(GLProgram::kShaderNamePositionTextureColorNoMVP);
         }
@@ -500,6 +511,9 @@ void Label::setBlendFunc(const BlendFunc& blendFunc) {
     _blendFuncDirty = true;
     if (_textSprite != nullptr) {
         _textSprite->setBlendFunc(blendFunc);
+        if (_shadowNode != nullptr) {
+            _shadowNode->setBlendFunc(blendFunc);
+        }
     }
 }
 
@@ -519,6 +533,7 @@ void Label::updateContent() {
         _systemFontDirty = false;
     }
     TS_SAFE_RELEASE_NULL(_textSprite);
+    TS_SAFE_RELEASE_NULL(_shadowNode);
     if (_fontAtlas != nullptr) {
         std::u16string utf16;
         if (StringUtils::utf8ToUtf16(_utf8Text, utf16)) {
@@ -528,7 +543,11 @@ void Label::updateContent() {
         alignText();
     } else {
         _currentLabelType = LabelKind::SystemFont;
-        createTextSprite(makeFontDefinition());
+        const FontDefinition definition = makeFontDefinition();
+        createTextSprite(definition);
+        if (_shadowEnabled) {
+            createShadowSprite(definition);
+        }
     }
     _contentDirty = false;
 }
@@ -543,6 +562,13 @@ FontDefinition Label::makeFontDefinition() const {
     definition.fontFillColor = ColorRGB(_textColor.r, _textColor.g, _textColor.b);
     definition.fontAlpha = _textColor.a;
     definition.shadow.enabled = false;
+    if (_currLabelEffect == LabelEffect::Outline && _outlineSize > 0.0f) {
+        definition.stroke.enabled = true;
+        definition.stroke.size = _outlineSize;
+        definition.stroke.color = ColorRGB(uint8_t(_effectColor.r * 255), uint8_t(_effectColor.g * 255),
+                                           uint8_t(_effectColor.b * 255));
+        definition.stroke.alpha = uint8_t(_effectColor.a * 255);
+    }
     return definition;
 }
 
@@ -568,15 +594,187 @@ void Label::createTextSprite(const FontDefinition& definition) {
         return;
     }
     _textSprite->retain();
-    _textSprite->setCameraMask(getCameraMask());
-    _textSprite->setGlobalZOrder(getGlobalZOrder());
-    _textSprite->setAnchorPoint(Vec2::ZERO);
     setContentSize(_textSprite->getContentSize());
-    if (_blendFuncDirty) {
-        _textSprite->setBlendFunc(_blendFunc);
+    adoptSprite(_textSprite);
+}
+
+void Label::createShadowSprite(const FontDefinition& definition) {
+    if (_textSprite == nullptr) {
+        return;
     }
-    _textSprite->updateDisplayedColor(_displayedColor);
-    _textSprite->updateDisplayedOpacity(_displayedOpacity);
+    const ColorRGB fill = definition.fontFillColor;
+    if (!definition.stroke.enabled && fill == _shadowColor3B && definition.fontAlpha == _shadowOpacity) {
+        // The shadow would be the same bitmap: show the text's texture a second time.
+        _shadowNode = Sprite::createWithTexture(_textSprite->getTexture());
+    } else {
+        FontDefinition shadowDefinition = definition;
+        shadowDefinition.fontFillColor = _shadowColor3B;
+        shadowDefinition.fontAlpha = _shadowOpacity;
+        shadowDefinition.stroke.color = _shadowColor3B;
+        shadowDefinition.stroke.alpha = _shadowOpacity;
+        auto* texture = new (std::nothrow) Texture2D();
+        if (texture == nullptr) {
+            return;
+        }
+        if (!texture->initWithString(_utf8Text.c_str(), shadowDefinition)) {
+            log("label: the text renderer cannot draw the shadow of \"%s\" in '%s'", _utf8Text.c_str(),
+                shadowDefinition.fontName.c_str());
+            texture->release();
+            return;
+        }
+        _shadowNode = Sprite::createWithTexture(texture);
+        texture->release();
+    }
+    if (_shadowNode == nullptr) {
+        return;
+    }
+    _shadowNode->retain();
+    _shadowNode->setPositionXY(_shadowOffset.width, _shadowOffset.height);
+    adoptSprite(_shadowNode);
+}
+
+void Label::adoptSprite(Sprite* sprite) {
+    if (_blendFuncDirty) {
+        sprite->setBlendFunc(_blendFunc);
+    }
+    sprite->setCameraMask(getCameraMask());
+    sprite->setGlobalZOrder(getGlobalZOrder());
+    sprite->setAnchorPoint(Vec2::ZERO);
+    sprite->updateDisplayedColor(_displayedColor);
+    sprite->updateDisplayedOpacity(_displayedOpacity);
+}
+
+// --- Effects -----------------------------------------------------------------------------------------
+
+void Label::enableShadow(const ColorRGBA& shadowColor, const Size& offset, int /*blurRadius*/) {
+    const ColorRGBA previous = getShadowColor();
+    _shadowDirty = true;
+    _shadowEnabled = true;
+    _shadowOffset = offset;
+    _shadowColor3B = ColorRGB(shadowColor.r, shadowColor.g, shadowColor.b);
+    _shadowOpacity = shadowColor.a;
+    if (!_systemFontDirty && !_contentDirty && _textSprite != nullptr) {
+        if (_shadowNode != nullptr && shadowColor != previous) {
+            TS_SAFE_RELEASE_NULL(_shadowNode);
+        }
+        if (_shadowNode == nullptr) {
+            createShadowSprite(makeFontDefinition());
+        } else {
+            _shadowNode->setPositionXY(offset.width, offset.height);
+        }
+    }
+    _shadowColor4F = ColorRGBAF(shadowColor);
+    if (_currentLabelType == LabelKind::BMFont || _currentLabelType == LabelKind::CharMap) {
+        setProgram(GLProgram::kShaderNamePositionTextureColor);
+    }
+}
+
+void Label::enableOutline(const ColorRGBA& outlineColor, int outlineSize) {
+    if (outlineSize <= 0 && _currLabelEffect != LabelEffect::Outline) {
+        return;
+    }
+    const ColorRGBAF color(outlineColor);
+    if (_currentLabelType == LabelKind::TTF) {
+        _effectColor = color;
+        if (outlineSize > 0 && outlineSize != _fontConfig.outlineSize) {
+            TTFConfig config = _fontConfig;
+            config.outlineSize = outlineSize;
+            setTTFConfig(config);
+        }
+        return;
+    }
+    // A size of 0 or less recolours the outline there is and keeps its width.
+    const float size = outlineSize > 0 ? float(outlineSize) : _outlineSize;
+    if (color != _effectColor || size != _outlineSize) {
+        _effectColor = color;
+        _outlineSize = size;
+        _currLabelEffect = LabelEffect::Outline;
+        _contentDirty = true;
+    }
+}
+
+void Label::enableGlow(const ColorRGBA& glowColor) {
+    if (_currentLabelType != LabelKind::TTF) {
+        return;
+    }
+    if (!_fontConfig.distanceFieldEnabled) {
+        TTFConfig config = _fontConfig;
+        config.outlineSize = 0;
+        config.distanceFieldEnabled = true;
+        if (!setTTFConfig(config)) {
+            return;
+        }
+        _contentDirty = true;
+    }
+    _currLabelEffect = LabelEffect::Glow;
+    _effectColor = ColorRGBAF(glowColor);
+    updateShaderProgram();
+}
+
+void Label::disableEffect() {
+    disableEffect(LabelEffect::Glow);
+    disableEffect(LabelEffect::Outline);
+    disableEffect(LabelEffect::Shadow);
+}
+
+void Label::disableEffect(LabelEffect effect) {
+    switch (effect) {
+    case LabelEffect::Outline:
+        if (_currLabelEffect == LabelEffect::Outline) {
+            if (_currentLabelType == LabelKind::TTF) {
+                TTFConfig config = _fontConfig;
+                config.outlineSize = 0;
+                setTTFConfig(config);
+            }
+            _currLabelEffect = LabelEffect::Normal;
+            _contentDirty = true;
+        }
+        break;
+    case LabelEffect::Shadow:
+        if (_shadowEnabled) {
+            _shadowEnabled = false;
+            TS_SAFE_RELEASE_NULL(_shadowNode);
+            updateShaderProgram();
+        }
+        break;
+    case LabelEffect::Glow:
+        if (_currLabelEffect == LabelEffect::Glow) {
+            _currLabelEffect = LabelEffect::Normal;
+            updateShaderProgram();
+        }
+        break;
+    case LabelEffect::All:
+        disableEffect(LabelEffect::Shadow);
+        disableEffect(LabelEffect::Glow);
+        disableEffect(LabelEffect::Outline);
+        break;
+    default:
+        break;
+    }
+}
+
+void Label::setFontDefinition(const FontDefinition& textDefinition) {
+    // The system font is not marked dirty (that would drop an atlas), yet a changed name or size has to
+    // reach a system-font label's texture: the content is rebuilt instead.
+    const float size = float(textDefinition.fontSize);
+    if (textDefinition.fontName != _systemFont || size != _systemFontSize) {
+        _systemFont = textDefinition.fontName;
+        _systemFontSize = size;
+        _contentDirty = true;
+    }
+    setAlignment(textDefinition.alignment, textDefinition.vertAlignment);
+    setDimensions(textDefinition.dimensions.width, textDefinition.dimensions.height);
+    const ColorRGB& fill = textDefinition.fontFillColor;
+    setTextColor(ColorRGBA(fill.r, fill.g, fill.b, textDefinition.fontAlpha));
+    const FontStroke& stroke = textDefinition.stroke;
+    if (stroke.enabled && stroke.size > 0.0f) {
+        enableOutline(ColorRGBA(stroke.color.r, stroke.color.g, stroke.color.b, stroke.alpha),
+                      int(stroke.size));
+    }
+    const FontShadow& shadow = textDefinition.shadow;
+    if (shadow.enabled) {
+        enableShadow(ColorRGBA(0, 0, 0, uint8_t(shadow.opacity * 255)), shadow.offset, int(shadow.blur));
+    }
 }
 
 void Label::buildKerningTable() {
@@ -978,6 +1176,9 @@ void Label::setGlobalZOrder(float globalZOrder) {
     Node::setGlobalZOrder(globalZOrder);
     if (_textSprite != nullptr) {
         _textSprite->setGlobalZOrder(globalZOrder);
+        if (_shadowNode != nullptr) {
+            _shadowNode->setGlobalZOrder(globalZOrder);
+        }
     }
 }
 
@@ -1014,6 +1215,9 @@ void Label::updateDisplayedOpacity(uint8_t parentOpacity) {
     Node::updateDisplayedOpacity(parentOpacity);
     if (_textSprite != nullptr) {
         _textSprite->updateDisplayedOpacity(_displayedOpacity);
+        if (_shadowNode != nullptr) {
+            _shadowNode->updateDisplayedOpacity(_displayedOpacity);
+        }
     }
     for (auto& entry : _letters) {
         entry.second->updateDisplayedOpacity(_displayedOpacity);
@@ -1024,6 +1228,9 @@ void Label::updateDisplayedColor(const ColorRGB& parentColor) {
     Node::updateDisplayedColor(parentColor);
     if (_textSprite != nullptr) {
         _textSprite->updateDisplayedColor(_displayedColor);
+        if (_shadowNode != nullptr) {
+            _shadowNode->updateDisplayedColor(_displayedColor);
+        }
     }
     for (auto& entry : _letters) {
         entry.second->updateDisplayedColor(_displayedColor);
@@ -1042,6 +1249,9 @@ void Label::setCameraMask(uint16_t mask, bool applyChildren) {
     if (_textSprite != nullptr) {
         _textSprite->setCameraMask(mask, applyChildren);
     }
+    if (_shadowNode != nullptr) {
+        _shadowNode->setCameraMask(mask, applyChildren);
+    }
 }
 
 void Label::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
@@ -1052,6 +1262,14 @@ void Label::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t pare
         updateContent();
     }
     const uint32_t flags = processParentFlags(parentTransform, parentFlags);
+    if (!_utf8Text.empty() && _shadowEnabled && ((flags & FLAGS_DIRTY_MASK) != 0 || _shadowDirty)) {
+        // The label moved by the offset in its parent's space, without touching its position (which
+        // would mark the transform dirty for the next frame too).
+        Mat4 offset;
+        Mat4::createTranslation(_shadowOffset.width, _shadowOffset.height, 0.0f, &offset);
+        _shadowTransform = parentTransform * offset * getNodeToParentTransform();
+        _shadowDirty = false;
+    }
     const bool visibleByCamera = isVisitableByVisitingCamera();
     if (_children.empty() && !visibleByCamera && _textSprite == nullptr) {
         return;
@@ -1080,6 +1298,9 @@ void Label::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t pare
 
 void Label::drawContent(Renderer* renderer, const Mat4& transform, uint32_t flags) {
     if (_textSprite != nullptr) {
+        if (_shadowNode != nullptr) {
+            _shadowNode->visit(renderer, transform, flags);
+        }
         _textSprite->visit(renderer, transform, flags);
         return;
     }
@@ -1101,8 +1322,10 @@ void Label::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
     if (!_insideBounds) {
         return;
     }
-    // Image fonts have one page and no per-label uniform: their quads join the renderer's batches.
-    if (_currentLabelType == LabelKind::BMFont || _currentLabelType == LabelKind::CharMap) {
+    // Image fonts have one page and no per-label uniform: their quads join the renderer's batches, unless
+    // a shadow pass has to draw them a second time.
+    if ((_currentLabelType == LabelKind::BMFont || _currentLabelType == LabelKind::CharMap) &&
+        !_shadowEnabled) {
         for (auto& entry : _letters) {
             entry.second->updateTransform();
         }
@@ -1128,6 +1351,9 @@ void Label::drawBatches() {
     }
     program->use();
     GLStateCache::blendFunc(_blendFunc.src, _blendFunc.dst);
+    if (_shadowEnabled) {
+        drawShadowPass(program);
+    }
     program->setUniformsForBuiltins(_drawTransform);
     for (auto& entry : _letters) {
         entry.second->updateTransform();
@@ -1139,9 +1365,7 @@ void Label::drawBatches() {
             program->setUniformLocationWith4f(_uniformTextColor, text.r, text.g, text.b, text.a);
             program->setUniformLocationWith4f(_uniformEffectColor, _effectColor.r, _effectColor.g,
                                               _effectColor.b, _effectColor.a);
-            for (SpriteBatchNode* batch : _batchNodes) {
-                batch->getTextureAtlas()->drawQuads();
-            }
+            drawAllPages();
             // The second pass lays the text over the outlines of neighbouring letters.
             program->setUniformLocationWith4f(_uniformEffectColor, _effectColor.r, _effectColor.g,
                                               _effectColor.b, 0.0f);
@@ -1156,6 +1380,38 @@ void Label::drawBatches() {
             break;
         }
     }
+    drawAllPages();
+}
+
+void Label::drawShadowPass(GLProgram* program) {
+    const ColorRGBAF& shadow = _shadowColor4F;
+    if (_currentLabelType == LabelKind::TTF) {
+        program->setUniformLocationWith4f(_uniformTextColor, shadow.r, shadow.g, shadow.b, shadow.a);
+        if (_currLabelEffect == LabelEffect::Outline || _currLabelEffect == LabelEffect::Glow) {
+            program->setUniformLocationWith4f(_uniformEffectColor, shadow.r, shadow.g, shadow.b, shadow.a);
+        }
+        program->setUniformsForBuiltins(_shadowTransform);
+        for (auto& entry : _letters) {
+            entry.second->updateTransform();
+        }
+        drawAllPages();
+        return;
+    }
+    // Image fonts are tinted through their vertex colours: recolour the quads for the pass and back.
+    const uint8_t savedOpacity = _displayedOpacity;
+    const ColorRGB savedColor = _realColor;
+    _displayedOpacity = _shadowOpacity;
+    Node::setColor(_shadowColor3B);
+    program->setUniformsForBuiltins(_shadowTransform);
+    for (auto& entry : _letters) {
+        entry.second->updateTransform();
+    }
+    drawAllPages();
+    _displayedOpacity = savedOpacity;
+    Node::setColor(savedColor);
+}
+
+void Label::drawAllPages() {
     for (SpriteBatchNode* batch : _batchNodes) {
         batch->getTextureAtlas()->drawQuads();
     }

@@ -27,6 +27,7 @@ namespace tessel {
 
 class EventListenerCustom;
 class FontAtlas;
+class GLProgram;
 class Sprite;
 class Texture2D;
 class SpriteBatchNode;
@@ -143,6 +144,36 @@ public:
     const ColorRGBAF& getEffectColor() const { return _effectColor; }
     LabelEffect getLabelEffectType() const { return _currLabelEffect; }
 
+    // --- Effects ---------------------------------------------------------------------------------------
+
+    /// A drop shadow in the colour (its alpha is the shadow's opacity), the offset in points from the
+    /// text, on every kind. The blur radius is accepted and not drawn. Shadowed bitmap-font and char-map
+    /// labels draw from their own command instead of joining the renderer's quad batches.
+    virtual void enableShadow(const ColorRGBA& shadowColor = ColorRGBA(0, 0, 0, 255),
+                              const Size& offset = Size(2.0f, -2.0f), int blurRadius = 0);
+    /// An outline of the size in pixels: a TTF label rebuilds its font with it, the other kinds keep a
+    /// stroke that only the system-font rendering draws. A size of 0 or less only recolours an outline
+    /// already there.
+    virtual void enableOutline(const ColorRGBA& outlineColor, int outlineSize = -1);
+    /// A glow around the glyphs, TTF labels only: the font becomes a distance-field font (without
+    /// outline) if it was not one.
+    virtual void enableGlow(const ColorRGBA& glowColor);
+    /// Outline, shadow, glow or All; Normal does nothing. Ending a glow keeps the distance-field font.
+    virtual void disableEffect(LabelEffect effect);
+    /// Glow, outline and shadow.
+    virtual void disableEffect();
+    bool isShadowEnabled() const { return _shadowEnabled; }
+    const Size& getShadowOffset() const { return _shadowOffset; }
+    /// The shadow colour with its opacity.
+    ColorRGBA getShadowColor() const {
+        return ColorRGBA(_shadowColor3B.r, _shadowColor3B.g, _shadowColor3B.b, _shadowOpacity);
+    }
+    /// Pixels of the stroke a non-TTF label keeps (a TTF label's outline is in its TTF config).
+    float getOutlineSize() const { return _outlineSize; }
+    /// Takes the system font, size, alignments, dimensions, fill colour, stroke (as an outline) and
+    /// shadow (black at its opacity) of a system-font request.
+    virtual void setFontDefinition(const FontDefinition& textDefinition);
+
     void setBlendFunc(const BlendFunc& blendFunc) override;
     const BlendFunc& getBlendFunc() const override { return _blendFunc; }
 
@@ -161,6 +192,8 @@ public:
     FontDefinition makeFontDefinition() const;
     /// The sprite showing a system-font label's texture, or null.
     Sprite* getTextSprite() const { return _textSprite; }
+    /// The sprite showing a system-font label's shadow (under the text sprite), or null.
+    Sprite* getShadowSprite() const { return _shadowNode; }
     /// Back to an empty system-font label: no atlas, default colours, fonts and layout settings.
     void reset();
 
@@ -202,6 +235,8 @@ protected:
 
     void drawContent(Renderer* renderer, const Mat4& transform, uint32_t flags);
     void drawBatches();
+    void drawShadowPass(GLProgram* program);
+    void drawAllPages();
 
 private:
     void buildKerningTable();
@@ -231,6 +266,10 @@ private:
     bool useImageAtlas(FontAtlas* atlas, LabelKind kind);
     void setProgram(const char* programName);
     void createTextSprite(const FontDefinition& definition);
+    void createShadowSprite(const FontDefinition& definition);
+    // Copies the label's camera mask, global z, blend function and displayed colour to one of its two
+    // system-font sprites.
+    void adoptSprite(Sprite* sprite);
     void onPurgeFontAtlas(void* atlas);
     void onResetFontAtlas(void* atlas);
 
@@ -247,6 +286,7 @@ private:
     std::string _systemFont = "Helvetica";
     float _systemFontSize = 12.0f;
     Sprite* _textSprite = nullptr;
+    Sprite* _shadowNode = nullptr;
     FontAtlas* _fontAtlas = nullptr;
     // Between the purge and the reset event: the atlas is given back and only names the event to await.
     bool _atlasPurged = false;
@@ -273,6 +313,16 @@ private:
     ColorRGBAF _effectColor{0.0f, 0.0f, 0.0f, 1.0f};
     ColorRGBA _textColor{255, 255, 255, 255};
     ColorRGBAF _textColorF{1.0f, 1.0f, 1.0f, 1.0f};
+    // The stroke of non-TTF labels, pixels.
+    float _outlineSize = 0.0f;
+    bool _shadowDirty = false;
+    bool _shadowEnabled = false;
+    Size _shadowOffset;
+    ColorRGB _shadowColor3B{0, 0, 0};
+    uint8_t _shadowOpacity = 255;
+    ColorRGBAF _shadowColor4F{0.0f, 0.0f, 0.0f, 1.0f};
+    // The model-view of the shadow pass: the label's, moved by the offset in its parent's space.
+    Mat4 _shadowTransform;
     QuadCommand _quadCommand;
     CustomCommand _customCommand;
     Mat4 _drawTransform;
