@@ -8,9 +8,9 @@
 #include "2d/Layer.h"
 #include "2d/Scene.h"
 #include "SpriteTestSupport.h"
-#include "SurfaceView.h"
 #include "base/Director.h"
 #include "support/LogCapture.h"
+#include "support/SurfaceView.h"
 #include "ui/Layout.h"
 
 namespace tessel::test {

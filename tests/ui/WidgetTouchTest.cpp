@@ -6,9 +6,9 @@
 
 #include "2d/Scene.h"
 #include "SpriteTestSupport.h"
-#include "SurfaceView.h"
 #include "base/Director.h"
 #include "base/EventDispatcher.h"
+#include "support/SurfaceView.h"
 #include "ui/Layout.h"
 
 namespace tessel::test {

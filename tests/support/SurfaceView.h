@@ -1,5 +1,5 @@
-// A view over the 64 x 64 headless surface (one point per pixel) for the widget tests: the touch path
-// and the scissor calls of the GL view, with no window behind it.
+// A view over the 64 x 64 headless surface (one point per pixel) for the widget and menu tests: the touch
+// path and the scissor calls of the GL view, with no window behind it.
 #pragma once
 
 #include <cstdint>
