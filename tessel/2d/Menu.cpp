@@ -143,11 +143,13 @@ void Menu::onTouchMoved(Touch* touch, Event*) {
 }
 
 void Menu::onTouchEnded(Touch*, Event*) {
-    // The item's callback may remove this menu from the scene.
+    // The item's callback may remove this menu from the scene, or the item from this menu.
     retain();
-    if (_selectedItem != nullptr) {
-        _selectedItem->unselected();
-        _selectedItem->activate();
+    if (MenuItem* item = _selectedItem) {
+        item->retain();
+        item->unselected();
+        item->activate();
+        item->release();
     }
     _state = State::WAITING;
     _selectedWithCamera = nullptr;

@@ -59,8 +59,8 @@ public:
     bool onTouchBegan(Touch* touch, Event* event) override;
     /// Moves the selection to the item now under the touch (none when it left every item).
     void onTouchMoved(Touch* touch, Event* event) override;
-    /// Unselects and activates the selected item. The menu is held for the call: the item's callback
-    /// may remove it.
+    /// Unselects and activates the selected item. The menu and the item are held for the call: the
+    /// item's callback may remove either.
     void onTouchEnded(Touch* touch, Event* event) override;
     /// Unselects the selected item without activating it.
     void onTouchCancelled(Touch* touch, Event* event) override;

@@ -45,9 +45,10 @@ public:
         _journal->push_back("unselected " + getName());
         MenuItem::unselected();
     }
+    // Written after the call, as a subclass doing its own work after activation reads its members then.
     void activate() override {
-        _journal->push_back("activate " + getName());
         MenuItem::activate();
+        _journal->push_back("activate " + getName());
     }
 
 private:
@@ -88,6 +89,8 @@ protected:
         b->setPositionXY(16, 0);
         Menu* menu = Menu::createWithItems(a, b, nullptr);
         (parent != nullptr ? parent : scene())->addChild(menu);
+        // The tree holds the only references from here on, so that removals free what they remove.
+        endFrame();
         return menu;
     }
     // A second finger, beside the one SurfaceView sends (GL coordinates, y up).
@@ -112,7 +115,7 @@ TEST_F(MenuTouches, ATapSelectsUnselectsAndActivatesTheItemUnderTheFinger) {
     EXPECT_EQ(menu->getState(), Menu::State::TRACKING_TOUCH);
     EXPECT_TRUE(a->isSelected());
     view.up(16, 32);
-    EXPECT_EQ(journal, (Journal{"selected a", "unselected a", "activate a", "callback a"}));
+    EXPECT_EQ(journal, (Journal{"selected a", "unselected a", "callback a", "activate a"}));
     EXPECT_EQ(menu->getState(), Menu::State::WAITING);
     EXPECT_FALSE(a->isSelected());
     EXPECT_EQ(behindBegan, 0) << "a claimed touch is swallowed";
@@ -124,8 +127,8 @@ TEST_F(MenuTouches, ATouchEndingOnAnotherItemActivatesThatOne) {
     view.move(20, 30);
     view.move(48, 32);
     view.up(48, 32);
-    EXPECT_EQ(journal, (Journal{"selected a", "unselected a", "selected b", "unselected b", "activate b",
-                                "callback b"}));
+    EXPECT_EQ(journal, (Journal{"selected a", "unselected a", "selected b", "unselected b", "callback b",
+                                "activate b"}));
 }
 
 TEST_F(MenuTouches, SlidingOffEveryItemActivatesNothingAndLeavesNoSelection) {
@@ -185,7 +188,7 @@ TEST_F(MenuTouches, ASecondFingerWhileOneIsTrackedIsNotClaimed) {
     EXPECT_EQ(menu->getSelectedItem(), a);
     secondFinger(&GLView::handleTouchesEnd, 48, 32);
     view.up(16, 32);
-    EXPECT_EQ(journal, (Journal{"selected a", "unselected a", "activate a", "callback a"}));
+    EXPECT_EQ(journal, (Journal{"selected a", "unselected a", "callback a", "activate a"}));
 }
 
 TEST_F(MenuTouches, TheItemLaterInTheChildListWinsWhereItemsOverlap) {
@@ -193,11 +196,11 @@ TEST_F(MenuTouches, TheItemLaterInTheChildListWinsWhereItemsOverlap) {
     b->setPositionXY(-10, 0); // b now spans x 14..30, over a's right part
     view.down(20, 32);
     view.up(20, 32);
-    EXPECT_EQ(journal.back(), "callback b");
+    EXPECT_EQ(journal.back(), "activate b");
     journal.clear();
     view.down(10, 32);
     view.up(10, 32);
-    EXPECT_EQ(journal.back(), "callback a") << "only a lies under x 10";
+    EXPECT_EQ(journal.back(), "activate a") << "only a lies under x 10";
     EXPECT_EQ(menu->getChildrenCount(), 2u);
 }
 
@@ -264,8 +267,8 @@ TEST_F(MenuTouches, LeavingTheStageWhileTrackingDropsTheSelectionWithoutActivati
     menu->release();
     view.down(48, 32);
     view.up(48, 32);
-    EXPECT_EQ(journal, (Journal{"selected a", "unselected a", "selected b", "unselected b", "activate b",
-                                "callback b"}))
+    EXPECT_EQ(journal, (Journal{"selected a", "unselected a", "selected b", "unselected b", "callback b",
+                                "activate b"}))
         << "back on the stage the menu takes touches again";
 }
 
@@ -280,7 +283,7 @@ TEST_F(MenuTouches, AnItemAtTheOriginIsHitAtTheWindowCentre) {
     view.up(25, 25);
     view.down(41, 41);
     view.up(41, 41);
-    EXPECT_EQ(journal, (Journal{"selected c", "unselected c", "activate c", "callback c"}))
+    EXPECT_EQ(journal, (Journal{"selected c", "unselected c", "callback c", "activate c"}))
         << "the item spans 24..40 around the centre";
     EXPECT_EQ(behindBegan, 1);
 }
