@@ -128,7 +128,12 @@ bool Menu::onTouchBegan(Touch* touch, Event*) {
     return true;
 }
 
+// The later phases act only on a touch still tracked: onExit drops it, and its phases may go on reaching
+// the listener once the menu is back on the stage.
 void Menu::onTouchMoved(Touch* touch, Event*) {
+    if (_state != State::TRACKING_TOUCH) {
+        return;
+    }
     MenuItem* current = getItemForTouch(touch, _selectedWithCamera);
     if (current == _selectedItem) {
         return;
@@ -143,6 +148,9 @@ void Menu::onTouchMoved(Touch* touch, Event*) {
 }
 
 void Menu::onTouchEnded(Touch*, Event*) {
+    if (_state != State::TRACKING_TOUCH) {
+        return;
+    }
     // The item's callback may remove this menu from the scene, or the item from this menu.
     retain();
     if (MenuItem* item = _selectedItem) {
@@ -157,6 +165,9 @@ void Menu::onTouchEnded(Touch*, Event*) {
 }
 
 void Menu::onTouchCancelled(Touch*, Event*) {
+    if (_state != State::TRACKING_TOUCH) {
+        return;
+    }
     retain();
     if (_selectedItem != nullptr) {
         _selectedItem->unselected();
@@ -184,6 +195,7 @@ void Menu::onExit() {
             _selectedItem = nullptr;
         }
         _state = State::WAITING;
+        _selectedWithCamera = nullptr;
     }
     Layer::onExit();
 }

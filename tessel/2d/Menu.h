@@ -69,7 +69,8 @@ public:
     void removeChild(Node* child, bool cleanup = true) override;
     /// Forgets the selected item, which goes with the children.
     void removeAllChildrenWithCleanup(bool cleanup) override;
-    /// Drops a tracked touch's selection (no activation) before the node exits.
+    /// Drops a tracked touch's selection (no activation) before the node exits; the rest of that touch
+    /// is ignored, also when the menu is back on the stage before it ends.
     void onExit() override;
 
     State getState() const { return _state; }

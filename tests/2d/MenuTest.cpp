@@ -272,6 +272,19 @@ TEST_F(MenuTouches, LeavingTheStageWhileTrackingDropsTheSelectionWithoutActivati
         << "back on the stage the menu takes touches again";
 }
 
+TEST_F(MenuTouches, ATouchDroppedByLeavingTheStageActivatesNothingWhenTheMenuReturnsUnderIt) {
+    Menu* menu = twoItemMenu();
+    menu->retain();
+    view.down(16, 32);
+    scene()->removeChild(menu, false);
+    scene()->addChild(menu);
+    menu->release();
+    view.move(48, 32);
+    view.up(48, 32);
+    EXPECT_EQ(journal, (Journal{"selected a", "unselected a"}));
+    EXPECT_EQ(menu->getSelectedItem(), nullptr);
+}
+
 TEST_F(MenuTouches, AnItemAtTheOriginIsHitAtTheWindowCentre) {
     MenuItem* item = JournalItem::create("c", &journal);
     Menu* menu = Menu::createWithItems(item, nullptr);
