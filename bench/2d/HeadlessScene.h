@@ -2,6 +2,8 @@
 // surface, with the surface as the visible rectangle (the director has no GL view here).
 #pragma once
 
+#include <benchmark/benchmark.h>
+
 #include <vector>
 
 namespace tessel {
@@ -18,5 +20,21 @@ Scene* headlessScene();
 
 /// The middle value (the upper one of an even count); 0 for none.
 double median(std::vector<double> values);
+
+/// Runs `warmUpFrames` untimed frames, then one per iteration. `runFrame` returns {engine ms, frame ms};
+/// the frame time is the iteration's manual time, and both go to the two series.
+template <class Frame>
+void timeFrames(benchmark::State& state, int warmUpFrames, Frame runFrame, std::vector<double>* engineMs,
+                std::vector<double>* frameMs) {
+    for (int i = 0; i < warmUpFrames; ++i) {
+        runFrame();
+    }
+    for (auto _ : state) {
+        const auto [engine, frame] = runFrame();
+        engineMs->push_back(engine);
+        frameMs->push_back(frame);
+        state.SetIterationTime(frame / 1e3);
+    }
+}
 
 } // namespace tessel::bench

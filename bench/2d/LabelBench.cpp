@@ -258,15 +258,7 @@ void BM_LabelFloor(benchmark::State& state) {
         glFinish();
         return std::pair{msSince(start, submitted), msSince(start, Clock::now())};
     };
-    for (int i = 0; i < kWarmUpFrames; ++i) {
-        runFrame();
-    }
-    for (auto _ : state) {
-        const auto [engineMs, frameMs] = runFrame();
-        engine.push_back(engineMs);
-        frame.push_back(frameMs);
-        state.SetIterationTime(frameMs / 1e3);
-    }
+    bench::timeFrames(state, kWarmUpFrames, runFrame, &engine, &frame);
     report(state, engine, frame, double(count) * letters, draws);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);

@@ -112,15 +112,7 @@ void report(benchmark::State& state, const std::vector<double>& engine, const st
 template <class Frame> void runFrames(benchmark::State& state, Frame runFrame, double* draws) {
     std::vector<double> engine;
     std::vector<double> frame;
-    for (int i = 0; i < kWarmUpFrames; ++i) {
-        runFrame();
-    }
-    for (auto _ : state) {
-        const auto [engineMs, frameMs] = runFrame();
-        engine.push_back(engineMs);
-        frame.push_back(frameMs);
-        state.SetIterationTime(frameMs / 1e3);
-    }
+    bench::timeFrames(state, kWarmUpFrames, runFrame, &engine, &frame);
     report(state, engine, frame, *draws);
 }
 

@@ -133,15 +133,7 @@ template <class Frame>
 void runFrames(benchmark::State& state, const std::string& name, bool isFloor, Frame runFrame) {
     std::vector<double> engine;
     std::vector<double> frame;
-    for (int i = 0; i < kWarmUpFrames; ++i) {
-        runFrame();
-    }
-    for (auto _ : state) {
-        const auto [engineMs, frameMs] = runFrame();
-        engine.push_back(engineMs);
-        frame.push_back(frameMs);
-        state.SetIterationTime(frameMs / 1e3);
-    }
+    bench::timeFrames(state, kWarmUpFrames, runFrame, &engine, &frame);
     const double frameMedian = bench::median(frame);
     state.counters["engine_ms"] = bench::median(engine);
     state.counters["frame_ms"] = frameMedian;
