@@ -1400,7 +1400,9 @@ void Label::drawShadowPass(GLProgram* program) {
     // Image fonts are tinted through their vertex colours: recolour the quads for the pass and back.
     const uint8_t savedOpacity = _displayedOpacity;
     const ColorRGB savedColor = _realColor;
-    _displayedOpacity = _shadowOpacity;
+    // Scaled by the label's own opacity, so that a fading label takes its shadow with it (as the TTF
+    // shadow does through the vertex colours).
+    _displayedOpacity = uint8_t(int(_shadowOpacity) * int(savedOpacity) / 255);
     Node::setColor(_shadowColor3B);
     program->setUniformsForBuiltins(_shadowTransform);
     for (auto& entry : _letters) {

@@ -185,6 +185,12 @@ TEST_F(LabelEffectTest, AShadowFollowsTheLabelAndItsOpacity) {
     EXPECT_EQ(green(shadow), 0);
     EXPECT_NEAR(alpha(shadow), 128, 3);
     EXPECT_TRUE(isWhite(pixels.at(30 + 1, 10 + 2)));
+
+    // A label faded to half takes its shadow with it.
+    label->setOpacity(128);
+    const RgbaPixels faded = frame();
+    EXPECT_NEAR(alpha(faded.at(30 + 1 - 4, 10 + 1 + 3 + 8 - 1 - 1)), 64, 3);
+    EXPECT_NEAR(alpha(faded.at(30 + 1, 10 + 2)), 128, 3);
 }
 
 TEST_F(LabelEffectTest, ATtfShadowDrawsTheGlyphsInItsColourBehindTheText) {
