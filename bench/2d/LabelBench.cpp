@@ -3,7 +3,10 @@
 // one glDrawElements per 16,384 quads. Every frame ends with glFinish.
 //
 // BM_LabelScene / BM_LabelFloor (labels, letters per label, changing): `changing` labels swap between
-// two texts of the same glyphs every frame (half of them), the rest keep theirs. Medians over the frames:
+// two texts of the same glyphs every frame (half of them), the rest keep theirs.
+// BM_BMFontLabelScene / BM_BMFontLabelFloor: the same with bitmap-font labels of one generated page
+// (62 glyphs of 10 x 14 pixels); the scene's labels go through the renderer's quad batching, the floor
+// draws their quads with the batching's program. Medians over the frames:
 //   engine_ms: text changes, the scene's visit (layout of the changed labels, culling, queuing) and the
 //              renderer's submission, up to glFinish; frame_ms: glClear to glFinish;
 //   change_ns_per_glyph (scene only): setString plus the relayout of the changed labels, per glyph.
@@ -14,8 +17,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
 #include <random>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "2d/Camera.h"
@@ -37,6 +43,7 @@
 #include "renderer/Texture2D.h"
 #include "renderer/TextureAtlas.h"
 #include "renderer/TexturedVertex.h"
+#include "support/PngFile.h"
 
 namespace {
 
@@ -56,6 +63,88 @@ Scene* scene() {
     return bench::headlessScene();
 }
 
+const std::string kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+
+// The bitmap font: one 512 x 32 page of the alphabet's glyphs, 31 to a row, each a distinct pattern of
+// opaque white pixels, and its text description; written once into a temporary folder removed at exit.
+class GeneratedBitmapFont {
+public:
+    static constexpr int kGlyphWidth = 10;
+    static constexpr int kGlyphHeight = 14;
+    static constexpr int kPageWidth = 512;
+    static constexpr int kPageHeight = 32;
+
+    static const std::string& path() {
+        static GeneratedBitmapFont font;
+        return font._fnt;
+    }
+
+private:
+    GeneratedBitmapFont() {
+        std::error_code error;
+        _folder = std::filesystem::temp_directory_path(error) /
+                  ("tessel-bmfont-bench-" + std::to_string(std::random_device{}()));
+        std::filesystem::create_directories(_folder, error);
+        std::vector<uint8_t> pixels(size_t(kPageWidth) * kPageHeight * 4, 0);
+        std::string chars;
+        for (size_t i = 0; i < kAlphabet.size(); ++i) {
+            const int x0 = int(i % 31) * (kGlyphWidth + 2);
+            const int y0 = int(i / 31) * (kGlyphHeight + 2);
+            for (int y = 0; y < kGlyphHeight; ++y) {
+                for (int x = 0; x < kGlyphWidth; ++x) {
+                    if ((x * 7 + y * 3 + int(i)) % 5 != 0) {
+                        uint8_t* p = &pixels[(size_t(y0 + y) * kPageWidth + size_t(x0 + x)) * 4];
+                        p[0] = p[1] = p[2] = p[3] = 255;
+                    }
+                }
+            }
+            chars += "char id=" + std::to_string(int(kAlphabet[i])) + " x=" + std::to_string(x0) +
+                     " y=" + std::to_string(y0) + " width=" + std::to_string(kGlyphWidth) +
+                     " height=" + std::to_string(kGlyphHeight) +
+                     " xoffset=0 yoffset=1 xadvance=" + std::to_string(kGlyphWidth + 1) + " page=0 chnl=15\n";
+        }
+        const std::string page = (_folder / "page.png").string();
+        _fnt = (_folder / "bench.fnt").string();
+        std::FILE* file = std::fopen(_fnt.c_str(), "wb");
+        if (!test::writePngFile(page, kPageWidth, kPageHeight, pixels, true) || file == nullptr) {
+            std::fprintf(stderr, "label bench: cannot write the bitmap font into '%s'\n", _folder.c_str());
+            if (file != nullptr) {
+                std::fclose(file);
+            }
+            return;
+        }
+        const std::string text =
+            "info face=\"Bench\" size=14\ncommon lineHeight=16 base=13 scaleW=" + std::to_string(kPageWidth) +
+            " scaleH=" + std::to_string(kPageHeight) +
+            " pages=1\npage id=0 file=\"page.png\"\nchars count=" + std::to_string(kAlphabet.size()) + "\n" +
+            chars;
+        std::fwrite(text.data(), 1, text.size(), file);
+        std::fclose(file);
+    }
+    ~GeneratedBitmapFont() {
+        std::error_code error;
+        std::filesystem::remove_all(_folder, error);
+    }
+
+    std::filesystem::path _folder;
+    std::string _fnt;
+};
+
+Label* makeTTFLabel(const std::string& text) {
+    return Label::createWithTTF(text, kFont, kFontSize);
+}
+
+Label* makeBitmapFontLabel(const std::string& text) {
+    Label* label = Label::create();
+    if (!label->setBMFontFilePath(GeneratedBitmapFont::path())) {
+        return nullptr;
+    }
+    label->setString(text);
+    return label;
+}
+
+using MakeLabel = Label* (*)(const std::string& text);
+
 double msSince(Clock::time_point start, Clock::time_point end) {
     return std::chrono::duration<double, std::milli>(end - start).count();
 }
@@ -63,7 +152,7 @@ double msSince(Clock::time_point start, Clock::time_point end) {
 // Two texts per label of the same length from one alphabet: a change never needs a new glyph.
 struct Texts {
     Texts(int labels, int letters) {
-        const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+        const std::string& alphabet = kAlphabet;
         std::mt19937 random(20261215);
         std::uniform_int_distribution<size_t> pick(0, alphabet.size() - 1);
         for (int i = 0; i < labels * 2; ++i) {
@@ -95,7 +184,7 @@ void report(benchmark::State& state, const std::vector<double>& engine, const st
 }
 
 // args: labels, letters per label, changing (half the labels change their text each frame)
-void BM_LabelScene(benchmark::State& state) {
+void runLabelScene(benchmark::State& state, MakeLabel makeLabel) {
     Scene* s = scene();
     if (s == nullptr) {
         state.SkipWithError("no EGL context");
@@ -107,7 +196,7 @@ void BM_LabelScene(benchmark::State& state) {
     Texts texts(count, letters);
     std::vector<Label*> labels;
     for (int i = 0; i < count; ++i) {
-        Label* label = Label::createWithTTF(texts.first[size_t(i)], kFont, kFontSize);
+        Label* label = makeLabel(texts.first[size_t(i)]);
         if (label == nullptr) {
             state.SkipWithError("no font");
             return;
@@ -164,8 +253,9 @@ void BM_LabelScene(benchmark::State& state) {
 
 // The floor: every label's quads of both texts taken once from the labels' page atlases; per frame the
 // current text's quads, moved to the label's position, are written into one array, copied into one
-// buffer and drawn with the label program, the page texture and the labels' blending.
-void BM_LabelFloor(benchmark::State& state) {
+// buffer and drawn with the labels' program (the label program with its text colour, or the batching's
+// program for bitmap fonts), the page texture and the labels' blending.
+void runLabelFloor(benchmark::State& state, MakeLabel makeLabel, const char* programName) {
     Scene* s = scene();
     if (s == nullptr) {
         state.SkipWithError("no EGL context");
@@ -180,7 +270,7 @@ void BM_LabelFloor(benchmark::State& state) {
     GLuint pageName = 0;
     BlendFunc blend = BlendFunc::ALPHA_NON_PREMULTIPLIED;
     for (int i = 0; i < count; ++i) {
-        Label* label = Label::createWithTTF(texts.first[size_t(i)], kFont, kFontSize);
+        Label* label = makeLabel(texts.first[size_t(i)]);
         if (label == nullptr) {
             state.SkipWithError("no font");
             return;
@@ -201,7 +291,7 @@ void BM_LabelFloor(benchmark::State& state) {
             indices.push_back(uint16_t(q * 4 + index));
         }
     }
-    GLProgram* program = GLProgramCache::getInstance()->getGLProgram(GLProgram::kShaderNameLabelNormal);
+    GLProgram* program = GLProgramCache::getInstance()->getGLProgram(programName);
     const GLint textColor = program->getUniformLocation("u_textColor");
     GLuint buffers[2] = {0, 0};
     glGenBuffers(2, buffers);
@@ -237,7 +327,9 @@ void BM_LabelFloor(benchmark::State& state) {
         glDisable(GL_DEPTH_TEST);
         program->use();
         program->setUniformsForBuiltins(Mat4::IDENTITY);
-        program->setUniformLocationWith4f(textColor, 1, 1, 1, 1);
+        if (textColor >= 0) {
+            program->setUniformLocationWith4f(textColor, 1, 1, 1, 1);
+        }
         GLStateCache::bindTexture2D(pageName);
         GLStateCache::blendFunc(blend.src, blend.dst);
         glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
@@ -275,8 +367,23 @@ void labelCases(benchmark::internal::Benchmark* b) {
         ->Unit(benchmark::kMillisecond);
 }
 
+void BM_LabelScene(benchmark::State& state) {
+    runLabelScene(state, makeTTFLabel);
+}
+void BM_LabelFloor(benchmark::State& state) {
+    runLabelFloor(state, makeTTFLabel, GLProgram::kShaderNameLabelNormal);
+}
+void BM_BMFontLabelScene(benchmark::State& state) {
+    runLabelScene(state, makeBitmapFontLabel);
+}
+void BM_BMFontLabelFloor(benchmark::State& state) {
+    runLabelFloor(state, makeBitmapFontLabel, GLProgram::kShaderNamePositionTextureColorNoMVP);
+}
+
 BENCHMARK(BM_LabelScene)->Apply(labelCases);
 BENCHMARK(BM_LabelFloor)->Apply(labelCases);
+BENCHMARK(BM_BMFontLabelScene)->Apply(labelCases);
+BENCHMARK(BM_BMFontLabelFloor)->Apply(labelCases);
 
 // arg: distance field
 void BM_FirstRenderCJK(benchmark::State& state) {

@@ -52,6 +52,24 @@ int firstWordLength(const std::u16string& text, int start, int length) {
     return count;
 }
 
+// An autoreleased sprite of the text as the platform's text renderer draws it for the definition; null,
+// with a log line naming the part ("text", "shadow"), when it cannot.
+Sprite* spriteOfText(const std::string& text, const FontDefinition& definition, const char* part) {
+    auto* texture = new (std::nothrow) Texture2D();
+    if (texture == nullptr) {
+        return nullptr;
+    }
+    if (!texture->initWithString(text.c_str(), definition)) {
+        log("label: the text renderer cannot draw the %s of \"%s\" in '%s'", part, text.c_str(),
+            definition.fontName.c_str());
+        texture->release();
+        return nullptr;
+    }
+    Sprite* sprite = Sprite::createWithTexture(texture);
+    texture->release();
+    return sprite;
+}
+
 } // namespace
 
 // --- Creation --------------------------------------------------------------------------------------
@@ -577,20 +595,9 @@ void Label::createTextSprite(const FontDefinition& definition) {
         setContentSize(Size::ZERO);
         return;
     }
-    auto* texture = new (std::nothrow) Texture2D();
-    if (texture == nullptr) {
-        return;
-    }
-    if (!texture->initWithString(_utf8Text.c_str(), definition)) {
-        log("label: the text renderer cannot draw \"%s\" in '%s'", _utf8Text.c_str(),
-            definition.fontName.c_str());
-        texture->release();
-        setContentSize(Size::ZERO);
-        return;
-    }
-    _textSprite = Sprite::createWithTexture(texture);
-    texture->release();
+    _textSprite = spriteOfText(_utf8Text, definition, "text");
     if (_textSprite == nullptr) {
+        setContentSize(Size::ZERO);
         return;
     }
     _textSprite->retain();
@@ -612,18 +619,7 @@ void Label::createShadowSprite(const FontDefinition& definition) {
         shadowDefinition.fontAlpha = _shadowOpacity;
         shadowDefinition.stroke.color = _shadowColor3B;
         shadowDefinition.stroke.alpha = _shadowOpacity;
-        auto* texture = new (std::nothrow) Texture2D();
-        if (texture == nullptr) {
-            return;
-        }
-        if (!texture->initWithString(_utf8Text.c_str(), shadowDefinition)) {
-            log("label: the text renderer cannot draw the shadow of \"%s\" in '%s'", _utf8Text.c_str(),
-                shadowDefinition.fontName.c_str());
-            texture->release();
-            return;
-        }
-        _shadowNode = Sprite::createWithTexture(texture);
-        texture->release();
+        _shadowNode = spriteOfText(_utf8Text, shadowDefinition, "shadow");
     }
     if (_shadowNode == nullptr) {
         return;
@@ -1400,7 +1396,9 @@ void Label::drawShadowPass(GLProgram* program) {
     // Image fonts are tinted through their vertex colours: recolour the quads for the pass and back.
     const uint8_t savedOpacity = _displayedOpacity;
     const ColorRGB savedColor = _realColor;
-    _displayedOpacity = _shadowOpacity;
+    // Scaled by the label's own opacity, so that a fading label takes its shadow with it (as the TTF
+    // shadow does through the vertex colours).
+    _displayedOpacity = uint8_t(int(_shadowOpacity) * int(savedOpacity) / 255);
     Node::setColor(_shadowColor3B);
     program->setUniformsForBuiltins(_shadowTransform);
     for (auto& entry : _letters) {

@@ -15,6 +15,7 @@
 #include "2d/Label.h"
 #include "2d/Scene.h"
 #include "BMFontTestSupport.h"
+#include "LabelTestSupport.h"
 #include "base/Director.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
@@ -26,34 +27,22 @@ namespace {
 
 constexpr int kSurface = GlTestContext::kWidthInPixels;
 
-class FontFNTTest : public SpriteSceneTest {
+class FontFNTTest : public LabelSceneTest {
 protected:
     void SetUp() override {
-        SpriteSceneTest::SetUp();
+        LabelSceneTest::SetUp();
         ASSERT_TRUE(writePng(folder.file("shapes.png"), ShapeFont::page()));
         textFnt = folder.file("shapes.fnt");
         binaryFnt = folder.file("shapes-bin.fnt");
         ASSERT_TRUE(writeText(textFnt, ShapeFont::text("shapes.png")));
         ASSERT_TRUE(writeText(binaryFnt, ShapeFont::binary("shapes.png")));
     }
-    void TearDown() override {
-        if (scene() != nullptr) {
-            scene()->removeAllChildren();
-        }
-        endFrame();
-        EXPECT_EQ(FontAtlasCache::getCount(), 0u);
-        FontFNT::purgeCachedData();
-        SpriteSceneTest::TearDown();
-    }
     Label* bmLabel(const std::string& fnt, const std::string& text, float x, float y,
                    const Vec2& offset = Vec2::ZERO) {
         Label* label = Label::create();
         EXPECT_TRUE(label->setBMFontFilePath(fnt, offset));
         label->setString(text);
-        label->setAnchorPoint(Vec2(0, 0));
-        label->setPositionXY(x, y);
-        scene()->addChild(label);
-        return label;
+        return place(label, x, y);
     }
     std::string textFnt;
     std::string binaryFnt;

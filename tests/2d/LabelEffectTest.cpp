@@ -16,6 +16,7 @@
 #include "2d/Sprite.h"
 #include "BMFontTestSupport.h"
 #include "FontTestSupport.h"
+#include "LabelTestSupport.h"
 #include "base/Data.h"
 #include "platform/Device.h"
 #include "renderer/GLProgram.h"
@@ -107,33 +108,13 @@ int checkShadow(const RgbaPixels& plain, const RgbaPixels& shadowed, int dx, int
     return shadowPixels;
 }
 
-class LabelEffectTest : public SpriteSceneTest {
+class LabelEffectTest : public LabelSceneTest {
 protected:
     void SetUp() override {
-        SpriteSceneTest::SetUp();
+        LabelSceneTest::SetUp();
         ASSERT_TRUE(writePng(folder.file("shapes.png"), ShapeFont::page()));
         fnt = folder.file("shapes.fnt");
         ASSERT_TRUE(writeText(fnt, ShapeFont::text("shapes.png")));
-        ASSERT_TRUE(writePng(folder.file("grid.png"), ShapeFont::page()));
-    }
-    void TearDown() override {
-        if (scene() != nullptr) {
-            scene()->removeAllChildren();
-        }
-        endFrame();
-        EXPECT_EQ(FontAtlasCache::getCount(), 0u);
-        FontFNT::purgeCachedData();
-        SpriteSceneTest::TearDown();
-    }
-    // A label with its bottom-left corner at (x, y) in the running scene.
-    static Label* place(Label* label, float x, float y) {
-        EXPECT_NE(label, nullptr);
-        if (label != nullptr) {
-            label->setAnchorPoint(Vec2(0, 0));
-            label->setPositionXY(x, y);
-            scene()->addChild(label);
-        }
-        return label;
     }
     // The white glyphs of the page's lower half: 'B' is a white 4 x 8 bar.
     Label* whiteBitmapLabel(const std::string& text) {
@@ -185,6 +166,12 @@ TEST_F(LabelEffectTest, AShadowFollowsTheLabelAndItsOpacity) {
     EXPECT_EQ(green(shadow), 0);
     EXPECT_NEAR(alpha(shadow), 128, 3);
     EXPECT_TRUE(isWhite(pixels.at(30 + 1, 10 + 2)));
+
+    // A label faded to half takes its shadow with it.
+    label->setOpacity(128);
+    const RgbaPixels faded = frame();
+    EXPECT_NEAR(alpha(faded.at(30 + 1 - 4, 10 + 1 + 3 + 8 - 1 - 1)), 64, 3);
+    EXPECT_NEAR(alpha(faded.at(30 + 1, 10 + 2)), 128, 3);
 }
 
 TEST_F(LabelEffectTest, ATtfShadowDrawsTheGlyphsInItsColourBehindTheText) {
@@ -390,7 +377,7 @@ TEST_F(LabelEffectTest, EachKindAndEffectPicksItsShader) {
             label = whiteBitmapLabel("A");
             break;
         case Kind::CharMap:
-            label = Label::createWithCharMap(folder.file("grid.png"), 8, 8, 'A');
+            label = Label::createWithCharMap(folder.file("shapes.png"), 8, 8, 'A');
             break;
         }
         ASSERT_NE(label, nullptr);

@@ -15,6 +15,7 @@
 #include "2d/Sprite.h"
 #include "2d/SpriteBatchNode.h"
 #include "FontTestSupport.h"
+#include "LabelTestSupport.h"
 #include "SpriteTestSupport.h"
 #include "base/Director.h"
 #include "base/EventDispatcher.h"
@@ -27,23 +28,7 @@ namespace {
 
 constexpr int kSurface = GlTestContext::kWidthInPixels;
 
-class LabelRenderTest : public SpriteSceneTest {
-protected:
-    void TearDown() override {
-        SpriteSceneTest::TearDown();
-        EXPECT_EQ(FontAtlasCache::getCount(), 0u);
-    }
-    // A label at (x, y) with its bottom-left corner there, in the running scene.
-    Label* place(Label* label, float x, float y) {
-        EXPECT_NE(label, nullptr);
-        if (label != nullptr) {
-            label->setAnchorPoint(Vec2(0, 0));
-            label->setPositionXY(x, y);
-            scene()->addChild(label);
-        }
-        return label;
-    }
-};
+class LabelRenderTest : public LabelSceneTest {};
 
 struct Box {
     int left = kSurface, bottom = kSurface, right = -1, top = -1;
