@@ -94,6 +94,8 @@ public:
         return _roleSkills;
     }
     const std::vector<ShopAttr>& shopAttrs() const { return _shopAttrs; }
+    /// Weapon and part records in file order (the first 50 are the weapons).
+    const std::vector<EquipParam>& equips() const { return _equips; }
     const std::vector<int32_t>& stageNameIds() const { return _stageNameIds; }
     const std::vector<StorePageItem>& storePageItems() const { return _storePageItems; }
     const std::array<std::vector<WeaponUpgrade>, param_counts::kUpgradeGrades>& weaponUpgrades() const {
