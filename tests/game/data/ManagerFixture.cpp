@@ -11,6 +11,7 @@
 #include "data/ParamMgr.h"
 #include "data/SkillEquipMgr.h"
 #include "data/UserData.h"
+#include "data/WeaponMgr.h"
 #include "storage/QxLocalStorage.h"
 
 namespace {
@@ -57,6 +58,7 @@ void ManagerTest::TearDown() {
 
 void ManagerTest::dropManagers() {
     SkillEquipMgr::destroyInstance();
+    WeaponMgr::destroyInstance();
     UserData::destroyInstance();
     qxLocalStorageFree();
 }
@@ -133,4 +135,6 @@ void ListeningPage::listen() {
     };
     skills = SkillEquipMgr::getInstance()->addListener(
         this, [this, three](int role, int id, int change) { hear(three("skill", role, id, change)); });
+    weapons = WeaponMgr::getInstance()->addListener(
+        this, [this, three](int role, int id, int change) { hear(three("weapon", role, id, change)); });
 }
