@@ -8,6 +8,7 @@
 
 #include "base/AutoreleasePool.h"
 #include "base/PoolManager.h"
+#include "data/BagMgr.h"
 #include "data/ParamMgr.h"
 #include "data/SkillEquipMgr.h"
 #include "data/UserData.h"
@@ -57,6 +58,7 @@ void ManagerTest::TearDown() {
 }
 
 void ManagerTest::dropManagers() {
+    BagMgr::destroyInstance();
     SkillEquipMgr::destroyInstance();
     WeaponMgr::destroyInstance();
     UserData::destroyInstance();
@@ -137,4 +139,12 @@ void ListeningPage::listen() {
         this, [this, three](int role, int id, int change) { hear(three("skill", role, id, change)); });
     weapons = WeaponMgr::getInstance()->addListener(
         this, [this, three](int role, int id, int change) { hear(three("weapon", role, id, change)); });
+    bagChange =
+        BagMgr::getInstance()->setChangeListener(this, [this, three](int id, int change, int slot, int page) {
+            hear(three("bag", id, change, slot) + "," + std::to_string(page));
+        });
+    bagMove =
+        BagMgr::getInstance()->setMoveListener(this, [this, three](int from, int to, int page, int kind) {
+            hear(three("move", from, to, page) + "," + std::to_string(kind));
+        });
 }
