@@ -11,6 +11,7 @@
 #include "data/BagMgr.h"
 #include "data/ParamMgr.h"
 #include "data/SkillEquipMgr.h"
+#include "data/TeamRosterMgr.h"
 #include "data/UserData.h"
 #include "data/WeaponMgr.h"
 #include "storage/QxLocalStorage.h"
@@ -61,6 +62,7 @@ void ManagerTest::dropManagers() {
     BagMgr::destroyInstance();
     SkillEquipMgr::destroyInstance();
     WeaponMgr::destroyInstance();
+    TeamRosterMgr::destroyInstance();
     UserData::destroyInstance();
     qxLocalStorageFree();
 }
@@ -147,4 +149,7 @@ void ListeningPage::listen() {
         BagMgr::getInstance()->setMoveListener(this, [this, three](int from, int to, int page, int kind) {
             hear(three("move", from, to, page) + "," + std::to_string(kind));
         });
+    roster = TeamRosterMgr::getInstance()->addListener(this, [this](int role, int change) {
+        hear("roster " + std::to_string(role) + "," + std::to_string(change));
+    });
 }
