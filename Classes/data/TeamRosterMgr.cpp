@@ -57,23 +57,21 @@ int TeamRosterMgr::getRoleState(int roleId) const {
 }
 
 void TeamRosterMgr::joinTeam(int roleId) {
-    if (getRoleState(roleId) != kIdle) {
-        return;
-    }
-    UserData* data = UserData::getInstance();
-    data->current().playerIsOn[roleId] = 1;
-    data->saveAll(true);
-    _listeners.call(roleId, kJoined);
+    changeTeamValue(roleId, kIdle, 1, kJoined);
 }
 
 void TeamRosterMgr::leaveTeam(int roleId) {
-    if (getRoleState(roleId) != kInTeam) {
+    changeTeamValue(roleId, kInTeam, 0, kLeft);
+}
+
+void TeamRosterMgr::changeTeamValue(int roleId, int fromState, int32_t teamValue, int change) {
+    if (getRoleState(roleId) != fromState) {
         return;
     }
     UserData* data = UserData::getInstance();
-    data->current().playerIsOn[roleId] = 0;
+    data->current().playerIsOn[roleId] = teamValue;
     data->saveAll(true);
-    _listeners.call(roleId, kLeft);
+    _listeners.call(roleId, change);
 }
 
 int TeamRosterMgr::toggleRole(int roleId) {

@@ -3,6 +3,7 @@
 // the roster holds only its listeners and the new-character pop-up hook. Main thread only.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 
 #include "data/OwnedListeners.h"
@@ -57,6 +58,8 @@ public:
 private:
     TeamRosterMgr() = default;
     static bool validRole(int roleId);
+    /// From that state only: writes the team value, saves and tells the listeners.
+    void changeTeamValue(int roleId, int fromState, int32_t teamValue, int change);
 
     OwnedListeners<int, int> _listeners;
     NewRolePopup _newRolePopup;
