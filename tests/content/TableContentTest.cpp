@@ -2,9 +2,13 @@
 // to its committed source byte for byte, and the sources keep the rules the code assumes of them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <functional>
+#include <vector>
 
 #include "BundleContract.h"
+#include "TableRules.h"
 #include "base/Data.h"
 #include "data/DataFileCipher.h"
 
@@ -22,10 +26,16 @@ rapidjson::Document source(const std::string& rel) {
 
 TEST(TableContent, EachEncipheredTableDeciphersToItsSource) {
     int tables = 0;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(kSources / "jsonb")) {
-        if (entry.path().extension() != ".json") {
-            continue;
+    std::vector<std::filesystem::path> sources;
+    for (const char* folder : {"jsonb", "storeassets", "activitys"}) {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(kSources / folder)) {
+            if (entry.path().extension() == ".json") {
+                sources.push_back(entry.path());
+            }
         }
+    }
+    for (const std::filesystem::path& path : sources) {
+        const auto entry = std::filesystem::directory_entry(path);
         const std::string rel = std::filesystem::relative(entry.path(), kSources).string();
         SCOPED_TRACE(rel);
         const std::string shipped = rel.substr(0, rel.size() - 5) + ".b";
@@ -41,7 +51,7 @@ TEST(TableContent, EachEncipheredTableDeciphersToItsSource) {
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(data.getBytes()), size_t(data.getSize())), text);
         ++tables;
     }
-    EXPECT_GE(tables, 5); // the five level files at least
+    EXPECT_EQ(tables, 12); // 10 under "jsonb/", the store catalogue and the national-day event
 }
 
 // A rule of the code over the table sources; it names the record that breaks it.
@@ -104,13 +114,66 @@ TEST(TableContent, TableSourcesKeepTheRulesTheCodeAssumes) {
                  }
                  EXPECT_EQ(r["stage"].GetInt(), int(i)) << "record " << i;
                  EXPECT_TRUE(r["equip_lv"].GetInt() >= 1 && r["equip_lv"].GetInt() <= 10) << "record " << i;
-                 EXPECT_TRUE(r["equip"].GetInt() >= 500 && r["equip"].GetInt() < 550) << "record " << i;
+                 // A count of parts: the reward is part 1499 + 10 x a character + "equip_lv".
+                 EXPECT_GT(r["equip"].GetInt(), 0) << "record " << i;
              }
          }},
     };
     for (const Rule& rule : rules) {
         SCOPED_TRACE(rule.name);
         rule.check();
+    }
+}
+
+TEST(TableContent, SourcesKeepEveryIntegrityRule) {
+    const TableSources tables = TableSources::read(kSources);
+    for (const TableRule& rule : tableRules()) {
+        for (const std::string& failure : rule.check(tables)) {
+            ADD_FAILURE() << rule.name << ": " << failure;
+        }
+    }
+}
+
+// Each rule catches its defect: one source broken in one place, and the rule's answer names the record.
+TEST(TableContent, IntegrityRulesNameTheRecordThatBreaksThem) {
+    struct Case {
+        const char* table;
+        const char* find;
+        const char* replaceWith;
+        size_t rule;
+        const char* named;
+    };
+    const Case cases[] = {
+        {"json/role_kill", "\"id\":7,", "\"id\":70,", 0, "skill_7: id is not its position"},
+        {"jsonb/role_equip", "\"id\":1506,", "\"id\":1606,", 1, "weapon or part 1506: missing"},
+        {"json/role_kill", "\"mark\":1,", "\"mark\":12,", 2, "skill 0: mark 12"},
+        {"json/role_attrib", "\"skills\":[54,8,1]", "\"skills\":[54,8,0]", 2,
+         "starter skill 54: shares group 0"},
+        {"json/monster", "\"attid\":[401]", "\"attid\":[402]", 3, "Mons_4: action 402 has no entry 402"},
+        {"json/monster", "\"m_att_r\":14", "\"m_att_r\":0", 3, "Mons_1: \"m_att_r\""},
+        {"json/stage", "\"monsArray\":[[[0]]]", "\"monsArray\":[[[999]]]", 4,
+         "stage 0: a wave names a monster"},
+        {"json/stage", "\"sceneid\":[4]", "\"sceneid\":[5]", 4, "\"sceneid\" does not start"},
+        {"json/stage", "\"boxid\":[0,1,2]", "\"boxid\":[0,1,7]", 4, "box kind 7"},
+        {"json/instance", "\"id\":6,\"num\"", "\"id\":5,\"num\"", 5, "aim 5 is no mission kind"},
+        {"json/stage_name", "\"id\":1,", "\"id\":100,", 6, "stage name of 100"},
+        {"json/storebox_config_3", "{\"itemid\":", "{\"itemid\":99", 7, "json/storebox_config_3 cell 0"},
+        {"storeassets/store2", "item_good_reborn4", "item_good_reborn5", 8, "\"item_good_reborn4\": missing"},
+    };
+    const TableSources original = TableSources::read(kSources);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.table) + ": " + c.replaceWith);
+        std::string text = readFileText(kSources / (std::string(c.table) + ".json"));
+        const size_t at = text.find(c.find);
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, std::strlen(c.find), c.replaceWith);
+        TableSources broken = original;
+        broken.replace(c.table, text);
+        ASSERT_LT(c.rule, tableRules().size());
+        const std::vector<std::string> failures = tableRules()[c.rule].check(broken);
+        EXPECT_TRUE(std::any_of(failures.begin(), failures.end(),
+                                [&](const std::string& f) { return f.find(c.named) != std::string::npos; }))
+            << "rule \"" << tableRules()[c.rule].name << "\" missed it";
     }
 }
 

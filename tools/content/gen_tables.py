@@ -3,11 +3,17 @@
 then be edited as text. Integers are written without a fraction; the same design gives the same bytes.
 
 Tables made: the five characters' level curves ("jsonb/player_%d", enciphered at build), the world-map
-positions ("json/mappos.json") and the dungeon rewards by furthest position ("json/ins_reward.json")."""
+positions ("json/mappos.json"), the dungeon rewards by furthest position ("json/ins_reward.json"), the
+battle tables (tables_battle.py) and the tables of what the player owns and buys (tables_items.py)."""
 import json
 import math
 import os
 import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+import tables_battle  # noqa: E402
+import tables_items  # noqa: E402
 
 LEVELS = 50
 POSITIONS = 81
@@ -58,16 +64,45 @@ def instance_rewards():
     rewards = []
     for position in range(POSITIONS):
         tier = position // 9  # 0..8
+        # "equip" is a count of parts: the reward is part 1499 + 10 x (a random character) + "equip_lv".
         rewards.append({"stage": position, "exp": 30 + 12 * position, "gold": 50 + 20 * position,
-                        "equip": 500 + 10 * (position % 5) + min(9, tier), "equip_lv": 1 + min(9, tier)})
+                        "equip": 3 + tier, "equip_lv": 1 + min(9, tier)})
     return rewards
+
+
+def normalised(value):
+    """Whole numbers as integers (a table reader may want a JSON integer), other numbers rounded."""
+    if isinstance(value, float):
+        value = round(value, 4)
+        return int(value) if value.is_integer() else value
+    if isinstance(value, list):
+        return [normalised(v) for v in value]
+    if isinstance(value, dict):
+        return {k: normalised(v) for k, v in value.items()}
+    return value
+
+
+def encode(value):
+    """One record per line, so that the committed tables diff and edit well as text."""
+    def one(v):
+        return json.dumps(v, separators=(",", ":"), sort_keys=True, ensure_ascii=False)
+    if isinstance(value, list) and value:
+        return "[\n" + ",\n".join(one(v) for v in value) + "\n]\n"
+    if isinstance(value, dict) and value and all(isinstance(v, dict) for v in value.values()):
+        # Members in their numbering order: "Mons_2" before "Mons_10".
+        def order(key):
+            digits = key.rsplit("_", 1)[-1]
+            return (0, int(digits)) if digits.isdigit() else (1, key)
+        lines = [json.dumps(k) + ":" + one(value[k]) for k in sorted(value, key=order)]
+        return "{\n" + ",\n".join(lines) + "\n}\n"
+    return one(value) + "\n"
 
 
 def write(data_dir, rel, value):
     path = os.path.join(data_dir, rel)
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "w", encoding="utf-8") as f:
-        f.write(json.dumps(value, separators=(",", ":"), sort_keys=True) + "\n")
+        f.write(encode(normalised(value)))
 
 
 def main(argv):
@@ -76,6 +111,31 @@ def main(argv):
         write(data_dir, f"jsonb/player_{index}.json", level_curve(character))
     write(data_dir, "json/mappos.json", map_positions())
     write(data_dir, "json/ins_reward.json", instance_rewards())
+
+    monsters = tables_battle.monsters()
+    stages = tables_battle.stages()
+    write(data_dir, "json/monster.json", monsters)
+    write(data_dir, "json/monster_kill.json", tables_battle.monster_kills(monsters))
+    write(data_dir, "json/stage.json", stages)
+    write(data_dir, "json/stage_nostop.json", tables_battle.endless_stage())
+    write(data_dir, "json/instance_stage.json", tables_battle.dungeon_stage())
+    write(data_dir, "json/instance.json", tables_battle.instance_tasks())
+
+    skills, role_skills = tables_items.skills()
+    write(data_dir, "json/role_kill.json", skills)
+    write(data_dir, "json/role_attrib.json", role_skills)
+    write(data_dir, "jsonb/role_equip.json", tables_items.equips())
+    write(data_dir, "jsonb/shopitem.json", tables_items.shop_items())
+    write(data_dir, "json/shop_attr.json", tables_items.shops(skills))
+    write(data_dir, "json/stage_name.json", tables_items.stage_names(stages))
+    page = tables_items.store_page()
+    write(data_dir, "jsonb/storepage_0.json", page)
+    for band, cells in enumerate(tables_items.store_boxes(page)):
+        write(data_dir, f"json/storebox_config_{band}.json", cells)
+    write(data_dir, "jsonb/wenponup.json", tables_items.weapon_upgrades())
+    write(data_dir, "jsonb/ins_equip.json", tables_items.dungeon_gear())
+    write(data_dir, "storeassets/store2.json", tables_items.store_catalogue())
+    write(data_dir, "activitys/Guoqing.json", tables_items.national_day())
 
 
 if __name__ == "__main__":
