@@ -159,6 +159,10 @@ TEST(TableContent, IntegrityRulesNameTheRecordThatBreaksThem) {
         {"json/stage_name", "\"id\":1,", "\"id\":100,", 6, "stage name of 100"},
         {"json/storebox_config_3", "{\"itemid\":", "{\"itemid\":99", 7, "json/storebox_config_3 cell 0"},
         {"storeassets/store2", "item_good_reborn4", "item_good_reborn5", 8, "\"item_good_reborn4\": missing"},
+        {"json/ins_reward", "\"equip_lv\":1,", "\"equip_lv\":1.0,", 9, "json/ins_reward[0].equip_lv"},
+        {"json/role_kill", "\"skill_act\":\"skill_fire_1\"", "\"skill_act\":\"skill_fire_9\"", 10,
+         "skill_0: effect \"skill_fire_9\""},
+        {"json/stage", "\"style\":2", "\"style\":0", 11, "stage 10: a boss outside the last wave"},
     };
     const TableSources original = TableSources::read(kSources);
     for (const Case& c : cases) {

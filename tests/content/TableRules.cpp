@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <set>
 #include <sstream>
 
@@ -614,6 +615,103 @@ Failures catalogueAndEventAreWhole(const TableSources& t) {
     return out;
 }
 
+// Whole numbers written with a fraction ("5.0") fail the loaders' integer fields.
+void findFractions(const Value& v, const std::string& where, Failures& out) {
+    if (v.IsDouble()) {
+        const double d = v.GetDouble();
+        if (d == double(int64_t(d))) {
+            out.push_back(where + ": the whole number " + std::to_string(int64_t(d)) + " has a fraction");
+        }
+    } else if (v.IsArray()) {
+        for (rapidjson::SizeType i = 0; i < v.Size(); ++i) {
+            findFractions(v[i], where + "[" + std::to_string(i) + "]", out);
+        }
+    } else if (v.IsObject()) {
+        for (const JsonMember& m : members(v)) {
+            findFractions(*m.value, where + "." + m.name, out);
+        }
+    }
+}
+
+Failures wholeNumbersAreIntegers(const TableSources& t) {
+    Failures out;
+    for (const std::string& name : t.names()) {
+        findFractions(t[name], name, out);
+    }
+    return out;
+}
+
+// The art makes one armature or movement per distinct name, so the names follow a pattern.
+Failures effectNamesAreFewAndRegular(const TableSources& t) {
+    Failures out;
+    const char* const families[] = {"fire", "thunder", "ice", "plain", "plain", "plain", "plain", "plain"};
+    std::set<std::string> effects;
+    const auto skills = numbered(t["json/role_kill"], "skill_");
+    for (size_t i = 0; i < skills.size(); ++i) {
+        const std::string effect = textOr(*skills[i], "skill_act");
+        const int attribute = intOr(*skills[i], "attribute", -1);
+        const int stars = intOr(*skills[i], "starNum", 0);
+        const std::string want = i == 38 ? "skill_38"
+                                 : attribute >= 0 && attribute < 8
+                                     ? say("skill_", families[attribute], "_", stars < 0 ? 3 : stars)
+                                     : "?";
+        if (!effect.empty() && effect != want) {
+            out.push_back(say("skill_", i, ": effect \"", effect, "\" is not \"", want, "\""));
+        }
+        effects.insert(effect);
+        const std::string buff = textOr(*skills[i], "buff_act");
+        if (!buff.empty() && buff != "buff_6" && buff != "buff_7" && buff != "buff_10" && buff != "buff_12") {
+            out.push_back(say("skill_", i, ": buff \"", buff, "\" is no movement of the buff armature"));
+        }
+    }
+    if (effects.size() > 14) {
+        out.push_back(
+            say("json/role_kill.json: ", effects.size() - 1, " effects; one per attribute and tier"));
+    }
+    const Value& kills = t["json/monster_kill"];
+    for (const JsonMember& m : members(kills)) {
+        for (const Value* act : elements(field(*m.value, "info"))) {
+            const std::string effect = textOr(*act, "skill_act");
+            if (!effect.empty() && !effects.count(effect)) {
+                out.push_back(say("monster ", m.name, ": effect \"", effect, "\" is no skill's effect"));
+            }
+            if (!textOr(*act, "buff_act").empty()) {
+                out.push_back(say("monster ", m.name, ": a buff on a monster's act"));
+            }
+        }
+    }
+    return out;
+}
+
+Failures bossesFightOnBossStages(const TableSources& t) {
+    Failures out;
+    const auto monsters = numbered(t["json/monster"], "Mons_");
+    const auto stages = elements(t["json/stage"]);
+    for (size_t i = 0; i < stages.size(); ++i) {
+        bool boss = false;
+        bool lastIsBoss = false;
+        const auto waves = elements(field(*stages[i], "monsArray"));
+        for (size_t w = 0; w < waves.size(); ++w) {
+            for (const Value* group : elements(*waves[w])) {
+                for (const Value* m : elements(*group)) {
+                    const bool isBoss = m->IsInt() && m->GetInt() >= 0 &&
+                                        size_t(m->GetInt()) < monsters.size() &&
+                                        intOr(*monsters[size_t(m->GetInt())], "typeid", -1) == 1;
+                    boss |= isBoss;
+                    lastIsBoss |= isBoss && w + 1 == waves.size();
+                }
+            }
+        }
+        const bool style = intOr(*stages[i], "style", 0) == 2;
+        if (boss != style || boss != lastIsBoss) {
+            out.push_back(say("stage ", i,
+                              boss ? ": a boss outside the last wave, or no boss style"
+                                   : ": boss style without a boss"));
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 TableSources TableSources::read(const std::filesystem::path& folder) {
@@ -633,6 +731,14 @@ const rapidjson::Value& TableSources::operator[](const std::string& name) const 
     static const rapidjson::Value empty(rapidjson::kObjectType);
     const auto found = _tables.find(name);
     return found == _tables.end() ? empty : *found->second;
+}
+
+std::vector<std::string> TableSources::names() const {
+    std::vector<std::string> list;
+    for (const auto& [name, doc] : _tables) {
+        list.push_back(name);
+    }
+    return list;
 }
 
 void TableSources::replace(const std::string& name, const std::string& json) {
@@ -657,6 +763,9 @@ const std::vector<TableRule>& tableRules() {
         {"store pages, store boxes, dungeon gear, upgrades and dungeon rewards name records", storeIsWhole},
         {"the store catalogue and the national-day event hold every field the readers want",
          catalogueAndEventAreWhole},
+        {"whole numbers are written as JSON integers", wholeNumbersAreIntegers},
+        {"effect names are few and regular: one per attribute and tier", effectNamesAreFewAndRegular},
+        {"bosses fight in the last wave of boss stages", bossesFightOnBossStages},
     };
     return rules;
 }

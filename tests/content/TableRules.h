@@ -22,6 +22,8 @@ public:
 
     /// The table, or an empty object when the sources have none of that name.
     const rapidjson::Value& operator[](const std::string& name) const;
+    /// The names of every table, sorted.
+    std::vector<std::string> names() const;
     /// Replaces a table with other JSON text (tests of the rules themselves).
     void replace(const std::string& name, const std::string& json);
 

@@ -33,6 +33,18 @@ def copy_file(src, res, rel, written):
     written.add(rel)
 
 
+def check_json(path):
+    """A plain table or story ships as it stands, so it must parse as the game's reader parses it (no NaN or
+    Infinity, which the game's JSON reader refuses)."""
+    def refuse(constant):
+        raise ValueError(f"{constant} is no JSON number")
+    try:
+        with open(path, encoding="utf-8") as f:
+            json.load(f, parse_constant=refuse)
+    except (OSError, ValueError) as error:
+        raise ContentError(f"{path}: does not parse as JSON ({error})")
+
+
 def run_bundletool(args):
     result = subprocess.run(args, capture_output=True, text=True)
     if result.returncode != 0:
@@ -142,6 +154,8 @@ def main(argv):
                     run_bundletool([a.bundletool, "encipher", src, os.path.join(res, rel)])
                     written.add(rel)
                     continue
+                if name.endswith(".json"):
+                    check_json(src)
                 copy_file(src, res, rel, written)
 
     # Layouts last: their references must resolve against the frame index and the files written above.

@@ -164,7 +164,7 @@ def stages():
     table = []
     for position in range(STAGE_RECORDS):
         tier = tier_of(position)
-        boss = position in BOSS_STAGES
+        boss = position in BOSS_STAGES or position >= POSITIONS
         name = _stage_name(min(position, POSITIONS - 1))
         record = {
             "id": position,
