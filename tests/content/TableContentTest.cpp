@@ -155,7 +155,7 @@ TEST(TableContent, IntegrityRulesNameTheRecordThatBreaksThem) {
          "stage 0: a wave names a monster"},
         {"json/stage", "\"sceneid\":[4]", "\"sceneid\":[5]", 4, "\"sceneid\" does not start"},
         {"json/stage", "\"boxid\":[0,1,2]", "\"boxid\":[0,1,7]", 4, "box kind 7"},
-        {"json/instance", "\"id\":6,\"num\"", "\"id\":5,\"num\"", 5, "aim 5 is no mission kind"},
+        {"json/instance", "\"id\":4,\"num\"", "\"id\":5,\"num\"", 5, "aim 5 is no mission kind"},
         {"json/stage_name", "\"id\":1,", "\"id\":100,", 6, "stage name of 100"},
         {"json/storebox_config_3", "{\"itemid\":", "{\"itemid\":99", 7, "json/storebox_config_3 cell 0"},
         {"storeassets/store2", "item_good_reborn4", "item_good_reborn5", 8, "\"item_good_reborn4\": missing"},

@@ -214,24 +214,25 @@ def dungeon_stage():
 
 
 def instance_tasks():
-    """Five tasks per dungeon. Dungeon 0 asks for colours, 1 for colours and ice on slate-marked cells,
-    2 for keys and the thorns planted on its preset cells."""
-    sayings = ["Crush the colours before the moves run out!", "Break the ice and gather the colours!",
-               "Find the keys and clear the thorns!"]
+    """Five tasks per dungeon, each with aims the board can reach: dungeon 0 asks for colours, 1 for a
+    colour and the keys it keeps dropping in (its preset cells become slates in the way), 2 for a colour
+    and the thorns planted on its preset cells."""
+    sayings = ["Crush the colours before the moves run out!", "Find the keys behind the slates!",
+               "Clear the thorns and gather the colours!"]
     tasks = []
     for dungeon in range(3):
         for n in range(5):
             index = 5 * dungeon + n
             cells = [[1 + (n + k) % 5, (2 * k + n) % 8] for k in range(3 + n % 3)]
             if dungeon == 0:
-                aims = [{"id": n % 4, "num": 20 + 4 * n}, {"id": (n + 1) % 4, "num": 15 + 3 * n}]
+                aims = [{"id": n % 4, "num": 12 + 3 * n}, {"id": (n + 1) % 4, "num": 10 + 2 * n}]
                 content, cells = 0, []
             elif dungeon == 1:
-                aims = [{"id": n % 4, "num": 18 + 3 * n}, {"id": 6, "num": 4 + n}]
+                aims = [{"id": n % 4, "num": 12 + 2 * n}, {"id": 4, "num": 1 + n // 2}]
                 content = 5
             else:
-                aims = [{"id": 4, "num": 1 + n // 2}, {"id": 8, "num": len(cells)}]
+                aims = [{"id": (n + 2) % 4, "num": 10 + 2 * n}, {"id": 8, "num": len(cells)}]
                 content = 8
-            tasks.append({"id": index, "type": dungeon, "step": 20 + 2 * n - dungeon, "content": content,
+            tasks.append({"id": index, "type": dungeon, "step": 20 + 2 * n, "content": content,
                           "saying": sayings[dungeon], "Array": cells, "aim": aims})
     return tasks
