@@ -12,6 +12,7 @@
 #include "editor-support/mosaic/NodeReaderProtocol.h"
 #include "editor-support/mosaic/ProjectNodeReader.h"
 #include "editor-support/mosaic/SingleNodeReader.h"
+#include "editor-support/mosaic/WidgetReader.h"
 #include "editor-support/mosaic/lyt_generated.h"
 #include "platform/FileUtils.h"
 
@@ -34,6 +35,7 @@ const ReaderEntry kReaders[] = {
     {"SingleNodeReader", &mosaic::SingleNodeReader::createInstance,
      &LytVerifier::verifyAs<mosaic::lyt::SingleNodeOptions>},
     {"ProjectNodeReader", nullptr, &LytVerifier::verifyAs<mosaic::lyt::ProjectNodeOptions>},
+    {"WidgetReader", &mosaic::WidgetReader::createInstance, &LytVerifier::verifyAs<mosaic::lyt::NodeOptions>},
 };
 
 // The files being loaded, outermost first, across every loader instance: a nested file already on it
