@@ -433,6 +433,42 @@ TEST_F(LytLoaderTest, NodesNestedPastTheLimitFailTheFile) {
     EXPECT_TRUE(logs.sawLineContaining("deeper than"));
 }
 
+TEST_F(LytLoaderTest, ATreeOfNodesAndWidgetsKeepsEachOnesOptionsAndSurvivesFlippedBits) {
+    LytFileBuilder file;
+    NodeOptionsSpec widgetSpec = named("widget");
+    widgetSpec.color = {128, 64, 32, 10};
+    widgetSpec.anchorPoint = {0.5f, 0.5f};
+    widgetSpec.withLayoutComponent = true;
+    NodeOptionsSpec nodeSpec = named("node");
+    nodeSpec.withLayoutComponent = true;
+    const auto leaf = file.plainNode(nodeSpec);
+    const auto widgetEntry =
+        file.node("Widget", flatbuffers::Offset<void>(file.nodeOptions(widgetSpec).o), {leaf});
+    const Data bytes = file.finish(file.plainNode(named("root"), {widgetEntry}));
+    Node* root = load(bytes);
+    ASSERT_NE(root, nullptr);
+    auto* built = dynamic_cast<ui::Widget*>(root->getChildByName("widget"));
+    ASSERT_NE(built, nullptr);
+    EXPECT_EQ(built->getColor(), ColorRGB(64, 32, 10));
+    // A widget takes even the centre anchor, which the node reader leaves alone.
+    EXPECT_EQ(built->getAnchorPoint(), Vec2(0.5f, 0.5f));
+    Node* inner = built->getChildByName("node");
+    ASSERT_NE(inner, nullptr);
+    for (Node* node : {static_cast<Node*>(built), inner}) {
+        EXPECT_NE(node->getComponent("__ui_layout"), nullptr) << node->getName();
+        EXPECT_NE(node->getComponent("ComExtensionData"), nullptr) << node->getName();
+    }
+    test::TesselTest::endFrame();
+    for (int64_t at = 0; at < bytes.getSize(); ++at) {
+        Data flipped(bytes);
+        flipped.getBytes()[at] ^= 0x41;
+        const long before = Ref::getLiveObjectCount();
+        load(flipped);
+        test::TesselTest::endFrame();
+        EXPECT_EQ(Ref::getLiveObjectCount(), before) << "flip at " << at;
+    }
+}
+
 TEST_F(LytLoaderTest, WidgetsBindTheirCallbacksToTheLastHandlerOfTheirFile) {
     LytFileBuilder file;
     const auto inside = widget(file, "inside", "Click", "onOk");
