@@ -1,11 +1,9 @@
 #include "editor-support/mosaic/WidgetReader.h"
 
-#include <climits>
-#include <cstdlib>
-
 #include "base/Director.h"
 #include "base/ObjectFactory.h"
 #include "base/Utils.h"
+#include "base/Value.h"
 #include "editor-support/mosaic/BinaryJsonNode.h"
 #include "editor-support/mosaic/BinaryJsonReader.h"
 #include "editor-support/mosaic/DictionaryHelper.h"
@@ -27,16 +25,21 @@ using tessel::ui::Widget;
 
 const tessel::ObjectFactory::TypeEntry s_typeEntry("WidgetReader", &WidgetReader::createInstance);
 
-// atoi's reading without its undefined overflow: out-of-range texts clamp to the int range.
+// atoi's reading, saturating instead of overflowing: the engine's value conversion of a text.
 int integerOf(const std::string& text) {
-    const long value = std::strtol(text.c_str(), nullptr, 10);
-    if (value > INT_MAX) {
-        return INT_MAX;
+    return tessel::Value(text).asInt();
+}
+
+// The path a texture type makes of an older layout's image name: files sit in the layout's folder.
+std::string pathOfType(const std::string& value, int textureType) {
+    switch (textureType) {
+    case 0:
+        return GUIReader::getInstance()->getFilePath() + value;
+    case 1:
+        return value;
+    default:
+        return std::string();
     }
-    if (value < INT_MIN) {
-        return INT_MIN;
-    }
-    return static_cast<int>(value);
 }
 
 Widget::SizeType sizeTypeOf(int value) {
@@ -179,17 +182,7 @@ void WidgetReader::setColorPropsFromJsonDictionary(Widget* widget, const rapidjs
 std::string WidgetReader::resolveResourcePath(const rapidjson::Value& options, const char* key,
                                               int textureType) const {
     const char* value = DictionaryHelper::getInstance()->getStringValue(options, key);
-    if (!value) {
-        return std::string();
-    }
-    switch (textureType) {
-    case 0:
-        return GUIReader::getInstance()->getFilePath() + value;
-    case 1:
-        return value;
-    default:
-        return std::string();
-    }
+    return value ? pathOfType(value, textureType) : std::string();
 }
 
 // ---- Binary tree --------------------------------------------------------------------------------------
@@ -204,17 +197,7 @@ std::string WidgetReader::resolveResourcePath(BinaryJsonReader* reader, BinaryJs
         return std::string();
     }
     const std::string value = children.first[0].getValue(reader);
-    if (value.size() <= 2) {
-        return std::string();
-    }
-    switch (textureType) {
-    case 0:
-        return GUIReader::getInstance()->getFilePath() + value;
-    case 1:
-        return value;
-    default:
-        return std::string();
-    }
+    return value.size() <= 2 ? std::string() : pathOfType(value, textureType);
 }
 
 void WidgetReader::captureBasicProperties(Widget* widget) {
