@@ -1,6 +1,7 @@
 // A 500-node layout six levels deep, every struct field and a layout component on each node, loaded from
 // memory into nodes, beside the floor: verifying the same bytes and walking every table into locals
-// without building anything. The verifier alone is measured too, for its share of the load.
+// without building anything. The verifier alone is measured too, for its share of the load. Argument 0
+// is a layout of plain nodes, 1 the same layout with every other node a widget.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -25,6 +26,9 @@ constexpr int kDepth = 6;
 struct Layout {
     flatbuffers::FlatBufferBuilder builder;
     int written = 0;
+    bool mixed = false;
+
+    explicit Layout(bool withWidgets) : mixed(withWidgets) {}
 
     flatbuffers::Offset<NodeTree> node(int depth) {
         std::vector<flatbuffers::Offset<NodeTree>> children;
@@ -41,7 +45,8 @@ struct Layout {
                                                      &scale, &anchor, &color, &size, false, false, false,
                                                      false, nullptr, "user", nullptr, nullptr, layout);
         const auto wrapper = CreateOptions(builder, flatbuffers::Offset<OptionsData>(options.o));
-        return CreateNodeTreeDirect(builder, "Node", &children, wrapper, "");
+        const char* className = mixed && written % 2 == 0 ? "Widget" : "Node";
+        return CreateNodeTreeDirect(builder, className, &children, wrapper, "");
     }
 
     tessel::Data bytes() {
@@ -54,14 +59,15 @@ struct Layout {
     }
 };
 
-const tessel::Data& layoutBytes() {
-    static const tessel::Data s_bytes = Layout().bytes();
-    return s_bytes;
+const tessel::Data& layoutBytes(bool withWidgets) {
+    static const tessel::Data s_nodes = Layout(false).bytes();
+    static const tessel::Data s_mixed = Layout(true).bytes();
+    return withWidgets ? s_mixed : s_nodes;
 }
 
 void BM_LoadLayoutIntoNodes(benchmark::State& state) {
     tessel::Director::getInstance();
-    const tessel::Data& bytes = layoutBytes();
+    const tessel::Data& bytes = layoutBytes(state.range(0) != 0);
     for (auto _ : state) {
         tessel::Node* root = tessel::LytLoader::getInstance()->createNodeWithData(bytes, nullptr);
         benchmark::DoNotOptimize(root);
@@ -70,7 +76,7 @@ void BM_LoadLayoutIntoNodes(benchmark::State& state) {
     state.counters["per_node_ns"] = benchmark::Counter(
         double(state.iterations()) * kNodeCount, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_LoadLayoutIntoNodes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LoadLayoutIntoNodes)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // Every table of the node read into locals: what any loader must at least touch.
 float walk(const NodeTree* tree) {
@@ -92,7 +98,8 @@ float walk(const NodeTree* tree) {
 }
 
 void BM_FloorVerifyAndWalk(benchmark::State& state) {
-    const tessel::Data& bytes = layoutBytes();
+    tessel::LytLoader::getInstance(); // registers the options checks the verifier applies
+    const tessel::Data& bytes = layoutBytes(state.range(0) != 0);
     for (auto _ : state) {
         const bool valid = mosaic::LytVerifier::getInstance()->verifyLayoutFile(
             bytes.getBytes(), size_t(bytes.getSize()), nullptr);
@@ -102,16 +109,16 @@ void BM_FloorVerifyAndWalk(benchmark::State& state) {
     state.counters["per_node_ns"] = benchmark::Counter(
         double(state.iterations()) * kNodeCount, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_FloorVerifyAndWalk)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FloorVerifyAndWalk)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_VerifierAlone(benchmark::State& state) {
     tessel::LytLoader::getInstance(); // registers the options checks
-    const tessel::Data& bytes = layoutBytes();
+    const tessel::Data& bytes = layoutBytes(state.range(0) != 0);
     for (auto _ : state) {
         benchmark::DoNotOptimize(mosaic::LytVerifier::getInstance()->verifyLayoutFile(
             bytes.getBytes(), size_t(bytes.getSize()), nullptr));
     }
 }
-BENCHMARK(BM_VerifierAlone)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_VerifierAlone)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -17,6 +17,8 @@
 #include "editor-support/mosaic/NodeReader.h"
 #include "editor-support/mosaic/ProjectNodeReader.h"
 #include "editor-support/mosaic/SingleNodeReader.h"
+#include "editor-support/mosaic/WidgetCallBackHandlerProtocol.h"
+#include "editor-support/mosaic/WidgetReader.h"
 #include "support/LogCapture.h"
 #include "support/LytFileBuilder.h"
 #include "support/TesselTest.h"
@@ -59,6 +61,76 @@ public:
 
 const ObjectFactory::TypeEntry s_gameReader("GameNodeReader", &GameNodeReader::createInstance);
 
+// A game node that hands out callbacks by name; each one records the handler's and the sender's names.
+class HandlerNode : public Node, public mosaic::WidgetCallBackHandlerProtocol {
+public:
+    static HandlerNode* create() {
+        auto* node = new HandlerNode();
+        node->init();
+        node->autorelease();
+        return node;
+    }
+    static std::vector<std::string>& fired() {
+        static std::vector<std::string> s_fired;
+        return s_fired;
+    }
+    ui::Widget::TouchCallback onLocateTouchCallback(const std::string& name) override {
+        if (name != "onTouch") {
+            return {};
+        }
+        return [owner = getName()](Ref* sender, ui::Widget::TouchEventType) {
+            fired().push_back(owner + ":touch:" + static_cast<Node*>(sender)->getName());
+        };
+    }
+    ui::Widget::ClickCallback onLocateClickCallback(const std::string& name) override {
+        if (name != "onOk") {
+            return {};
+        }
+        return [owner = getName()](Ref* sender) {
+            fired().push_back(owner + ":click:" + static_cast<Node*>(sender)->getName());
+        };
+    }
+    ui::Widget::EventCallback onLocateEventCallback(const std::string& name) override {
+        if (name != "onEvent") {
+            return {};
+        }
+        return [owner = getName()](Ref*, int code) {
+            fired().push_back(owner + ":event:" + std::to_string(code));
+        };
+    }
+};
+
+class HandlerNodeReader : public GameNodeReader {
+public:
+    static Ref* createInstance() {
+        static auto* s_reader = new HandlerNodeReader();
+        return s_reader;
+    }
+    Node* createNodeWithFlatBuffers(const flatbuffers::Table* options) override {
+        Node* node = HandlerNode::create();
+        mosaic::NodeReader::getInstance()->setPropsWithFlatBuffers(node, options);
+        return node;
+    }
+};
+
+const ObjectFactory::TypeEntry s_handlerReader("HandlerNodeReader", &HandlerNodeReader::createInstance);
+
+// Fires its event callback on demand.
+class ProbeWidget : public ui::Widget {
+public:
+    static ProbeWidget* create() {
+        auto* widget = new ProbeWidget();
+        widget->init();
+        widget->autorelease();
+        return widget;
+    }
+    void fireEvent(int code) {
+        if (_eventCallback) {
+            _eventCallback(this, code);
+        }
+    }
+};
+
 class LytLoaderTest : public test::TesselTest {
 protected:
     static void SetUpTestSuite() {
@@ -68,12 +140,17 @@ protected:
         mosaic::SingleNodeReader::getInstance();
         mosaic::ProjectNodeReader::getInstance();
         GameNodeReader::getInstance();
+        HandlerNodeReader::createInstance();
+        mosaic::WidgetReader::getInstance();
+        ui::Widget::create();
         // The first node makes the director's services.
         Node::create();
         SpriteFrameCache::getInstance()->addSpriteFramesWithFile("sheet-that-is-absent.plist");
         test::TesselTest::endFrame();
-        mosaic::LytVerifier::getInstance()->registerOptions(
-            "GameNodeReader", &mosaic::LytVerifier::verifyAs<mosaic::lyt::NodeOptions>);
+        for (const char* name : {"GameNodeReader", "HandlerNodeReader"}) {
+            mosaic::LytVerifier::getInstance()->registerOptions(
+                name, &mosaic::LytVerifier::verifyAs<mosaic::lyt::NodeOptions>);
+        }
     }
 
     void SetUp() override {
@@ -98,6 +175,34 @@ protected:
 
     static Node* load(const Data& data) {
         return LytLoader::getInstance()->createNodeWithData(data, nullptr);
+    }
+
+    // A "Widget" entry whose editor callback is type/name.
+    static LytFileBuilder::NodeOffset widget(LytFileBuilder& file, const std::string& name,
+                                             const std::string& type, const std::string& callback,
+                                             const std::vector<LytFileBuilder::NodeOffset>& children = {}) {
+        NodeOptionsSpec spec = named(name);
+        spec.callBackType = type;
+        spec.callBackName = callback;
+        return file.node("Widget", flatbuffers::Offset<void>(file.nodeOptions(spec).o), children);
+    }
+    static LytFileBuilder::NodeOffset handler(LytFileBuilder& file, const std::string& name,
+                                              const std::vector<LytFileBuilder::NodeOffset>& children) {
+        return file.node("Node", flatbuffers::Offset<void>(file.nodeOptions(named(name)).o), children,
+                         "HandlerNode");
+    }
+    // Releases every named widget under root, in order, and returns what the handlers recorded.
+    static std::vector<std::string> release(Node* root, const std::vector<std::string>& names) {
+        HandlerNode::fired().clear();
+        for (const std::string& name : names) {
+            auto* widget =
+                dynamic_cast<ui::Widget*>(root->getName() == name ? root : root->getChildByName(name));
+            EXPECT_NE(widget, nullptr) << name;
+            if (widget) {
+                widget->releaseUpEvent();
+            }
+        }
+        return HandlerNode::fired();
     }
 
     test::LogCapture logs;
@@ -326,6 +431,121 @@ TEST_F(LytLoaderTest, NodesNestedPastTheLimitFailTheFile) {
     }
     EXPECT_EQ(load(file.finish(node)), nullptr);
     EXPECT_TRUE(logs.sawLineContaining("deeper than"));
+}
+
+TEST_F(LytLoaderTest, ATreeOfNodesAndWidgetsKeepsEachOnesOptionsAndSurvivesFlippedBits) {
+    LytFileBuilder file;
+    NodeOptionsSpec widgetSpec = named("widget");
+    widgetSpec.color = {128, 64, 32, 10};
+    widgetSpec.anchorPoint = {0.5f, 0.5f};
+    widgetSpec.withLayoutComponent = true;
+    NodeOptionsSpec nodeSpec = named("node");
+    nodeSpec.withLayoutComponent = true;
+    const auto leaf = file.plainNode(nodeSpec);
+    const auto widgetEntry =
+        file.node("Widget", flatbuffers::Offset<void>(file.nodeOptions(widgetSpec).o), {leaf});
+    const Data bytes = file.finish(file.plainNode(named("root"), {widgetEntry}));
+    Node* root = load(bytes);
+    ASSERT_NE(root, nullptr);
+    auto* built = dynamic_cast<ui::Widget*>(root->getChildByName("widget"));
+    ASSERT_NE(built, nullptr);
+    EXPECT_EQ(built->getColor(), ColorRGB(64, 32, 10));
+    // A widget takes even the centre anchor, which the node reader leaves alone.
+    EXPECT_EQ(built->getAnchorPoint(), Vec2(0.5f, 0.5f));
+    Node* inner = built->getChildByName("node");
+    ASSERT_NE(inner, nullptr);
+    for (Node* node : {static_cast<Node*>(built), inner}) {
+        EXPECT_NE(node->getComponent("__ui_layout"), nullptr) << node->getName();
+        EXPECT_NE(node->getComponent("ComExtensionData"), nullptr) << node->getName();
+    }
+    test::TesselTest::endFrame();
+    for (int64_t at = 0; at < bytes.getSize(); ++at) {
+        Data flipped(bytes);
+        flipped.getBytes()[at] ^= 0x41;
+        const long before = Ref::getLiveObjectCount();
+        load(flipped);
+        test::TesselTest::endFrame();
+        EXPECT_EQ(Ref::getLiveObjectCount(), before) << "flip at " << at;
+    }
+}
+
+TEST_F(LytLoaderTest, WidgetsBindTheirCallbacksToTheLastHandlerOfTheirFile) {
+    LytFileBuilder file;
+    const auto inside = widget(file, "inside", "Click", "onOk");
+    const std::vector<LytFileBuilder::NodeOffset> children = {
+        widget(file, "before", "Click", "onOk"), handler(file, "handler", {inside}),
+        widget(file, "after", "Touch", "onTouch"), widget(file, "missing", "Click", "noSuch"),
+        widget(file, "lower", "click", "onOk")};
+    Node* root = load(file.finish(file.plainNode(named("root"), children)));
+    ASSERT_NE(root, nullptr);
+    Node* handlerNode = root->getChildByName("handler");
+    ASSERT_NE(handlerNode, nullptr);
+    HandlerNode::fired().clear();
+    static_cast<ui::Widget*>(handlerNode->getChildByName("inside"))->releaseUpEvent();
+    // The handler serves its own subtree and what follows it; nothing before it, no unknown name or type.
+    EXPECT_EQ(HandlerNode::fired(), std::vector<std::string>{"handler:click:inside"});
+    EXPECT_EQ(release(root, {"before", "after", "missing", "lower"}),
+              std::vector<std::string>{"handler:touch:after"});
+    // The load leaves no handler behind, so the next file's widgets do not bind to this one's.
+    EXPECT_EQ(LytLoader::getInstance()->getCallbackHandlers().size(), 0u);
+    EXPECT_EQ(LytLoader::getInstance()->getCurrentCallbackHandler(), nullptr);
+    LytFileBuilder next;
+    Node* later = load(next.finish(widget(next, "later", "Click", "onOk")));
+    ASSERT_NE(later, nullptr);
+    EXPECT_TRUE(release(later, {"later"}).empty());
+}
+
+TEST_F(LytLoaderTest, ANestedFilesHandlersServeOnlyThatFile) {
+    LytFileBuilder inner;
+    const std::string innerPath = writeFile(
+        "inner.lyt", inner.finish(handler(inner, "inner", {widget(inner, "innerButton", "Click", "onOk")})));
+    LytFileBuilder outer;
+    const auto project = outer.projectNode(named("nested"), innerPath);
+    Node* root = LytLoader::getInstance()->createNodeWithFlatBuffersFile(writeFile(
+        "outer.lyt",
+        outer.finish(handler(outer, "outer", {project, widget(outer, "outerButton", "Click", "onOk")}))));
+    ASSERT_NE(root, nullptr);
+    Node* nested = root->getChildByName("nested");
+    ASSERT_NE(nested, nullptr);
+    HandlerNode::fired().clear();
+    static_cast<ui::Widget*>(nested->getChildByName("innerButton"))->releaseUpEvent();
+    EXPECT_EQ(HandlerNode::fired(), std::vector<std::string>{"inner:click:innerButton"});
+    EXPECT_EQ(release(root, {"outerButton"}), std::vector<std::string>{"outer:click:outerButton"});
+    EXPECT_EQ(LytLoader::getInstance()->getCallbackHandlers().size(), 0u);
+}
+
+TEST_F(LytLoaderTest, BindCallbackByTypeAndName) {
+    HandlerNode* handlerNode = HandlerNode::create();
+    handlerNode->setName("h");
+    struct Row {
+        const char* type;
+        const char* name;
+        bool bound;
+        const char* fired; // what releasing, then firing event 3, records
+    };
+    const Row rows[] = {
+        {"Click", "onOk", true, "h:click:w"},
+        {"Touch", "onTouch", true, "h:touch:w"},
+        {"Event", "onEvent", true, "h:event:3"},
+        {"Click", "onTouch", false, ""},
+        {"click", "onOk", false, ""},
+        {"", "onOk", false, ""},
+    };
+    for (const Row& row : rows) {
+        ProbeWidget* probe = ProbeWidget::create();
+        probe->setName("w");
+        EXPECT_EQ(LytLoader::getInstance()->bindCallback(row.name, row.type, probe, handlerNode), row.bound)
+            << row.type << "/" << row.name;
+        HandlerNode::fired().clear();
+        probe->releaseUpEvent();
+        probe->fireEvent(3);
+        const std::string fired = HandlerNode::fired().empty() ? "" : HandlerNode::fired().front();
+        EXPECT_EQ(fired, row.fired) << row.type << "/" << row.name;
+    }
+    ProbeWidget* probe = ProbeWidget::create();
+    EXPECT_FALSE(LytLoader::getInstance()->bindCallback("onOk", "Click", probe, nullptr));
+    EXPECT_FALSE(LytLoader::getInstance()->bindCallback("onOk", "Click", probe, Node::create()));
+    EXPECT_FALSE(LytLoader::getInstance()->bindCallback("onOk", "Click", nullptr, handlerNode));
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "platform/FileUtils.h"
 #include "support/LytFileBuilder.h"
 #include "support/TesselTest.h"
+#include "ui/LayoutComponent.h"
 
 namespace mosaic {
 namespace {
@@ -112,6 +113,7 @@ TEST_F(NodeReaderTest, AnAbsentTableOrStructIsSkipped) {
     NodeReader::getInstance()->setPropsWithFlatBuffers(node, empty);
     EXPECT_EQ(node->getPosition(), tessel::Vec2(8, 8));
     EXPECT_EQ(node->getName(), "");
+    EXPECT_EQ(node->getComponent(tessel::ui::LayoutComponent::kComponentName), nullptr);
     SingleNodeReader::getInstance()->setPropsWithFlatBuffers(node, empty);
     NodeReader::getInstance()->setPropsWithFlatBuffers(node, nullptr);
     EXPECT_NE(NodeReader::getInstance()->createNodeWithFlatBuffers(nullptr), nullptr);
@@ -216,6 +218,63 @@ TEST_F(NodeReaderTest, ResourceTypesFromXmlAndTheirResolution) {
         EXPECT_EQ(ResourceReferenceRule::resolve(reference).kind, row.kind) << row.path << " " << row.type;
     }
     EXPECT_EQ(ResourceReferenceRule::resolve(nullptr).kind, ResourceReferenceRule::Kind::None);
+}
+
+TEST_F(NodeReaderTest, LayoutComponentSettingsApplyInTheOrderThatSettlesTheirExclusions) {
+    using tessel::ui::LayoutComponent;
+    NodeOptionsSpec spec;
+    // Percent X and Y on, then edges on both axes (which turn them off); percent width on, then stretch
+    // width off; percent height off, then stretch height on.
+    spec.withLayoutComponent = true;
+    Node* node = NodeReader::getInstance()->createNodeWithFlatBuffers(optionsOf(spec));
+    auto* layout = dynamic_cast<LayoutComponent*>(node->getComponent(LayoutComponent::kComponentName));
+    ASSERT_NE(layout, nullptr);
+    EXPECT_FALSE(layout->isPositionPercentXEnabled());
+    EXPECT_FALSE(layout->isPositionPercentYEnabled());
+    EXPECT_FLOAT_EQ(layout->getPositionPercentX(), 0.25f);
+    EXPECT_FLOAT_EQ(layout->getPositionPercentY(), 0.75f);
+    EXPECT_TRUE(layout->isPercentWidthEnabled());
+    EXPECT_FALSE(layout->isStretchWidthEnabled());
+    EXPECT_FLOAT_EQ(layout->getPercentWidth(), 0.5f);
+    EXPECT_FALSE(layout->isPercentHeightEnabled());
+    EXPECT_TRUE(layout->isStretchHeightEnabled());
+    EXPECT_EQ(layout->getHorizontalEdge(), LayoutComponent::HorizontalEdge::LEFT);
+    EXPECT_EQ(layout->getVerticalEdge(), LayoutComponent::VerticalEdge::TOP);
+    EXPECT_FLOAT_EQ(layout->getLeftMargin(), 1);
+    EXPECT_FLOAT_EQ(layout->getRightMargin(), 2);
+    EXPECT_FLOAT_EQ(layout->getTopMargin(), 3);
+    EXPECT_FLOAT_EQ(layout->getBottomMargin(), 4);
+    // Read again, the node keeps its one component with the new values.
+    NodeReader::getInstance()->setPropsWithFlatBuffers(node, optionsOf(spec));
+    EXPECT_EQ(node->getComponent(LayoutComponent::kComponentName), layout);
+}
+
+TEST_F(NodeReaderTest, EdgeTextsOtherThanTheEditorsNamesMeanNoEdge) {
+    using tessel::ui::LayoutComponent;
+    struct Row {
+        const char* horizontal;
+        const char* vertical;
+        int horizontalEdge, verticalEdge;
+    };
+    const Row rows[] = {{"LeftEdge", "BottomEdge", 1, 1},
+                        {"RightEdge", "TopEdge", 2, 2},
+                        {"BothEdge", "BothEdge", 3, 3},
+                        {"Center", "LeftEdge", 0, 0},
+                        {"", "bottomedge", 0, 0}};
+    for (const Row& row : rows) {
+        flatbuffers::FlatBufferBuilder builder;
+        builder.Finish(lyt::CreateLayoutComponentOptionsDirect(builder, true, true, 0, 0, false, false, 0, 0,
+                                                               false, false, row.horizontal, row.vertical));
+        Node* node = Node::create();
+        NodeReader::applyLayoutComponent(
+            node, flatbuffers::GetRoot<lyt::LayoutComponentOptions>(builder.GetBufferPointer()));
+        auto* layout = dynamic_cast<LayoutComponent*>(node->getComponent(LayoutComponent::kComponentName));
+        ASSERT_NE(layout, nullptr);
+        EXPECT_EQ(static_cast<int>(layout->getHorizontalEdge()), row.horizontalEdge) << row.horizontal;
+        EXPECT_EQ(static_cast<int>(layout->getVerticalEdge()), row.verticalEdge) << row.vertical;
+        // An edge turns the percent position of its axis off; no edge leaves it on.
+        EXPECT_EQ(layout->isPositionPercentXEnabled(), row.horizontalEdge == 0) << row.horizontal;
+    }
 }
 
 } // namespace

@@ -12,8 +12,11 @@
 #include "editor-support/mosaic/NodeReaderProtocol.h"
 #include "editor-support/mosaic/ProjectNodeReader.h"
 #include "editor-support/mosaic/SingleNodeReader.h"
+#include "editor-support/mosaic/WidgetCallBackHandlerProtocol.h"
+#include "editor-support/mosaic/WidgetReader.h"
 #include "editor-support/mosaic/lyt_generated.h"
 #include "platform/FileUtils.h"
+#include "ui/Widget.h"
 
 namespace tessel {
 
@@ -34,6 +37,7 @@ const ReaderEntry kReaders[] = {
     {"SingleNodeReader", &mosaic::SingleNodeReader::createInstance,
      &LytVerifier::verifyAs<mosaic::lyt::SingleNodeOptions>},
     {"ProjectNodeReader", nullptr, &LytVerifier::verifyAs<mosaic::lyt::ProjectNodeOptions>},
+    {"WidgetReader", &mosaic::WidgetReader::createInstance, &LytVerifier::verifyAs<mosaic::lyt::NodeOptions>},
 };
 
 // The files being loaded, outermost first, across every loader instance: a nested file already on it
@@ -70,6 +74,8 @@ LytLoader* LytLoader::getInstance() {
 LytLoader::LytLoader() {
     registerEngineReaders();
 }
+
+LytLoader::~LytLoader() = default;
 
 void LytLoader::registerEngineReaders() {
     for (const ReaderEntry& entry : kReaders) {
@@ -132,7 +138,11 @@ Node* LytLoader::loadBuffer(const unsigned char* bytes, size_t size, const std::
         }
     }
     const LoadingFile loading(name);
+    // Handlers serve the rest of their own file only: one left current would bind the widgets of
+    // whatever file is loaded next, and stay retained until then.
+    const size_t handlerDepth = _callbackHandlers.size();
     Node* root = nodeWithFlatBuffers(file->nodeTree(), callback);
+    restoreCallbackHandlers(handlerDepth);
     if (!root) {
         log("lyt: '%s': its root node could not be built", name.c_str());
     }
@@ -153,6 +163,9 @@ Node* LytLoader::nodeWithFlatBuffers(const mosaic::lyt::NodeTree* nodeTree,
     Node* node = className == "ProjectNode" ? loadProjectNode(nodeTree, callback) : loadReaderNode(nodeTree);
     if (!node) {
         return nullptr;
+    }
+    if (className != "ProjectNode") {
+        takeCallbacks(node);
     }
     if (const auto* children = nodeTree->children()) {
         for (const mosaic::lyt::NodeTree* childTree : *children) {
@@ -227,6 +240,51 @@ Node* LytLoader::loadProjectNode(const mosaic::lyt::NodeTree* nodeTree, const No
     }
     mosaic::ProjectNodeReader::getInstance()->setPropsWithFlatBuffers(node, data);
     return node;
+}
+
+void LytLoader::takeCallbacks(Node* node) {
+    if (auto* widget = dynamic_cast<ui::Widget*>(node)) {
+        bindCallback(widget->getCallbackName(), widget->getCallbackType(), widget, _currentCallbackHandler);
+    }
+    if (dynamic_cast<mosaic::WidgetCallBackHandlerProtocol*>(node)) {
+        _callbackHandlers.pushBack(node);
+        _currentCallbackHandler = node;
+    }
+}
+
+void LytLoader::restoreCallbackHandlers(size_t depth) {
+    while (_callbackHandlers.size() > depth) {
+        _callbackHandlers.popBack();
+    }
+    _currentCallbackHandler = _callbackHandlers.empty() ? nullptr : _callbackHandlers.back();
+}
+
+bool LytLoader::bindCallback(const std::string& callBackName, const std::string& callBackType,
+                             ui::Widget* widget, Node* handler) {
+    auto* supplier = dynamic_cast<mosaic::WidgetCallBackHandlerProtocol*>(handler);
+    if (!widget || !supplier) {
+        return false;
+    }
+    if (callBackType == "Click") {
+        ui::Widget::ClickCallback click = supplier->onLocateClickCallback(callBackName);
+        if (click) {
+            widget->addClickEventListener(click);
+            return true;
+        }
+    } else if (callBackType == "Touch") {
+        ui::Widget::TouchCallback touch = supplier->onLocateTouchCallback(callBackName);
+        if (touch) {
+            widget->addTouchEventListener(touch);
+            return true;
+        }
+    } else if (callBackType == "Event") {
+        ui::Widget::EventCallback event = supplier->onLocateEventCallback(callBackName);
+        if (event) {
+            widget->setEventCallback(event);
+            return true;
+        }
+    }
+    return false;
 }
 
 std::string LytLoader::mapLegacyClassName(const std::string& name) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/Data.h"
+#include "base/RefVector.h"
 
 namespace mosaic::lyt {
 struct NodeTree;
@@ -15,6 +16,9 @@ struct NodeTree;
 namespace tessel {
 
 class Node;
+namespace ui {
+class Widget;
+}
 
 class LytLoader {
 public:
@@ -30,6 +34,8 @@ public:
     /// Registers the reader names with the object factory (and their options checks), so that they
     /// resolve in any process however the engine was linked.
     LytLoader();
+    /// Releases the handler nodes still listed.
+    ~LytLoader();
 
     /// The root of the layout named by fileName on the shared loader, chosen by the text after the last
     /// '.': "lyt" is read here; anything else gives null with a log line.
@@ -45,6 +51,17 @@ public:
     /// Builds one node and its subtree from a node tree of a verified file; null when the node cannot be
     /// built, in which case its children are not visited.
     Node* nodeWithFlatBuffers(const mosaic::lyt::NodeTree* nodeTree, const NodeLoadCallback& callback);
+
+    /// Binds the callback the handler node supplies under callBackName to the widget: "Click", "Touch"
+    /// or "Event" (exact). False, with the widget unchanged, when the handler is null or supplies no
+    /// callbacks, the type is another text, or the handler has no callback of that name.
+    bool bindCallback(const std::string& callBackName, const std::string& callBackType, ui::Widget* widget,
+                      Node* handler);
+
+    /// The nodes of the files being loaded that supply widget callbacks, in the order met; the last is
+    /// the current one. Each file's load leaves the list as it found it.
+    const RefVector<Node*>& getCallbackHandlers() const { return _callbackHandlers; }
+    Node* getCurrentCallbackHandler() const { return _currentCallbackHandler; }
 
     /// Registers the engine's reader names with the object factory and their options checks; names
     /// already present keep their first entry.
@@ -62,6 +79,14 @@ private:
                      const NodeLoadCallback& callback);
     Node* loadProjectNode(const mosaic::lyt::NodeTree* nodeTree, const NodeLoadCallback& callback);
     Node* loadReaderNode(const mosaic::lyt::NodeTree* nodeTree);
+    // Binds a widget's named callback to the current handler, then makes the node current when it
+    // supplies callbacks itself.
+    void takeCallbacks(Node* node);
+    // Drops the handlers listed after the first depth entries.
+    void restoreCallbackHandlers(size_t depth);
+
+    RefVector<Node*> _callbackHandlers;
+    Node* _currentCallbackHandler = nullptr; // the last of _callbackHandlers; not retained again
 };
 
 } // namespace tessel

@@ -11,6 +11,7 @@
 #include "editor-support/mosaic/ComExtensionData.h"
 #include "editor-support/mosaic/ReaderSingleton.h"
 #include "editor-support/mosaic/lyt_generated.h"
+#include "ui/LayoutComponent.h"
 
 namespace mosaic {
 
@@ -234,6 +235,43 @@ void NodeReader::setPropsWithFlatBuffers(tessel::Node* node, const flatbuffers::
     attachExtensionData(node, options);
     node->setCascadeColorEnabled(true);
     node->setCascadeOpacityEnabled(true);
+    applyLayoutComponent(node, options->layoutComponent());
+}
+
+void NodeReader::applyLayoutComponent(tessel::Node* node, const lyt::LayoutComponentOptions* options) {
+    using tessel::ui::LayoutComponent;
+    if (!node || !options) {
+        return;
+    }
+    LayoutComponent* layout = LayoutComponent::bindLayoutComponent(node);
+    if (!layout) {
+        return;
+    }
+    const std::string horizontal = options->horizontalEdge() ? options->horizontalEdge()->str() : "";
+    const std::string vertical = options->verticalEdge() ? options->verticalEdge()->str() : "";
+    auto edge = [](const std::string& text, const char* one, const char* two) {
+        return text == one ? 1 : text == two ? 2 : text == "BothEdge" ? 3 : 0;
+    };
+    // Enabling a percent turns the matching stretch off and an edge turns its percent position off:
+    // the order decides which setting wins.
+    layout->setPositionPercentXEnabled(options->positionPercentXEnabled());
+    layout->setPositionPercentYEnabled(options->positionPercentYEnabled());
+    layout->setPositionPercentX(options->positionPercentX());
+    layout->setPositionPercentY(options->positionPercentY());
+    layout->setPercentWidthEnabled(options->percentWidthEnabled());
+    layout->setPercentHeightEnabled(options->percentHeightEnabled());
+    layout->setPercentWidth(options->percentWidth());
+    layout->setPercentHeight(options->percentHeight());
+    layout->setStretchWidthEnabled(options->stretchWidthEnabled());
+    layout->setStretchHeightEnabled(options->stretchHeightEnabled());
+    layout->setHorizontalEdge(
+        static_cast<LayoutComponent::HorizontalEdge>(edge(horizontal, "LeftEdge", "RightEdge")));
+    layout->setVerticalEdge(
+        static_cast<LayoutComponent::VerticalEdge>(edge(vertical, "BottomEdge", "TopEdge")));
+    layout->setTopMargin(options->topMargin());
+    layout->setBottomMargin(options->bottomMargin());
+    layout->setLeftMargin(options->leftMargin());
+    layout->setRightMargin(options->rightMargin());
 }
 
 tessel::Node* NodeReader::createNodeWithFlatBuffers(const flatbuffers::Table* nodeOptions) {

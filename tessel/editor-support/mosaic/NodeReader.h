@@ -8,8 +8,9 @@
 namespace mosaic {
 
 namespace lyt {
+struct LayoutComponentOptions;
 struct NodeOptions;
-}
+} // namespace lyt
 
 class NodeReader : public tessel::Ref, public NodeReaderProtocol {
 public:
@@ -24,7 +25,8 @@ public:
     createOptionsWithFlatBuffers(const tinyxml2::XMLElement* element,
                                  flatbuffers::FlatBufferBuilder* builder) override;
     /// Applies a NodeOptions table. Absent structs and strings are skipped; name, position, size, colour
-    /// and tag are otherwise always set, the rest only when they differ from a fresh node's.
+    /// and tag are otherwise always set, the rest only when they differ from a fresh node's; the layout
+    /// component last, when the table has one.
     void setPropsWithFlatBuffers(tessel::Node* node, const flatbuffers::Table* nodeOptions) override;
     /// A new node with the table applied.
     tessel::Node* createNodeWithFlatBuffers(const flatbuffers::Table* nodeOptions) override;
@@ -35,6 +37,9 @@ public:
                                                                   bool storeCallbacks);
     /// Replaces any "ComExtensionData" component of the node by a new one with these values.
     static void attachExtensionData(tessel::Node* node, const lyt::NodeOptions* options);
+    /// Fetches or makes the node's layout component and applies the table to it, in the order that keeps
+    /// the setters' mutual exclusions as the editor meant them. Null options do nothing.
+    static void applyLayoutComponent(tessel::Node* node, const lyt::LayoutComponentOptions* options);
 
 protected:
     NodeReader() = default;
