@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <cstring>
-#include <vector>
 
 #include "app/GameKeys.h"
 #include "base/Data.h"
@@ -26,21 +25,33 @@ void storeLittleEndian(uint32_t v, unsigned char* b) {
     b[3] = static_cast<unsigned char>(v >> 24);
 }
 
-} // namespace
+// Words stored in place as little-endian bytes, whatever the host and the alignment; the shifts compile
+// to plain loads and stores on a little-endian host.
+struct ByteWords {
+    unsigned char* bytes;
+    uint32_t get(uint32_t i) const { return loadLittleEndian(bytes + 4 * size_t(i)); }
+    void set(uint32_t i, uint32_t v) const { storeLittleEndian(v, bytes + 4 * size_t(i)); }
+};
 
-void xxteaDecipher(uint32_t* v, int32_t n, const uint32_t key[4]) {
+struct HostWords {
+    uint32_t* words;
+    uint32_t get(uint32_t i) const { return words[i]; }
+    void set(uint32_t i, uint32_t v) const { words[i] = v; }
+};
+
+template <class Words> void xxtea(Words v, int32_t n, const uint32_t key[4]) {
     if (n > 1) {
         const uint32_t count = static_cast<uint32_t>(n);
         uint32_t rounds = 6 + 52 / count;
         uint32_t sum = 0;
-        uint32_t z = v[count - 1];
+        uint32_t z = v.get(count - 1);
         while (rounds-- > 0) {
             sum += kDelta;
             const uint32_t e = (sum >> 2) & 3;
             for (uint32_t p = 0; p < count; ++p) {
-                const uint32_t y = v[(p + 1) % count];
-                v[p] += mix(y, z, sum, p, e, key);
-                z = v[p];
+                const uint32_t y = v.get((p + 1) % count);
+                z = v.get(p) + mix(y, z, sum, p, e, key);
+                v.set(p, z);
             }
         }
     } else if (n < -1) {
@@ -48,17 +59,23 @@ void xxteaDecipher(uint32_t* v, int32_t n, const uint32_t key[4]) {
         const uint32_t count = static_cast<uint32_t>(-static_cast<int64_t>(n));
         uint32_t rounds = 6 + 52 / count;
         uint32_t sum = rounds * kDelta;
-        uint32_t y = v[0];
+        uint32_t y = v.get(0);
         while (rounds-- > 0) {
             const uint32_t e = (sum >> 2) & 3;
             for (uint32_t p = count; p-- > 0;) {
-                const uint32_t z = v[(p + count - 1) % count];
-                v[p] -= mix(y, z, sum, p, e, key);
-                y = v[p];
+                const uint32_t z = v.get((p + count - 1) % count);
+                y = v.get(p) - mix(y, z, sum, p, e, key);
+                v.set(p, y);
             }
             sum -= kDelta;
         }
     }
+}
+
+} // namespace
+
+void xxteaDecipher(uint32_t* v, int32_t n, const uint32_t key[4]) {
+    xxtea(HostWords{v}, n, key);
 }
 
 void dataFileKeyWords(uint32_t outKey[4]) {
@@ -80,16 +97,8 @@ void transformWords(unsigned char* bytes, size_t size, bool encipher) {
     }
     uint32_t key[4];
     dataFileKeyWords(key);
-    // The bytes need not be 4-aligned and are little-endian whatever the host: go through words.
-    std::vector<uint32_t> words(wordCount);
-    for (size_t i = 0; i < words.size(); ++i) {
-        words[i] = loadLittleEndian(bytes + 4 * i);
-    }
     const int32_t n = static_cast<int32_t>(wordCount);
-    xxteaDecipher(words.data(), encipher ? n : -n, key);
-    for (size_t i = 0; i < words.size(); ++i) {
-        storeLittleEndian(words[i], bytes + 4 * i);
-    }
+    xxtea(ByteWords{bytes}, encipher ? n : -n, key);
     std::memset(key, 0, sizeof(key));
 }
 

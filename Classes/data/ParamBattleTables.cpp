@@ -58,8 +58,9 @@ std::vector<std::string> readStrings(TableReader& reader, const Value& object, c
 }
 
 // Element 0 of the endless or dungeon stage file; the fields the file does not give keep the defaults.
-bool readSpecialStage(const char* file, bool endless, size_t monsterCount, StageParam& outStage) {
-    TableReader reader(file, false);
+bool readSpecialStage(const char* file, bool endless, size_t monsterCount, TableScratch* scratch,
+                      StageParam& outStage) {
+    TableReader reader(file, false, scratch);
     const std::vector<const Value*> elements = reader.elements(true);
     if (!reader.ok()) {
         return false;
@@ -84,7 +85,7 @@ bool readSpecialStage(const char* file, bool endless, size_t monsterCount, Stage
 } // namespace
 
 bool ParamMgr::loadMonsters() {
-    TableReader reader("json/monster.json", false);
+    TableReader reader("json/monster.json", false, &_tableScratch);
     std::vector<MonsterParam> monsters;
     const std::vector<const Value*> members = reader.numberedMembers("Mons_");
     for (size_t n = 0; n < members.size() && reader.ok(); ++n) {
@@ -156,7 +157,7 @@ bool ParamMgr::loadMonsters() {
 }
 
 bool ParamMgr::loadMonsterKills() {
-    TableReader reader("json/monster_kill.json", false);
+    TableReader reader("json/monster_kill.json", false, &_tableScratch);
     std::vector<MonsterSkillActs> kills;
     const std::vector<const Value*> members = reader.numberedMembers("");
     for (size_t n = 0; n < members.size() && reader.ok(); ++n) {
@@ -187,7 +188,7 @@ bool ParamMgr::loadMonsterKills() {
 }
 
 bool ParamMgr::loadStages() {
-    TableReader reader("json/stage.json", false);
+    TableReader reader("json/stage.json", false, &_tableScratch);
     std::vector<StageParam> stages;
     const std::vector<const Value*> elements = reader.elements(true);
     for (size_t n = 0; n < elements.size() && reader.ok(); ++n) {
@@ -232,8 +233,8 @@ bool ParamMgr::loadStages() {
     }
     StageParam endless;
     StageParam dungeon;
-    if (!readSpecialStage("json/stage_nostop.json", true, _monsters.size(), endless) ||
-        !readSpecialStage("json/instance_stage.json", false, _monsters.size(), dungeon)) {
+    if (!readSpecialStage("json/stage_nostop.json", true, _monsters.size(), &_tableScratch, endless) ||
+        !readSpecialStage("json/instance_stage.json", false, _monsters.size(), &_tableScratch, dungeon)) {
         return false;
     }
     _stages = std::move(stages);
@@ -244,7 +245,7 @@ bool ParamMgr::loadStages() {
 }
 
 bool ParamMgr::loadInstanceTasks() {
-    TableReader reader("json/instance.json", false);
+    TableReader reader("json/instance.json", false, &_tableScratch);
     std::vector<InstanceTask> tasks;
     const std::vector<const Value*> elements = reader.elements(true);
     for (size_t n = 0; n < elements.size() && reader.ok(); ++n) {
@@ -291,7 +292,7 @@ bool ParamMgr::loadInstanceTasks() {
 }
 
 bool ParamMgr::loadInstanceRewards() {
-    TableReader reader("json/ins_reward.json", false);
+    TableReader reader("json/ins_reward.json", false, &_tableScratch);
     std::vector<InstanceReward> rewards;
     const std::vector<const Value*> elements = reader.elements(true);
     for (size_t n = 0; n < elements.size() && reader.ok(); ++n) {

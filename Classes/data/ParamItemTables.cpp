@@ -44,7 +44,7 @@ int ParamMgr::storeBoxBandOf(int32_t maxPos) {
 }
 
 bool ParamMgr::loadShopItems() {
-    TableReader reader("jsonb/shopitem.b", true);
+    TableReader reader("jsonb/shopitem.b", true, &_tableScratch);
     std::vector<ShopItemParam> items;
     const std::vector<const Value*> members = reader.numberedMembers("item_");
     for (size_t n = 0; n < members.size() && reader.ok(); ++n) {
@@ -70,7 +70,7 @@ bool ParamMgr::loadShopItems() {
 }
 
 bool ParamMgr::loadSkills() {
-    TableReader reader("json/role_kill.json", false);
+    TableReader reader("json/role_kill.json", false, &_tableScratch);
     std::vector<SkillParam> skills;
     const std::vector<const Value*> members = reader.numberedMembers("skill_");
     for (size_t n = 0; n < members.size() && reader.ok(); ++n) {
@@ -104,7 +104,7 @@ bool ParamMgr::loadSkills() {
 }
 
 bool ParamMgr::loadEquips() {
-    TableReader reader("jsonb/role_equip.b", true);
+    TableReader reader("jsonb/role_equip.b", true, &_tableScratch);
     std::vector<EquipParam> equips;
     const std::vector<const Value*> members = reader.numberedMembers("equip_");
     ResMgr* strings = ResMgr::getInstance();
@@ -152,7 +152,7 @@ bool ParamMgr::loadEquips() {
 bool ParamMgr::loadPlayerAttrs() {
     std::array<std::vector<PlayerLvAttr>, param_counts::kRoles> lists;
     for (int role = 0; role < param_counts::kRoles; ++role) {
-        TableReader reader("jsonb/player_" + std::to_string(role) + ".b", true);
+        TableReader reader("jsonb/player_" + std::to_string(role) + ".b", true, &_tableScratch);
         if (reader.ok() && !reader.root().IsObject()) {
             reader.fail("", "the root is not an object");
         }
@@ -197,7 +197,7 @@ bool ParamMgr::loadPlayerAttrs() {
 }
 
 bool ParamMgr::loadRoleSkills() {
-    TableReader reader("json/role_attrib.json", false);
+    TableReader reader("json/role_attrib.json", false, &_tableScratch);
     std::array<std::vector<RoleSkillEntry>, param_counts::kRoles> lists;
     const std::vector<const Value*> members = reader.numberedMembers("skill_");
     for (size_t n = 0; n < members.size() && reader.ok(); ++n) {
@@ -225,7 +225,7 @@ bool ParamMgr::loadRoleSkills() {
 }
 
 bool ParamMgr::loadShopAttrs() {
-    TableReader reader("json/shop_attr.json", false);
+    TableReader reader("json/shop_attr.json", false, &_tableScratch);
     std::vector<ShopAttr> shops;
     const std::vector<const Value*> members = reader.numberedMembers("shop_");
     for (size_t n = 0; n < members.size() && reader.ok(); ++n) {
@@ -245,7 +245,7 @@ bool ParamMgr::loadShopAttrs() {
 }
 
 bool ParamMgr::loadStageNames() {
-    TableReader reader("json/stage_name.json", false);
+    TableReader reader("json/stage_name.json", false, &_tableScratch);
     std::map<int32_t, std::string> names;
     std::vector<int32_t> ids;
     const std::vector<const Value*> members = reader.numberedMembers("item_");
@@ -265,7 +265,7 @@ bool ParamMgr::loadStageNames() {
 }
 
 bool ParamMgr::loadStorePages() {
-    TableReader reader("jsonb/storepage_0.b", true);
+    TableReader reader("jsonb/storepage_0.b", true, &_tableScratch);
     std::vector<StorePageItem> items;
     const std::vector<const Value*> elements = reader.elements(true);
     for (size_t n = 0; n < elements.size() && reader.ok(); ++n) {
@@ -288,7 +288,7 @@ bool ParamMgr::loadStorePages() {
 }
 
 bool ParamMgr::loadWeaponUpgrades() {
-    TableReader reader("jsonb/wenponup.b", true);
+    TableReader reader("jsonb/wenponup.b", true, &_tableScratch);
     std::array<std::vector<WeaponUpgrade>, param_counts::kUpgradeGrades> lists;
     const std::vector<const Value*> elements = reader.elements(false);
     for (size_t n = 0; n < elements.size() && reader.ok(); ++n) {
@@ -324,7 +324,7 @@ bool ParamMgr::loadStoreBoxConfig() {
     if (band == _storeBoxBand) {
         return true;
     }
-    TableReader reader("json/storebox_config_" + std::to_string(band) + ".json", false);
+    TableReader reader("json/storebox_config_" + std::to_string(band) + ".json", false, &_tableScratch);
     std::vector<std::vector<StoreBoxItem>> lists;
     const std::vector<const Value*> elements = reader.elements(false);
     for (size_t n = 0; n < elements.size() && reader.ok(); ++n) {
@@ -349,7 +349,7 @@ bool ParamMgr::loadStoreBoxConfig() {
 }
 
 bool ParamMgr::loadInsEquips() {
-    TableReader reader("jsonb/ins_equip.b", true);
+    TableReader reader("jsonb/ins_equip.b", true, &_tableScratch);
     std::vector<InsEquip> equips;
     const std::vector<const Value*> elements = reader.elements(true);
     for (size_t n = 0; n < elements.size() && reader.ok(); ++n) {

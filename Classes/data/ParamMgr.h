@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "data/ParamRecords.h"
+#include "data/TableScratch.h"
 
 class ParamMgr {
 public:
@@ -151,4 +152,7 @@ private:
     std::vector<std::vector<StoreBoxItem>> _storeBoxLists;
     int _storeBoxBand = -1;
     std::vector<InsEquip> _insEquips;
+
+    // The memory each loader's reader reuses (see TableScratch).
+    TableScratch _tableScratch;
 };

@@ -2,8 +2,10 @@
 
 #include <rapidjson/error/en.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string_view>
 
 #include "base/Data.h"
 #include "base/Log.h"
@@ -33,7 +35,7 @@ const char* typeName(const rapidjson::Value& value) {
 
 // The nesting depth of the text's arrays and objects outside strings: the parser and the document's
 // destructor recurse, so a hostile file of nested brackets must be refused before either sees it.
-int nestingDepth(const std::string& text) {
+int nestingDepth(std::string_view text) {
     int depth = 0;
     int deepest = 0;
     bool inString = false;
@@ -56,6 +58,9 @@ int nestingDepth(const std::string& text) {
     return deepest;
 }
 
+// The pool's own header at the start of a block.
+constexpr size_t kPoolHeaderBytes = 64;
+
 } // namespace
 
 int32_t truncateToInt(double value) {
@@ -72,18 +77,34 @@ int32_t truncateToInt(double value) {
     return static_cast<int32_t>(t);
 }
 
-TableReader::TableReader(std::string file, bool enciphered) : _file(std::move(file)) {
+void TableScratch::growPool(size_t bytes) {
+    const size_t words = (std::min(bytes, kMaxPoolBytes) + sizeof(uint64_t) - 1) / sizeof(uint64_t);
+    _pool.reset(); // before the new block, so that the two are never held at once
+    _pool.reset(new uint64_t[words]);
+    _poolBytes = words * sizeof(uint64_t);
+}
+
+TableReader::TableReader(std::string file, bool enciphered, TableScratch* scratch) : _file(std::move(file)) {
     tessel::FileUtils* files = tessel::FileUtils::getInstance();
     tessel::Data data = files ? files->getDataFromFile(_file) : tessel::Data();
     if (data.isNull()) {
+        _document.emplace();
         fail("", "the file is missing or empty");
         return;
+    }
+    if (scratch && !scratch->_held && static_cast<size_t>(data.getSize()) <= TableScratch::kMaxTextBytes) {
+        scratch->_held = true;
+        _scratch = scratch;
     }
     if (enciphered) {
         decipherDataFile(data);
     }
-    parse(std::string(reinterpret_cast<const char*>(data.getBytes()), static_cast<size_t>(data.getSize())),
-          enciphered);
+    std::vector<char>& text = _scratch ? _scratch->_text : _ownText;
+    const char* bytes = reinterpret_cast<const char*>(data.getBytes());
+    text.assign(bytes, bytes + data.getSize());
+    text.push_back('\0');
+    data.clear();
+    parse(text, enciphered);
 }
 
 TableReader::TableReader(std::string file, std::string bytes, bool enciphered) : _file(std::move(file)) {
@@ -93,22 +114,52 @@ TableReader::TableReader(std::string file, std::string bytes, bool enciphered) :
         decipherDataFile(data);
         bytes.assign(reinterpret_cast<const char*>(data.getBytes()), static_cast<size_t>(data.getSize()));
     }
-    parse(bytes, enciphered);
+    _ownText.assign(bytes.begin(), bytes.end());
+    _ownText.push_back('\0');
+    parse(_ownText, enciphered);
 }
 
-// The text is already deciphered; `enciphered` only shapes the message.
-void TableReader::parse(const std::string& bytes, bool enciphered) {
+TableReader::~TableReader() {
+    if (!_scratch) {
+        return;
+    }
+    // A table whose document outgrew the scratch's block spilled into blocks of its own: grow the block
+    // so that the next such table fits.
+    const size_t used = _pool ? _pool->Size() : 0;
+    _document.reset();
+    _pool.reset();
+    if (used + kPoolHeaderBytes > _scratch->_poolBytes && used < TableScratch::kMaxPoolBytes) {
+        _scratch->growPool(used + used / 4 + kPoolHeaderBytes);
+    }
+    _scratch->_held = false;
+}
+
+void TableReader::parse(std::vector<char>& text, bool enciphered) {
+    // The terminating NUL is ours, not the file's.
+    const std::string_view bytes(text.data(), text.size() - 1);
+    if (_scratch) {
+        // A parsed table takes about three times its text (16 bytes a value, 32 a member), up to five for
+        // arrays of small numbers; a table that needs more spills into blocks of its own.
+        const size_t wanted = 4 * bytes.size() + kPoolHeaderBytes;
+        if (wanted > _scratch->_poolBytes) {
+            _scratch->growPool(wanted);
+        }
+        _pool.emplace(_scratch->_pool.get(), _scratch->_poolBytes);
+        _document.emplace(&*_pool);
+    } else {
+        _document.emplace();
+    }
     if (nestingDepth(bytes) > kMaxDepth) {
         fail("", "nested deeper than " + std::to_string(kMaxDepth) + " levels");
         return;
     }
-    _document.Parse(bytes.data(), bytes.size());
-    if (_document.HasParseError()) {
+    _document->ParseInsitu(text.data());
+    if (_document->HasParseError()) {
         fail("", std::string("is not JSON") +
                      (enciphered ? " (or not enciphered with this build's key)" : "") + ": " +
-                     rapidjson::GetParseError_En(_document.GetParseError()) + " at offset " +
-                     std::to_string(_document.GetErrorOffset()));
-        _document.SetNull();
+                     rapidjson::GetParseError_En(_document->GetParseError()) + " at offset " +
+                     std::to_string(_document->GetErrorOffset()));
+        _document->SetNull();
     }
 }
 
@@ -144,11 +195,11 @@ std::vector<const TableReader::Value*> TableReader::numberedMembers(const char* 
     if (!ok()) {
         return members;
     }
-    if (!_document.IsObject()) {
-        fail("", std::string("the root is ") + typeName(_document) + ", not an object");
+    if (!_document->IsObject()) {
+        fail("", std::string("the root is ") + typeName(*_document) + ", not an object");
         return members;
     }
-    const rapidjson::SizeType count = _document.MemberCount();
+    const rapidjson::SizeType count = _document->MemberCount();
     if (count == 0) {
         fail("", "the table has no members");
         return members;
@@ -156,7 +207,7 @@ std::vector<const TableReader::Value*> TableReader::numberedMembers(const char* 
     for (rapidjson::SizeType i = 0; i < count; ++i) {
         const std::string name = prefix + std::to_string(i);
         setMember(name);
-        const Value* member = find(_document, name.c_str());
+        const Value* member = find(*_document, name.c_str());
         if (!member) {
             fail("", "missing: members must be numbered 0.." + std::to_string(count - 1) + " without a gap");
             members.clear();
@@ -178,22 +229,22 @@ std::vector<const TableReader::Value*> TableReader::elements(bool objects) {
     if (!ok()) {
         return list;
     }
-    if (!_document.IsArray()) {
-        fail("", std::string("the root is ") + typeName(_document) + ", not an array");
+    if (!_document->IsArray()) {
+        fail("", std::string("the root is ") + typeName(*_document) + ", not an array");
         return list;
     }
-    if (_document.Empty()) {
+    if (_document->Empty()) {
         fail("", "the table has no elements");
         return list;
     }
-    for (rapidjson::SizeType i = 0; i < _document.Size(); ++i) {
-        if (objects && !_document[i].IsObject()) {
+    for (rapidjson::SizeType i = 0; i < _document->Size(); ++i) {
+        if (objects && !(*_document)[i].IsObject()) {
             setMember(std::to_string(i));
-            fail("", std::string("is ") + typeName(_document[i]) + ", not an object");
+            fail("", std::string("is ") + typeName((*_document)[i]) + ", not an object");
             list.clear();
             return list;
         }
-        list.push_back(&_document[i]);
+        list.push_back(&(*_document)[i]);
     }
     return list;
 }

@@ -7,8 +7,11 @@
 #include <rapidjson/document.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "data/TableScratch.h"
 
 class TableReader {
 public:
@@ -17,14 +20,19 @@ public:
     /// Deepest nesting of arrays and objects accepted; the tables need four.
     static constexpr int kMaxDepth = 32;
 
-    /// Reads and parses the file; enciphered files are deciphered first.
-    TableReader(std::string file, bool enciphered);
+    /// Reads and parses the file; enciphered files are deciphered first. With a scratch, its memory is
+    /// used while this reader lives (the reader must not outlive it).
+    TableReader(std::string file, bool enciphered, TableScratch* scratch = nullptr);
     /// Parses bytes already in memory (deciphered when asked) as if read from `file`.
     TableReader(std::string file, std::string bytes, bool enciphered);
+    ~TableReader();
+
+    TableReader(const TableReader&) = delete;
+    TableReader& operator=(const TableReader&) = delete;
 
     bool ok() const { return !_failed; }
     const std::string& file() const { return _file; }
-    const Value& root() const { return _document; }
+    const Value& root() const { return *_document; }
 
     /// The member or element named in later messages.
     void setMember(std::string member) { _member = std::move(member); }
@@ -70,11 +78,18 @@ public:
     static const Value* find(const Value& object, const char* key);
 
 private:
-    void parse(const std::string& bytes, bool enciphered);
+    using Pool = rapidjson::MemoryPoolAllocator<>;
+
+    /// Parses the NUL-terminated text in place (its strings stay in it); it is already deciphered and
+    /// `enciphered` only shapes the message.
+    void parse(std::vector<char>& text, bool enciphered);
 
     std::string _file;
     std::string _member;
-    rapidjson::Document _document;
+    TableScratch* _scratch = nullptr; // held while this reader lives, or null
+    std::vector<char> _ownText;       // the text when no scratch is held
+    std::optional<Pool> _pool;        // over the scratch's block when one is held
+    std::optional<rapidjson::Document> _document;
     bool _failed = false;
 };
 

@@ -122,10 +122,6 @@ bool UserData::loadAll() {
 }
 
 bool UserData::saveAll(bool close) {
-    if (!openStore()) {
-        closeIfAsked(close);
-        return false;
-    }
     std::vector<std::pair<std::string, std::string>> changes;
     for (const SaveKey& key : saveKeys()) {
         for (int i = 0; i < key.valueCount(); ++i) {
@@ -140,24 +136,31 @@ bool UserData::saveAll(bool close) {
             changes.emplace_back(activityKey, std::to_string(value));
         }
     }
-    bool ok = true;
-    if (!changes.empty()) {
-        ok = _store.begin(true);
-        for (size_t c = 0; ok && c < changes.size(); ++c) {
-            ok = _store.setItem(changes[c].first, changes[c].second);
-        }
-        if (ok) {
-            ok = _store.commit();
-        } else {
-            _store.rollback();
-        }
-        // Only a committed save becomes the saved copy; a failed one is tried again next time.
-        if (ok) {
-            _saved = _current;
-            _savedActivity = _activity;
-        } else {
-            log("save: saving %zu changed values failed; they stay pending", changes.size());
-        }
+    // Nothing to write needs no store: opening one reads its schema through the page cipher, the
+    // greater part of a save that the game runs after nearly every change.
+    if (changes.empty()) {
+        closeIfAsked(close);
+        return true;
+    }
+    if (!openStore()) {
+        closeIfAsked(close);
+        return false;
+    }
+    bool ok = _store.begin(true);
+    for (size_t c = 0; ok && c < changes.size(); ++c) {
+        ok = _store.setItem(changes[c].first, changes[c].second);
+    }
+    if (ok) {
+        ok = _store.commit();
+    } else {
+        _store.rollback();
+    }
+    // Only a committed save becomes the saved copy; a failed one is tried again next time.
+    if (ok) {
+        _saved = _current;
+        _savedActivity = _activity;
+    } else {
+        log("save: saving %zu changed values failed; they stay pending", changes.size());
     }
     closeIfAsked(close);
     return ok;

@@ -44,8 +44,8 @@ public:
     bool loadSucceeded() const { return _loadSucceeded; }
 
     /// Writes every value that differs from the saved copy in one transaction and, when it commits,
-    /// takes them as saved; a failure answers false and leaves them to the next save. Closes the store
-    /// at the end when asked.
+    /// takes them as saved; a failure answers false and leaves them to the next save. With nothing to
+    /// write the store is not opened (true). Closes the store at the end when asked.
     bool saveAll(bool close);
     void closeStorage();
 

@@ -232,6 +232,22 @@ TEST_F(UserDataTest, TheStoreIsOpenedOnDemandAndClosedWhenAsked) {
     EXPECT_FALSE(store.isOpen());
 }
 
+TEST_F(UserDataTest, ASaveWithNothingToWriteLeavesTheStoreClosed) {
+    data.loadAll();
+    const int opensAfterLoad = store.opens;
+    EXPECT_TRUE(data.saveAll(true));
+    EXPECT_TRUE(data.saveAll(false));
+    EXPECT_EQ(store.opens, opensAfterLoad);
+    EXPECT_FALSE(store.isOpen());
+    // An open store is still closed when asked, and a change still opens it.
+    data.current().winTimes = 3;
+    EXPECT_TRUE(data.saveAll(false));
+    EXPECT_TRUE(store.isOpen());
+    EXPECT_TRUE(data.saveAll(true));
+    EXPECT_FALSE(store.isOpen());
+    EXPECT_EQ(store.rows.at("key_win_times"), "3");
+}
+
 TEST_F(UserDataTest, AFailedSaveAnswersFalseAndIsWrittenByTheNextOne) {
     data.loadAll();
     data.current().headId = 4;

@@ -1,0 +1,106 @@
+// The table reader over memory reused from one table to the next: each reader sees only its own file,
+// a reader made while another holds the memory leaves the first one's values whole, and a file too large
+// to keep is read all the same.
+#include "data/TableReader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "data/GameDataFixture.h"
+#include "data/TableScratch.h"
+
+namespace {
+
+class TableReaderTest : public GameDataTest {};
+
+// A table of `count` members "m0".."mN", each {"name": "<tag><i>", "n": i}.
+std::string namedTable(const std::string& tag, int count) {
+    std::string text = "{";
+    for (int i = 0; i < count; ++i) {
+        text += (i ? ",\"m" : "\"m") + std::to_string(i) + "\":{\"name\":\"" + tag + std::to_string(i) +
+                "\",\"n\":" + std::to_string(i) + "}";
+    }
+    return text + "}";
+}
+
+// Reads every member back and checks it names the table's tag and its number.
+void expectWhole(TableReader& reader, const std::string& tag, int count) {
+    const std::vector<const TableReader::Value*> members = reader.numberedMembers("m");
+    ASSERT_TRUE(reader.ok()) << tag;
+    ASSERT_EQ(members.size(), static_cast<size_t>(count)) << tag;
+    for (int i = 0; i < count; ++i) {
+        EXPECT_EQ(reader.string(*members[i], "name"), tag + std::to_string(i));
+        EXPECT_EQ(reader.integer(*members[i], "n"), i);
+    }
+}
+
+TEST_F(TableReaderTest, OneScratchServesTablesOfEverySizeInTurn) {
+    // Small, then past the first block (it grows), then small again over the larger one's leftovers.
+    const struct Row {
+        const char* tag;
+        int count;
+    } rows[] = {{"a", 3}, {"bigger", 4000}, {"c", 2}, {"d", 1}, {"again", 4000}};
+    TableScratch scratch;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.tag);
+        writeBundleFile("t.json", namedTable(row.tag, row.count));
+        TableReader reader("t.json", false, &scratch);
+        EXPECT_TRUE(scratch.isHeld());
+        expectWhole(reader, row.tag, row.count);
+    }
+    EXPECT_FALSE(scratch.isHeld());
+}
+
+TEST_F(TableReaderTest, AReaderMadeWhileTheScratchIsHeldLeavesTheFirstOnesValuesWhole) {
+    writeBundleFile("outer.json", namedTable("outer", 50));
+    writeBundleFile("inner.json", namedTable("inner", 80));
+    TableScratch scratch;
+    TableReader outer("outer.json", false, &scratch);
+    {
+        TableReader inner("inner.json", false, &scratch);
+        expectWhole(inner, "inner", 80);
+    }
+    EXPECT_TRUE(scratch.isHeld()); // still the outer reader's
+    expectWhole(outer, "outer", 50);
+}
+
+TEST_F(TableReaderTest, AFileTooLargeToKeepIsReadInMemoryOfItsOwn) {
+    const int count = 40000; // about 1.3 MB of text
+    const std::string text = namedTable("large", count);
+    ASSERT_GT(text.size(), TableScratch::kMaxTextBytes);
+    writeBundleFile("large.json", text);
+    TableScratch scratch;
+    TableReader reader("large.json", false, &scratch);
+    EXPECT_FALSE(scratch.isHeld());
+    expectWhole(reader, "large", count);
+}
+
+TEST_F(TableReaderTest, TextIsJudgedAlikeWithAndWithoutAScratch) {
+    using namespace std::string_literals;
+    const struct Row {
+        const char* name;
+        std::string text;
+        const char* logged; // null: accepted
+    } rows[] = {
+        {"cut short", "{\"m0\":"s, "is not JSON"},
+        {"text after the root", "{\"m0\":{}} x"s, "is not JSON"},
+        {"a zero byte ends the text", "{\"m0\":{}}\0garbage"s, nullptr},
+        {"a gap", "{\"m0\":{},\"m2\":{}}"s, "members must be numbered"},
+    };
+    TableScratch scratch;
+    for (const Row& row : rows) {
+        for (TableScratch* used : {&scratch, static_cast<TableScratch*>(nullptr)}) {
+            SCOPED_TRACE(std::string(row.name) + (used ? " (scratch)" : ""));
+            writeBundleFile("t.json", row.text);
+            TableReader reader("t.json", false, used);
+            reader.numberedMembers("m");
+            EXPECT_EQ(reader.ok(), row.logged == nullptr);
+            if (row.logged) {
+                EXPECT_TRUE(loggedLineWith({"'t.json'", row.logged}));
+            }
+        }
+    }
+}
+
+} // namespace
