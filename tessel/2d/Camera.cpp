@@ -10,6 +10,7 @@
 #include "2d/Scene.h"
 #include "base/Director.h"
 #include "math/AABB.h"
+#include "math/MatrixMath.h"
 #include "math/Quaternion.h"
 #include "math/Vec4.h"
 #include "renderer/RendererCameraHooks.h"
@@ -170,10 +171,15 @@ void Camera::lookAt(const Vec3& target, const Vec3& up) {
 }
 
 Vec2 Camera::projectGL(const Vec3& worldPoint) const {
-    const Size& size = Director::getInstance()->getWinSize();
-    Vec4 clip(worldPoint.x, worldPoint.y, worldPoint.z, 1.0f);
-    getViewProjectionMatrix().transformVector(&clip);
-    return Vec2((clip.x / clip.w + 1.0f) * 0.5f * size.width, (clip.y / clip.w + 1.0f) * 0.5f * size.height);
+    return projectGL(worldPoint, Director::getInstance()->getWinSize());
+}
+
+Vec2 Camera::projectGL(const Vec3& worldPoint, const Size& size) const {
+    const float point[4] = {worldPoint.x, worldPoint.y, worldPoint.z, 1.0f};
+    float clip[4];
+    MatrixMath::transformVec4(getViewProjectionMatrix().m, point, clip);
+    return Vec2((clip[0] / clip[3] + 1.0f) * 0.5f * size.width,
+                (clip[1] / clip[3] + 1.0f) * 0.5f * size.height);
 }
 
 Vec3 Camera::unprojectGL(const Vec3& screenPoint) const {
@@ -327,6 +333,19 @@ public:
         const Vec2 origin = director->getVisibleOrigin();
         const Size size = director->getVisibleSize();
         return Rect(origin.x, origin.y, size.width, size.height);
+    }
+    bool projectForCulling(const Vec3& worldPoint, Vec2* outProjected, Rect* outVisible) const override {
+        Director* director = Director::getInstance();
+        const Scene* scene = director->getRunningScene();
+        const Camera* camera = Camera::getVisitingCamera();
+        if (!scene || !camera || camera != scene->getDefaultCamera()) {
+            return false;
+        }
+        const Vec2 origin = director->getVisibleOrigin();
+        const Size size = director->getVisibleSize();
+        *outVisible = Rect(origin.x, origin.y, size.width, size.height);
+        *outProjected = camera->projectGL(worldPoint, director->getWinSize());
+        return true;
     }
 };
 

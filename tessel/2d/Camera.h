@@ -65,6 +65,8 @@ public:
     /// The window point (points, origin bottom left) that the world point projects to. The point must
     /// be in front of the camera (the clip w is not tested).
     Vec2 projectGL(const Vec3& worldPoint) const;
+    /// projectGL onto a window of `windowSize` points, for callers that already hold the director's.
+    Vec2 projectGL(const Vec3& worldPoint, const Size& windowSize) const;
 
     /// The world point under a window point (points, origin bottom left) at a screen depth of 0 (near
     /// plane) to 1 (far plane): unproject against the director's window size.

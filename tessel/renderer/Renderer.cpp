@@ -743,11 +743,11 @@ bool Renderer::checkVisibility(const Mat4& transform, const Size& size) const {
 
 bool Renderer::isVisible(const CullBounds& bounds) const {
     const RendererCameraHooks* hooks = RendererCameraHooks::get();
-    if (hooks == nullptr || !hooks->isVisitingDefaultCamera()) {
+    Vec2 projected;
+    Rect visible;
+    if (hooks == nullptr || !hooks->projectForCulling(bounds.centre, &projected, &visible)) {
         return true;
     }
-    Rect visible = hooks->getVisibleRect();
-    const Vec2 projected = hooks->projectWithVisitingCamera(bounds.centre);
     visible.origin.x -= bounds.halfWidth;
     visible.origin.y -= bounds.halfHeight;
     visible.size.width += bounds.halfWidth * 2.0f;

@@ -30,6 +30,19 @@ public:
     /// The director's visible rectangle: visible origin and visible size, in points.
     virtual Rect getVisibleRect() const = 0;
 
+    /// The culling test's questions in one call, since it is asked once per moved node: when
+    /// isVisitingDefaultCamera() holds, the projection of `worldPoint` (as projectWithVisitingCamera) in
+    /// `outProjected`, the visible rectangle in `outVisible`, and true; otherwise false with both left
+    /// alone. The default asks the three calls above in turn.
+    virtual bool projectForCulling(const Vec3& worldPoint, Vec2* outProjected, Rect* outVisible) const {
+        if (!isVisitingDefaultCamera()) {
+            return false;
+        }
+        *outVisible = getVisibleRect();
+        *outProjected = projectWithVisitingCamera(worldPoint);
+        return true;
+    }
+
     /// Installs the hooks (not owned; null removes them). Main thread.
     static void install(RendererCameraHooks* hooks) { s_hooks = hooks; }
     /// The installed hooks, or null.

@@ -49,5 +49,50 @@ TEST(SceneGraphCameraHooks, AreInstalledAndTellTheRunningScenesDefaultCameraApar
     PoolManager::getInstance()->getCurrentPool()->clear();
 }
 
+TEST(SceneGraphCameraHooks, AnswerTheCullingQuestionsInOneCallAsTheSeparateCallsDo) {
+    RendererCameraHooks* hooks = RendererCameraHooks::get();
+    ASSERT_NE(hooks, nullptr);
+    Director* director = Director::getInstance();
+    director->setWinSize(Size(640, 960));
+    director->setProjection(Director::Projection::TwoD);
+    Scene* scene = Scene::create();
+    director->runWithScene(scene);
+    director->setNextScene();
+    Camera* userCamera = Camera::create();
+    // A camera away from the default place, so that the projection is not one to one.
+    scene->getDefaultCamera()->setPosition3D(scene->getDefaultCamera()->getPosition3D() + Vec3(37, -11, 0));
+
+    struct Row {
+        const char* name;
+        Camera* visiting;
+        bool answers;
+    };
+    const Row rows[] = {{"nothing visiting", nullptr, false},
+                        {"the default camera", scene->getDefaultCamera(), true},
+                        {"a user camera", userCamera, false}};
+    const Vec3 points[] = {Vec3(5, 6, 0), Vec3(-300.25f, 1200.5f, 0), Vec3(0.001f, -0.002f, 0)};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Camera::setVisitingCamera(row.visiting);
+        for (const Vec3& point : points) {
+            Vec2 projected(-1, -1);
+            Rect visible(-1, -1, -1, -1);
+            ASSERT_EQ(hooks->projectForCulling(point, &projected, &visible), row.answers);
+            if (!row.answers) {
+                EXPECT_EQ(projected, Vec2(-1, -1));
+                continue;
+            }
+            // The same bits as the separate calls: culling results must not move by a rounding.
+            const Vec2 separately = hooks->projectWithVisitingCamera(point);
+            EXPECT_EQ(projected.x, separately.x);
+            EXPECT_EQ(projected.y, separately.y);
+            EXPECT_TRUE(visible.equals(hooks->getVisibleRect()));
+        }
+    }
+    Camera::setVisitingCamera(nullptr);
+    director->purgeDirector();
+    PoolManager::getInstance()->getCurrentPool()->clear();
+}
+
 } // namespace
 } // namespace tessel
