@@ -15,6 +15,8 @@
 //   engine_ns_per_sprite: engine_ms per sprite;
 //   engine_min_ms, frame_min_ms: the fastest frame of each, steadier than the medians on a busy machine.
 // The "tiny" cases shrink every sprite to 1 x 1 point, which takes the rasteriser's fill cost out.
+// BM_SpriteFloorPrecision draws the floor with the sprite shaders at one fragment precision throughout
+// (low as built, medium, high), to see what precision costs the rasteriser in fill.
 #include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
 
@@ -23,6 +25,7 @@
 #include <cmath>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "2d/Camera.h"
@@ -39,6 +42,7 @@
 #include "platform/Image.h"
 #include "platform/ios/GLViewImpl.h"
 #include "platform/ios/TSEAGLView.h"
+#include "renderer/BuiltinShaders.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLStateCache.h"
@@ -255,14 +259,9 @@ void BM_SpriteScene(benchmark::State& state) {
 }
 
 // The floor: the same moves, then each sprite's four vertices written straight into one array, copied
-// into one buffer and drawn with one glDrawElements per 16,384 quads, same program, texture
+// into one buffer and drawn with one glDrawElements per 16,384 quads with `program`, the sprites' texture
 // and blending.
-void BM_SpriteFloor(benchmark::State& state) {
-    World* w = world();
-    if (w == nullptr) {
-        state.SkipWithError("no EGL context");
-        return;
-    }
+void runFloor(benchmark::State& state, World* w, GLProgram* program) {
     const int count = int(state.range(0));
     const bool tiny = state.range(1) != 0;
     const float half = tiny ? 0.5f : kFrameSize / 2.0f;
@@ -274,8 +273,6 @@ void BM_SpriteFloor(benchmark::State& state) {
             indices.push_back(uint16_t(q * 4 + index));
         }
     }
-    GLProgram* program =
-        GLProgramCache::getInstance()->getGLProgram(GLProgram::kShaderNamePositionTextureColorNoMVP);
     GLuint buffers[2] = {0, 0};
     glGenBuffers(2, buffers);
     GLStateCache::bindVAO(0);
@@ -368,6 +365,54 @@ void BM_SpriteFloor(benchmark::State& state) {
     GLStateCache::enableVertexAttribs(0);
 }
 
+void BM_SpriteFloor(benchmark::State& state) {
+    World* w = world();
+    if (w == nullptr) {
+        state.SkipWithError("no EGL context");
+        return;
+    }
+    runFloor(state, w,
+             GLProgramCache::getInstance()->getGLProgram(GLProgram::kShaderNamePositionTextureColorNoMVP));
+}
+
+// The sprites' own shaders with every precision qualifier replaced by one: the fill cost of low (what the
+// built-in program declares), medium and high fragment precision on this rasteriser.
+std::string withPrecision(const char* source, const std::string& qualifier) {
+    std::string text = source;
+    for (const char* from : {"mediump", "lowp"}) {
+        const std::string word = from;
+        for (size_t at = text.find(word); at != std::string::npos;
+             at = text.find(word, at + qualifier.size())) {
+            text.replace(at, word.size(), qualifier);
+        }
+    }
+    return text;
+}
+
+// args: sprite count, tiny, precision (0 low, 1 medium, 2 high)
+void BM_SpriteFloorPrecision(benchmark::State& state) {
+    World* w = world();
+    if (w == nullptr) {
+        state.SkipWithError("no EGL context");
+        return;
+    }
+    const char* const qualifiers[] = {"lowp", "mediump", "highp"};
+    const std::string qualifier = qualifiers[state.range(2)];
+    auto* program = new GLProgram();
+    const bool built = program->initWithByteArrays(
+                           withPrecision(BuiltinShaders::kPositionTextureColorNoMVPVert, qualifier).c_str(),
+                           withPrecision(BuiltinShaders::kPositionTextureColorFrag, qualifier).c_str()) &&
+                       program->link();
+    if (!built) {
+        program->release();
+        state.SkipWithError("the program did not build");
+        return;
+    }
+    program->updateUniforms();
+    runFloor(state, w, program);
+    program->release();
+}
+
 void spriteCounts(benchmark::internal::Benchmark* b) {
     for (int tiny : {0, 1}) {
         for (int count : {1000, 10000, 50000}) {
@@ -382,5 +427,11 @@ void spriteCounts(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_SpriteScene)->Apply(spriteCounts);
 BENCHMARK(BM_SpriteFloor)->Apply(spriteCounts);
+BENCHMARK(BM_SpriteFloorPrecision)
+    ->ArgsProduct({{10000}, {0}, {0, 1, 2}})
+    ->ArgNames({"sprites", "tiny", "precision"})
+    ->Iterations(kTimedFrames)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
