@@ -788,7 +788,7 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
         // Indices, not iterators, and re-read sizes: a visit must not crash if a child leaves the list.
         size_t i = 0;
         for (; i < _children.size(); ++i) {
-            prefetchChild(i + kPrefetchChildDistance);
+            prefetchChildrenAfter(i);
             Node* child = _children.at(i);
             if (child->getLocalZOrder() >= 0) {
                 break;
@@ -799,7 +799,7 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
             draw(renderer, _modelViewTransform, flags);
         }
         for (; i < _children.size(); ++i) {
-            prefetchChild(i + kPrefetchChildDistance);
+            prefetchChildrenAfter(i);
             _children.at(i)->visit(renderer, _modelViewTransform, flags);
         }
     } else if (visibleByCamera) {
@@ -811,16 +811,27 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
     }
 }
 
-void Node::prefetchChild(size_t index) const {
-    if (index < _children.size()) {
+void Node::prefetchChildrenAfter(size_t index) const {
+    if (index + kPrefetchChildDistance < _children.size()) {
         // The fields a visit reads come first in a node, through the end of _modelViewTransform.
-        const Node* child = _children.at(index);
+        const Node* child = _children.at(index + kPrefetchChildDistance);
         const auto* bytes = reinterpret_cast<const char*>(child);
         const auto* end = reinterpret_cast<const char*>(&child->_modelViewTransform + 1);
         for (; bytes < end; bytes += 64) {
             __builtin_prefetch(bytes);
         }
         __builtin_prefetch(end - 1);
+    }
+    if (index + kPrefetchDrawFieldsDistance < _children.size()) {
+        const Node* child = _children.at(index + kPrefetchDrawFieldsDistance);
+        if (child->_drawFieldsBytes > 0) {
+            const auto* bytes = reinterpret_cast<const char*>(child) + child->_drawFieldsOffset;
+            const char* end = bytes + child->_drawFieldsBytes;
+            for (; bytes < end; bytes += 64) {
+                __builtin_prefetch(bytes);
+            }
+            __builtin_prefetch(end - 1);
+        }
     }
 }
 

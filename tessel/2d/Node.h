@@ -451,8 +451,13 @@ protected:
     uint32_t processParentFlags(const Mat4& parentTransform, uint32_t parentFlags);
     // Children are scattered over the heap and a visit of a leaf is short, so the walk asks for the
     // lines of the child this far ahead before they are needed.
-    static constexpr size_t kPrefetchChildDistance = 3;
-    void prefetchChild(size_t index) const;
+    static constexpr size_t kPrefetchChildDistance = 5;
+    // A child's draw fields are asked for a little later, once its first lines (which say where they
+    // lie) have had time to arrive.
+    static constexpr size_t kPrefetchDrawFieldsDistance = 2;
+    /// Before visiting child `index`: the first lines of a child further on and the draw fields of a
+    /// nearer one.
+    void prefetchChildrenAfter(size_t index) const;
     /// parentTransform times the node-to-parent matrix.
     Mat4 transformFromParent(const Mat4& parentTransform) const;
 
@@ -502,6 +507,11 @@ protected:
     // it, and their visit leaves the stack alone.
     bool _drawReadsModelViewStack = true;
     uint16_t _cameraMask = 1;
+    // Where this object's draw reads beyond the fields above (bytes from the start of the object, and
+    // their count), so that the parent's visit fetches those lines ahead too; no bytes for a node whose
+    // draw reads nothing more. Subclasses with a per-frame draw set it in their constructor.
+    uint16_t _drawFieldsOffset = 0;
+    uint16_t _drawFieldsBytes = 0;
     float _rotationZ_X = 0.0f;
     float _rotationZ_Y = 0.0f;
     float _skewX = 0.0f;

@@ -100,6 +100,11 @@ Sprite* Sprite::createWithSpriteFrameName(const std::string& frameName) {
 Sprite::Sprite() {
     // The draw queues its command with the transform it is given: the visit need not load the stack.
     _drawReadsModelViewStack = false;
+    const auto* self = reinterpret_cast<const char*>(this);
+    const auto* first = reinterpret_cast<const char*>(&_batchNode);
+    const auto* end = reinterpret_cast<const char*>(&_trianglesCommand + 1);
+    _drawFieldsOffset = uint16_t(first - self);
+    _drawFieldsBytes = uint16_t(end - first);
 }
 
 Sprite::~Sprite() {

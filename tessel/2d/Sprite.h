@@ -214,9 +214,10 @@ protected:
     void writeQuadToAtlas();
 
     // Grouped by use rather than by meaning: the flags and what a self-rendered sprite's draw reads every
-    // frame come first, then the command and right after it the quad, which the renderer reads together
-    // (one run of lines per sprite), then the polygon record, then what only texture-rectangle changes
-    // and the batch path touch.
+    // frame come first (through the polygon record), then the command and right after it the quad, which
+    // the renderer reads together (one run of lines per sprite), then what only texture-rectangle changes
+    // and the batch path touch. The draw's run, _batchNode through _trianglesCommand, is what the
+    // parent's visit fetches ahead.
     SpriteBatchNode* _batchNode = nullptr;
     bool _dirty = false;
     bool _recursiveDirty = false;
@@ -229,9 +230,9 @@ protected:
     bool _flippedY = false;
     Texture2D* _texture = nullptr;
     BlendFunc _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
+    PolygonInfo _polygon;
     TrianglesCommand _trianglesCommand;
     TexturedQuad _quad{};
-    PolygonInfo _polygon;
     TextureAtlas* _textureAtlas = nullptr;
     int64_t _atlasIndex = kIndexNotInitialized;
     SpriteFrame* _spriteFrame = nullptr;
