@@ -11,16 +11,23 @@
 namespace tessel {
 namespace {
 
-TEST(SceneGraphCameraHooks, AreInstalledAndTellTheRunningScenesDefaultCameraApart) {
-    RendererCameraHooks* hooks = RendererCameraHooks::get();
-    ASSERT_NE(hooks, nullptr);
-
+// A running scene in the shared director, on a 640 x 960 window with the 2D projection.
+Scene* runScene() {
     Director* director = Director::getInstance();
     director->setWinSize(Size(640, 960));
     director->setProjection(Director::Projection::TwoD);
     Scene* scene = Scene::create();
     director->runWithScene(scene);
     director->setNextScene();
+    return scene;
+}
+
+TEST(SceneGraphCameraHooks, AreInstalledAndTellTheRunningScenesDefaultCameraApart) {
+    RendererCameraHooks* hooks = RendererCameraHooks::get();
+    ASSERT_NE(hooks, nullptr);
+
+    Director* director = Director::getInstance();
+    Scene* scene = runScene();
     ASSERT_EQ(director->getRunningScene(), scene);
 
     EXPECT_FALSE(hooks->isVisitingDefaultCamera()); // nothing visiting
@@ -53,11 +60,7 @@ TEST(SceneGraphCameraHooks, AnswerTheCullingQuestionsInOneCallAsTheSeparateCalls
     RendererCameraHooks* hooks = RendererCameraHooks::get();
     ASSERT_NE(hooks, nullptr);
     Director* director = Director::getInstance();
-    director->setWinSize(Size(640, 960));
-    director->setProjection(Director::Projection::TwoD);
-    Scene* scene = Scene::create();
-    director->runWithScene(scene);
-    director->setNextScene();
+    Scene* scene = runScene();
     Camera* userCamera = Camera::create();
     // A camera away from the default place, so that the projection is not one to one.
     scene->getDefaultCamera()->setPosition3D(scene->getDefaultCamera()->getPosition3D() + Vec3(37, -11, 0));
