@@ -125,6 +125,15 @@ const ColorRGBA& Text::getTextColor() const {
     return _labelRenderer->getTextColor();
 }
 
+void Text::enableShadow(const ColorRGBA& shadowColor, const Size& offset, int blurRadius) {
+    _labelRenderer->enableShadow(shadowColor, offset, blurRadius);
+}
+
+void Text::enableOutline(const ColorRGBA& outlineColor, int outlineSize) {
+    _labelRenderer->enableOutline(outlineColor, outlineSize);
+    labelChanged();
+}
+
 Size Text::getAutoRenderSize() {
     Size size = _labelRenderer->getContentSize();
     if (!_ignoreSize) {

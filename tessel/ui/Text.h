@@ -46,6 +46,11 @@ public:
     TextVAlignment getTextVerticalAlignment() const;
     void setTextColor(const ColorRGBA& color);
     const ColorRGBA& getTextColor() const;
+    /// The label's drop shadow (the blur radius is accepted and not drawn); the size stays.
+    void enableShadow(const ColorRGBA& shadowColor = ColorRGBA(0, 0, 0, 255),
+                      const Size& offset = Size(2, -2), int blurRadius = 0);
+    /// The label's outline of the size in pixels; the widget's size follows the outlined text.
+    void enableOutline(const ColorRGBA& outlineColor, int outlineSize = 1);
     /// Pressing adds 0.5 to the label's fitted scale.
     void setTouchScaleChangeEnabled(bool enabled) { _touchScaleChangeEnabled = enabled; }
     bool isTouchScaleChangeEnabled() const { return _touchScaleChangeEnabled; }

@@ -104,6 +104,24 @@ TEST_F(TextTest, APressedTextWithTouchScaleGrowsByHalfItsScale) {
     EXPECT_FLOAT_EQ(text->getLabelRenderer()->getScaleX(), 1.0f);
 }
 
+TEST_F(TextTest, AnOutlineWidensTheTextAndTheWidgetAndAShadowLeavesTheSizeAlone) {
+    Text* text = Text::create("Wide", kDejaVuSans, 16);
+    ASSERT_NE(text, nullptr);
+    const Size plain = text->getContentSize();
+    text->enableShadow(ColorRGBA(0, 0, 255, 128), Size(3, -3));
+    Label* label = text->getLabelRenderer();
+    EXPECT_TRUE(label->isShadowEnabled());
+    EXPECT_EQ(label->getShadowColor(), ColorRGBA(0, 0, 255, 128));
+    EXPECT_TRUE(sizeIs(label->getShadowOffset(), 3, -3));
+    EXPECT_TRUE(sizeIs(text->getContentSize(), plain.width, plain.height));
+
+    text->enableOutline(ColorRGBA(255, 0, 0, 255), 2);
+    EXPECT_EQ(label->getTTFConfig().outlineSize, 2);
+    EXPECT_GT(text->getContentSize().width, plain.width);
+    EXPECT_TRUE(
+        sizeIs(text->getContentSize(), label->getContentSize().width, label->getContentSize().height));
+}
+
 TEST_F(TextTest, ACloneHasTheSameFontTextColourAndArea) {
     Text* model = Text::create("copy", kDejaVuSans, 18);
     ASSERT_NE(model, nullptr);
