@@ -200,13 +200,7 @@ void Button::setScale9Enabled(bool enabled) {
     for (Scale9Sprite* renderer : {_buttonNormalRenderer, _buttonClickedRenderer, _buttonDisabledRenderer}) {
         renderer->setScale9Enabled(enabled);
     }
-    if (enabled) {
-        const bool ignoreBefore = _ignoreSize;
-        setIgnoreSize(false);
-        _prevIgnoreSize = ignoreBefore;
-    } else {
-        setIgnoreSize(_prevIgnoreSize);
-    }
+    applyScale9IgnoreSize(enabled, &_prevIgnoreSize);
     setCapInsetsNormalRenderer(_capInsetsNormal);
     setCapInsetsPressedRenderer(_capInsetsPressed);
     setCapInsetsDisabledRenderer(_capInsetsDisabled);
@@ -222,12 +216,7 @@ void Button::setIgnoreSize(bool ignore) {
         updateContentSizeWithTextureSize();
         return;
     }
-    // A nine-slice button has its own size by definition.
-    if (_scale9Enabled && ignore) {
-        return;
-    }
-    Widget::setIgnoreSize(ignore);
-    _prevIgnoreSize = ignore;
+    setIgnoreSizeUnlessScale9(ignore, _scale9Enabled, &_prevIgnoreSize);
 }
 
 // --- Sizes -----------------------------------------------------------------------------------------------

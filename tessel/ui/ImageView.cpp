@@ -89,13 +89,7 @@ void ImageView::setScale9Enabled(bool enabled) {
     }
     _scale9Enabled = enabled;
     _imageRenderer->setScale9Enabled(enabled);
-    if (enabled) {
-        const bool ignoreBefore = _ignoreSize;
-        setIgnoreSize(false);
-        _prevIgnoreSize = ignoreBefore;
-    } else {
-        setIgnoreSize(_prevIgnoreSize);
-    }
+    applyScale9IgnoreSize(enabled, &_prevIgnoreSize);
     setCapInsets(_capInsets);
     _imageRendererAdaptDirty = true;
 }
@@ -108,11 +102,7 @@ void ImageView::setCapInsets(const Rect& capInsets) {
 }
 
 void ImageView::setIgnoreSize(bool ignore) {
-    if (_scale9Enabled && ignore) {
-        return;
-    }
-    Widget::setIgnoreSize(ignore);
-    _prevIgnoreSize = ignore;
+    setIgnoreSizeUnlessScale9(ignore, _scale9Enabled, &_prevIgnoreSize);
 }
 
 Node* ImageView::getVirtualRenderer() {

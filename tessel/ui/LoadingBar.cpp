@@ -140,13 +140,7 @@ void LoadingBar::setScale9Enabled(bool enabled) {
     }
     _scale9Enabled = enabled;
     _barRenderer->setScale9Enabled(enabled);
-    if (enabled) {
-        const bool ignoreBefore = _ignoreSize;
-        setIgnoreSize(false);
-        _prevIgnoreSize = ignoreBefore;
-    } else {
-        setIgnoreSize(_prevIgnoreSize);
-    }
+    applyScale9IgnoreSize(enabled, &_prevIgnoreSize);
     setCapInsets(_capInsets);
     updateProgressBar();
     _barRendererAdaptDirty = true;
@@ -160,11 +154,7 @@ void LoadingBar::setCapInsets(const Rect& capInsets) {
 }
 
 void LoadingBar::setIgnoreSize(bool ignore) {
-    if (_scale9Enabled && ignore) {
-        return;
-    }
-    Widget::setIgnoreSize(ignore);
-    _prevIgnoreSize = ignore;
+    setIgnoreSizeUnlessScale9(ignore, _scale9Enabled, &_prevIgnoreSize);
 }
 
 Node* LoadingBar::getVirtualRenderer() {

@@ -169,13 +169,7 @@ void Slider::setScale9Enabled(bool enabled) {
     _scale9Enabled = enabled;
     _barRenderer->setScale9Enabled(enabled);
     _progressBarRenderer->setScale9Enabled(enabled);
-    if (enabled) {
-        const bool ignoreBefore = _ignoreSize;
-        setIgnoreSize(false);
-        _prevIgnoreSize = ignoreBefore;
-    } else {
-        setIgnoreSize(_prevIgnoreSize);
-    }
+    applyScale9IgnoreSize(enabled, &_prevIgnoreSize);
     setCapInsetsBarRenderer(_capInsetsBarRenderer);
     setCapInsetProgressBarRenderer(_capInsetsProgressBarRenderer);
     _barRendererAdaptDirty = true;
@@ -183,11 +177,7 @@ void Slider::setScale9Enabled(bool enabled) {
 }
 
 void Slider::setIgnoreSize(bool ignore) {
-    if (_scale9Enabled && ignore) {
-        return;
-    }
-    Widget::setIgnoreSize(ignore);
-    _prevIgnoreSize = ignore;
+    setIgnoreSizeUnlessScale9(ignore, _scale9Enabled, &_prevIgnoreSize);
 }
 
 void Slider::setCapInsets(const Rect& capInsets) {
