@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "2d/Label.h"
@@ -258,15 +259,15 @@ template <typename Build> void frameCase(benchmark::State& state, Build build, d
     sheet();
     Node* root = build();
     PoolManager::getInstance()->getCurrentPool()->clear();
-    for (int i = 0; i < 5; ++i) {
-        renderFrame();
-    }
+    std::vector<double> engine;
     std::vector<double> times;
-    for (auto _ : state) {
-        const double ms = renderFrame();
-        times.push_back(ms);
-        state.SetIterationTime(ms / 1e3);
-    }
+    bench::timeFrames(
+        state, 5,
+        [] {
+            const double ms = renderFrame();
+            return std::pair{ms, ms};
+        },
+        &engine, &times);
     const double median = bench::median(times);
     state.counters["frame_ms"] = median;
     state.counters["draws"] = double(Director::getInstance()->getRenderer()->getDrawnBatches());

@@ -7,9 +7,9 @@
 #include "2d/FontFNT.h"
 #include "2d/Scene.h"
 #include "SpriteTestSupport.h"
-#include "SurfaceView.h"
 #include "base/Director.h"
 #include "base/Scheduler.h"
+#include "support/SurfaceView.h"
 
 namespace tessel::test {
 
