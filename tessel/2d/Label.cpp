@@ -299,6 +299,8 @@ bool Label::useImageAtlas(FontAtlas* atlas, LabelKind kind) {
         reset();
         return false;
     }
+    // A system font set before must not replace the new atlas at the next layout.
+    _systemFontDirty = false;
     _currentLabelType = kind;
     setFontAtlas(atlas, false, false);
     return true;

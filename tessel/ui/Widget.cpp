@@ -425,6 +425,24 @@ void Widget::setIgnoreSize(bool ignore) {
     setContentSize(_ignoreSize ? getVirtualRendererSize() : _customSize);
 }
 
+void Widget::setIgnoreSizeUnlessScale9(bool ignore, bool scale9Enabled, bool* previousIgnoreSize) {
+    if (scale9Enabled && ignore) {
+        return;
+    }
+    Widget::setIgnoreSize(ignore);
+    *previousIgnoreSize = ignore;
+}
+
+void Widget::applyScale9IgnoreSize(bool scale9Enabled, bool* previousIgnoreSize) {
+    if (scale9Enabled) {
+        const bool ignoreBefore = _ignoreSize;
+        setIgnoreSize(false);
+        *previousIgnoreSize = ignoreBefore;
+    } else {
+        setIgnoreSize(*previousIgnoreSize);
+    }
+}
+
 void Widget::applyContentSize(const Size& rendererSize) {
     setContentSize(_unifySize || _ignoreSize ? rendererSize : _customSize);
 }

@@ -261,6 +261,14 @@ protected:
     /// The content size of the widget parent, else of the plain parent, else zero.
     Size parentSize() const;
 
+    /// For widgets whose renderers can be nine-slices, which have a size of their own by definition:
+    /// while nine-slice is on a request for ignore size is dropped; otherwise the base setter runs and the
+    /// flag is remembered in `previousIgnoreSize`.
+    void setIgnoreSizeUnlessScale9(bool ignore, bool scale9Enabled, bool* previousIgnoreSize);
+    /// After nine-slice was switched: on turns ignore size off (through the virtual setter) and
+    /// remembers the flag it had; off gives that flag back.
+    void applyScale9IgnoreSize(bool scale9Enabled, bool* previousIgnoreSize);
+
     /// Names the look: runs the matching hook.
     void setBrightStyle(BrightStyle style);
 
