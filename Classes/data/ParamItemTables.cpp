@@ -16,7 +16,7 @@ std::array<float, 3> threeNumbers(TableReader& reader, const Value& object, cons
     std::array<float, 3> values{};
     const Value* list = reader.array(object, key);
     for (rapidjson::SizeType i = 0; list && i < list->Size() && i < 3; ++i) {
-        values[i] = reader.numberOf(&(*list)[i], TableReader::indexed(key, i));
+        values[i] = reader.numberOf(&(*list)[i], TableLabel(key, i));
     }
     return values;
 }
@@ -48,7 +48,7 @@ bool ParamMgr::loadShopItems() {
     std::vector<ShopItemParam> items;
     const std::vector<const Value*> members = reader.numberedMembers("item_");
     for (size_t n = 0; n < members.size() && reader.ok(); ++n) {
-        reader.setMember("item_" + std::to_string(n));
+        reader.setMember("item_", n);
         const Value& o = *members[n];
         ShopItemParam item{};
         item.id = reader.integer(o, "id");
@@ -74,7 +74,7 @@ bool ParamMgr::loadSkills() {
     std::vector<SkillParam> skills;
     const std::vector<const Value*> members = reader.numberedMembers("skill_");
     for (size_t n = 0; n < members.size() && reader.ok(); ++n) {
-        reader.setMember("skill_" + std::to_string(n));
+        reader.setMember("skill_", n);
         const Value& o = *members[n];
         SkillParam s{};
         s.id = reader.integer(o, "id");
@@ -111,7 +111,7 @@ bool ParamMgr::loadEquips() {
     const std::string limitText = strings->text("lv_limit");
     const std::string noLimitText = strings->text("lv_nolimit");
     for (size_t n = 0; n < members.size() && reader.ok(); ++n) {
-        reader.setMember("equip_" + std::to_string(n));
+        reader.setMember("equip_", n);
         const Value& o = *members[n];
         EquipParam e{};
         e.id = reader.integer(o, "id");
@@ -201,7 +201,7 @@ bool ParamMgr::loadRoleSkills() {
     std::array<std::vector<RoleSkillEntry>, param_counts::kRoles> lists;
     const std::vector<const Value*> members = reader.numberedMembers("skill_");
     for (size_t n = 0; n < members.size() && reader.ok(); ++n) {
-        reader.setMember("skill_" + std::to_string(n));
+        reader.setMember("skill_", n);
         const int32_t role = reader.integer(*members[n], "roleid");
         const std::vector<int32_t> skills = reader.integers(*members[n], "skills", 3);
         if (!reader.ok()) {
@@ -229,7 +229,7 @@ bool ParamMgr::loadShopAttrs() {
     std::vector<ShopAttr> shops;
     const std::vector<const Value*> members = reader.numberedMembers("shop_");
     for (size_t n = 0; n < members.size() && reader.ok(); ++n) {
-        reader.setMember("shop_" + std::to_string(n));
+        reader.setMember("shop_", n);
         ShopAttr shop;
         shop.location = reader.integer(*members[n], "location");
         shop.kill = reader.integers(*members[n], "kill");
@@ -250,7 +250,7 @@ bool ParamMgr::loadStageNames() {
     std::vector<int32_t> ids;
     const std::vector<const Value*> members = reader.numberedMembers("item_");
     for (size_t n = 0; n < members.size() && reader.ok(); ++n) {
-        reader.setMember("item_" + std::to_string(n));
+        reader.setMember("item_", n);
         const int32_t id = reader.integer(*members[n], "id");
         std::string name = reader.string(*members[n], "name");
         names.emplace(id, std::move(name));
@@ -269,7 +269,7 @@ bool ParamMgr::loadStorePages() {
     std::vector<StorePageItem> items;
     const std::vector<const Value*> elements = reader.elements(true);
     for (size_t n = 0; n < elements.size() && reader.ok(); ++n) {
-        reader.setMember(std::to_string(n));
+        reader.setMember("", n);
         const Value& o = *elements[n];
         StorePageItem item{};
         item.id = reader.integer(o, "id");
@@ -292,13 +292,13 @@ bool ParamMgr::loadWeaponUpgrades() {
     std::array<std::vector<WeaponUpgrade>, param_counts::kUpgradeGrades> lists;
     const std::vector<const Value*> elements = reader.elements(false);
     for (size_t n = 0; n < elements.size() && reader.ok(); ++n) {
-        reader.setMember(std::to_string(n));
+        reader.setMember("", n);
         const Value* row = reader.arrayOf(elements[n], "", 5);
         if (!row) {
             break;
         }
         const auto cell = [&](rapidjson::SizeType i) { return &(*row)[i]; };
-        const auto label = [](int i) { return "[" + std::to_string(i) + "]"; };
+        const auto label = [](size_t i) { return TableLabel("", i); };
         const int32_t grade = reader.numberAsIntOf(cell(0), label(0));
         reader.numberOf(cell(1), label(1)); // never read, but a number all the same
         const int32_t gold = reader.numberAsIntOf(cell(2), label(2));
@@ -328,14 +328,14 @@ bool ParamMgr::loadStoreBoxConfig() {
     std::vector<std::vector<StoreBoxItem>> lists;
     const std::vector<const Value*> elements = reader.elements(false);
     for (size_t n = 0; n < elements.size() && reader.ok(); ++n) {
-        reader.setMember(std::to_string(n));
+        reader.setMember("", n);
         const Value* cell = reader.arrayOf(elements[n], "");
         std::vector<StoreBoxItem> items;
         for (rapidjson::SizeType i = 0; cell && i < cell->Size() && reader.ok(); ++i) {
-            const std::string label = "[" + std::to_string(i) + "]";
+            const TableLabel label("", i);
             if (const Value* entry = reader.objectOf(&(*cell)[i], label)) {
                 items.push_back(
-                    {reader.integerOf(TableReader::find(*entry, "itemid"), label + ".itemid"), 1});
+                    {reader.integerOf(TableReader::find(*entry, "itemid"), label.dot("itemid")), 1});
             }
         }
         lists.push_back(std::move(items));
@@ -353,7 +353,7 @@ bool ParamMgr::loadInsEquips() {
     std::vector<InsEquip> equips;
     const std::vector<const Value*> elements = reader.elements(true);
     for (size_t n = 0; n < elements.size() && reader.ok(); ++n) {
-        reader.setMember(std::to_string(n));
+        reader.setMember("", n);
         const Value& o = *elements[n];
         InsEquip e{};
         e.name = reader.string(o, "name");

@@ -163,15 +163,31 @@ void TableReader::parse(std::vector<char>& text, bool enciphered) {
     }
 }
 
-bool TableReader::fail(const std::string& key, const std::string& what) {
+std::string TableLabel::text() const {
+    std::string text = _parent ? _parent->text() : std::string();
+    if (_text) {
+        if (_parent) {
+            text += '.';
+        }
+        text += _text;
+    }
+    if (_indexed) {
+        text += "[" + std::to_string(_index) + "]";
+    }
+    return text;
+}
+
+bool TableReader::fail(const TableLabel& key, const std::string& what) {
     if (!_failed) {
         _failed = true;
+        const std::string member = _memberPrefix ? _memberPrefix + std::to_string(_memberIndex) : _member;
+        const std::string keyText = key.text();
         std::string where = "tables: '" + _file + "'";
-        if (!_member.empty()) {
-            where += " member '" + _member + "'";
+        if (!member.empty()) {
+            where += " member '" + member + "'";
         }
-        if (!key.empty()) {
-            where += " key '" + key + "'";
+        if (!keyText.empty()) {
+            where += " key '" + keyText + "'";
         }
         tessel::log("%s: %s", where.c_str(), what.c_str());
     }
@@ -249,7 +265,7 @@ std::vector<const TableReader::Value*> TableReader::elements(bool objects) {
     return list;
 }
 
-int32_t TableReader::integerOf(const Value* value, const std::string& label) {
+int32_t TableReader::integerOf(const Value* value, const TableLabel& label) {
     if (!value) {
         fail(label, "missing");
         return 0;
@@ -261,7 +277,7 @@ int32_t TableReader::integerOf(const Value* value, const std::string& label) {
     return value->GetInt();
 }
 
-int32_t TableReader::numberAsIntOf(const Value* value, const std::string& label) {
+int32_t TableReader::numberAsIntOf(const Value* value, const TableLabel& label) {
     if (!value) {
         fail(label, "missing");
         return 0;
@@ -273,7 +289,7 @@ int32_t TableReader::numberAsIntOf(const Value* value, const std::string& label)
     return truncateToInt(value->GetDouble());
 }
 
-float TableReader::numberOf(const Value* value, const std::string& label) {
+float TableReader::numberOf(const Value* value, const TableLabel& label) {
     if (!value) {
         fail(label, "missing");
         return 0.0f;
@@ -285,7 +301,7 @@ float TableReader::numberOf(const Value* value, const std::string& label) {
     return static_cast<float>(value->GetDouble());
 }
 
-std::string TableReader::stringOf(const Value* value, const std::string& label) {
+std::string TableReader::stringOf(const Value* value, const TableLabel& label) {
     if (!value) {
         fail(label, "missing");
         return std::string();
@@ -297,7 +313,7 @@ std::string TableReader::stringOf(const Value* value, const std::string& label) 
     return std::string(value->GetString(), value->GetStringLength());
 }
 
-const TableReader::Value* TableReader::arrayOf(const Value* value, const std::string& label, size_t minSize) {
+const TableReader::Value* TableReader::arrayOf(const Value* value, const TableLabel& label, size_t minSize) {
     if (!value) {
         fail(label, "missing");
         return nullptr;
@@ -314,7 +330,7 @@ const TableReader::Value* TableReader::arrayOf(const Value* value, const std::st
     return value;
 }
 
-const TableReader::Value* TableReader::objectOf(const Value* value, const std::string& label) {
+const TableReader::Value* TableReader::objectOf(const Value* value, const TableLabel& label) {
     if (!value) {
         fail(label, "missing");
         return nullptr;
@@ -366,7 +382,7 @@ std::vector<int32_t> TableReader::integers(const Value& object, const char* key,
         return values;
     }
     for (rapidjson::SizeType i = 0; i < list->Size(); ++i) {
-        values.push_back(integerOf(&(*list)[i], std::string(key) + "[" + std::to_string(i) + "]"));
+        values.push_back(integerOf(&(*list)[i], TableLabel(key, i)));
     }
     return values;
 }
