@@ -3,6 +3,7 @@
 #include <rapidjson/error/en.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <string_view>
@@ -56,6 +57,15 @@ int nestingDepth(std::string_view text) {
         }
     }
     return deepest;
+}
+
+// Whether the name is "<prefix><number>", the number written without leading zeros.
+bool isNumberedName(const rapidjson::Value& name, std::string_view prefix, rapidjson::SizeType number) {
+    char digits[16];
+    const auto written = std::to_chars(digits, digits + sizeof(digits), number);
+    const std::string_view tail(digits, static_cast<size_t>(written.ptr - digits));
+    const std::string_view text(name.GetString(), name.GetStringLength());
+    return text.size() == prefix.size() + tail.size() && text.starts_with(prefix) && text.ends_with(tail);
 }
 
 // The pool's own header at the start of a block.
@@ -220,16 +230,24 @@ std::vector<const TableReader::Value*> TableReader::numberedMembers(const char* 
         fail("", "the table has no members");
         return members;
     }
+    members.reserve(count);
+    const std::string_view wanted(prefix);
+    bool inOrder = true;
     for (rapidjson::SizeType i = 0; i < count; ++i) {
-        const std::string name = prefix + std::to_string(i);
-        setMember(name);
-        const Value* member = find(*_document, name.c_str());
+        // Tables are written in order: the i-th member is most often the one numbered i, and then no
+        // search by name is needed. While every earlier member was found so, none of them bears this
+        // name, so the i-th is the first of its name, as the search would answer.
+        const auto at = _document->MemberBegin() + i;
+        inOrder = inOrder && isNumberedName(at->name, wanted, i);
+        const Value* member = inOrder ? &at->value : find(*_document, (prefix + std::to_string(i)).c_str());
         if (!member) {
+            setMember(prefix, i);
             fail("", "missing: members must be numbered 0.." + std::to_string(count - 1) + " without a gap");
             members.clear();
             return members;
         }
         if (!member->IsObject()) {
+            setMember(prefix, i);
             fail("", std::string("is ") + typeName(*member) + ", not an object");
             members.clear();
             return members;
