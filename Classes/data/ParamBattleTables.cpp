@@ -17,6 +17,7 @@ std::vector<StageWave> readWaves(TableReader& reader, const Value& object, size_
     if (!list) {
         return waves;
     }
+    waves.reserve(list->Size());
     for (rapidjson::SizeType w = 0; w < list->Size() && reader.ok(); ++w) {
         const TableLabel waveLabel("monsArray", w);
         const Value* wave = reader.arrayOf(&(*list)[w], waveLabel);
@@ -24,6 +25,7 @@ std::vector<StageWave> readWaves(TableReader& reader, const Value& object, size_
             break;
         }
         StageWave groups;
+        groups.reserve(wave->Size());
         for (rapidjson::SizeType g = 0; g < wave->Size() && reader.ok(); ++g) {
             const TableLabel groupLabel = waveLabel.at(g);
             const Value* group = reader.arrayOf(&(*wave)[g], groupLabel);
@@ -31,6 +33,7 @@ std::vector<StageWave> readWaves(TableReader& reader, const Value& object, size_
                 break;
             }
             std::vector<int32_t> monsters;
+            monsters.reserve(group->Size());
             for (rapidjson::SizeType m = 0; m < group->Size(); ++m) {
                 const TableLabel label = groupLabel.at(m);
                 const int32_t position = reader.numberAsIntOf(&(*group)[m], label);
@@ -88,6 +91,7 @@ bool ParamMgr::loadMonsters() {
     TableReader reader("json/monster.json", false, &_tableScratch);
     std::vector<MonsterParam> monsters;
     const std::vector<const Value*> members = reader.numberedMembers("Mons_");
+    monsters.reserve(members.size());
     for (size_t n = 0; n < members.size() && reader.ok(); ++n) {
         reader.setMember("Mons_", n);
         const Value& o = *members[n];
@@ -113,6 +117,7 @@ bool ParamMgr::loadMonsters() {
         }
         m.rAttM = reader.integer(o, "r_att_m");
         if (const Value* drops = reader.array(o, "dropnums")) {
+            m.drops.reserve(drops->Size());
             for (rapidjson::SizeType i = 0; i < drops->Size() && reader.ok(); ++i) {
                 const TableLabel label("dropnums", i);
                 if (const Value* d = reader.objectOf(&(*drops)[i], label)) {
@@ -122,6 +127,7 @@ bool ParamMgr::loadMonsters() {
             }
         }
         if (const Value* defences = reader.array(o, "def")) {
+            m.defences.reserve(defences->Size());
             for (rapidjson::SizeType i = 0; i < defences->Size() && reader.ok(); ++i) {
                 const TableLabel label("def", i);
                 if (const Value* d = reader.objectOf(&(*defences)[i], label)) {
@@ -131,6 +137,7 @@ bool ParamMgr::loadMonsters() {
             }
         }
         if (const Value* plan = reader.array(o, "attlogic")) {
+            m.attacks.reserve(plan->Size());
             for (rapidjson::SizeType i = 0; i < plan->Size() && reader.ok(); ++i) {
                 const TableLabel label("attlogic", i);
                 const Value* a = reader.objectOf(&(*plan)[i], label);
@@ -160,6 +167,7 @@ bool ParamMgr::loadMonsterKills() {
     TableReader reader("json/monster_kill.json", false, &_tableScratch);
     std::vector<MonsterSkillActs> kills;
     const std::vector<const Value*> members = reader.numberedMembers("");
+    kills.reserve(members.size());
     for (size_t n = 0; n < members.size() && reader.ok(); ++n) {
         reader.setMember("", n);
         MonsterSkillActs acts;
@@ -191,6 +199,7 @@ bool ParamMgr::loadStages() {
     TableReader reader("json/stage.json", false, &_tableScratch);
     std::vector<StageParam> stages;
     const std::vector<const Value*> elements = reader.elements(true);
+    stages.reserve(elements.size());
     for (size_t n = 0; n < elements.size() && reader.ok(); ++n) {
         reader.setMember("", n);
         const Value& o = *elements[n];
@@ -248,6 +257,7 @@ bool ParamMgr::loadInstanceTasks() {
     TableReader reader("json/instance.json", false, &_tableScratch);
     std::vector<InstanceTask> tasks;
     const std::vector<const Value*> elements = reader.elements(true);
+    tasks.reserve(elements.size());
     for (size_t n = 0; n < elements.size() && reader.ok(); ++n) {
         reader.setMember("", n);
         const Value& o = *elements[n];
@@ -295,6 +305,7 @@ bool ParamMgr::loadInstanceRewards() {
     TableReader reader("json/ins_reward.json", false, &_tableScratch);
     std::vector<InstanceReward> rewards;
     const std::vector<const Value*> elements = reader.elements(true);
+    rewards.reserve(elements.size());
     for (size_t n = 0; n < elements.size() && reader.ok(); ++n) {
         reader.setMember("", n);
         const Value& o = *elements[n];

@@ -47,6 +47,7 @@ bool ParamMgr::loadShopItems() {
     TableReader reader("jsonb/shopitem.b", true, &_tableScratch);
     std::vector<ShopItemParam> items;
     const std::vector<const Value*> members = reader.numberedMembers("item_");
+    items.reserve(members.size());
     for (size_t n = 0; n < members.size() && reader.ok(); ++n) {
         reader.setMember("item_", n);
         const Value& o = *members[n];
@@ -73,6 +74,7 @@ bool ParamMgr::loadSkills() {
     TableReader reader("json/role_kill.json", false, &_tableScratch);
     std::vector<SkillParam> skills;
     const std::vector<const Value*> members = reader.numberedMembers("skill_");
+    skills.reserve(members.size());
     for (size_t n = 0; n < members.size() && reader.ok(); ++n) {
         reader.setMember("skill_", n);
         const Value& o = *members[n];
@@ -107,6 +109,7 @@ bool ParamMgr::loadEquips() {
     TableReader reader("jsonb/role_equip.b", true, &_tableScratch);
     std::vector<EquipParam> equips;
     const std::vector<const Value*> members = reader.numberedMembers("equip_");
+    equips.reserve(members.size());
     ResMgr* strings = ResMgr::getInstance();
     const std::string limitText = strings->text("lv_limit");
     const std::string noLimitText = strings->text("lv_nolimit");
@@ -228,6 +231,7 @@ bool ParamMgr::loadShopAttrs() {
     TableReader reader("json/shop_attr.json", false, &_tableScratch);
     std::vector<ShopAttr> shops;
     const std::vector<const Value*> members = reader.numberedMembers("shop_");
+    shops.reserve(members.size());
     for (size_t n = 0; n < members.size() && reader.ok(); ++n) {
         reader.setMember("shop_", n);
         ShopAttr shop;
@@ -249,6 +253,7 @@ bool ParamMgr::loadStageNames() {
     std::map<int32_t, std::string> names;
     std::vector<int32_t> ids;
     const std::vector<const Value*> members = reader.numberedMembers("item_");
+    ids.reserve(members.size());
     for (size_t n = 0; n < members.size() && reader.ok(); ++n) {
         reader.setMember("item_", n);
         const int32_t id = reader.integer(*members[n], "id");
@@ -268,6 +273,7 @@ bool ParamMgr::loadStorePages() {
     TableReader reader("jsonb/storepage_0.b", true, &_tableScratch);
     std::vector<StorePageItem> items;
     const std::vector<const Value*> elements = reader.elements(true);
+    items.reserve(elements.size());
     for (size_t n = 0; n < elements.size() && reader.ok(); ++n) {
         reader.setMember("", n);
         const Value& o = *elements[n];
@@ -327,6 +333,7 @@ bool ParamMgr::loadStoreBoxConfig() {
     TableReader reader("json/storebox_config_" + std::to_string(band) + ".json", false, &_tableScratch);
     std::vector<std::vector<StoreBoxItem>> lists;
     const std::vector<const Value*> elements = reader.elements(false);
+    lists.reserve(elements.size());
     for (size_t n = 0; n < elements.size() && reader.ok(); ++n) {
         reader.setMember("", n);
         const Value* cell = reader.arrayOf(elements[n], "");
@@ -352,6 +359,7 @@ bool ParamMgr::loadInsEquips() {
     TableReader reader("jsonb/ins_equip.b", true, &_tableScratch);
     std::vector<InsEquip> equips;
     const std::vector<const Value*> elements = reader.elements(true);
+    equips.reserve(elements.size());
     for (size_t n = 0; n < elements.size() && reader.ok(); ++n) {
         reader.setMember("", n);
         const Value& o = *elements[n];

@@ -271,6 +271,7 @@ std::vector<const TableReader::Value*> TableReader::elements(bool objects) {
         fail("", "the table has no elements");
         return list;
     }
+    list.reserve(_document->Size());
     for (rapidjson::SizeType i = 0; i < _document->Size(); ++i) {
         if (objects && !(*_document)[i].IsObject()) {
             setMember(std::to_string(i));
@@ -399,6 +400,7 @@ std::vector<int32_t> TableReader::integers(const Value& object, const char* key,
     if (!list) {
         return values;
     }
+    values.reserve(list->Size());
     for (rapidjson::SizeType i = 0; i < list->Size(); ++i) {
         values.push_back(integerOf(&(*list)[i], TableLabel(key, i)));
     }
