@@ -17,22 +17,25 @@ std::vector<StageWave> readWaves(TableReader& reader, const Value& object, size_
     if (!list) {
         return waves;
     }
+    waves.reserve(list->Size());
     for (rapidjson::SizeType w = 0; w < list->Size() && reader.ok(); ++w) {
-        const std::string waveLabel = TableReader::indexed("monsArray", w);
+        const TableLabel waveLabel("monsArray", w);
         const Value* wave = reader.arrayOf(&(*list)[w], waveLabel);
         if (!wave) {
             break;
         }
         StageWave groups;
+        groups.reserve(wave->Size());
         for (rapidjson::SizeType g = 0; g < wave->Size() && reader.ok(); ++g) {
-            const std::string groupLabel = waveLabel + "[" + std::to_string(g) + "]";
+            const TableLabel groupLabel = waveLabel.at(g);
             const Value* group = reader.arrayOf(&(*wave)[g], groupLabel);
             if (!group) {
                 break;
             }
             std::vector<int32_t> monsters;
+            monsters.reserve(group->Size());
             for (rapidjson::SizeType m = 0; m < group->Size(); ++m) {
-                const std::string label = groupLabel + "[" + std::to_string(m) + "]";
+                const TableLabel label = groupLabel.at(m);
                 const int32_t position = reader.numberAsIntOf(&(*group)[m], label);
                 if (reader.ok() && (position < 0 || static_cast<size_t>(position) >= monsterCount)) {
                     reader.fail(label, "monster " + std::to_string(position) +
@@ -52,7 +55,7 @@ std::vector<std::string> readStrings(TableReader& reader, const Value& object, c
     std::vector<std::string> texts;
     const Value* list = reader.array(object, key);
     for (rapidjson::SizeType i = 0; list && i < list->Size(); ++i) {
-        texts.push_back(reader.stringOf(&(*list)[i], TableReader::indexed(key, i)));
+        texts.push_back(reader.stringOf(&(*list)[i], TableLabel(key, i)));
     }
     return texts;
 }
@@ -88,8 +91,9 @@ bool ParamMgr::loadMonsters() {
     TableReader reader("json/monster.json", false, &_tableScratch);
     std::vector<MonsterParam> monsters;
     const std::vector<const Value*> members = reader.numberedMembers("Mons_");
+    monsters.reserve(members.size());
     for (size_t n = 0; n < members.size() && reader.ok(); ++n) {
-        reader.setMember("Mons_" + std::to_string(n));
+        reader.setMember("Mons_", n);
         const Value& o = *members[n];
         MonsterParam m{};
         m.id = reader.numberAsInt(o, "id");
@@ -113,37 +117,40 @@ bool ParamMgr::loadMonsters() {
         }
         m.rAttM = reader.integer(o, "r_att_m");
         if (const Value* drops = reader.array(o, "dropnums")) {
+            m.drops.reserve(drops->Size());
             for (rapidjson::SizeType i = 0; i < drops->Size() && reader.ok(); ++i) {
-                const std::string label = TableReader::indexed("dropnums", i);
+                const TableLabel label("dropnums", i);
                 if (const Value* d = reader.objectOf(&(*drops)[i], label)) {
-                    m.drops.push_back({reader.numberAsIntOf(TableReader::find(*d, "id"), label + ".id"),
-                                       reader.numberOf(TableReader::find(*d, "pro"), label + ".pro")});
+                    m.drops.push_back({reader.numberAsIntOf(TableReader::find(*d, "id"), label.dot("id")),
+                                       reader.numberOf(TableReader::find(*d, "pro"), label.dot("pro"))});
                 }
             }
         }
         if (const Value* defences = reader.array(o, "def")) {
+            m.defences.reserve(defences->Size());
             for (rapidjson::SizeType i = 0; i < defences->Size() && reader.ok(); ++i) {
-                const std::string label = TableReader::indexed("def", i);
+                const TableLabel label("def", i);
                 if (const Value* d = reader.objectOf(&(*defences)[i], label)) {
-                    m.defences.push_back({reader.numberAsIntOf(TableReader::find(*d, "id"), label + ".id"),
-                                          reader.numberOf(TableReader::find(*d, "hurt"), label + ".hurt")});
+                    m.defences.push_back({reader.numberAsIntOf(TableReader::find(*d, "id"), label.dot("id")),
+                                          reader.numberOf(TableReader::find(*d, "hurt"), label.dot("hurt"))});
                 }
             }
         }
         if (const Value* plan = reader.array(o, "attlogic")) {
+            m.attacks.reserve(plan->Size());
             for (rapidjson::SizeType i = 0; i < plan->Size() && reader.ok(); ++i) {
-                const std::string label = TableReader::indexed("attlogic", i);
+                const TableLabel label("attlogic", i);
                 const Value* a = reader.objectOf(&(*plan)[i], label);
                 if (!a) {
                     break;
                 }
                 MonsterAttack attack{};
                 const Value* next = TableReader::find(*a, "next");
-                attack.next = next ? reader.numberAsIntOf(next, label + ".next") : -1;
-                attack.round = reader.numberAsIntOf(TableReader::find(*a, "round"), label + ".round");
-                attack.attNum = reader.integerOf(TableReader::find(*a, "attNum"), label + ".attNum");
-                const Value* ids = reader.arrayOf(TableReader::find(*a, "attid"), label + ".attid", 1);
-                attack.attId = ids ? reader.numberAsIntOf(&(*ids)[0], label + ".attid[0]") : 0;
+                attack.next = next ? reader.numberAsIntOf(next, label.dot("next")) : -1;
+                attack.round = reader.numberAsIntOf(TableReader::find(*a, "round"), label.dot("round"));
+                attack.attNum = reader.integerOf(TableReader::find(*a, "attNum"), label.dot("attNum"));
+                const Value* ids = reader.arrayOf(TableReader::find(*a, "attid"), label.dot("attid"), 1);
+                attack.attId = ids ? reader.numberAsIntOf(&(*ids)[0], label.dot("attid").at(0)) : 0;
                 m.attacks.push_back(attack);
             }
         }
@@ -160,22 +167,23 @@ bool ParamMgr::loadMonsterKills() {
     TableReader reader("json/monster_kill.json", false, &_tableScratch);
     std::vector<MonsterSkillActs> kills;
     const std::vector<const Value*> members = reader.numberedMembers("");
+    kills.reserve(members.size());
     for (size_t n = 0; n < members.size() && reader.ok(); ++n) {
-        reader.setMember(std::to_string(n));
+        reader.setMember("", n);
         MonsterSkillActs acts;
         const Value* info = reader.array(*members[n], "info");
         for (rapidjson::SizeType i = 0; info && i < info->Size() && reader.ok(); ++i) {
-            const std::string label = TableReader::indexed("info", i);
+            const TableLabel label("info", i);
             const Value* entry = reader.objectOf(&(*info)[i], label);
             if (!entry) {
                 break;
             }
-            const int32_t actId = reader.integerOf(TableReader::find(*entry, "act_id"), label + ".act_id");
+            const int32_t actId = reader.integerOf(TableReader::find(*entry, "act_id"), label.dot("act_id"));
             MonsterSkillAct act;
-            act.roleAct = reader.stringOf(TableReader::find(*entry, "role_act"), label + ".role_act");
-            act.buffAct = reader.stringOf(TableReader::find(*entry, "buff_act"), label + ".buff_act");
-            act.skillAct = reader.stringOf(TableReader::find(*entry, "skill_act"), label + ".skill_act");
-            act.musicId = reader.stringOf(TableReader::find(*entry, "music_id"), label + ".music_id");
+            act.roleAct = reader.stringOf(TableReader::find(*entry, "role_act"), label.dot("role_act"));
+            act.buffAct = reader.stringOf(TableReader::find(*entry, "buff_act"), label.dot("buff_act"));
+            act.skillAct = reader.stringOf(TableReader::find(*entry, "skill_act"), label.dot("skill_act"));
+            act.musicId = reader.stringOf(TableReader::find(*entry, "music_id"), label.dot("music_id"));
             acts.emplace(actId, std::move(act)); // the first entry of an id counts
         }
         kills.push_back(std::move(acts));
@@ -191,8 +199,9 @@ bool ParamMgr::loadStages() {
     TableReader reader("json/stage.json", false, &_tableScratch);
     std::vector<StageParam> stages;
     const std::vector<const Value*> elements = reader.elements(true);
+    stages.reserve(elements.size());
     for (size_t n = 0; n < elements.size() && reader.ok(); ++n) {
-        reader.setMember(std::to_string(n));
+        reader.setMember("", n);
         const Value& o = *elements[n];
         StageParam s;
         s.id = reader.numberAsInt(o, "id");
@@ -219,12 +228,12 @@ bool ParamMgr::loadStages() {
         const Value* boxPro = reader.array(o, "boxpro", boxIds.size());
         for (size_t i = 0; i < boxIds.size() && boxPro && reader.ok(); ++i) {
             if (boxIds[i] < 0 || boxIds[i] >= param_counts::kBoxTypes) {
-                reader.fail(TableReader::indexed("boxid", i),
+                reader.fail(TableLabel("boxid", i),
                             "box type " + std::to_string(boxIds[i]) + " is not 0..25");
                 break;
             }
-            s.boxChances[static_cast<size_t>(boxIds[i])] = reader.numberOf(
-                &(*boxPro)[static_cast<rapidjson::SizeType>(i)], TableReader::indexed("boxpro", i));
+            s.boxChances[static_cast<size_t>(boxIds[i])] =
+                reader.numberOf(&(*boxPro)[static_cast<rapidjson::SizeType>(i)], TableLabel("boxpro", i));
         }
         stages.push_back(std::move(s));
     }
@@ -248,8 +257,9 @@ bool ParamMgr::loadInstanceTasks() {
     TableReader reader("json/instance.json", false, &_tableScratch);
     std::vector<InstanceTask> tasks;
     const std::vector<const Value*> elements = reader.elements(true);
+    tasks.reserve(elements.size());
     for (size_t n = 0; n < elements.size() && reader.ok(); ++n) {
-        reader.setMember(std::to_string(n));
+        reader.setMember("", n);
         const Value& o = *elements[n];
         InstanceTask t{};
         t.id = reader.numberAsInt(o, "id");
@@ -259,13 +269,13 @@ bool ParamMgr::loadInstanceTasks() {
         t.saying = reader.string(o, "saying");
         const Value* cells = reader.array(o, "Array");
         for (rapidjson::SizeType i = 0; cells && i < cells->Size() && reader.ok(); ++i) {
-            const std::string label = TableReader::indexed("Array", i);
+            const TableLabel label("Array", i);
             const Value* cell = reader.arrayOf(&(*cells)[i], label, 2);
             if (!cell) {
                 break;
             }
-            const int32_t row = reader.numberAsIntOf(&(*cell)[0], label + "[0]");
-            const int32_t column = reader.numberAsIntOf(&(*cell)[1], label + "[1]");
+            const int32_t row = reader.numberAsIntOf(&(*cell)[0], label.at(0));
+            const int32_t column = reader.numberAsIntOf(&(*cell)[1], label.at(1));
             if (reader.ok() && (row < 0 || row >= param_counts::kBoardRows || column < 0 ||
                                 column >= param_counts::kBoardColumns)) {
                 reader.fail(label, "cell (" + std::to_string(row) + ", " + std::to_string(column) +
@@ -276,10 +286,10 @@ bool ParamMgr::loadInstanceTasks() {
         }
         const Value* aims = reader.array(o, "aim");
         for (rapidjson::SizeType i = 0; aims && i < aims->Size() && reader.ok(); ++i) {
-            const std::string label = TableReader::indexed("aim", i);
+            const TableLabel label("aim", i);
             if (const Value* aim = reader.objectOf(&(*aims)[i], label)) {
-                t.aims.emplace_back(reader.numberAsIntOf(TableReader::find(*aim, "id"), label + ".id"),
-                                    reader.numberAsIntOf(TableReader::find(*aim, "num"), label + ".num"));
+                t.aims.emplace_back(reader.numberAsIntOf(TableReader::find(*aim, "id"), label.dot("id")),
+                                    reader.numberAsIntOf(TableReader::find(*aim, "num"), label.dot("num")));
             }
         }
         tasks.push_back(std::move(t));
@@ -295,8 +305,9 @@ bool ParamMgr::loadInstanceRewards() {
     TableReader reader("json/ins_reward.json", false, &_tableScratch);
     std::vector<InstanceReward> rewards;
     const std::vector<const Value*> elements = reader.elements(true);
+    rewards.reserve(elements.size());
     for (size_t n = 0; n < elements.size() && reader.ok(); ++n) {
-        reader.setMember(std::to_string(n));
+        reader.setMember("", n);
         const Value& o = *elements[n];
         InstanceReward r{};
         r.stage = reader.numberAsInt(o, "stage");

@@ -16,7 +16,7 @@ std::array<float, 3> threeNumbers(TableReader& reader, const Value& object, cons
     std::array<float, 3> values{};
     const Value* list = reader.array(object, key);
     for (rapidjson::SizeType i = 0; list && i < list->Size() && i < 3; ++i) {
-        values[i] = reader.numberOf(&(*list)[i], TableReader::indexed(key, i));
+        values[i] = reader.numberOf(&(*list)[i], TableLabel(key, i));
     }
     return values;
 }
@@ -47,8 +47,9 @@ bool ParamMgr::loadShopItems() {
     TableReader reader("jsonb/shopitem.b", true, &_tableScratch);
     std::vector<ShopItemParam> items;
     const std::vector<const Value*> members = reader.numberedMembers("item_");
+    items.reserve(members.size());
     for (size_t n = 0; n < members.size() && reader.ok(); ++n) {
-        reader.setMember("item_" + std::to_string(n));
+        reader.setMember("item_", n);
         const Value& o = *members[n];
         ShopItemParam item{};
         item.id = reader.integer(o, "id");
@@ -73,8 +74,9 @@ bool ParamMgr::loadSkills() {
     TableReader reader("json/role_kill.json", false, &_tableScratch);
     std::vector<SkillParam> skills;
     const std::vector<const Value*> members = reader.numberedMembers("skill_");
+    skills.reserve(members.size());
     for (size_t n = 0; n < members.size() && reader.ok(); ++n) {
-        reader.setMember("skill_" + std::to_string(n));
+        reader.setMember("skill_", n);
         const Value& o = *members[n];
         SkillParam s{};
         s.id = reader.integer(o, "id");
@@ -107,11 +109,12 @@ bool ParamMgr::loadEquips() {
     TableReader reader("jsonb/role_equip.b", true, &_tableScratch);
     std::vector<EquipParam> equips;
     const std::vector<const Value*> members = reader.numberedMembers("equip_");
+    equips.reserve(members.size());
     ResMgr* strings = ResMgr::getInstance();
     const std::string limitText = strings->text("lv_limit");
     const std::string noLimitText = strings->text("lv_nolimit");
     for (size_t n = 0; n < members.size() && reader.ok(); ++n) {
-        reader.setMember("equip_" + std::to_string(n));
+        reader.setMember("equip_", n);
         const Value& o = *members[n];
         EquipParam e{};
         e.id = reader.integer(o, "id");
@@ -201,7 +204,7 @@ bool ParamMgr::loadRoleSkills() {
     std::array<std::vector<RoleSkillEntry>, param_counts::kRoles> lists;
     const std::vector<const Value*> members = reader.numberedMembers("skill_");
     for (size_t n = 0; n < members.size() && reader.ok(); ++n) {
-        reader.setMember("skill_" + std::to_string(n));
+        reader.setMember("skill_", n);
         const int32_t role = reader.integer(*members[n], "roleid");
         const std::vector<int32_t> skills = reader.integers(*members[n], "skills", 3);
         if (!reader.ok()) {
@@ -228,8 +231,9 @@ bool ParamMgr::loadShopAttrs() {
     TableReader reader("json/shop_attr.json", false, &_tableScratch);
     std::vector<ShopAttr> shops;
     const std::vector<const Value*> members = reader.numberedMembers("shop_");
+    shops.reserve(members.size());
     for (size_t n = 0; n < members.size() && reader.ok(); ++n) {
-        reader.setMember("shop_" + std::to_string(n));
+        reader.setMember("shop_", n);
         ShopAttr shop;
         shop.location = reader.integer(*members[n], "location");
         shop.kill = reader.integers(*members[n], "kill");
@@ -249,8 +253,9 @@ bool ParamMgr::loadStageNames() {
     std::map<int32_t, std::string> names;
     std::vector<int32_t> ids;
     const std::vector<const Value*> members = reader.numberedMembers("item_");
+    ids.reserve(members.size());
     for (size_t n = 0; n < members.size() && reader.ok(); ++n) {
-        reader.setMember("item_" + std::to_string(n));
+        reader.setMember("item_", n);
         const int32_t id = reader.integer(*members[n], "id");
         std::string name = reader.string(*members[n], "name");
         names.emplace(id, std::move(name));
@@ -268,8 +273,9 @@ bool ParamMgr::loadStorePages() {
     TableReader reader("jsonb/storepage_0.b", true, &_tableScratch);
     std::vector<StorePageItem> items;
     const std::vector<const Value*> elements = reader.elements(true);
+    items.reserve(elements.size());
     for (size_t n = 0; n < elements.size() && reader.ok(); ++n) {
-        reader.setMember(std::to_string(n));
+        reader.setMember("", n);
         const Value& o = *elements[n];
         StorePageItem item{};
         item.id = reader.integer(o, "id");
@@ -292,13 +298,13 @@ bool ParamMgr::loadWeaponUpgrades() {
     std::array<std::vector<WeaponUpgrade>, param_counts::kUpgradeGrades> lists;
     const std::vector<const Value*> elements = reader.elements(false);
     for (size_t n = 0; n < elements.size() && reader.ok(); ++n) {
-        reader.setMember(std::to_string(n));
+        reader.setMember("", n);
         const Value* row = reader.arrayOf(elements[n], "", 5);
         if (!row) {
             break;
         }
         const auto cell = [&](rapidjson::SizeType i) { return &(*row)[i]; };
-        const auto label = [](int i) { return "[" + std::to_string(i) + "]"; };
+        const auto label = [](size_t i) { return TableLabel("", i); };
         const int32_t grade = reader.numberAsIntOf(cell(0), label(0));
         reader.numberOf(cell(1), label(1)); // never read, but a number all the same
         const int32_t gold = reader.numberAsIntOf(cell(2), label(2));
@@ -327,15 +333,16 @@ bool ParamMgr::loadStoreBoxConfig() {
     TableReader reader("json/storebox_config_" + std::to_string(band) + ".json", false, &_tableScratch);
     std::vector<std::vector<StoreBoxItem>> lists;
     const std::vector<const Value*> elements = reader.elements(false);
+    lists.reserve(elements.size());
     for (size_t n = 0; n < elements.size() && reader.ok(); ++n) {
-        reader.setMember(std::to_string(n));
+        reader.setMember("", n);
         const Value* cell = reader.arrayOf(elements[n], "");
         std::vector<StoreBoxItem> items;
         for (rapidjson::SizeType i = 0; cell && i < cell->Size() && reader.ok(); ++i) {
-            const std::string label = "[" + std::to_string(i) + "]";
+            const TableLabel label("", i);
             if (const Value* entry = reader.objectOf(&(*cell)[i], label)) {
                 items.push_back(
-                    {reader.integerOf(TableReader::find(*entry, "itemid"), label + ".itemid"), 1});
+                    {reader.integerOf(TableReader::find(*entry, "itemid"), label.dot("itemid")), 1});
             }
         }
         lists.push_back(std::move(items));
@@ -352,8 +359,9 @@ bool ParamMgr::loadInsEquips() {
     TableReader reader("jsonb/ins_equip.b", true, &_tableScratch);
     std::vector<InsEquip> equips;
     const std::vector<const Value*> elements = reader.elements(true);
+    equips.reserve(elements.size());
     for (size_t n = 0; n < elements.size() && reader.ok(); ++n) {
-        reader.setMember(std::to_string(n));
+        reader.setMember("", n);
         const Value& o = *elements[n];
         InsEquip e{};
         e.name = reader.string(o, "name");

@@ -3,6 +3,7 @@
 #include <rapidjson/error/en.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <string_view>
@@ -56,6 +57,15 @@ int nestingDepth(std::string_view text) {
         }
     }
     return deepest;
+}
+
+// Whether the name is "<prefix><number>", the number written without leading zeros.
+bool isNumberedName(const rapidjson::Value& name, std::string_view prefix, rapidjson::SizeType number) {
+    char digits[16];
+    const auto written = std::to_chars(digits, digits + sizeof(digits), number);
+    const std::string_view tail(digits, static_cast<size_t>(written.ptr - digits));
+    const std::string_view text(name.GetString(), name.GetStringLength());
+    return text.size() == prefix.size() + tail.size() && text.starts_with(prefix) && text.ends_with(tail);
 }
 
 // The pool's own header at the start of a block.
@@ -163,15 +173,31 @@ void TableReader::parse(std::vector<char>& text, bool enciphered) {
     }
 }
 
-bool TableReader::fail(const std::string& key, const std::string& what) {
+std::string TableLabel::text() const {
+    std::string text = _parent ? _parent->text() : std::string();
+    if (_text) {
+        if (_parent) {
+            text += '.';
+        }
+        text += _text;
+    }
+    if (_indexed) {
+        text += "[" + std::to_string(_index) + "]";
+    }
+    return text;
+}
+
+bool TableReader::fail(const TableLabel& key, const std::string& what) {
     if (!_failed) {
         _failed = true;
+        const std::string member = _memberPrefix ? _memberPrefix + std::to_string(_memberIndex) : _member;
+        const std::string keyText = key.text();
         std::string where = "tables: '" + _file + "'";
-        if (!_member.empty()) {
-            where += " member '" + _member + "'";
+        if (!member.empty()) {
+            where += " member '" + member + "'";
         }
-        if (!key.empty()) {
-            where += " key '" + key + "'";
+        if (!keyText.empty()) {
+            where += " key '" + keyText + "'";
         }
         tessel::log("%s: %s", where.c_str(), what.c_str());
     }
@@ -204,16 +230,24 @@ std::vector<const TableReader::Value*> TableReader::numberedMembers(const char* 
         fail("", "the table has no members");
         return members;
     }
+    members.reserve(count);
+    const std::string_view wanted(prefix);
+    bool inOrder = true;
     for (rapidjson::SizeType i = 0; i < count; ++i) {
-        const std::string name = prefix + std::to_string(i);
-        setMember(name);
-        const Value* member = find(*_document, name.c_str());
+        // Tables are written in order: the i-th member is most often the one numbered i, and then no
+        // search by name is needed. While every earlier member was found so, none of them bears this
+        // name, so the i-th is the first of its name, as the search would answer.
+        const auto at = _document->MemberBegin() + i;
+        inOrder = inOrder && isNumberedName(at->name, wanted, i);
+        const Value* member = inOrder ? &at->value : find(*_document, (prefix + std::to_string(i)).c_str());
         if (!member) {
+            setMember(prefix, i);
             fail("", "missing: members must be numbered 0.." + std::to_string(count - 1) + " without a gap");
             members.clear();
             return members;
         }
         if (!member->IsObject()) {
+            setMember(prefix, i);
             fail("", std::string("is ") + typeName(*member) + ", not an object");
             members.clear();
             return members;
@@ -237,6 +271,7 @@ std::vector<const TableReader::Value*> TableReader::elements(bool objects) {
         fail("", "the table has no elements");
         return list;
     }
+    list.reserve(_document->Size());
     for (rapidjson::SizeType i = 0; i < _document->Size(); ++i) {
         if (objects && !(*_document)[i].IsObject()) {
             setMember(std::to_string(i));
@@ -249,7 +284,7 @@ std::vector<const TableReader::Value*> TableReader::elements(bool objects) {
     return list;
 }
 
-int32_t TableReader::integerOf(const Value* value, const std::string& label) {
+int32_t TableReader::integerOf(const Value* value, const TableLabel& label) {
     if (!value) {
         fail(label, "missing");
         return 0;
@@ -261,7 +296,7 @@ int32_t TableReader::integerOf(const Value* value, const std::string& label) {
     return value->GetInt();
 }
 
-int32_t TableReader::numberAsIntOf(const Value* value, const std::string& label) {
+int32_t TableReader::numberAsIntOf(const Value* value, const TableLabel& label) {
     if (!value) {
         fail(label, "missing");
         return 0;
@@ -273,7 +308,7 @@ int32_t TableReader::numberAsIntOf(const Value* value, const std::string& label)
     return truncateToInt(value->GetDouble());
 }
 
-float TableReader::numberOf(const Value* value, const std::string& label) {
+float TableReader::numberOf(const Value* value, const TableLabel& label) {
     if (!value) {
         fail(label, "missing");
         return 0.0f;
@@ -285,7 +320,7 @@ float TableReader::numberOf(const Value* value, const std::string& label) {
     return static_cast<float>(value->GetDouble());
 }
 
-std::string TableReader::stringOf(const Value* value, const std::string& label) {
+std::string TableReader::stringOf(const Value* value, const TableLabel& label) {
     if (!value) {
         fail(label, "missing");
         return std::string();
@@ -297,7 +332,7 @@ std::string TableReader::stringOf(const Value* value, const std::string& label) 
     return std::string(value->GetString(), value->GetStringLength());
 }
 
-const TableReader::Value* TableReader::arrayOf(const Value* value, const std::string& label, size_t minSize) {
+const TableReader::Value* TableReader::arrayOf(const Value* value, const TableLabel& label, size_t minSize) {
     if (!value) {
         fail(label, "missing");
         return nullptr;
@@ -314,7 +349,7 @@ const TableReader::Value* TableReader::arrayOf(const Value* value, const std::st
     return value;
 }
 
-const TableReader::Value* TableReader::objectOf(const Value* value, const std::string& label) {
+const TableReader::Value* TableReader::objectOf(const Value* value, const TableLabel& label) {
     if (!value) {
         fail(label, "missing");
         return nullptr;
@@ -365,8 +400,9 @@ std::vector<int32_t> TableReader::integers(const Value& object, const char* key,
     if (!list) {
         return values;
     }
+    values.reserve(list->Size());
     for (rapidjson::SizeType i = 0; i < list->Size(); ++i) {
-        values.push_back(integerOf(&(*list)[i], std::string(key) + "[" + std::to_string(i) + "]"));
+        values.push_back(integerOf(&(*list)[i], TableLabel(key, i)));
     }
     return values;
 }

@@ -13,6 +13,33 @@
 
 #include "data/TableScratch.h"
 
+/// Names a value in messages ("attlogic[2].round") without building the text: a key, or a parent label
+/// with an index or a field after it, formatted only when a check fails. A label refers to its parent and
+/// to the texts it was made from, so it lives no longer than they do (a full expression, or a loop body).
+class TableLabel {
+public:
+    TableLabel(const char* key) : _text(key) {}
+    TableLabel(const std::string& key) : _text(key.c_str()) {}
+    /// "key[index]".
+    TableLabel(const char* key, size_t index) : _text(key), _index(index), _indexed(true) {}
+
+    /// "this[index]".
+    TableLabel at(size_t index) const { return TableLabel(this, nullptr, index, true); }
+    /// "this.field".
+    TableLabel dot(const char* field) const { return TableLabel(this, field, 0, false); }
+
+    std::string text() const;
+
+private:
+    TableLabel(const TableLabel* parent, const char* text, size_t index, bool indexed)
+        : _parent(parent), _text(text), _index(index), _indexed(indexed) {}
+
+    const TableLabel* _parent = nullptr;
+    const char* _text = nullptr;
+    size_t _index = 0;
+    bool _indexed = false;
+};
+
 class TableReader {
 public:
     using Value = rapidjson::Value;
@@ -35,10 +62,18 @@ public:
     const Value& root() const { return *_document; }
 
     /// The member or element named in later messages.
-    void setMember(std::string member) { _member = std::move(member); }
+    void setMember(std::string member) {
+        _member = std::move(member);
+        _memberPrefix = nullptr;
+    }
+    /// The same for "<prefix><index>", formatted only if a message needs it (the prefix must outlive it).
+    void setMember(const char* prefix, size_t index) {
+        _memberPrefix = prefix;
+        _memberIndex = index;
+    }
 
     /// Logs the defect (only the first of a reader) and marks the reader failed. Always false.
-    bool fail(const std::string& key, const std::string& what);
+    bool fail(const TableLabel& key, const std::string& what);
 
     /// The root's members "<prefix>0" .. "<prefix>N-1", N being its member count, each an object; empty
     /// (failed) for a root that is no object, has no members or misses a number.
@@ -60,19 +95,14 @@ public:
     static bool has(const Value& object, const char* key);
 
     // Values already in hand; `label` names them in messages ("attlogic[2].round").
-    int32_t integerOf(const Value* value, const std::string& label);
-    int32_t numberAsIntOf(const Value* value, const std::string& label);
-    float numberOf(const Value* value, const std::string& label);
-    std::string stringOf(const Value* value, const std::string& label);
-    const Value* arrayOf(const Value* value, const std::string& label, size_t minSize = 0);
-    const Value* objectOf(const Value* value, const std::string& label);
+    int32_t integerOf(const Value* value, const TableLabel& label);
+    int32_t numberAsIntOf(const Value* value, const TableLabel& label);
+    float numberOf(const Value* value, const TableLabel& label);
+    std::string stringOf(const Value* value, const TableLabel& label);
+    const Value* arrayOf(const Value* value, const TableLabel& label, size_t minSize = 0);
+    const Value* objectOf(const Value* value, const TableLabel& label);
     /// Every element an integer, at least minSize of them.
     std::vector<int32_t> integers(const Value& object, const char* key, size_t minSize = 0);
-
-    /// "key[i]", the label of an array element in messages.
-    static std::string indexed(const char* key, size_t i) {
-        return std::string(key) + "[" + std::to_string(i) + "]";
-    }
 
     /// The value under the key, or null.
     static const Value* find(const Value& object, const char* key);
@@ -86,6 +116,8 @@ private:
 
     std::string _file;
     std::string _member;
+    const char* _memberPrefix = nullptr; // with _memberIndex, the member when set; else _member
+    size_t _memberIndex = 0;
     TableScratch* _scratch = nullptr; // held while this reader lives, or null
     std::vector<char> _ownText;       // the text when no scratch is held
     std::optional<Pool> _pool;        // over the scratch's block when one is held

@@ -103,4 +103,45 @@ TEST_F(TableReaderTest, TextIsJudgedAlikeWithAndWithoutAScratch) {
     }
 }
 
+// Members in order, out of order, two of one name (one number is then missing) or numbered with leading
+// zeros: each answer is member i's "n", or the line of the refusal.
+TEST_F(TableReaderTest, NumberedMembersAreFoundByNameWhateverTheirOrder) {
+    const struct Row {
+        const char* name;
+        const char* text;
+        std::vector<int> found; // each member's "n"; empty: refused
+        const char* logged;
+    } rows[] = {
+        {"in order", R"({"m0":{"n":0},"m1":{"n":1},"m2":{"n":2}})", {0, 1, 2}, nullptr},
+        {"out of order", R"({"m1":{"n":1},"m0":{"n":0},"m2":{"n":2}})", {0, 1, 2}, nullptr},
+        {"two of a name", R"({"m0":{"n":0},"m0":{"n":9},"m1":{"n":1}})", {}, "member 'm2'"},
+        {"a name again after the order breaks",
+         R"({"m1":{"n":1},"m0":{"n":0},"m1":{"n":9}})",
+         {},
+         "member 'm2'"},
+        {"a later twin is not the one",
+         R"({"m0":{"n":0},"m1":{"n":1},"m2":{"n":2},"m1":{"n":9}})",
+         {},
+         "member 'm3'"},
+        {"leading zeros", R"({"m0":{"n":0},"m01":{"n":1}})", {}, "member 'm1'"},
+        {"a longer prefix", R"({"m0":{"n":0},"mm1":{"n":1}})", {}, "member 'm1'"},
+        {"no object", R"({"m0":{"n":0},"m1":3})", {}, "member 'm1': is an integer, not an object"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        writeBundleFile("t.json", row.text);
+        TableReader reader("t.json", false);
+        const std::vector<const TableReader::Value*> members = reader.numberedMembers("m");
+        std::vector<int> found;
+        for (const TableReader::Value* member : members) {
+            found.push_back(reader.integer(*member, "n"));
+        }
+        EXPECT_EQ(found, row.found);
+        EXPECT_EQ(reader.ok(), row.logged == nullptr);
+        if (row.logged) {
+            EXPECT_TRUE(loggedLineWith({"'t.json'", row.logged}));
+        }
+    }
+}
+
 } // namespace
