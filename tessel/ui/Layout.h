@@ -160,6 +160,11 @@ protected:
     Widget* passFocusToChild(FocusDirection direction, Widget* current);
     Widget* getNextFocusedWidget(FocusDirection direction, Widget* current);
     Widget* getPreviousFocusedWidget(FocusDirection direction, Widget* current);
+    // Shared steps of the two searches: the answer when focus stays, the answer at the end of a
+    // container that does not loop, and handing focus to the widget taken.
+    Widget* keptFocus(Widget* current) const;
+    Widget* focusPastContainerEnd(FocusDirection direction, Widget* current);
+    Widget* passFocus(FocusDirection direction, Widget* current, Widget* taken);
     /// Whether the widget is at the end of every linear layout above it in that direction.
     bool isLastWidgetInContainer(Widget* widget, FocusDirection direction) const;
     /// Whether a layout above the widget loops focus along the direction.

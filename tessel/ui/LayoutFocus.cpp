@@ -92,6 +92,27 @@ Widget* Layout::findChildWidgetByIndex(size_t index) {
     return nullptr;
 }
 
+Widget* Layout::keptFocus(Widget* current) const {
+    return dynamic_cast<Layout*>(current) != nullptr ? current : s_focusedWidget;
+}
+
+Widget* Layout::focusPastContainerEnd(FocusDirection direction, Widget* current) {
+    if (!isLastWidgetInContainer(current, direction) || isAncestorLoopingFocus(this, direction)) {
+        return Widget::findNextFocusedWidget(direction, this);
+    }
+    return keptFocus(current);
+}
+
+Widget* Layout::passFocus(FocusDirection direction, Widget* current, Widget* taken) {
+    // A layout taking focus hands it on to its own first candidate.
+    if (auto* layout = dynamic_cast<Layout*>(taken)) {
+        layout->_isFocusPassing = true;
+        return layout->findNextFocusedWidget(direction, layout);
+    }
+    dispatchFocusEvent(current, taken);
+    return taken;
+}
+
 Widget* Layout::getNextFocusedWidget(FocusDirection direction, Widget* current) {
     for (size_t guard = 0; guard <= _children.size() + 1; ++guard) {
         const int index = indexOfChild(current);
@@ -108,13 +129,10 @@ Widget* Layout::getNextFocusedWidget(FocusDirection direction, Widget* current) 
             }
             taken = candidate;
         } else if (!_loopFocus) {
-            if (!isLastWidgetInContainer(current, direction) || isAncestorLoopingFocus(this, direction)) {
-                return Widget::findNextFocusedWidget(direction, this);
-            }
-            return dynamic_cast<Layout*>(current) != nullptr ? current : s_focusedWidget;
+            return focusPastContainerEnd(direction, current);
         } else {
             if (!hasFocusEnabledChild()) {
-                return dynamic_cast<Layout*>(current) != nullptr ? current : s_focusedWidget;
+                return keptFocus(current);
             }
             Widget* first = findChildWidgetByIndex(0);
             if (first == nullptr) {
@@ -126,12 +144,7 @@ Widget* Layout::getNextFocusedWidget(FocusDirection direction, Widget* current) 
             }
             taken = first;
         }
-        if (auto* layout = dynamic_cast<Layout*>(taken)) {
-            layout->_isFocusPassing = true;
-            return layout->findNextFocusedWidget(direction, layout);
-        }
-        dispatchFocusEvent(current, taken);
-        return taken;
+        return passFocus(direction, current, taken);
     }
     return current; // every candidate refused focus
 }
@@ -158,13 +171,10 @@ Widget* Layout::getPreviousFocusedWidget(FocusDirection direction, Widget* curre
             }
             taken = candidate;
         } else if (!_loopFocus) {
-            if (!isLastWidgetInContainer(current, direction) || isAncestorLoopingFocus(this, direction)) {
-                return Widget::findNextFocusedWidget(direction, this);
-            }
-            return dynamic_cast<Layout*>(current) != nullptr ? current : s_focusedWidget;
+            return focusPastContainerEnd(direction, current);
         } else {
             if (!hasFocusEnabledChild()) {
-                return dynamic_cast<Layout*>(current) != nullptr ? current : s_focusedWidget;
+                return keptFocus(current);
             }
             Widget* last = nullptr;
             for (size_t i = _children.size(); i > 0 && last == nullptr; --i) {
@@ -179,12 +189,7 @@ Widget* Layout::getPreviousFocusedWidget(FocusDirection direction, Widget* curre
             }
             taken = last;
         }
-        if (auto* layout = dynamic_cast<Layout*>(taken)) {
-            layout->_isFocusPassing = true;
-            return layout->findNextFocusedWidget(direction, layout);
-        }
-        dispatchFocusEvent(current, taken);
-        return taken;
+        return passFocus(direction, current, taken);
     }
     return current;
 }
