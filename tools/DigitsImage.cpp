@@ -7,8 +7,6 @@
 // "glyph C" block per drawn character: rows of '#' (ink) and '.' (clear), ended by "end". C is the
 // character itself, or "space". Characters without a block get an empty cell. '#' starts a comment
 // only at the start of a line outside a glyph block.
-#include <zlib.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -16,6 +14,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "PngEncoder.h"
 
 namespace {
 
@@ -159,50 +159,6 @@ std::vector<uint8_t> drawStrip(const Font& font, int* outWidth, int* outHeight) 
     return pixels;
 }
 
-void putBigEndian32(std::vector<uint8_t>* out, uint32_t value) {
-    for (int shift = 24; shift >= 0; shift -= 8) {
-        out->push_back(uint8_t(value >> shift));
-    }
-}
-
-void putChunk(std::vector<uint8_t>* png, const char* type, const std::vector<uint8_t>& data) {
-    putBigEndian32(png, uint32_t(data.size()));
-    const size_t typeAt = png->size();
-    png->insert(png->end(), type, type + 4);
-    png->insert(png->end(), data.begin(), data.end());
-    const uLong crc = crc32(0L, png->data() + typeAt, uInt(4 + data.size()));
-    putBigEndian32(png, uint32_t(crc));
-}
-
-bool encodePng(const std::vector<uint8_t>& rgba, int width, int height, std::vector<uint8_t>* png) {
-    // Filter type 0 (none) on every row: the strip is mostly empty and deflates well as it is.
-    std::vector<uint8_t> raw;
-    raw.reserve(size_t(height) * (size_t(width) * 4 + 1));
-    for (int y = 0; y < height; ++y) {
-        raw.push_back(0);
-        const uint8_t* row = rgba.data() + size_t(y) * size_t(width) * 4;
-        raw.insert(raw.end(), row, row + size_t(width) * 4);
-    }
-    uLongf packedLength = compressBound(uLong(raw.size()));
-    std::vector<uint8_t> packed(packedLength);
-    if (compress2(packed.data(), &packedLength, raw.data(), uLong(raw.size()), Z_BEST_COMPRESSION) != Z_OK) {
-        return fail("zlib could not compress the strip");
-    }
-    packed.resize(packedLength);
-
-    static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    png->assign(kSignature, kSignature + 8);
-    std::vector<uint8_t> header;
-    putBigEndian32(&header, uint32_t(width));
-    putBigEndian32(&header, uint32_t(height));
-    // 8 bits per channel, colour type 6 (RGBA), deflate, adaptive filtering, no interlace.
-    header.insert(header.end(), {8, 6, 0, 0, 0});
-    putChunk(png, "IHDR", header);
-    putChunk(png, "IDAT", packed);
-    putChunk(png, "IEND", {});
-    return true;
-}
-
 bool writeSource(const std::string& path, const std::string& fontName, const Font& font,
                  const std::vector<uint8_t>& png) {
     std::ofstream out(path, std::ios::trunc);
@@ -244,7 +200,8 @@ int main(int argc, char** argv) {
     int height = 0;
     const std::vector<uint8_t> rgba = drawStrip(font, &width, &height);
     std::vector<uint8_t> png;
-    if (!encodePng(rgba, width, height, &png) || !writeSource(argv[2], baseName(argv[1]), font, png)) {
+    if (!tessel::tools::encodeRgbaPng(rgba, width, height, &png) ||
+        !writeSource(argv[2], baseName(argv[1]), font, png)) {
         return 1;
     }
     if (argc == 4) {

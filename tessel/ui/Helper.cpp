@@ -4,6 +4,7 @@
 
 #include "2d/Node.h"
 #include "base/RefVector.h"
+#include "platform/Device.h"
 #include "ui/LayoutComponent.h"
 #include "ui/Widget.h"
 
@@ -86,6 +87,12 @@ Rect Helper::restrictCapInsetRect(const Rect& capInsets, const Size& textureSize
         height = textureSize.height > 0.0f ? 1.0f : 0.0f;
     }
     return Rect(x, y, width, height);
+}
+
+float Helper::getScreenDpi() {
+    constexpr float kFallbackDpi = 160.0f;
+    const int dpi = Device::getDPI();
+    return dpi > 0 ? float(dpi) : kFallbackDpi;
 }
 
 } // namespace tessel::ui

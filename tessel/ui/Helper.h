@@ -1,5 +1,5 @@
 // Stateless helpers of the widget kit: search by action tag, UTF-8 substrings, the layout pass over the
-// "__ui_layout" components, and the clamping of cap insets to a texture.
+// "__ui_layout" components, the clamping of cap insets to a texture, and the DPI of drag thresholds.
 #pragma once
 
 #include <cstddef>
@@ -33,6 +33,10 @@ public:
     /// The insets, with an axis wider than the texture collapsed to one texel at the texture's middle
     /// (to nothing for a texture of no size).
     static Rect restrictCapInsetRect(const Rect& capInsets, const Size& textureSize);
+
+    /// The device's dots per inch for drag thresholds in inches; 160 where the device reports none, so
+    /// that a distance in inches is never a division by zero.
+    static float getScreenDpi();
 };
 
 } // namespace tessel::ui

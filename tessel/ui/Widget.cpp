@@ -10,6 +10,7 @@
 #include "platform/Touch.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
+#include "ui/KeepAlive.h"
 #include "ui/Layout.h"
 #include "ui/LayoutComponent.h"
 
@@ -18,18 +19,6 @@ namespace tessel::ui {
 Widget* Widget::s_focusedWidget = nullptr;
 
 namespace {
-
-// Holds a widget for the length of a scope: callbacks and intercepting parents may remove it.
-class KeepAlive {
-public:
-    explicit KeepAlive(Ref* object) : _object(object) { _object->retain(); }
-    ~KeepAlive() { _object->release(); }
-    KeepAlive(const KeepAlive&) = delete;
-    KeepAlive& operator=(const KeepAlive&) = delete;
-
-private:
-    Ref* _object;
-};
 
 /// x / extent, or 0 when the extent is not positive (a parent of no size gives no fraction).
 float fractionOf(float value, float extent) {
