@@ -1,0 +1,69 @@
+// Reads armature data files (JSON ".json"/".exportjson", XML ".xml", the binary tree ".lyt") into the
+// armature data objects and registers them with the armature data manager under the file's path.
+// Loading runs on the calling thread; only the reading of a file's bytes is under a lock.
+#pragma once
+
+#include <cstddef>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "base/Ref.h"
+
+namespace mosaic {
+
+class MovementBoneData;
+
+/// What one file's readers share while it loads.
+struct ArmatureLoadContext {
+    /// The path as given: every object of the file is registered under it.
+    std::string configFilePath;
+    /// The path up to and including its last '/', or empty; prefix of sheet and particle file names.
+    std::string baseFilePath;
+    /// Factor on positions (JSON and binary forms).
+    float contentScale = 1.0f;
+    /// The XML root's "version" (XML form only).
+    float xmlVersion = 0.0f;
+    /// The version of the armature read last; 0.1 before the file's first armature.
+    float dataVersion = 0.1f;
+};
+
+class DataReaderHelper : public tessel::Ref {
+public:
+    /// Data versions below which the readers change their reading.
+    static constexpr float kVersionDurations = 0.3f; // frames carry "dr"; indexes are summed; closing frame
+    static constexpr float kVersionRotationPass = 1.0f; // the rotation continuity pass runs
+    static constexpr float kVersionColor = 1.1f;        // colour is not read from "color" objects
+
+    /// The helper, made on first use; never destroyed.
+    static DataReaderHelper* getInstance();
+
+    ~DataReaderHelper() override = default;
+
+    /// Loads the file once: a path that loaded already reads nothing until removeConfigFile. The path
+    /// is taken as loaded only when its bytes were read and parsed; otherwise the failure is logged
+    /// with the path and the reason, nothing is registered, and a later call tries again.
+    bool addDataFromFile(const std::string& filePath);
+    /// Forgets that the path loaded (nothing when it did not).
+    void removeConfigFile(const std::string& filePath);
+    /// Whether the path is in the loaded-file list.
+    bool isConfigFileLoaded(const std::string& filePath) const;
+
+    /// Reads the JSON form and registers its objects. False (logged) when the text is no JSON object.
+    bool addDataFromJsonContent(const std::string& content, ArmatureLoadContext& context);
+
+    /// Brings each key frame's skews within half a turn of the next frame's, walking from the last
+    /// frame back, so a tween turns the short way.
+    static void applyRotationContinuity(MovementBoneData* movementBoneData);
+    /// Appends a copy of the last frame at the track's duration, so older files hold their last pose
+    /// to the end. Nothing for a track without frames.
+    static void appendClosingFrame(MovementBoneData* movementBoneData);
+
+private:
+    DataReaderHelper() = default;
+
+    std::mutex _fileReadMutex;
+    std::vector<std::string> _configFileList;
+};
+
+} // namespace mosaic
