@@ -38,6 +38,11 @@ LytFileBuilder::NodeOffset LytFileBuilder::projectNode(const NodeOptionsSpec& sp
 }
 
 Data LytFileBuilder::finish(NodeOffset root, const std::vector<std::string>& textures) {
+    return finish(root, textures, ActionOffset(), ClipsOffset());
+}
+
+Data LytFileBuilder::finish(NodeOffset root, const std::vector<std::string>& textures, ActionOffset action,
+                            ClipsOffset clips) {
     std::vector<flatbuffers::Offset<flatbuffers::String>> names;
     for (const std::string& texture : textures) {
         names.push_back(_builder.CreateString(texture));
@@ -46,6 +51,12 @@ Data LytFileBuilder::finish(NodeOffset root, const std::vector<std::string>& tex
     LayoutFileBuilder file(_builder);
     file.add_textures(textureVector);
     file.add_nodeTree(root);
+    if (!action.IsNull()) {
+        file.add_action(action);
+    }
+    if (!clips.IsNull()) {
+        file.add_animationList(clips);
+    }
     _builder.Finish(file.Finish());
     Data data;
     data.copy(_builder.GetBufferPointer(), static_cast<int64_t>(_builder.GetSize()));

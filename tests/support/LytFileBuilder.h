@@ -47,8 +47,15 @@ public:
     /// A nested layout entry ("ProjectNode").
     NodeOffset projectNode(const NodeOptionsSpec& spec, const std::string& fileName,
                            const std::vector<NodeOffset>& children = {});
+    using ActionOffset = flatbuffers::Offset<mosaic::lyt::TimelineAction>;
+    using ClipsOffset =
+        flatbuffers::Offset<flatbuffers::Vector<flatbuffers::Offset<mosaic::lyt::AnimationClipEntry>>>;
+
     /// Finishes the file around the root and returns its bytes; the builder is done with after this.
     Data finish(NodeOffset root, const std::vector<std::string>& textures = {});
+    /// The same with a timeline section (either offset may be null: the field is then absent).
+    Data finish(NodeOffset root, const std::vector<std::string>& textures, ActionOffset action,
+                ClipsOffset clips);
 
 private:
     flatbuffers::FlatBufferBuilder _builder;

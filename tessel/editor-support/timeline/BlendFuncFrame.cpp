@@ -1,0 +1,33 @@
+#include "editor-support/timeline/BlendFuncFrame.h"
+
+#include <new>
+
+#include "2d/Node.h"
+#include "renderer/BlendProtocol.h"
+
+namespace mosaic::timeline {
+
+BlendFuncFrame* BlendFuncFrame::create() {
+    auto* frame = new (std::nothrow) BlendFuncFrame();
+    if (frame) {
+        frame->autorelease();
+    }
+    return frame;
+}
+
+void BlendFuncFrame::onEnter(Frame*, int) {
+    if (auto* blending = dynamic_cast<tessel::BlendProtocol*>(_node)) {
+        blending->setBlendFunc(_blendFunc);
+    }
+}
+
+Frame* BlendFuncFrame::clone() {
+    BlendFuncFrame* frame = create();
+    if (frame) {
+        frame->setBlendFunc(_blendFunc);
+        frame->cloneProperty(this);
+    }
+    return frame;
+}
+
+} // namespace mosaic::timeline
