@@ -19,6 +19,8 @@
 #include "editor-support/mosaic/SingleNodeReader.h"
 #include "editor-support/mosaic/WidgetCallBackHandlerProtocol.h"
 #include "editor-support/mosaic/WidgetReader.h"
+#include "editor-support/timeline/ActionTimeline.h"
+#include "editor-support/timeline/ActionTimelineCache.h"
 #include "support/LogCapture.h"
 #include "support/LytFileBuilder.h"
 #include "support/TesselTest.h"
@@ -161,12 +163,17 @@ protected:
         std::filesystem::create_directories(_folder);
     }
     void TearDown() override {
+        // Nested files leave their timeline prototypes in the cache, which lives for the run.
+        for (const std::string& path : _written) {
+            mosaic::timeline::ActionTimelineCache::getInstance()->removeAction(path);
+        }
         std::filesystem::remove_all(_folder);
         test::TesselTest::TearDown();
     }
 
     std::string writeFile(const std::string& name, const Data& data) {
         const std::string path = (_folder / name).string();
+        _written.push_back(path);
         std::ofstream(path, std::ios::binary)
             .write(reinterpret_cast<const char*>(data.getBytes()),
                    static_cast<std::streamsize>(data.getSize()));
@@ -207,6 +214,7 @@ protected:
 
     test::LogCapture logs;
     std::filesystem::path _folder;
+    std::vector<std::string> _written;
 };
 
 TEST_F(LytLoaderTest, BuildsTheTreeWithEachNodesOptionsAndOneExtensionComponent) {
@@ -341,6 +349,10 @@ TEST_F(LytLoaderTest, NestedFileTakesTheOuterOptionsAndKeepsBothFilesChildren) {
     ASSERT_EQ(nested->getChildrenCount(), 2u);
     EXPECT_EQ(nested->getChildren().at(0)->getName(), "inner child");
     EXPECT_EQ(nested->getChildren().at(1)->getName(), "outer child");
+    // The nested root runs its file's timeline, paused: cleaning the tree up lets the manager go of it.
+    EXPECT_NE(dynamic_cast<mosaic::timeline::ActionTimeline*>(nested->getActionByTag(nested->getTag())),
+              nullptr);
+    root->cleanup();
 }
 
 TEST_F(LytLoaderTest, ANestingCycleOrAMissingFileGetsAnEmptyStandIn) {
@@ -361,6 +373,7 @@ TEST_F(LytLoaderTest, ANestingCycleOrAMissingFileGetsAnEmptyStandIn) {
     // b's root took the outer options; its own nested a is the empty stand-in named by b's entry.
     ASSERT_EQ(toB->getChildrenCount(), 0u);
     EXPECT_NE(root->getChildByName("missing"), nullptr);
+    root->cleanup();
 }
 
 TEST_F(LytLoaderTest, RefusesCutAndDamagedFilesWithALogLine) {
@@ -512,6 +525,7 @@ TEST_F(LytLoaderTest, ANestedFilesHandlersServeOnlyThatFile) {
     EXPECT_EQ(HandlerNode::fired(), std::vector<std::string>{"inner:click:innerButton"});
     EXPECT_EQ(release(root, {"outerButton"}), std::vector<std::string>{"outer:click:outerButton"});
     EXPECT_EQ(LytLoader::getInstance()->getCallbackHandlers().size(), 0u);
+    root->cleanup();
 }
 
 TEST_F(LytLoaderTest, BindCallbackByTypeAndName) {

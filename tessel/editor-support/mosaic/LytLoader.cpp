@@ -15,6 +15,8 @@
 #include "editor-support/mosaic/WidgetCallBackHandlerProtocol.h"
 #include "editor-support/mosaic/WidgetReader.h"
 #include "editor-support/mosaic/lyt_generated.h"
+#include "editor-support/timeline/ActionTimeline.h"
+#include "editor-support/timeline/ActionTimelineCache.h"
 #include "platform/FileUtils.h"
 #include "ui/Widget.h"
 
@@ -212,6 +214,7 @@ Node* LytLoader::loadProjectNode(const mosaic::lyt::NodeTree* nodeTree, const No
     const std::string fileName = options ? textOf(options->fileName()) : std::string();
 
     Node* node = nullptr;
+    mosaic::timeline::ActionTimeline* action = nullptr;
     FileUtils* files = FileUtils::getInstance();
     if (!fileName.empty() && !files->isFileExist(fileName)) {
         log("lyt: '%s': nested file '%s' not found; an empty node stands in its place", currentFile().c_str(),
@@ -232,6 +235,10 @@ Node* LytLoader::loadProjectNode(const mosaic::lyt::NodeTree* nodeTree, const No
             } else {
                 node = getInstance()->loadBuffer(bytes.getBytes(), static_cast<size_t>(bytes.getSize()),
                                                  fullPath, callback);
+                if (node) {
+                    action = mosaic::timeline::ActionTimelineCache::getInstance()->createActionWithDataBuffer(
+                        bytes, fileName);
+                }
             }
         }
     }
@@ -239,6 +246,12 @@ Node* LytLoader::loadProjectNode(const mosaic::lyt::NodeTree* nodeTree, const No
         node = Node::create();
     }
     mosaic::ProjectNodeReader::getInstance()->setPropsWithFlatBuffers(node, data);
+    // The nested timeline stands paused at frame 0 until the game or an outer key frame drives it.
+    if (action) {
+        action->setTimeSpeed(options ? options->innerActionSpeed() : 0.0f);
+        node->runAction(action);
+        action->gotoFrameAndPause(0);
+    }
     return node;
 }
 
