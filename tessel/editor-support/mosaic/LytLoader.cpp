@@ -7,11 +7,26 @@
 #include "2d/SpriteFrameCache.h"
 #include "base/Log.h"
 #include "base/ObjectFactory.h"
+#include "editor-support/mosaic/ButtonReader.h"
+#include "editor-support/mosaic/CheckBoxReader.h"
+#include "editor-support/mosaic/ComAudio.h"
+#include "editor-support/mosaic/ComAudioReader.h"
+#include "editor-support/mosaic/GameMapReader.h"
+#include "editor-support/mosaic/ImageViewReader.h"
+#include "editor-support/mosaic/LayoutReader.h"
+#include "editor-support/mosaic/LoadingBarReader.h"
 #include "editor-support/mosaic/LytVerifier.h"
 #include "editor-support/mosaic/NodeReader.h"
 #include "editor-support/mosaic/NodeReaderProtocol.h"
+#include "editor-support/mosaic/ParticleReader.h"
 #include "editor-support/mosaic/ProjectNodeReader.h"
 #include "editor-support/mosaic/SingleNodeReader.h"
+#include "editor-support/mosaic/SliderReader.h"
+#include "editor-support/mosaic/SpriteReader.h"
+#include "editor-support/mosaic/TextAtlasReader.h"
+#include "editor-support/mosaic/TextBMFontReader.h"
+#include "editor-support/mosaic/TextFieldReader.h"
+#include "editor-support/mosaic/TextReader.h"
 #include "editor-support/mosaic/WidgetCallBackHandlerProtocol.h"
 #include "editor-support/mosaic/WidgetReader.h"
 #include "editor-support/mosaic/lyt_generated.h"
@@ -38,8 +53,34 @@ const ReaderEntry kReaders[] = {
     {"NodeReader", &mosaic::NodeReader::createInstance, &LytVerifier::verifyAs<mosaic::lyt::NodeOptions>},
     {"SingleNodeReader", &mosaic::SingleNodeReader::createInstance,
      &LytVerifier::verifyAs<mosaic::lyt::SingleNodeOptions>},
+    {"SpriteReader", &mosaic::SpriteReader::createInstance,
+     &LytVerifier::verifyAs<mosaic::lyt::SpriteOptions>},
+    {"ParticleReader", &mosaic::ParticleReader::createInstance,
+     &LytVerifier::verifyAs<mosaic::lyt::ParticleOptions>},
+    {"GameMapReader", &mosaic::GameMapReader::createInstance,
+     &LytVerifier::verifyAs<mosaic::lyt::GameMapOptions>},
+    {"ButtonReader", &mosaic::ButtonReader::createInstance,
+     &LytVerifier::verifyAs<mosaic::lyt::ButtonOptions>},
+    {"CheckBoxReader", &mosaic::CheckBoxReader::createInstance,
+     &LytVerifier::verifyAs<mosaic::lyt::CheckBoxOptions>},
+    {"ImageViewReader", &mosaic::ImageViewReader::createInstance,
+     &LytVerifier::verifyAs<mosaic::lyt::ImageViewOptions>},
+    {"TextBMFontReader", &mosaic::TextBMFontReader::createInstance,
+     &LytVerifier::verifyAs<mosaic::lyt::TextBMFontOptions>},
+    {"TextReader", &mosaic::TextReader::createInstance, &LytVerifier::verifyAs<mosaic::lyt::TextOptions>},
+    {"TextFieldReader", &mosaic::TextFieldReader::createInstance,
+     &LytVerifier::verifyAs<mosaic::lyt::TextFieldOptions>},
+    {"TextAtlasReader", &mosaic::TextAtlasReader::createInstance,
+     &LytVerifier::verifyAs<mosaic::lyt::TextAtlasOptions>},
+    {"LoadingBarReader", &mosaic::LoadingBarReader::createInstance,
+     &LytVerifier::verifyAs<mosaic::lyt::LoadingBarOptions>},
+    {"SliderReader", &mosaic::SliderReader::createInstance,
+     &LytVerifier::verifyAs<mosaic::lyt::SliderOptions>},
+    {"LayoutReader", &mosaic::LayoutReader::createInstance,
+     &LytVerifier::verifyAs<mosaic::lyt::LayoutOptions>},
     {"ProjectNodeReader", nullptr, &LytVerifier::verifyAs<mosaic::lyt::ProjectNodeOptions>},
     {"WidgetReader", &mosaic::WidgetReader::createInstance, &LytVerifier::verifyAs<mosaic::lyt::NodeOptions>},
+    {"ComAudioReader", nullptr, &LytVerifier::verifyAs<mosaic::lyt::AudioComponentOptions>},
 };
 
 // The files being loaded, outermost first, across every loader instance: a nested file already on it
@@ -162,7 +203,9 @@ Node* LytLoader::nodeWithFlatBuffers(const mosaic::lyt::NodeTree* nodeTree,
             className.empty() ? "a class name" : "options");
         return nullptr;
     }
-    Node* node = className == "ProjectNode" ? loadProjectNode(nodeTree, callback) : loadReaderNode(nodeTree);
+    Node* node = className == "ProjectNode"   ? loadProjectNode(nodeTree, callback)
+                 : className == "SimpleAudio" ? loadAudioNode(nodeTree)
+                                              : loadReaderNode(nodeTree);
     if (!node) {
         return nullptr;
     }
@@ -204,6 +247,23 @@ Node* LytLoader::loadReaderNode(const mosaic::lyt::NodeTree* nodeTree) {
     if (!node) {
         log("lyt: '%s': %s built no node; it is left out with its children", currentFile().c_str(),
             readerName.c_str());
+    }
+    return node;
+}
+
+Node* LytLoader::loadAudioNode(const mosaic::lyt::NodeTree* nodeTree) {
+    const auto* data = reinterpret_cast<const flatbuffers::Table*>(nodeTree->options()->data());
+    Node* node = Node::create();
+    if (!node) {
+        return nullptr;
+    }
+    mosaic::ComAudioReader* reader = mosaic::ComAudioReader::getInstance();
+    if (!reader) {
+        return node;
+    }
+    if (mosaic::ComAudio* audio = reader->createComponentWithFlatBuffers(data)) {
+        node->addComponent(audio);
+        reader->setPropsWithFlatBuffers(node, data);
     }
     return node;
 }

@@ -77,6 +77,8 @@ private:
     // Verifies and builds one file's bytes; name is what log lines call it.
     Node* loadBuffer(const unsigned char* bytes, size_t size, const std::string& name,
                      const NodeLoadCallback& callback);
+    // A plain node carrying the audio component of a "SimpleAudio" entry (without one when none is made).
+    Node* loadAudioNode(const mosaic::lyt::NodeTree* nodeTree);
     Node* loadProjectNode(const mosaic::lyt::NodeTree* nodeTree, const NodeLoadCallback& callback);
     Node* loadReaderNode(const mosaic::lyt::NodeTree* nodeTree);
     // Binds a widget's named callback to the current handler, then makes the node current when it

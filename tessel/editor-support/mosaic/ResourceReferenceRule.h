@@ -28,6 +28,16 @@ public:
     /// Type 0: the path when the file exists; type 1: the frame named by the path when it is cached;
     /// anything else, an absent reference or an empty path: None.
     static Resolved resolve(const lyt::ResourceReference* reference);
+    /// Calls load(path, type) with type 0 for an existing file or 1 for a cached frame when the reference
+    /// resolves; false, without a call, when it does not.
+    template <class Load> static bool loadWith(const lyt::ResourceReference* reference, Load&& load) {
+        const Resolved resolved = resolve(reference);
+        if (resolved.kind == Kind::None) {
+            return false;
+        }
+        load(resolved.path, resolved.kind == Kind::File ? 0 : 1);
+        return true;
+    }
 
     /// The resource type written for the editor's "Type" text: "Normal" and "Default" 0, "MarkedSubImage"
     /// 0 in simulator mode and 1 otherwise, any other text (or none) 1.

@@ -185,6 +185,18 @@ std::string WidgetReader::resolveResourcePath(const rapidjson::Value& options, c
     return value ? pathOfType(value, textureType) : std::string();
 }
 
+WidgetReader::SourcedImage WidgetReader::jsonImage(const rapidjson::Value& options, const char* key) const {
+    SourcedImage image;
+    DictionaryHelper* json = DictionaryHelper::getInstance();
+    const rapidjson::Value& resource = json->getSubDictionary(options, key);
+    if (!resource.IsObject()) {
+        return image;
+    }
+    image.type = json->getIntValue(resource, "resourceType", 0);
+    image.path = resolveResourcePath(resource, "path", image.type);
+    return image;
+}
+
 // ---- Binary tree --------------------------------------------------------------------------------------
 
 std::string WidgetReader::resolveResourcePath(BinaryJsonReader* reader, BinaryJsonNode* node,
@@ -198,6 +210,20 @@ std::string WidgetReader::resolveResourcePath(BinaryJsonReader* reader, BinaryJs
     }
     const std::string value = children.first[0].getValue(reader);
     return value.size() <= 2 ? std::string() : pathOfType(value, textureType);
+}
+
+WidgetReader::SourcedImage WidgetReader::binaryImage(BinaryJsonReader* reader, BinaryJsonNode* node) const {
+    SourcedImage image;
+    if (!reader || !node) {
+        return image;
+    }
+    const Children children = childrenOf(reader, node);
+    if (children.count < 3) {
+        return image;
+    }
+    image.type = toInt(children.first[2].getValue(reader));
+    image.path = resolveResourcePath(reader, node, image.type);
+    return image;
 }
 
 void WidgetReader::captureBasicProperties(Widget* widget) {

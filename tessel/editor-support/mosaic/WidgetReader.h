@@ -8,11 +8,15 @@
 
 #include "base/Ref.h"
 #include "base/Types.h"
+#include "editor-support/mosaic/BinaryJsonNode.h"
 #include "editor-support/mosaic/NodeReaderProtocol.h"
 #include "editor-support/mosaic/WidgetReaderProtocol.h"
 #include "math/Vec2.h"
+#include "ui/Widget.h"
 
 namespace mosaic {
+
+class BinaryJsonReader;
 
 class WidgetReader : public tessel::Ref, public WidgetReaderProtocol, public NodeReaderProtocol {
 public:
@@ -59,6 +63,23 @@ public:
     std::function<bool(const std::string&)> toBool;
     std::function<float(const std::string&)> toFloat;
 
+    /// An image named by an older layout: the resolved path ("" for none) and its texture type.
+    struct SourcedImage {
+        std::string path;
+        int type = 0;
+        tessel::ui::Widget::TextureResType textureType() const { return textureTypeOf(type); }
+    };
+    /// A layout's resource type as the widgets load it: 1 is a sprite frame, anything else a file.
+    static tessel::ui::Widget::TextureResType textureTypeOf(int type) {
+        return type == 1 ? tessel::ui::Widget::TextureResType::PLIST
+                         : tessel::ui::Widget::TextureResType::LOCAL;
+    }
+    /// The JSON resource object under key: "resourceType" (0 when absent) and its "path" resolved for it.
+    SourcedImage jsonImage(const rapidjson::Value& options, const char* key) const;
+    /// A resource node of the binary tree: path from its first child, type from its third. A node with
+    /// fewer than three children names no image.
+    SourcedImage binaryImage(BinaryJsonReader* reader, BinaryJsonNode* node) const;
+
 protected:
     WidgetReader();
     template <class Reader> friend Reader* readerSingleton();
@@ -70,6 +91,22 @@ protected:
     /// One key of the colour group; false when the key is not one of them.
     bool setColorPropertyFromBinary(tessel::ui::Widget* widget, const std::string& key,
                                     const std::string& value);
+    /// Walks the node's children once: the basic and colour groups first, every other key goes to
+    /// own(child, key, value).
+    template <class Own>
+    void walkBinary(tessel::ui::Widget* widget, BinaryJsonReader* reader, BinaryJsonNode* node, Own&& own) {
+        BinaryJsonNode* children = node->getChildArray(reader);
+        const int count = children ? node->getChildNum(reader) : 0;
+        for (int i = 0; i < count; ++i) {
+            BinaryJsonNode* child = &children[i];
+            const std::string key = child->getName(reader);
+            const std::string value = child->getValue(reader);
+            if (!setBasicPropertyFromBinary(widget, reader, child, key, value) &&
+                !setColorPropertyFromBinary(widget, key, value)) {
+                own(child, key, value);
+            }
+        }
+    }
 
     // Scratch of one binary read. Not reset between widgets: a key missing from a node keeps the value
     // the previous widget read through this reader left, as the editor's files expect.

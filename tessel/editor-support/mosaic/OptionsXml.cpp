@@ -1,0 +1,68 @@
+#include "editor-support/mosaic/OptionsXml.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include <tinyxml2.h>
+
+#include "editor-support/mosaic/FlatBuffersSerializer.h"
+#include "editor-support/mosaic/ResourceReferenceRule.h"
+
+namespace mosaic::xml {
+
+bool isTrue(const char* text) {
+    return text && std::strcmp(text, "True") == 0;
+}
+
+int intOf(const char* text) {
+    return text ? std::atoi(text) : 0;
+}
+
+float floatOf(const char* text) {
+    return text ? static_cast<float>(std::atof(text)) : 0.0f;
+}
+
+int intAttribute(const tinyxml2::XMLElement* element, const char* name, int fallback) {
+    const char* text = element->Attribute(name);
+    return text ? intOf(text) : fallback;
+}
+
+float floatAttribute(const tinyxml2::XMLElement* element, const char* name, float fallback) {
+    const char* text = element->Attribute(name);
+    return text ? floatOf(text) : fallback;
+}
+
+Resource readResource(const tinyxml2::XMLElement* element, bool withType) {
+    Resource resource;
+    if (const char* path = element->Attribute("Path")) {
+        resource.path = path;
+    }
+    if (const char* plist = element->Attribute("Plist")) {
+        resource.plist = plist;
+    }
+    resource.type = withType ? ResourceReferenceRule::resourceTypeFromXml(element->Attribute("Type")) : 0;
+    return resource;
+}
+
+void noteSheet(flatbuffers::FlatBufferBuilder* builder, const Resource& resource) {
+    if (resource.type == 1) {
+        FlatBuffersSerializer::getInstance()->textureSheets.push_back(builder->CreateString(resource.plist));
+    }
+}
+
+flatbuffers::Offset<lyt::ResourceReference> writeResource(flatbuffers::FlatBufferBuilder* builder,
+                                                          const Resource& resource) {
+    return lyt::CreateResourceReferenceDirect(*builder, resource.path.c_str(), resource.plist.c_str(),
+                                              resource.type);
+}
+
+lyt::ColorBytes colorOf(const tinyxml2::XMLElement* element, lyt::ColorBytes fallback, bool withAlpha) {
+    auto byte = [element](const char* name, uint8_t current) {
+        const char* text = element->Attribute(name);
+        return text ? static_cast<uint8_t>(intOf(text) & 0xff) : current;
+    };
+    return lyt::ColorBytes(withAlpha ? byte("A", fallback.a()) : fallback.a(), byte("R", fallback.r()),
+                           byte("G", fallback.g()), byte("B", fallback.b()));
+}
+
+} // namespace mosaic::xml

@@ -1,0 +1,46 @@
+// What the readers' XML writers share: the editor's text conventions (a boolean is exactly "True",
+// numbers read as atoi and atof read them) and the file references every widget table stores.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include <flatbuffers/flatbuffers.h>
+
+#include "editor-support/mosaic/lyt_generated.h"
+
+namespace tinyxml2 {
+class XMLElement;
+}
+
+namespace mosaic::xml {
+
+/// True only for the exact text "True"; a missing text is false.
+bool isTrue(const char* text);
+/// atoi's reading; 0 for a missing text.
+int intOf(const char* text);
+/// atof's reading; 0 for a missing text.
+float floatOf(const char* text);
+/// The attribute read as intOf / floatOf, or fallback when the element lacks it.
+int intAttribute(const tinyxml2::XMLElement* element, const char* name, int fallback);
+float floatAttribute(const tinyxml2::XMLElement* element, const char* name, float fallback);
+
+/// A file reference as the editor writes it in a child element.
+struct Resource {
+    std::string path;
+    std::string plist;
+    int type = 0;
+};
+
+/// "Path" and "Plist" of the element; "Type" through the resource-type rule when withType, else type 0.
+Resource readResource(const tinyxml2::XMLElement* element, bool withType);
+/// A sprite-frame reference (type 1) adds its sheet to the serializer's list of the file's sheets.
+void noteSheet(flatbuffers::FlatBufferBuilder* builder, const Resource& resource);
+flatbuffers::Offset<lyt::ResourceReference> writeResource(flatbuffers::FlatBufferBuilder* builder,
+                                                          const Resource& resource);
+
+/// The colour of a child element with "A", "R", "G", "B" (each atoi's reading cut to its low 8 bits); a
+/// missing component keeps the one of fallback, and "A" is read only when withAlpha.
+lyt::ColorBytes colorOf(const tinyxml2::XMLElement* element, lyt::ColorBytes fallback, bool withAlpha);
+
+} // namespace mosaic::xml
