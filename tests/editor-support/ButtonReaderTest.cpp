@@ -54,14 +54,16 @@ TEST_F(ButtonReaderTest, TheEditorsXmlReadsBackAsTheButtonItDescribes) {
         std::function<void(Button*)> check;
     };
     const Case cases[] = {
-        {"a missing FontSize is written as 14", "<Button ButtonText=\"Go\"><Size X=\"30\" Y=\"20\"/></Button>",
+        {"a missing FontSize is written as 14",
+         "<Button ButtonText=\"Go\"><Size X=\"30\" Y=\"20\"/></Button>",
          [](Button* b) {
              EXPECT_FLOAT_EQ(b->getTitleFontSize(), 14.0f);
              EXPECT_EQ(b->getTitleText(), "Go");
              EXPECT_TRUE(sizeIs(b->getContentSize(), 30, 20));
          }},
         {"nine-slice takes its own size and insets",
-         "<Button Scale9Enable=\"True\" Scale9OriginX=\"2\" Scale9OriginY=\"3\" Scale9Width=\"4\" Scale9Height=\"5\">"
+         "<Button Scale9Enable=\"True\" Scale9OriginX=\"2\" Scale9OriginY=\"3\" Scale9Width=\"4\" "
+         "Scale9Height=\"5\">"
          "<Size X=\"40\" Y=\"24\"/><NormalFileData Type=\"Normal\" Path=\"" +
              normal + "\"/></Button>",
          [](Button* b) {
@@ -81,7 +83,8 @@ TEST_F(ButtonReaderTest, TheEditorsXmlReadsBackAsTheButtonItDescribes) {
              EXPECT_FALSE(b->isBright());
          }},
         {"outline and shadow with the writer's defaults",
-         "<Button ButtonText=\"A\" OutlineEnabled=\"True\" ShadowEnabled=\"True\"><TextColor R=\"10\" G=\"20\" "
+         "<Button ButtonText=\"A\" OutlineEnabled=\"True\" ShadowEnabled=\"True\"><TextColor R=\"10\" "
+         "G=\"20\" "
          "B=\"300\" A=\"7\"/></Button>",
          [](Button* b) {
              ASSERT_NE(b->getTitleRenderer(), nullptr);
@@ -107,18 +110,20 @@ TEST_F(ButtonReaderTest, TheEditorsXmlReadsBackAsTheButtonItDescribes) {
 
 TEST_F(ButtonReaderTest, OutlineAndShadowNeedTheirColoursAndTheFontFileWinsOverTheName) {
     NodeOptionsSpec spec;
-    const auto* options = table(spec, [](flatbuffers::FlatBufferBuilder& b, flatbuffers::Offset<lyt::NodeOptions> common) {
-        const auto text = b.CreateString("Hi");
-        const auto font = lyt::CreateResourceReferenceDirect(b, "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
-        lyt::ButtonOptionsBuilder t(b);
-        t.add_widgetOptions(common);
-        t.add_text(text);
-        t.add_fontResource(font);
-        t.add_fontSize(12);
-        t.add_outlineEnabled(true);
-        t.add_shadowEnabled(true);
-        return t.Finish();
-    });
+    const auto* options =
+        table(spec, [](flatbuffers::FlatBufferBuilder& b, flatbuffers::Offset<lyt::NodeOptions> common) {
+            const auto text = b.CreateString("Hi");
+            const auto font =
+                lyt::CreateResourceReferenceDirect(b, "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+            lyt::ButtonOptionsBuilder t(b);
+            t.add_widgetOptions(common);
+            t.add_text(text);
+            t.add_fontResource(font);
+            t.add_fontSize(12);
+            t.add_outlineEnabled(true);
+            t.add_shadowEnabled(true);
+            return t.Finish();
+        });
     auto* button = dynamic_cast<Button*>(build(reader(), options));
     ASSERT_NE(button, nullptr);
     ASSERT_NE(button->getTitleRenderer(), nullptr);
@@ -148,7 +153,8 @@ TEST_F(ButtonReaderTest, JsonOptionsTakeTheirDefaultsAndASizeOnlyWithBothKeys) {
         {R"({"width": 10, "height": 10, "scale9Enable": true, "scale9Width": 50, "scale9Height": 30,
              "fontSize": 9})",
          50, 30, 9},
-        {R"({"width": 10, "height": 10, "scale9Width": 50, "scale9Height": 30, "fontSize": "big"})", 10, 10, 14},
+        {R"({"width": 10, "height": 10, "scale9Width": 50, "scale9Height": 30, "fontSize": "big"})", 10, 10,
+         14},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);

@@ -61,7 +61,8 @@ TEST_F(ReaderDefaults, AnOptionsTableWithOnlyItsCommonOptionsReadsEveryOtherFiel
          [](Node* node) {
              auto* button = dynamic_cast<ui::Button*>(node);
              ASSERT_NE(button, nullptr);
-             EXPECT_FLOAT_EQ(button->getTitleFontSize(), 0.0f) << "the writer's 14 is not the table's default";
+             EXPECT_FLOAT_EQ(button->getTitleFontSize(), 0.0f)
+                 << "the writer's 14 is not the table's default";
              EXPECT_TRUE(button->isEnabled());
              EXPECT_TRUE(button->isBright());
              EXPECT_FALSE(button->isScale9Enabled());
@@ -71,7 +72,8 @@ TEST_F(ReaderDefaults, AnOptionsTableWithOnlyItsCommonOptionsReadsEveryOtherFiel
                  << "no outline without its colour";
              EXPECT_FALSE(button->getTitleRenderer()->isShadowEnabled());
          }},
-        {"CheckBoxReader", &instanceOf<mosaic::CheckBoxReader>, &onlyWidgetOptions<lyt::CheckBoxOptionsBuilder>,
+        {"CheckBoxReader", &instanceOf<mosaic::CheckBoxReader>,
+         &onlyWidgetOptions<lyt::CheckBoxOptionsBuilder>,
          [](Node* node) {
              auto* box = dynamic_cast<ui::CheckBox*>(node);
              ASSERT_NE(box, nullptr);
@@ -93,7 +95,8 @@ TEST_F(ReaderDefaults, AnOptionsTableWithOnlyItsCommonOptionsReadsEveryOtherFiel
              EXPECT_FLOAT_EQ(bar->getPercent(), 80.0f);
              EXPECT_EQ(bar->getDirection(), ui::LoadingBar::Direction::LEFT);
          }},
-        {"ImageViewReader", &instanceOf<mosaic::ImageViewReader>, &onlyWidgetOptions<lyt::ImageViewOptionsBuilder>,
+        {"ImageViewReader", &instanceOf<mosaic::ImageViewReader>,
+         &onlyWidgetOptions<lyt::ImageViewOptionsBuilder>,
          [](Node* node) {
              auto* image = dynamic_cast<ui::ImageView*>(node);
              ASSERT_NE(image, nullptr);
@@ -109,7 +112,8 @@ TEST_F(ReaderDefaults, AnOptionsTableWithOnlyItsCommonOptionsReadsEveryOtherFiel
              EXPECT_EQ(text->getTextHorizontalAlignment(), TextHAlignment::Left);
              EXPECT_EQ(text->getLabelRenderer()->getLabelEffectType(), LabelEffect::Normal);
          }},
-        {"TextAtlasReader", &instanceOf<mosaic::TextAtlasReader>, &onlyWidgetOptions<lyt::TextAtlasOptionsBuilder>,
+        {"TextAtlasReader", &instanceOf<mosaic::TextAtlasReader>,
+         &onlyWidgetOptions<lyt::TextAtlasOptionsBuilder>,
          [](Node* node) {
              auto* atlas = dynamic_cast<ui::TextAtlas*>(node);
              ASSERT_NE(atlas, nullptr);
@@ -124,7 +128,8 @@ TEST_F(ReaderDefaults, AnOptionsTableWithOnlyItsCommonOptionsReadsEveryOtherFiel
              EXPECT_TRUE(text->isIgnoreSize());
              EXPECT_EQ(text->getFntFile(), "");
          }},
-        {"TextFieldReader", &instanceOf<mosaic::TextFieldReader>, &onlyWidgetOptions<lyt::TextFieldOptionsBuilder>,
+        {"TextFieldReader", &instanceOf<mosaic::TextFieldReader>,
+         &onlyWidgetOptions<lyt::TextFieldOptionsBuilder>,
          [](Node* node) {
              auto* field = dynamic_cast<ui::TextField*>(node);
              ASSERT_NE(field, nullptr);
