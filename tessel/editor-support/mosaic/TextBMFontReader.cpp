@@ -103,11 +103,14 @@ void TextBMFontReader::setPropsWithFlatBuffers(tessel::Node* node, const flatbuf
     const auto* table = reinterpret_cast<const lyt::TextBMFontOptions*>(options);
     const lyt::ResourceReference* font = table->fileNameData();
     const std::string path = font && font->path() ? font->path()->str() : std::string();
-    // The atlas is asked first so that a font file that does not parse leaves the font unset.
+    // The atlas is asked for first so that a font file that does not parse leaves the font unset; the
+    // label takes its own reference before this one is given back.
     if ((!font || font->resourceType() == 0) && !path.empty() &&
-        tessel::FileUtils::getInstance()->isFileExist(path) &&
-        tessel::FontAtlasCache::getFontAtlasFNT(path)) {
-        text->setFntFile(path);
+        tessel::FileUtils::getInstance()->isFileExist(path)) {
+        if (tessel::FontAtlas* atlas = tessel::FontAtlasCache::getFontAtlasFNT(path)) {
+            text->setFntFile(path);
+            tessel::FontAtlasCache::releaseFontAtlas(atlas);
+        }
     }
     text->setString(table->text() ? table->text()->str() : std::string());
     WidgetReader::setPropsWithFlatBuffers(
