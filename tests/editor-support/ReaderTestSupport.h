@@ -25,10 +25,11 @@ protected:
     void SetUp() override {
         // The readers live for the whole run: made before the fixture counts the live objects.
         LytLoader::getInstance();
-        for (const char* name : {"SpriteReader", "ParticleReader", "GameMapReader", "ButtonReader",
-                                 "CheckBoxReader", "ImageViewReader", "TextBMFontReader", "TextReader",
-                                 "TextFieldReader", "TextAtlasReader", "LoadingBarReader", "SliderReader",
-                                 "LayoutReader", "ScrollViewReader", "ListViewReader", "PageViewReader"}) {
+        for (const char* name :
+             {"NodeReader", "SingleNodeReader", "WidgetReader", "SpriteReader", "ParticleReader",
+              "GameMapReader", "ButtonReader", "CheckBoxReader", "ImageViewReader", "TextBMFontReader",
+              "TextReader", "TextFieldReader", "TextAtlasReader", "LoadingBarReader", "SliderReader",
+              "LayoutReader", "ScrollViewReader", "ListViewReader", "PageViewReader"}) {
             ObjectFactory::getInstance()->createObject(name);
         }
         mosaic::ComAudioReader::getInstance();
