@@ -14,12 +14,15 @@
 #include "editor-support/mosaic/GameMapReader.h"
 #include "editor-support/mosaic/ImageViewReader.h"
 #include "editor-support/mosaic/LayoutReader.h"
+#include "editor-support/mosaic/ListViewReader.h"
 #include "editor-support/mosaic/LoadingBarReader.h"
 #include "editor-support/mosaic/LytVerifier.h"
 #include "editor-support/mosaic/NodeReader.h"
 #include "editor-support/mosaic/NodeReaderProtocol.h"
+#include "editor-support/mosaic/PageViewReader.h"
 #include "editor-support/mosaic/ParticleReader.h"
 #include "editor-support/mosaic/ProjectNodeReader.h"
+#include "editor-support/mosaic/ScrollViewReader.h"
 #include "editor-support/mosaic/SingleNodeReader.h"
 #include "editor-support/mosaic/SliderReader.h"
 #include "editor-support/mosaic/SpriteReader.h"
@@ -33,6 +36,9 @@
 #include "editor-support/timeline/ActionTimeline.h"
 #include "editor-support/timeline/ActionTimelineCache.h"
 #include "platform/FileUtils.h"
+#include "ui/Layout.h"
+#include "ui/ListView.h"
+#include "ui/PageView.h"
 #include "ui/Widget.h"
 
 namespace tessel {
@@ -218,13 +224,31 @@ Node* LytLoader::nodeWithFlatBuffers(const mosaic::lyt::NodeTree* nodeTree,
             if (!child) {
                 continue;
             }
-            node->addChild(child);
+            attachChild(node, child);
             if (callback) {
                 callback(child);
             }
         }
     }
     return node;
+}
+
+void LytLoader::attachChild(Node* node, Node* child) {
+    // Pages and list items are what the containers show; any other child of theirs is built for the
+    // callback but has no place in them.
+    if (auto* pages = dynamic_cast<ui::PageView*>(node)) {
+        if (auto* page = dynamic_cast<ui::Layout*>(child)) {
+            pages->addPage(page);
+        }
+        return;
+    }
+    if (auto* list = dynamic_cast<ui::ListView*>(node)) {
+        if (auto* item = dynamic_cast<ui::Widget*>(child)) {
+            list->pushBackCustomItem(item);
+        }
+        return;
+    }
+    node->addChild(child);
 }
 
 Node* LytLoader::loadReaderNode(const mosaic::lyt::NodeTree* nodeTree) {

@@ -77,6 +77,9 @@ private:
     // Verifies and builds one file's bytes; name is what log lines call it.
     Node* loadBuffer(const unsigned char* bytes, size_t size, const std::string& name,
                      const NodeLoadCallback& callback);
+    // Adds a built child: a page view takes panels as pages, a list view widgets as items, and neither
+    // takes anything else; any other node takes every child.
+    static void attachChild(Node* node, Node* child);
     // A plain node carrying the audio component of a "SimpleAudio" entry (without one when none is made).
     Node* loadAudioNode(const mosaic::lyt::NodeTree* nodeTree);
     Node* loadProjectNode(const mosaic::lyt::NodeTree* nodeTree, const NodeLoadCallback& callback);
