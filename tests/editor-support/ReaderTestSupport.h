@@ -16,6 +16,7 @@
 #include "editor-support/mosaic/GUIReader.h"
 #include "editor-support/mosaic/LytLoader.h"
 #include "editor-support/mosaic/NodeReaderProtocol.h"
+#include "editor-support/mosaic/ProjectNodeReader.h"
 #include "support/LytFileBuilder.h"
 
 namespace tessel::test {
@@ -34,6 +35,7 @@ protected:
         }
         mosaic::ComAudioReader::getInstance();
         mosaic::GUIReader::getInstance();
+        mosaic::ProjectNodeReader::getInstance();
         LeafWidgetTest::SetUp();
         mosaic::FlatBuffersSerializer::getInstance()->textureSheets.clear();
     }
