@@ -21,6 +21,7 @@
 #include "base/ObjectFactory.h"
 #include "editor-support/mosaic/ComAudio.h"
 #include "editor-support/mosaic/ComAudioReader.h"
+#include "editor-support/timeline/ActionTimelineCache.h"
 #include "platform/FileUtils.h"
 #include "ui/Button.h"
 #include "ui/CheckBox.h"
@@ -53,6 +54,14 @@ protected:
         writeResources();
         buildNested();
         buildScreen();
+    }
+
+    void TearDown() override {
+        // The nested file's timeline prototype is kept by name for the whole run otherwise.
+        mosaic::timeline::ActionTimelineCache::getInstance()->removeAction(
+            FileUtils::getInstance()->fullPathForFilename(nested));
+        mosaic::timeline::ActionTimelineCache::getInstance()->removeAction(nested);
+        ReaderTest::TearDown();
     }
 
     // The entry of one node, its options written by the reader of the class from the XML element.
