@@ -461,10 +461,14 @@ void Layout::setStencilClippingSize(const Size& size) {
     if (!_clippingEnabled || _clippingType != ClippingType::STENCIL || _clippingStencil == nullptr) {
         return;
     }
+    _clippingStencil->clear();
+    // A layout of no area shows nothing: an empty stencil, not a degenerate polygon refused with a log line.
+    if (size.width <= 0.0f || size.height <= 0.0f) {
+        return;
+    }
     const Vec2 corners[4] = {Vec2(0.0f, 0.0f), Vec2(size.width, 0.0f), Vec2(size.width, size.height),
                              Vec2(0.0f, size.height)};
     const ColorRGBAF green{0.0f, 1.0f, 0.0f, 1.0f};
-    _clippingStencil->clear();
     _clippingStencil->drawPolygon(corners, 4, green, 0.0f, green);
 }
 

@@ -14,6 +14,7 @@
 #include "2d/TweenFunction.h"
 #include "ScrollViewTestSupport.h"
 #include "base/ObjectFactory.h"
+#include "support/LogCapture.h"
 #include "ui/Button.h"
 #include "ui/Helper.h"
 #include "ui/ImageView.h"
@@ -66,6 +67,12 @@ TEST_F(ScrollViewTest, IsMadeByItsClassNameWithItsSubclasses) {
         EXPECT_TRUE(row.rightClass(widget));
         EXPECT_EQ(widget->getDescription(), row.className);
     }
+}
+
+TEST_F(ScrollViewTest, ANewViewOfNoSizeLogsNothing) {
+    LogCapture log;
+    ASSERT_NE(ScrollView::create(), nullptr);
+    EXPECT_TRUE(log.takeLines().empty()) << "its empty stencil is no refused polygon";
 }
 
 TEST_F(ScrollViewTest, ASizeChangeShowsTheContainersTopLeftCornerAndKeepsItAtLeastTheViewsSize) {
