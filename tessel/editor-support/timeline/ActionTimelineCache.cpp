@@ -334,13 +334,19 @@ ActionTimeline* ActionTimelineCache::loadAnimationActionWithContent(const std::s
     action->setTimeSpeed(1.0f);
     rapidjson::Document document;
     document.Parse(content.c_str(), content.size());
-    const auto actionMember = !document.HasParseError() && document.IsObject() ? document.FindMember("action")
-                                                                               : document.MemberEnd();
-    if (document.HasParseError() || !document.IsObject() || actionMember == document.MemberEnd() ||
-        !actionMember->value.IsObject()) {
+    // Read through a const view: the lookups then compare iterators of one kind.
+    const rapidjson::Value& rootJson = document;
+    const rapidjson::Value* actionJson = nullptr;
+    if (!document.HasParseError() && rootJson.IsObject()) {
+        const auto member = rootJson.FindMember("action");
+        if (member != rootJson.MemberEnd() && member->value.IsObject()) {
+            actionJson = &member->value;
+        }
+    }
+    if (!actionJson) {
         tessel::log("timeline: '%s' holds no JSON timeline action", fileName.c_str());
     } else {
-        const rapidjson::Value& json = actionMember->value;
+        const rapidjson::Value& json = *actionJson;
         action->setDuration(intMember(json, "duration", 0));
         const auto speed = json.FindMember("speed");
         if (speed != json.MemberEnd() && speed->value.IsNumber()) {
