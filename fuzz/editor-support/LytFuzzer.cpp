@@ -1,5 +1,6 @@
 // Layout files from memory through the loader with every reader the engine registers, headless: the
 // verifier must refuse whatever would make a reader read outside the bytes, and nothing built may leak.
+// Each input's timeline is built too and stepped over the tree, at the file's own speed and at 1.
 #include <cstddef>
 #include <cstdint>
 
@@ -9,6 +10,8 @@
 #include "base/Director.h"
 #include "base/PoolManager.h"
 #include "editor-support/mosaic/LytLoader.h"
+#include "editor-support/timeline/ActionTimeline.h"
+#include "editor-support/timeline/ActionTimelineCache.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     static const bool s_ready = [] {
@@ -24,6 +27,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
         // Touch what readers copied out of the bytes, which are gone after the pool clears.
         volatile size_t length = root->getName().size();
         (void)length;
+    }
+    mosaic::timeline::ActionTimeline* action =
+        mosaic::timeline::ActionTimelineCache::getInstance()->loadAnimationWithDataBuffer(data);
+    if (action) {
+        tessel::Node* target = root ? root : tessel::Node::create();
+        action->startWithTarget(target);
+        action->gotoFrameAndPlay(0, true);
+        for (int i = 0; i < 120; ++i) {
+            if (i == 60) {
+                // The second half at speed 1, so that a file speed of 0 or far off still walks frames.
+                action->setTimeSpeed(1.0f);
+                action->gotoFrameAndPlay(0, action->getDuration(), false);
+            }
+            action->step(1.0f / 60.0f);
+        }
     }
     tessel::PoolManager::getInstance()->getCurrentPool()->clear();
     return 0;

@@ -77,36 +77,35 @@ Frame* positionFrame(const fb::KeyFrameEntry* entry) {
     return finish(frame, table);
 }
 
-Frame* scaleFrame(const fb::KeyFrameEntry* entry) {
+// The three kinds that read a pair of floats from a pairFrame table.
+template <class Kind, class Set> Frame* pairFrameOf(const fb::KeyFrameEntry* entry, Set set) {
     const auto* table = entry->pairFrame();
-    ScaleFrame* frame = table && table->value() ? ScaleFrame::create() : nullptr;
+    Kind* frame = table && table->value() ? Kind::create() : nullptr;
     if (!frame) {
         return nullptr;
     }
-    frame->setScaleX(table->value()->x());
-    frame->setScaleY(table->value()->y());
+    set(frame, *table->value());
     return finish(frame, table);
+}
+
+Frame* scaleFrame(const fb::KeyFrameEntry* entry) {
+    return pairFrameOf<ScaleFrame>(entry, [](ScaleFrame* frame, const fb::FloatPair& value) {
+        frame->setScaleX(value.x());
+        frame->setScaleY(value.y());
+    });
 }
 
 Frame* rotationSkewFrame(const fb::KeyFrameEntry* entry) {
-    const auto* table = entry->pairFrame();
-    RotationSkewFrame* frame = table && table->value() ? RotationSkewFrame::create() : nullptr;
-    if (!frame) {
-        return nullptr;
-    }
-    frame->setSkewX(table->value()->x());
-    frame->setSkewY(table->value()->y());
-    return finish(frame, table);
+    return pairFrameOf<RotationSkewFrame>(entry, [](RotationSkewFrame* frame, const fb::FloatPair& value) {
+        frame->setSkewX(value.x());
+        frame->setSkewY(value.y());
+    });
 }
 
 Frame* anchorPointFrame(const fb::KeyFrameEntry* entry) {
-    const auto* table = entry->pairFrame();
-    AnchorPointFrame* frame = table && table->value() ? AnchorPointFrame::create() : nullptr;
-    if (!frame) {
-        return nullptr;
-    }
-    frame->setAnchorPoint(tessel::Vec2(table->value()->x(), table->value()->y()));
-    return finish(frame, table);
+    return pairFrameOf<AnchorPointFrame>(entry, [](AnchorPointFrame* frame, const fb::FloatPair& value) {
+        frame->setAnchorPoint(tessel::Vec2(value.x(), value.y()));
+    });
 }
 
 Frame* colorFrame(const fb::KeyFrameEntry* entry) {
@@ -335,13 +334,19 @@ ActionTimeline* ActionTimelineCache::loadAnimationActionWithContent(const std::s
     action->setTimeSpeed(1.0f);
     rapidjson::Document document;
     document.Parse(content.c_str(), content.size());
-    const auto actionMember = !document.HasParseError() && document.IsObject() ? document.FindMember("action")
-                                                                               : document.MemberEnd();
-    if (document.HasParseError() || !document.IsObject() || actionMember == document.MemberEnd() ||
-        !actionMember->value.IsObject()) {
+    // Read through a const view: the lookups then compare iterators of one kind.
+    const rapidjson::Value& rootJson = document;
+    const rapidjson::Value* actionJson = nullptr;
+    if (!document.HasParseError() && rootJson.IsObject()) {
+        const auto member = rootJson.FindMember("action");
+        if (member != rootJson.MemberEnd() && member->value.IsObject()) {
+            actionJson = &member->value;
+        }
+    }
+    if (!actionJson) {
         tessel::log("timeline: '%s' holds no JSON timeline action", fileName.c_str());
     } else {
-        const rapidjson::Value& json = actionMember->value;
+        const rapidjson::Value& json = *actionJson;
         action->setDuration(intMember(json, "duration", 0));
         const auto speed = json.FindMember("speed");
         if (speed != json.MemberEnd() && speed->value.IsNumber()) {

@@ -8,11 +8,7 @@
 namespace mosaic::timeline {
 
 AlphaFrame* AlphaFrame::create() {
-    auto* frame = new (std::nothrow) AlphaFrame();
-    if (frame) {
-        frame->autorelease();
-    }
-    return frame;
+    return autoreleased(new (std::nothrow) AlphaFrame());
 }
 
 void AlphaFrame::onEnter(Frame* nextFrame, int) {

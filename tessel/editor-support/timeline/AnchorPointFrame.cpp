@@ -7,11 +7,7 @@
 namespace mosaic::timeline {
 
 AnchorPointFrame* AnchorPointFrame::create() {
-    auto* frame = new (std::nothrow) AnchorPointFrame();
-    if (frame) {
-        frame->autorelease();
-    }
-    return frame;
+    return autoreleased(new (std::nothrow) AnchorPointFrame());
 }
 
 void AnchorPointFrame::onEnter(Frame* nextFrame, int) {

@@ -8,11 +8,7 @@
 namespace mosaic::timeline {
 
 BlendFuncFrame* BlendFuncFrame::create() {
-    auto* frame = new (std::nothrow) BlendFuncFrame();
-    if (frame) {
-        frame->autorelease();
-    }
-    return frame;
+    return autoreleased(new (std::nothrow) BlendFuncFrame());
 }
 
 void BlendFuncFrame::onEnter(Frame*, int) {

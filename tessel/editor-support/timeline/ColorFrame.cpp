@@ -8,11 +8,7 @@
 namespace mosaic::timeline {
 
 ColorFrame* ColorFrame::create() {
-    auto* frame = new (std::nothrow) ColorFrame();
-    if (frame) {
-        frame->autorelease();
-    }
-    return frame;
+    return autoreleased(new (std::nothrow) ColorFrame());
 }
 
 void ColorFrame::onEnter(Frame* nextFrame, int) {

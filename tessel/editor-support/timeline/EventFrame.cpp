@@ -12,11 +12,7 @@ EventFrame::EventFrame() {
 }
 
 EventFrame* EventFrame::create() {
-    auto* frame = new (std::nothrow) EventFrame();
-    if (frame) {
-        frame->autorelease();
-    }
-    return frame;
+    return autoreleased(new (std::nothrow) EventFrame());
 }
 
 void EventFrame::setNode(tessel::Node* node) {

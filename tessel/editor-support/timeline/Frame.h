@@ -65,6 +65,14 @@ public:
 protected:
     Frame() = default;
 
+    /// The new frame autoreleased; null when its allocation failed.
+    template <class Kind> static Kind* autoreleased(Kind* frame) {
+        if (frame) {
+            frame->autorelease();
+        }
+        return frame;
+    }
+
     unsigned int _frameIndex = 0;
     bool _tween = true;
     bool _enterWhenPassed = false;

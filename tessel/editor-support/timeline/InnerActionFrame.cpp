@@ -9,11 +9,7 @@
 namespace mosaic::timeline {
 
 InnerActionFrame* InnerActionFrame::create() {
-    auto* frame = new (std::nothrow) InnerActionFrame();
-    if (frame) {
-        frame->autorelease();
-    }
-    return frame;
+    return autoreleased(new (std::nothrow) InnerActionFrame());
 }
 
 void InnerActionFrame::onEnter(Frame*, int) {

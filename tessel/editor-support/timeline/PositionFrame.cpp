@@ -7,11 +7,7 @@
 namespace mosaic::timeline {
 
 PositionFrame* PositionFrame::create() {
-    auto* frame = new (std::nothrow) PositionFrame();
-    if (frame) {
-        frame->autorelease();
-    }
-    return frame;
+    return autoreleased(new (std::nothrow) PositionFrame());
 }
 
 void PositionFrame::onEnter(Frame* nextFrame, int) {

@@ -7,11 +7,7 @@
 namespace mosaic::timeline {
 
 RotationSkewFrame* RotationSkewFrame::create() {
-    auto* frame = new (std::nothrow) RotationSkewFrame();
-    if (frame) {
-        frame->autorelease();
-    }
-    return frame;
+    return autoreleased(new (std::nothrow) RotationSkewFrame());
 }
 
 void RotationSkewFrame::onEnter(Frame* nextFrame, int) {

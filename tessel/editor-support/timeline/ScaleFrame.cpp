@@ -7,11 +7,7 @@
 namespace mosaic::timeline {
 
 ScaleFrame* ScaleFrame::create() {
-    auto* frame = new (std::nothrow) ScaleFrame();
-    if (frame) {
-        frame->autorelease();
-    }
-    return frame;
+    return autoreleased(new (std::nothrow) ScaleFrame());
 }
 
 void ScaleFrame::onEnter(Frame* nextFrame, int) {

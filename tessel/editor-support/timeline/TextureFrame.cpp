@@ -8,11 +8,7 @@
 namespace mosaic::timeline {
 
 TextureFrame* TextureFrame::create() {
-    auto* frame = new (std::nothrow) TextureFrame();
-    if (frame) {
-        frame->autorelease();
-    }
-    return frame;
+    return autoreleased(new (std::nothrow) TextureFrame());
 }
 
 void TextureFrame::setNode(tessel::Node* node) {

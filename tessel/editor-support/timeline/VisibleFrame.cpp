@@ -7,11 +7,7 @@
 namespace mosaic::timeline {
 
 VisibleFrame* VisibleFrame::create() {
-    auto* frame = new (std::nothrow) VisibleFrame();
-    if (frame) {
-        frame->autorelease();
-    }
-    return frame;
+    return autoreleased(new (std::nothrow) VisibleFrame());
 }
 
 void VisibleFrame::onEnter(Frame*, int) {

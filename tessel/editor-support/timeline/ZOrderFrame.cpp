@@ -7,11 +7,7 @@
 namespace mosaic::timeline {
 
 ZOrderFrame* ZOrderFrame::create() {
-    auto* frame = new (std::nothrow) ZOrderFrame();
-    if (frame) {
-        frame->autorelease();
-    }
-    return frame;
+    return autoreleased(new (std::nothrow) ZOrderFrame());
 }
 
 void ZOrderFrame::onEnter(Frame*, int) {
