@@ -51,6 +51,13 @@ public:
 
     /// Reads the JSON form and registers its objects. False (logged) when the text is no JSON object.
     bool addDataFromJsonContent(const std::string& content, ArmatureLoadContext& context);
+    /// Reads the XML form and registers its objects. False (logged) when the text is no XML document
+    /// with a root element.
+    bool addDataFromXmlContent(const std::string& content, ArmatureLoadContext& context);
+    /// Reads the binary form and registers its objects. False (logged) when the bytes are no readable
+    /// binary tree whose root is an object, or when its records refer back to each other (nothing is
+    /// registered then).
+    bool addDataFromBinaryContent(const unsigned char* bytes, size_t size, ArmatureLoadContext& context);
 
     /// Brings each key frame's skews within half a turn of the next frame's, walking from the last
     /// frame back, so a tween turns the short way.
