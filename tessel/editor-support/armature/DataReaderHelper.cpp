@@ -104,6 +104,20 @@ void DataReaderHelper::applyRotationContinuity(MovementBoneData* movementBoneDat
     }
 }
 
+void DataReaderHelper::placeByDuration(MovementBoneData* movementBoneData, FrameData* frameData) {
+    frameData->frameIndex = armature_numbers::clampToInt(movementBoneData->duration);
+    movementBoneData->duration += static_cast<float>(frameData->duration);
+}
+
+void DataReaderHelper::finishTrack(MovementBoneData* movementBoneData, float dataVersion) {
+    if (dataVersion < kVersionRotationPass) {
+        applyRotationContinuity(movementBoneData);
+    }
+    if (dataVersion < kVersionDurations) {
+        appendClosingFrame(movementBoneData);
+    }
+}
+
 void DataReaderHelper::appendClosingFrame(MovementBoneData* movementBoneData) {
     if (movementBoneData->frameList.empty()) {
         return;

@@ -12,6 +12,7 @@
 
 namespace mosaic {
 
+class FrameData;
 class MovementBoneData;
 
 /// What one file's readers share while it loads.
@@ -62,6 +63,12 @@ public:
     /// Brings each key frame's skews within half a turn of the next frame's, walking from the last
     /// frame back, so a tween turns the short way.
     static void applyRotationContinuity(MovementBoneData* movementBoneData);
+    /// Places a frame just added to a track of an older file after the track's frames so far: its
+    /// index is the track's duration, which then grows by the frame's.
+    static void placeByDuration(MovementBoneData* movementBoneData, FrameData* frameData);
+    /// What a track read from a JSON or binary file still needs: the rotation pass below version 1.0,
+    /// the closing frame below 0.3.
+    static void finishTrack(MovementBoneData* movementBoneData, float dataVersion);
     /// Appends a copy of the last frame at the track's duration, so older files hold their last pose
     /// to the end. Nothing for a track without frames.
     static void appendClosingFrame(MovementBoneData* movementBoneData);

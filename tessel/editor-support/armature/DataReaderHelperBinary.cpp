@@ -361,18 +361,12 @@ private:
                     track->addFrameData(frame);
                     frame->release();
                     if (durations) {
-                        frame->frameIndex = clampToInt(track->duration);
-                        track->duration += static_cast<float>(frame->duration);
+                        DataReaderHelper::placeByDuration(track, frame);
                     }
                 }
             }
         }
-        if (_context.dataVersion < DataReaderHelper::kVersionRotationPass) {
-            DataReaderHelper::applyRotationContinuity(track);
-        }
-        if (durations) {
-            DataReaderHelper::appendClosingFrame(track);
-        }
+        DataReaderHelper::finishTrack(track, _context.dataVersion);
         return track;
     }
 

@@ -12,7 +12,6 @@
 
 #include "base/Log.h"
 #include "editor-support/armature/ArmatureDataManager.h"
-#include "editor-support/armature/ArmatureNumbers.h"
 #include "editor-support/armature/DataReaderHelper.h"
 #include "editor-support/armature/DisplayData.h"
 #include "editor-support/armature/FrameData.h"
@@ -349,17 +348,11 @@ private:
                 bone->addFrameData(frame);
                 frame->release();
                 if (durations) {
-                    frame->frameIndex = armature_numbers::clampToInt(bone->duration);
-                    bone->duration += static_cast<float>(frame->duration);
+                    DataReaderHelper::placeByDuration(bone, frame);
                 }
             }
         }
-        if (_context.dataVersion < DataReaderHelper::kVersionRotationPass) {
-            DataReaderHelper::applyRotationContinuity(bone);
-        }
-        if (durations) {
-            DataReaderHelper::appendClosingFrame(bone);
-        }
+        DataReaderHelper::finishTrack(bone, _context.dataVersion);
         return bone;
     }
 
