@@ -3,7 +3,6 @@
 // hold any value and an out-of-range conversion is undefined.
 #pragma once
 
-#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -29,7 +28,6 @@ inline int parseInt(const char* text) {
     if (!text) {
         return 0;
     }
-    errno = 0;
     const long long value = std::strtoll(text, nullptr, 10);
     if (value > INT_MAX) {
         return INT_MAX;

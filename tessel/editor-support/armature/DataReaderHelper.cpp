@@ -1,5 +1,6 @@
-// The file step shared by the forms (read once, dispatch by extension) and the two passes over key
-// frames that older files need. The JSON form itself is in DataReaderHelperJson.cpp.
+// The file step shared by the three forms (read once, dispatch by extension) and the two passes over
+// key frames that older files need. The forms themselves are in DataReaderHelperJson.cpp,
+// DataReaderHelperXml.cpp and DataReaderHelperBinary.cpp.
 #include "editor-support/armature/DataReaderHelper.h"
 
 #include <algorithm>
@@ -49,10 +50,12 @@ bool DataReaderHelper::addDataFromFile(const std::string& filePath) {
     tessel::FileUtils* files = tessel::FileUtils::getInstance();
     const std::string extension = files->getFileExtension(filePath);
     const bool isJson = extension == ".json" || extension == ".exportjson";
-    const bool isBinary = false;
-    if (!isJson) {
-        tessel::log("armature: '%s' is not read: the extension '%s' is none of .json, .exportjson",
-                    filePath.c_str(), extension.c_str());
+    const bool isXml = extension == ".xml";
+    const bool isBinary = extension == ".lyt";
+    if (!isJson && !isXml && !isBinary) {
+        tessel::log(
+            "armature: '%s' is not read: the extension '%s' is none of .json, .exportjson, .xml, .lyt",
+            filePath.c_str(), extension.c_str());
         return false;
     }
 
@@ -76,7 +79,15 @@ bool DataReaderHelper::addDataFromFile(const std::string& filePath) {
     const size_t slash = filePath.find_last_of('/');
     context.baseFilePath = slash == std::string::npos ? std::string() : filePath.substr(0, slash + 1);
 
-    const bool loaded = addDataFromJsonContent(content, context);
+    bool loaded = false;
+    if (isJson) {
+        loaded = addDataFromJsonContent(content, context);
+    } else if (isXml) {
+        loaded = addDataFromXmlContent(content, context);
+    } else {
+        loaded = addDataFromBinaryContent(reinterpret_cast<const unsigned char*>(content.data()),
+                                          content.size(), context);
+    }
     if (loaded) {
         _configFileList.push_back(filePath);
     }
@@ -90,6 +101,20 @@ void DataReaderHelper::applyRotationContinuity(MovementBoneData* movementBoneDat
         FrameData* earlier = frames.at(k - 1);
         bringWithinHalfTurn(later->skewX, earlier->skewX);
         bringWithinHalfTurn(later->skewY, earlier->skewY);
+    }
+}
+
+void DataReaderHelper::placeByDuration(MovementBoneData* movementBoneData, FrameData* frameData) {
+    frameData->frameIndex = armature_numbers::clampToInt(movementBoneData->duration);
+    movementBoneData->duration += static_cast<float>(frameData->duration);
+}
+
+void DataReaderHelper::finishTrack(MovementBoneData* movementBoneData, float dataVersion) {
+    if (dataVersion < kVersionRotationPass) {
+        applyRotationContinuity(movementBoneData);
+    }
+    if (dataVersion < kVersionDurations) {
+        appendClosingFrame(movementBoneData);
     }
 }
 

@@ -12,6 +12,7 @@
 
 namespace mosaic {
 
+class FrameData;
 class MovementBoneData;
 
 /// What one file's readers share while it loads.
@@ -51,10 +52,23 @@ public:
 
     /// Reads the JSON form and registers its objects. False (logged) when the text is no JSON object.
     bool addDataFromJsonContent(const std::string& content, ArmatureLoadContext& context);
+    /// Reads the XML form and registers its objects. False (logged) when the text is no XML document
+    /// with a root element.
+    bool addDataFromXmlContent(const std::string& content, ArmatureLoadContext& context);
+    /// Reads the binary form and registers its objects. False (logged) when the bytes are no readable
+    /// binary tree whose root is an object, or when its records refer back to each other (nothing is
+    /// registered then).
+    bool addDataFromBinaryContent(const unsigned char* bytes, size_t size, ArmatureLoadContext& context);
 
     /// Brings each key frame's skews within half a turn of the next frame's, walking from the last
     /// frame back, so a tween turns the short way.
     static void applyRotationContinuity(MovementBoneData* movementBoneData);
+    /// Places a frame just added to a track of an older file after the track's frames so far: its
+    /// index is the track's duration, which then grows by the frame's.
+    static void placeByDuration(MovementBoneData* movementBoneData, FrameData* frameData);
+    /// What a track read from a JSON or binary file still needs: the rotation pass below version 1.0,
+    /// the closing frame below 0.3.
+    static void finishTrack(MovementBoneData* movementBoneData, float dataVersion);
     /// Appends a copy of the last frame at the track's duration, so older files hold their last pose
     /// to the end. Nothing for a track without frames.
     static void appendClosingFrame(MovementBoneData* movementBoneData);

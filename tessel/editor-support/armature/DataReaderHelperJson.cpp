@@ -4,13 +4,14 @@
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>
 
+#include <climits>
+#include <cstring>
 #include <new>
 #include <string>
 #include <vector>
 
 #include "base/Log.h"
 #include "editor-support/armature/ArmatureDataManager.h"
-#include "editor-support/armature/ArmatureNumbers.h"
 #include "editor-support/armature/DataReaderHelper.h"
 #include "editor-support/armature/DisplayData.h"
 #include "editor-support/armature/FrameData.h"
@@ -37,6 +38,93 @@ const Json* arrayMember(const Json& object, const char* key) {
 std::string stringOf(const Json& object, const char* key) {
     const char* text = DictionaryHelper::getInstance()->getStringValue(object, key, nullptr);
     return text ? std::string(text) : std::string();
+}
+
+// The members of a key frame, each read once.
+enum class FrameKey {
+    X,
+    Y,
+    Z,
+    SkewX,
+    SkewY,
+    ScaleX,
+    ScaleY,
+    Color,
+    TweenEasing,
+    DisplayIndex,
+    BlendSource,
+    BlendDestination,
+    TweenFrame,
+    Event,
+    Duration,
+    FrameIndex,
+    EasingParams,
+};
+
+int frameKeyOf(const Json& name) {
+    const char* key = name.GetString();
+    const auto is = [&name, key](const char* text, size_t length) {
+        return name.GetStringLength() == length && std::memcmp(key, text, length) == 0;
+    };
+    switch (name.GetStringLength()) {
+    case 1:
+        return key[0] == 'x'   ? int(FrameKey::X)
+               : key[0] == 'y' ? int(FrameKey::Y)
+               : key[0] == 'z' ? int(FrameKey::Z)
+                               : -1;
+    case 2:
+        if (is("kX", 2))
+            return int(FrameKey::SkewX);
+        if (is("kY", 2))
+            return int(FrameKey::SkewY);
+        if (is("cX", 2))
+            return int(FrameKey::ScaleX);
+        if (is("cY", 2))
+            return int(FrameKey::ScaleY);
+        if (is("dI", 2))
+            return int(FrameKey::DisplayIndex);
+        if (is("dr", 2))
+            return int(FrameKey::Duration);
+        if (is("fi", 2))
+            return int(FrameKey::FrameIndex);
+        return -1;
+    case 3:
+        if (is("twE", 3))
+            return int(FrameKey::TweenEasing);
+        if (is("evt", 3))
+            return int(FrameKey::Event);
+        return -1;
+    case 4:
+        return is("twEP", 4) ? int(FrameKey::EasingParams) : -1;
+    case 5:
+        return is("color", 5) ? int(FrameKey::Color) : -1;
+    case 6:
+        if (is("bd_src", 6))
+            return int(FrameKey::BlendSource);
+        if (is("bd_dst", 6))
+            return int(FrameKey::BlendDestination);
+        return -1;
+    case 10:
+        return is("tweenFrame", 10) ? int(FrameKey::TweenFrame) : -1;
+    default:
+        return -1;
+    }
+}
+
+// As the dictionary helper reads them: a number or the default (null and other types included).
+float floatOf(const Json& value, float fallback) {
+    return value.IsNumber() ? static_cast<float>(value.GetDouble()) : fallback;
+}
+
+int intOf(const Json& value, int fallback) {
+    if (value.IsInt()) {
+        return value.GetInt();
+    }
+    if (!value.IsNumber()) {
+        return fallback;
+    }
+    const double number = value.GetDouble();
+    return number >= double(INT_MIN) && number <= double(INT_MAX) ? static_cast<int>(number) : fallback;
 }
 
 // The file's objects are created with one reference that the owner's container takes over.
@@ -260,50 +348,110 @@ private:
                 bone->addFrameData(frame);
                 frame->release();
                 if (durations) {
-                    frame->frameIndex = armature_numbers::clampToInt(bone->duration);
-                    bone->duration += static_cast<float>(frame->duration);
+                    DataReaderHelper::placeByDuration(bone, frame);
                 }
             }
         }
-        if (_context.dataVersion < DataReaderHelper::kVersionRotationPass) {
-            DataReaderHelper::applyRotationContinuity(bone);
-        }
-        if (durations) {
-            DataReaderHelper::appendClosingFrame(bone);
-        }
+        DataReaderHelper::finishTrack(bone, _context.dataVersion);
         return bone;
     }
 
+    // Key frames are most of a file: their members are taken in one pass rather than looked up one
+    // key at a time. The first of duplicate members counts, as a lookup would find it.
     FrameData* readFrame(const Json& json) {
         auto* frame = make<FrameData>();
         if (!frame) {
             return nullptr;
         }
-        readNode(json, frame);
-        frame->tweenEasing = _dic->getIntValue(json, "twE");
-        frame->displayIndex = _dic->getIntValue(json, "dI");
-        frame->blendFunc.src = static_cast<uint32_t>(_dic->getIntValue(json, "bd_src", 1));
-        frame->blendFunc.dst = static_cast<uint32_t>(_dic->getIntValue(json, "bd_dst", 771));
-        frame->isTween = _dic->getBooleanValue(json, "tweenFrame", true);
-        frame->event = stringOf(json, "evt");
-        if (_context.dataVersion < DataReaderHelper::kVersionDurations) {
-            frame->duration = _dic->getIntValue(json, "dr", 1);
-        } else {
-            frame->frameIndex = _dic->getIntValue(json, "fi");
+        if (!json.IsObject()) {
+            // Only an older file's colour can be read from a frame that is no object.
+            readNode(json, frame);
+            return frame;
         }
-        if (const Json* params = arrayMember(json, "twEP")) {
-            const rapidjson::SizeType count = params->Size();
-            if (count > 0) {
-                std::vector<float> values(count, 0.0f);
-                for (rapidjson::SizeType i = 0; i < count; ++i) {
-                    if ((*params)[i].IsNumber()) {
-                        values[i] = static_cast<float>((*params)[i].GetDouble());
-                    }
+        const bool durations = _context.dataVersion < DataReaderHelper::kVersionDurations;
+        uint32_t seen = 0;
+        for (const auto& member : json.GetObject()) {
+            const int key = frameKeyOf(member.name);
+            if (key < 0 || (seen & (1u << key))) {
+                continue;
+            }
+            seen |= 1u << key;
+            const Json& value = member.value;
+            switch (static_cast<FrameKey>(key)) {
+            case FrameKey::X:
+                frame->x = floatOf(value, 0.0f) * _context.contentScale;
+                break;
+            case FrameKey::Y:
+                frame->y = floatOf(value, 0.0f) * _context.contentScale;
+                break;
+            case FrameKey::Z:
+                frame->zOrder = intOf(value, 0);
+                break;
+            case FrameKey::SkewX:
+                frame->skewX = floatOf(value, 0.0f);
+                break;
+            case FrameKey::SkewY:
+                frame->skewY = floatOf(value, 0.0f);
+                break;
+            case FrameKey::ScaleX:
+                frame->scaleX = floatOf(value, 1.0f);
+                break;
+            case FrameKey::ScaleY:
+                frame->scaleY = floatOf(value, 1.0f);
+                break;
+            case FrameKey::Color:
+                if (_context.dataVersion >= DataReaderHelper::kVersionColor && value.IsObject()) {
+                    readColor(value, frame);
                 }
-                frame->setEasingParams(values.data(), static_cast<int>(count));
+                break;
+            case FrameKey::TweenEasing:
+                frame->tweenEasing = intOf(value, 0);
+                break;
+            case FrameKey::DisplayIndex:
+                frame->displayIndex = intOf(value, 0);
+                break;
+            case FrameKey::BlendSource:
+                frame->blendFunc.src = static_cast<uint32_t>(intOf(value, 1));
+                break;
+            case FrameKey::BlendDestination:
+                frame->blendFunc.dst = static_cast<uint32_t>(intOf(value, 771));
+                break;
+            case FrameKey::TweenFrame:
+                frame->isTween = value.IsNull() || value.IsTrue();
+                break;
+            case FrameKey::Event:
+                if (value.IsString()) {
+                    frame->event.assign(value.GetString(), value.GetStringLength());
+                }
+                break;
+            case FrameKey::Duration:
+                if (durations) {
+                    frame->duration = intOf(value, 1);
+                }
+                break;
+            case FrameKey::FrameIndex:
+                if (!durations) {
+                    frame->frameIndex = intOf(value, 0);
+                }
+                break;
+            case FrameKey::EasingParams:
+                readEasingParams(value, frame);
+                break;
             }
         }
         return frame;
+    }
+
+    static void readEasingParams(const Json& params, FrameData* frame) {
+        if (!params.IsArray() || params.Empty()) {
+            return;
+        }
+        const rapidjson::SizeType count = params.Size();
+        std::vector<float> values(count, 0.0f);
+        for (rapidjson::SizeType i = 0; i < count; ++i) {
+            values[i] = floatOf(params[i], 0.0f);
+        }
+        frame->setEasingParams(values.data(), static_cast<int>(count));
     }
 
     ArmatureLoadContext& _context;

@@ -13,6 +13,7 @@
 #include "editor-support/armature/DataReaderHelper.h"
 #include "editor-support/armature/SpriteFrameCacheHelper.h"
 #include "platform/FileUtils.h"
+#include "support/BinaryTreeFromJson.h"
 #include "support/LogCapture.h"
 #include "support/TesselTest.h"
 
@@ -138,6 +139,34 @@ TEST_F(ArmatureDataManagerTest, AFileThatDoesNotLoadIsLoggedAndMayBeTriedAgain) 
         EXPECT_TRUE(add(path));
         EXPECT_FLOAT_EQ(boneX("hero"), 3.0f);
         manager()->removeArmatureFileInfo(path);
+    }
+}
+
+TEST_F(ArmatureDataManagerTest, EachFormIsChosenByItsExtension) {
+    const std::string json = rigJson("hero", 4);
+    const std::vector<unsigned char> image = tessel::test::binaryTreeFromJson(
+        R"({"armature_data": [{"v": "", "version": 2.0, "name": "hero", "bone_data": [{"name": "b", "x": 4}]}]})");
+    ASSERT_FALSE(image.empty());
+    struct Row {
+        const char* file;
+        std::string content;
+    };
+    const Row rows[] = {
+        {"hero.ExportJson", json},
+        {"hero.JSON", json},
+        {"hero.Xml", R"(<skeleton><armatures><armature name="hero"><b name="b"/></armature></armatures>
+            <animations><animation name="hero"><mov name="m"><b name="b"><f x="4"/></b></mov></animation>
+            </animations></skeleton>)"},
+        {"hero.lyt", std::string(image.begin(), image.end())},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.file);
+        const std::string path = write(row.file, row.content);
+        ASSERT_TRUE(add(path));
+        ASSERT_NE(manager()->getArmatureData("hero"), nullptr);
+        ASSERT_NE(manager()->getArmatureData("hero")->getBoneData("b"), nullptr);
+        manager()->removeArmatureFileInfo(path);
+        EXPECT_EQ(manager()->getArmatureData("hero"), nullptr);
     }
 }
 

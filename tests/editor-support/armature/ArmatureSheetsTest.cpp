@@ -22,6 +22,7 @@
 #include "editor-support/armature/SpriteFrameCacheHelper.h"
 #include "platform/FileUtils.h"
 #include "renderer/TextureCache.h"
+#include "support/BinaryTreeFromJson.h"
 
 namespace mosaic {
 namespace {
@@ -127,6 +128,21 @@ TEST_F(ArmatureSheetsTest, ASheetTakesItsArchiveBeforeItsPicture) {
         ArmatureDataManager::getInstance()->removeArmatureFileInfo(rig);
         EXPECT_EQ(SpriteFrameCache::getInstance()->getSpriteFrameByName("upright.png"), nullptr);
     }
+}
+
+TEST_F(ArmatureSheetsTest, TheBinaryFormTakesEverySheetItNamesWithItsPicture) {
+    // Beside the archive, as the JSON form would prefer it; the binary form looks for nothing.
+    writeRig("binary", R"("hero.png")", true, true, true);
+    const std::vector<unsigned char> image =
+        tessel::test::binaryTreeFromJson(R"({"config_file_path": ["hero.png", "missing", "", "never.png"]})");
+    ASSERT_FALSE(image.empty());
+    const std::filesystem::path rig = folder.path() / "binary/rig.lyt";
+    ASSERT_TRUE(writeText(rig, std::string(image.begin(), image.end())));
+    ASSERT_TRUE(add(rig.string()));
+    const std::string base = (folder.path() / "binary").string() + "/";
+    EXPECT_EQ(ArmatureDataManager::getInstance()->getRelativeData(rig.string())->plistFiles,
+              (std::vector<std::string>{base + "hero.plist", base + "missing.plist"}));
+    EXPECT_TRUE(endsWith(texturePathOf("upright.png"), "binary/hero.png")) << texturePathOf("upright.png");
 }
 
 TEST_F(ArmatureSheetsTest, AParticleSystemBesideTheFileIsNoSheet) {
