@@ -22,13 +22,21 @@
 #include <string>
 #include <vector>
 
+#include "2d/Scene.h"
 #include "ArmatureBenchRig.h"
 #include "HeadlessScene.h"
+#include "base/AutoreleasePool.h"
 #include "base/Director.h"
+#include "base/PoolManager.h"
+#include "base/Scheduler.h"
+#include "editor-support/armature/Armature.h"
+#include "editor-support/armature/ArmatureAnimation.h"
+#include "editor-support/armature/ArmatureDataManager.h"
 #include "math/Mat4.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLStateCache.h"
+#include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
 #include "renderer/TexturedVertex.h"
@@ -281,6 +289,61 @@ void BM_ArmatureFloor(benchmark::State& state) {
     GLStateCache::enableVertexAttribs(0);
 }
 
+// --- The armatures -------------------------------------------------------------------------------------
+
+// The engine: 100 armatures of the rig in the director's running scene, each playing the looping
+// movement from its own frame; per frame the scheduler's update (animations, tweens, bones, skins), the
+// scene's visit with the armatures' draws, and the renderer's batching and submission.
+void BM_Armatures(benchmark::State& state) {
+    RigFiles* files = rigFiles();
+    if (files == nullptr) {
+        state.SkipWithError("no EGL context or rig files");
+        return;
+    }
+    const std::string dataFile = (files->folder / "walker.ExportJson").string();
+    if (!mosaic::ArmatureDataManager::getInstance()->addArmatureFileInfo(dataFile)) {
+        state.SkipWithError("the rig did not load");
+        return;
+    }
+    Scene* scene = bench::headlessScene();
+    for (int a = 0; a < kArmatures; ++a) {
+        mosaic::Armature* armature = mosaic::Armature::create(bench::kRigName);
+        if (armature == nullptr) {
+            state.SkipWithError("no armature");
+            return;
+        }
+        armature->setPositionXY(40.0f + float(a % 10) * 62.0f, 60.0f + float(a / 10) * 92.0f);
+        scene->addChild(armature);
+        armature->getAnimation()->play(bench::kRigMovement);
+        armature->getAnimation()->gotoAndPlay(a % bench::kRigFrames);
+    }
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    Director* director = Director::getInstance();
+    Renderer* renderer = director->getRenderer();
+    double draws = 0;
+    auto runFrame = [&] {
+        const Clock::time_point start = Clock::now();
+        renderer->clear();
+        director->getScheduler()->update(1.0f / 60.0f);
+        renderer->clearDrawStats();
+        scene->render(renderer);
+        renderer->render();
+        const Clock::time_point submitted = Clock::now();
+        glFinish();
+        draws = double(renderer->getDrawnBatches());
+        PoolManager::getInstance()->getCurrentPool()->clear();
+        return std::pair{msSince(start, submitted), msSince(start, Clock::now())};
+    };
+    std::vector<double> cpu;
+    std::vector<double> frame;
+    bench::timeFrames(state, kWarmUpFrames, runFrame, &cpu, &frame);
+    report(state, cpu, frame, draws);
+    scene->removeAllChildren();
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    mosaic::ArmatureDataManager::getInstance()->removeArmatureFileInfo(dataFile);
+}
+
+BENCHMARK(BM_Armatures)->UseManualTime()->Iterations(kTimedFrames)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ArmatureFloor)->UseManualTime()->Iterations(kTimedFrames)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -74,7 +74,11 @@ void display(Writer& w, const Display& d) {
         key(w, "skin_data");
         w.StartArray();
         w.StartObject();
-        transformKeys(w, *d.skin);
+        // The reader takes absent skin skews as 1, not 0: the editor always writes them.
+        Transform skin = *d.skin;
+        skin.skewX = skin.skewX.value_or(0.0f);
+        skin.skewY = skin.skewY.value_or(0.0f);
+        transformKeys(w, skin);
         w.EndObject();
         w.EndArray();
     }
@@ -275,11 +279,13 @@ bool SolidSheet::write(const std::filesystem::path& folder, const std::string& s
     for (const SolidFrame& f : frames) {
         for (int row = 0; row < f.height; ++row) {
             for (int column = left; column < left + f.width; ++column) {
+                const bool right = f.rightRgba != 0 && column - left >= f.width / 2;
+                const uint32_t rgba = right ? f.rightRgba : f.rgba;
                 uint8_t* p = &pixels[(size_t(row) * size_t(width) + size_t(column)) * 4];
-                p[0] = uint8_t(f.rgba >> 24);
-                p[1] = uint8_t(f.rgba >> 16);
-                p[2] = uint8_t(f.rgba >> 8);
-                p[3] = uint8_t(f.rgba);
+                p[0] = uint8_t(rgba >> 24);
+                p[1] = uint8_t(rgba >> 16);
+                p[2] = uint8_t(rgba >> 8);
+                p[3] = uint8_t(rgba);
             }
         }
         left += f.width + kGap;

@@ -161,6 +161,7 @@ struct SolidFrame {
     int width = 0;
     int height = 0;
     uint32_t rgba = 0xFFFFFFFF;
+    uint32_t rightRgba = 0; // the right half's colour when not 0, so that flips show
 };
 
 /// A sprite sheet of solid-colour frames laid out left to right with a two-pixel transparent gap, so

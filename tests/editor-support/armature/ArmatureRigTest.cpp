@@ -8,8 +8,8 @@
 #include "2d/Sprite.h"
 #include "2d/SpriteFrame.h"
 #include "2d/SpriteFrameCache.h"
-#include "2d/SpriteTestSupport.h"
 #include "ArmatureRig.h"
+#include "SpriteTestSupport.h"
 
 namespace tessel::test {
 namespace {
