@@ -7,6 +7,7 @@
 #include "2d/SpriteFrameCache.h"
 #include "base/Log.h"
 #include "base/ObjectFactory.h"
+#include "editor-support/armature/ArmatureNodeReader.h"
 #include "editor-support/mosaic/ButtonReader.h"
 #include "editor-support/mosaic/CheckBoxReader.h"
 #include "editor-support/mosaic/ComAudio.h"
@@ -93,6 +94,8 @@ const ReaderEntry kReaders[] = {
     {"ProjectNodeReader", nullptr, &LytVerifier::verifyAs<mosaic::lyt::ProjectNodeOptions>},
     {"WidgetReader", &mosaic::WidgetReader::createInstance, &LytVerifier::verifyAs<mosaic::lyt::NodeOptions>},
     {"ComAudioReader", nullptr, &LytVerifier::verifyAs<mosaic::lyt::AudioComponentOptions>},
+    {"ArmatureNodeReader", &mosaic::ArmatureNodeReader::createInstance,
+     &mosaic::ArmatureNodeReader::verifyOptions},
 };
 
 // The files being loaded, outermost first, across every loader instance: a nested file already on it

@@ -1,0 +1,63 @@
+// The sprite display of a bone: a textured quad placed by the bone's transform inside the armature and
+// the skin's own offset, scale and rotation from the armature data. The armature rebuilds the quad (in
+// armature space) and queues it itself every frame; a skin is never visited as a node child.
+#pragma once
+
+#include <string>
+
+#include "2d/Sprite.h"
+#include "editor-support/armature/BaseData.h"
+#include "math/Mat4.h"
+#include "renderer/QuadCommand.h"
+
+namespace mosaic {
+
+class Armature;
+class Bone;
+
+class Skin : public tessel::Sprite {
+public:
+    /// A skin without a frame (the white image); autoreleased, null when init fails.
+    static Skin* create();
+    /// A skin of the cached sprite frame of that name; null (logged) when the cache has no such frame.
+    static Skin* createWithSpriteFrameName(const std::string& frameName);
+
+    ~Skin() override = default;
+
+    bool initWithSpriteFrameName(const std::string& frameName) override;
+    bool initWithFile(const std::string& fileName) override;
+
+    /// Queues the quad with the blend function the armature chose, under the director's model-view
+    /// matrix (the armature's, loaded by its visit).
+    void draw(tessel::Renderer* renderer, const tessel::Mat4& transform, uint32_t flags) override;
+    /// Rebuilds the quad in armature space from the node-to-parent transform; an invisible skin becomes a
+    /// degenerate quad at the origin.
+    void updateTransform() override;
+    /// The armature's node-to-world transform after the skin's own.
+    tessel::Mat4 getNodeToWorldTransform() const override;
+
+    /// The skin's place inside its bone (position, skews in radians, scales).
+    virtual void setSkinData(const BaseData& data);
+    virtual const BaseData& getSkinData() const { return _skinData; }
+    /// Stores the bone and, when it has one, its armature.
+    virtual void setBone(Bone* bone);
+    virtual Bone* getBone() const { return _bone; }
+    /// The frame name or file name the skin was made from.
+    virtual const std::string& getDisplayName() const { return _displayName; }
+
+    /// The node's transform becomes the bone's node-to-armature transform after the skin's own.
+    void updateArmatureTransform();
+
+protected:
+    Skin() = default;
+
+private:
+    BaseData _skinData;
+    Bone* _bone = nullptr;
+    Armature* _armature = nullptr;
+    tessel::Mat4 _skinTransform;
+    std::string _displayName;
+    tessel::QuadCommand _quadCommand;
+};
+
+} // namespace mosaic
