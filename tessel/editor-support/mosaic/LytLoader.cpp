@@ -16,6 +16,7 @@
 #include "editor-support/mosaic/LayoutReader.h"
 #include "editor-support/mosaic/ListViewReader.h"
 #include "editor-support/mosaic/LoadingBarReader.h"
+#include "editor-support/mosaic/BoneNodeReader.h"
 #include "editor-support/mosaic/LytVerifier.h"
 #include "editor-support/mosaic/NodeReader.h"
 #include "editor-support/mosaic/NodeReaderProtocol.h"
@@ -30,6 +31,7 @@
 #include "editor-support/mosaic/TextBMFontReader.h"
 #include "editor-support/mosaic/TextFieldReader.h"
 #include "editor-support/mosaic/TextReader.h"
+#include "editor-support/mosaic/SkeletonNodeReader.h"
 #include "editor-support/mosaic/WidgetCallBackHandlerProtocol.h"
 #include "editor-support/mosaic/WidgetReader.h"
 #include "editor-support/mosaic/lyt_generated.h"
@@ -93,6 +95,9 @@ const ReaderEntry kReaders[] = {
     {"ProjectNodeReader", nullptr, &LytVerifier::verifyAs<mosaic::lyt::ProjectNodeOptions>},
     {"WidgetReader", &mosaic::WidgetReader::createInstance, &LytVerifier::verifyAs<mosaic::lyt::NodeOptions>},
     {"ComAudioReader", nullptr, &LytVerifier::verifyAs<mosaic::lyt::AudioComponentOptions>},
+    {"BoneNodeReader", &BoneNodeReader::createInstance, &LytVerifier::verifyAs<mosaic::lyt::BoneNodeOptions>},
+    {"SkeletonNodeReader", &SkeletonNodeReader::createInstance,
+     &LytVerifier::verifyAs<mosaic::lyt::BoneNodeOptions>},
 };
 
 // The files being loaded, outermost first, across every loader instance: a nested file already on it
