@@ -1,0 +1,208 @@
+// The layout loader's JSON path: JSON layouts written by the tests and loaded through createNode, the
+// common node options in their order, sprites, nested layouts with their folder and version put back,
+// cycles and depth limits, and texts that do not parse.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "2d/Scene.h"
+#include "2d/Sprite.h"
+#include "2d/SpriteTestSupport.h"
+#include "editor-support/mosaic/ActionTimelineData.h"
+#include "editor-support/mosaic/GUIReader.h"
+#include "editor-support/mosaic/LytLoader.h"
+#include "support/LogCapture.h"
+
+namespace tessel {
+namespace {
+
+using test::writeText;
+
+class LytLoaderJsonTest : public test::SpriteSceneTest {
+protected:
+    static void SetUpTestSuite() {
+        SpriteSceneTest::SetUpTestSuite();
+        LytLoader::getInstance();
+        mosaic::GUIReader::getInstance();
+        endFrame();
+    }
+    // Writes the text under the temporary folder and returns its path.
+    std::string layout(const std::string& name, const std::string& text) {
+        const std::string path = folder.file(name);
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        EXPECT_TRUE(writeText(path, text));
+        return path;
+    }
+    static Node* fromText(const std::string& text) {
+        return LytLoader::getInstance()->loadNodeWithContent(text);
+    }
+    static int actionTagOf(Node* node) {
+        auto* data = dynamic_cast<mosaic::timeline::ActionTimelineData*>(node->getUserObject());
+        return data ? data->getActionTag() : -1;
+    }
+};
+
+TEST_F(LytLoaderJsonTest, CommonOptionsAreAppliedWithTheirDefaultsAndLowBytes) {
+    const struct {
+        const char* name;
+        const char* options;
+        bool visible;
+        uint8_t opacity;
+        ColorRGB color;
+    } rows[] = {
+        {"no options at all: hidden", nullptr, false, 255, {255, 255, 255}},
+        {"visible true", R"({"visible": true})", true, 255, {255, 255, 255}},
+        {"visible as a number counts as false", R"({"visible": 1})", false, 255, {255, 255, 255}},
+        {"opacity 511 is 255 in its low byte",
+         R"({"visible": true, "opacity": 511})",
+         true,
+         255,
+         {255, 255, 255}},
+        {"opacity 256 is 0", R"({"visible": true, "opacity": 256})", true, 0, {255, 255, 255}},
+        {"colour bytes", R"({"visible": true, "colorR": 258, "colorG": 7})", true, 255, {2, 7, 255}},
+        {"wrong types read as defaults",
+         R"({"visible": "yes", "opacity": "x", "colorR": [1]})",
+         false,
+         255,
+         {255, 255, 255}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string text =
+            row.options
+                ? std::string(R"({"nodeTree": {"classname": "Node", "options": )") + row.options + "}}"
+                : std::string(R"({"nodeTree": {"classname": "Node"}})");
+        Node* node = fromText(text);
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(node->isVisible(), row.visible);
+        EXPECT_EQ(node->getOpacity(), row.opacity);
+        EXPECT_EQ(node->getColor(), row.color);
+        EXPECT_EQ(node->getTag(), 0);
+        EXPECT_EQ(actionTagOf(node), 0);
+    }
+}
+
+TEST_F(LytLoaderJsonTest, ATreeThroughCreateNodeKeepsGeometryTagsAndChildOrder) {
+    const std::string path = layout("screen.json", R"({"nodeTree": {"classname": "Node",
+        "options": {"x": 10, "y": -2, "scaleX": 2, "rotation": 30, "anchorPointX": 0, "width": 40,
+                    "height": 20, "ZOrder": 3, "visible": true, "tag": 9, "actionTag": 41},
+        "children": [
+            {"classname": "Node", "options": {"visible": true, "tag": 1}},
+            {"classname": "NoSuchClass", "options": {"visible": true},
+             "children": [{"classname": "Node", "options": {"tag": 99}}]},
+            {"classname": "Sprite", "options": {"visible": true, "tag": 2, "flipX": true}},
+            {"classname": "Node", "options": {"visible": true, "tag": 3}}]}})");
+    Node* root = LytLoader::createNode(path);
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->getPosition(), Vec2(10, -2));
+    EXPECT_FLOAT_EQ(root->getScaleX(), 2.0f);
+    EXPECT_FLOAT_EQ(root->getScaleY(), 1.0f);
+    EXPECT_FLOAT_EQ(root->getRotation(), 30.0f);
+    EXPECT_EQ(root->getAnchorPoint(), Vec2(0, 0.5f));
+    EXPECT_TRUE(test::sizeIs(root->getContentSize(), 40, 20));
+    EXPECT_EQ(root->getLocalZOrder(), 3);
+    EXPECT_EQ(root->getTag(), 9);
+    EXPECT_EQ(actionTagOf(root), 41);
+    // The node without a loader is left out with its subtree.
+    ASSERT_EQ(root->getChildrenCount(), 3u);
+    EXPECT_EQ(root->getChildren().at(0)->getTag(), 1);
+    auto* sprite = dynamic_cast<Sprite*>(root->getChildren().at(1));
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_TRUE(sprite->isFlippedX());
+    EXPECT_EQ(root->getChildren().at(2)->getTag(), 3);
+
+    const std::string exported = layout("screen.ExportJson", R"({"nodeTree": {"classname": "Node",
+        "options": {"visible": true, "tag": 4}}})");
+    Node* other = LytLoader::createNode(exported);
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(other->getTag(), 4);
+}
+
+TEST_F(LytLoaderJsonTest, ASpriteFindsItsImageInTheLayoutsFolder) {
+    test::SheetImage image(4, 4, test::kRed);
+    std::filesystem::create_directories(folder.file("art"));
+    ASSERT_TRUE(test::writePng(folder.file("art/red.png"), image));
+    const std::string path = layout("art/screen.json", R"({"nodeTree": {"classname": "Sprite",
+        "options": {"visible": true, "fileName": "red.png", "x": 2, "y": 2, "anchorPointX": 0,
+                    "anchorPointY": 0}}})");
+    Node* sprite = LytLoader::createNode(path);
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_TRUE(test::sizeIs(sprite->getContentSize(), 4, 4));
+    scene()->addChild(sprite);
+    renderScene();
+    EXPECT_EQ(test::pixelAt(3, 3), test::kRed);
+    EXPECT_EQ(test::pixelAt(7, 7), test::kClear);
+}
+
+TEST_F(LytLoaderJsonTest, ANestedLayoutPutsBackTheOuterFoldersAndVersion) {
+    layout("parts/inner.json", R"({"tesselVersion": "3.x", "nodeTree": {"classname": "Node",
+        "options": {"visible": true, "tag": 5}}})");
+    const std::string outer =
+        layout("outer.json", R"({"tesselVersion": "2.1", "nodeTree": {"classname": "Node",
+        "options": {"visible": true},
+        "children": [{"classname": "SubGraph", "options": {"visible": true, "tag": 8,
+                      "fileName": ")" +
+                                 folder.file("parts/inner.json") + R"("}}]}})");
+    Node* root = LytLoader::createNode(outer);
+    ASSERT_NE(root, nullptr);
+    ASSERT_EQ(root->getChildrenCount(), 1u);
+    // The sub-layout's root takes the outer file's options on top of its own.
+    EXPECT_EQ(root->getChildren().at(0)->getTag(), 8);
+    LytLoader* loader = LytLoader::getInstance();
+    const std::string outerFolder = outer.substr(0, outer.rfind('/') + 1);
+    EXPECT_EQ(loader->getJsonFolder(), outerFolder);
+    EXPECT_EQ(mosaic::GUIReader::getInstance()->getFilePath(), outerFolder);
+    EXPECT_EQ(loader->getEditorVersion(), "2.1");
+}
+
+TEST_F(LytLoaderJsonTest, ASubGraphOfAFileBeingLoadedOrTooDeepGetsAnEmptyNode) {
+    const std::string self = folder.file("self.json");
+    layout("self.json", R"({"nodeTree": {"classname": "Node", "options": {"visible": true},
+        "children": [{"classname": "SubGraph", "options": {"visible": true, "fileName": ")" +
+                            self + R"("}}]}})");
+    test::LogCapture log;
+    Node* root = LytLoader::createNode(self);
+    ASSERT_NE(root, nullptr);
+    ASSERT_EQ(root->getChildrenCount(), 1u);
+    EXPECT_EQ(root->getChildren().at(0)->getChildrenCount(), 0u);
+    EXPECT_TRUE(log.sawLineContaining("which is already loading"));
+
+    // A chain of distinct files, each nesting the next, stops at the loader's depth.
+    const int chain = LytLoader::kMaxNestedFiles + 4;
+    for (int i = 0; i < chain; ++i) {
+        const std::string next = folder.file("chain" + std::to_string(i + 1) + ".json");
+        layout("chain" + std::to_string(i) + ".json",
+               R"({"nodeTree": {"classname": "SubGraph", "options": {"visible": true, "tag": )" +
+                   std::to_string(i) + R"(, "fileName": ")" + next + R"("}}})");
+    }
+    Node* first = LytLoader::createNode(folder.file("chain0.json"));
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(log.sawLineContaining("past 16 nested files"));
+}
+
+TEST_F(LytLoaderJsonTest, TextThatDoesNotParseOrNestsTooDeeplyIsRefusedWithALogLine) {
+    test::LogCapture log;
+    EXPECT_EQ(fromText("{\"nodeTree\": {"), nullptr);
+    EXPECT_TRUE(log.sawLineContaining("does not parse"));
+    EXPECT_EQ(fromText("[1, 2]"), nullptr);
+    EXPECT_EQ(LytLoader::createNode(folder.file("missing.json")), nullptr);
+    EXPECT_TRUE(log.sawLineContaining("file missing or empty"));
+
+    // Deep arrays parse without recursion; deep node objects stop at the depth limit.
+    EXPECT_EQ(fromText(std::string(100000, '[')), nullptr);
+    std::string deep = R"({"classname": "Node", "options": {"visible": true}})";
+    for (int i = 0; i < LytLoader::kMaxJsonNodeDepth + 10; ++i) {
+        deep = R"({"classname": "Node", "options": {"visible": true}, "children": [)" + deep + "]}";
+    }
+    Node* root = fromText(R"({"nodeTree": )" + deep + "}");
+    ASSERT_NE(root, nullptr);
+    int depth = 0;
+    for (Node* node = root; node->getChildrenCount() > 0; node = node->getChildren().at(0)) {
+        ++depth;
+    }
+    EXPECT_EQ(depth, LytLoader::kMaxJsonNodeDepth);
+    EXPECT_TRUE(log.sawLineContaining("nested deeper than"));
+}
+
+} // namespace
+} // namespace tessel
