@@ -8,15 +8,30 @@
 #include "2d/Scene.h"
 #include "2d/Sprite.h"
 #include "2d/SpriteTestSupport.h"
+#include "base/ObjectFactory.h"
 #include "editor-support/mosaic/ActionTimelineData.h"
 #include "editor-support/mosaic/GUIReader.h"
 #include "editor-support/mosaic/LytLoader.h"
+#include "editor-support/mosaic/WidgetReader.h"
 #include "support/LogCapture.h"
+#include "ui/Layout.h"
 
 namespace tessel {
 namespace {
 
 using test::writeText;
+
+// A game's widget class: built through the reader of its type.
+class JsonGameWidget : public ui::Widget {
+public:
+    static Ref* make() {
+        auto* widget = new JsonGameWidget();
+        widget->init();
+        widget->autorelease();
+        return widget;
+    }
+};
+const ObjectFactory::TypeEntry s_gameWidget("JsonGameWidget", &JsonGameWidget::make);
 
 class LytLoaderJsonTest : public test::SpriteSceneTest {
 protected:
@@ -24,6 +39,7 @@ protected:
         SpriteSceneTest::SetUpTestSuite();
         LytLoader::getInstance();
         mosaic::GUIReader::getInstance();
+        mosaic::WidgetReader::getInstance();
         endFrame();
     }
     // Writes the text under the temporary folder and returns its path.
@@ -202,6 +218,40 @@ TEST_F(LytLoaderJsonTest, TextThatDoesNotParseOrNestsTooDeeplyIsRefusedWithALogL
     }
     EXPECT_EQ(depth, LytLoader::kMaxJsonNodeDepth);
     EXPECT_TRUE(log.sawLineContaining("nested deeper than"));
+}
+
+TEST_F(LytLoaderJsonTest, WidgetChildrenOfAPlainWidgetMoveByItsAnchorOffsetUnlessTheVersionIs3x) {
+    // Parent 40 x 20 anchored at its centre; the child at (1, 2).
+    const std::string widgets = R"({"classname": "Widget", "options": {"classname": "JsonGameWidget",
+        "width": 40, "height": 20, "anchorPointX": 0.5, "anchorPointY": 0.5, "visible": true, "actionTag": 6,
+        "skewX": 3},
+        "children": [{"classname": "Widget", "options": {"classname": "JsonGameWidget", "x": 1, "y": 2,
+                      "visible": true}}]})";
+    const struct {
+        const char* version;
+        Vec2 expected;
+    } rows[] = {{"", {21, 12}},
+                {R"("tesselVersion": "2.1",)", {21, 12}},
+                {R"("tesselVersion": "3.x",)", {1, 2}},
+                {R"("tesselVersion": "3.x.0",)", {21, 12}}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.version);
+        Node* root = fromText(std::string("{") + row.version + R"("nodeTree": )" + widgets + "}");
+        ASSERT_NE(dynamic_cast<JsonGameWidget*>(root), nullptr);
+        EXPECT_EQ(actionTagOf(root), 6);
+        EXPECT_FLOAT_EQ(root->getSkewX(), 3.0f);
+        ASSERT_EQ(root->getChildrenCount(), 1u);
+        EXPECT_EQ(root->getChildren().at(0)->getPosition(), row.expected);
+    }
+    // Under a layout, and for a plain node under a widget, nothing moves.
+    Node* layout = fromText(R"({"nodeTree": {"classname": "Panel", "options": {"classname": "Panel"},
+        "children": [{"classname": "Widget", "options": {"classname": "JsonGameWidget", "x": 1, "y": 2,
+                      "visible": true}}]}})");
+    ASSERT_NE(dynamic_cast<ui::Layout*>(layout), nullptr);
+    ASSERT_EQ(layout->getChildrenCount(), 1u);
+    EXPECT_EQ(layout->getChildren().at(0)->getPosition(), Vec2(1, 2));
+    // A widget entry without its class name in the options builds nothing.
+    EXPECT_EQ(fromText(R"({"nodeTree": {"classname": "Button", "options": {}}})"), nullptr);
 }
 
 } // namespace

@@ -154,6 +154,9 @@ private:
     Node* loadSprite(const rapidjson::Value& options);
     Node* loadParticle(const rapidjson::Value& options);
     Node* loadTMXTiledMap(const rapidjson::Value& options);
+    // Widgets through the widget-layout reader: a built-in class by its own reader, a game's class by
+    // the reader of its type with its custom properties.
+    Node* loadWidget(const rapidjson::Value& options);
     // Attaches a built JSON child to its node by the node's kind.
     void attachJsonChild(Node* node, Node* child);
 

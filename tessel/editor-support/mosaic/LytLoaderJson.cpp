@@ -13,10 +13,13 @@
 #include "2d/SpriteFrameCache.h"
 #include "2d/TMXTiledMap.h"
 #include "base/Log.h"
+#include "base/ObjectFactory.h"
 #include "editor-support/mosaic/ActionTimelineData.h"
 #include "editor-support/mosaic/DictionaryHelper.h"
 #include "editor-support/mosaic/GUIReader.h"
 #include "editor-support/mosaic/LytLoader.h"
+#include "editor-support/mosaic/WidgetPropertiesReader0300.h"
+#include "editor-support/mosaic/WidgetReaderProtocol.h"
 #include "platform/FileUtils.h"
 #include "ui/Layout.h"
 #include "ui/Widget.h"
@@ -76,6 +79,9 @@ void LytLoader::init() {
     _nodeLoaders.emplace("Sprite", node(&LytLoader::loadSprite));
     _nodeLoaders.emplace("Particle", node(&LytLoader::loadParticle));
     _nodeLoaders.emplace("TMXTiledMap", node(&LytLoader::loadTMXTiledMap));
+    for (const char* widgetClass : kBuiltInWidgetClasses) {
+        _nodeLoaders.emplace(widgetClass, node(&LytLoader::loadWidget));
+    }
 }
 
 bool LytLoader::isBuiltInWidgetClass(const std::string& name) {
@@ -336,6 +342,60 @@ Node* LytLoader::loadParticle(const rapidjson::Value& options) {
     particles->setTotalParticles(dic->getIntValue(options, "particleNum"));
     applyNodeProperties(particles, options);
     return particles;
+}
+
+Node* LytLoader::loadWidget(const rapidjson::Value& options) {
+    DictionaryHelper* dic = DictionaryHelper::getInstance();
+    const char* name = dic->getStringValue(options, "classname");
+    if (name == nullptr) {
+        return nullptr;
+    }
+    const std::string className = name;
+    mosaic::WidgetPropertiesReader0300 guiReader;
+    ObjectFactory* factory = ObjectFactory::getInstance();
+    ui::Widget* widget = nullptr;
+    if (isBuiltInWidgetClass(className)) {
+        const std::string widgetClass = mapLegacyClassName(className);
+        widget = dynamic_cast<ui::Widget*>(factory->createObject(widgetClass));
+        auto* reader =
+            dynamic_cast<mosaic::WidgetReaderProtocol*>(factory->createObject(widgetClass + "Reader"));
+        if (widget && reader) {
+            guiReader.applyWidgetPropsFromJson(reader, widget, options);
+        }
+    } else if (dynamic_cast<ui::Widget*>(factory->createObject(className)) != nullptr) {
+        // The first object only tells that the name is a widget class; it goes with the pool.
+        widget = dynamic_cast<ui::Widget*>(factory->createObject(className));
+        auto* reader = mosaic::WidgetPropertiesReader::createReaderByName(
+            mosaic::WidgetPropertiesReader::getReaderNameForWidget(widget));
+        if (widget && reader) {
+            guiReader.applyWidgetPropsFromJson(reader, widget, options);
+            rapidjson::Document custom;
+            custom.Parse<rapidjson::kParseIterativeFlag>(stringOf(options, "customProperty").c_str());
+            guiReader.applyCustomPropsFromJson(className, widget, custom);
+        }
+    }
+    if (widget == nullptr) {
+        return nullptr;
+    }
+    const float rotationSkewX = dic->getFloatValue(options, "rotationSkewX");
+    const float rotationSkewY = dic->getFloatValue(options, "rotationSkewY");
+    const float skewX = dic->getFloatValue(options, "skewX");
+    const float skewY = dic->getFloatValue(options, "skewY");
+    if (rotationSkewX != 0.0f) {
+        widget->setRotationSkewX(rotationSkewX);
+    }
+    if (rotationSkewY != 0.0f) {
+        widget->setRotationSkewY(rotationSkewY);
+    }
+    if (skewX != 0.0f) {
+        widget->setSkewX(skewX);
+    }
+    if (skewY != 0.0f) {
+        widget->setSkewY(skewY);
+    }
+    widget->setUserObject(
+        mosaic::timeline::ActionTimelineData::create(dic->getIntValue(options, "actionTag")));
+    return widget;
 }
 
 Node* LytLoader::loadTMXTiledMap(const rapidjson::Value& options) {
