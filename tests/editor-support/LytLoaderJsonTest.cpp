@@ -13,6 +13,8 @@
 #include "editor-support/mosaic/GUIReader.h"
 #include "editor-support/mosaic/LytLoader.h"
 #include "editor-support/mosaic/WidgetReader.h"
+#include "editor-support/timeline/ActionTimeline.h"
+#include "editor-support/timeline/ActionTimelineCache.h"
 #include "support/LogCapture.h"
 #include "ui/Layout.h"
 
@@ -42,9 +44,22 @@ protected:
         mosaic::WidgetReader::getInstance();
         endFrame();
     }
+    // Every JSON load hands its file's timeline to the cache, which keeps it for the run: drop those of
+    // this test's files.
+    void TearDown() override {
+        for (const std::string& path : _paths) {
+            mosaic::timeline::ActionTimelineCache::getInstance()->removeAction(path);
+        }
+        SpriteSceneTest::TearDown();
+    }
+    // A file name of the temporary folder whose timeline the test may leave in the cache.
+    std::string path(const std::string& name) {
+        _paths.push_back(folder.file(name));
+        return _paths.back();
+    }
     // Writes the text under the temporary folder and returns its path.
     std::string layout(const std::string& name, const std::string& text) {
-        const std::string path = folder.file(name);
+        const std::string path = this->path(name);
         std::filesystem::create_directories(std::filesystem::path(path).parent_path());
         EXPECT_TRUE(writeText(path, text));
         return path;
@@ -52,6 +67,8 @@ protected:
     static Node* fromText(const std::string& text) {
         return LytLoader::getInstance()->loadNodeWithContent(text);
     }
+    std::vector<std::string> _paths;
+
     static int actionTagOf(Node* node) {
         auto* data = dynamic_cast<mosaic::timeline::ActionTimelineData*>(node->getUserObject());
         return data ? data->getActionTag() : -1;
@@ -201,7 +218,7 @@ TEST_F(LytLoaderJsonTest, TextThatDoesNotParseOrNestsTooDeeplyIsRefusedWithALogL
     EXPECT_EQ(fromText("{\"nodeTree\": {"), nullptr);
     EXPECT_TRUE(log.sawLineContaining("does not parse"));
     EXPECT_EQ(fromText("[1, 2]"), nullptr);
-    EXPECT_EQ(LytLoader::createNode(folder.file("missing.json")), nullptr);
+    EXPECT_EQ(LytLoader::createNode(path("missing.json")), nullptr);
     EXPECT_TRUE(log.sawLineContaining("file missing or empty"));
 
     // Deep arrays parse without recursion; deep node objects stop at the depth limit.
@@ -252,6 +269,19 @@ TEST_F(LytLoaderJsonTest, WidgetChildrenOfAPlainWidgetMoveByItsAnchorOffsetUnles
     EXPECT_EQ(layout->getChildren().at(0)->getPosition(), Vec2(1, 2));
     // A widget entry without its class name in the options builds nothing.
     EXPECT_EQ(fromText(R"({"nodeTree": {"classname": "Button", "options": {}}})"), nullptr);
+}
+
+TEST_F(LytLoaderJsonTest, TheFilesTimelineIsHandedToTheCacheUnderItsName) {
+    const std::string file = layout("animated.json", R"({"nodeTree": {"classname": "Node",
+        "options": {"visible": true}}, "action": {"duration": 12, "speed": 0.5, "timelines": []}})");
+    ASSERT_NE(LytLoader::createNode(file), nullptr);
+    // Gone from the disk: the cache answers from what the layout load gave it.
+    std::filesystem::remove(file);
+    mosaic::timeline::ActionTimeline* action =
+        mosaic::timeline::ActionTimelineCache::getInstance()->createActionFromJson(file);
+    ASSERT_NE(action, nullptr);
+    EXPECT_EQ(action->getDuration(), 12);
+    EXPECT_FLOAT_EQ(action->getTimeSpeed(), 0.5f);
 }
 
 } // namespace

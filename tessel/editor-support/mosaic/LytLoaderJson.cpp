@@ -20,6 +20,7 @@
 #include "editor-support/mosaic/LytLoader.h"
 #include "editor-support/mosaic/WidgetPropertiesReader0300.h"
 #include "editor-support/mosaic/WidgetReaderProtocol.h"
+#include "editor-support/timeline/ActionTimelineCache.h"
 #include "platform/FileUtils.h"
 #include "ui/Layout.h"
 #include "ui/Widget.h"
@@ -114,12 +115,17 @@ Node* LytLoader::loadNodeWithFile(const std::string& fileName) {
         return nullptr;
     }
     const std::string content = files->getStringFromFile(fileName);
+    Node* root = nullptr;
     if (content.empty()) {
         log("lyt: JSON layout '%s': file missing or empty", fileName.c_str());
-        return nullptr;
+    } else {
+        const LoadingFile loading(fullPath.empty() ? fileName : fullPath);
+        root = loadNodeWithContent(content);
     }
-    const LoadingFile loading(fullPath.empty() ? fileName : fullPath);
-    return loadNodeWithContent(content);
+    // The file's timeline is kept for the screen's createActionFromJson of the same name, also when the
+    // text is empty.
+    mosaic::timeline::ActionTimelineCache::getInstance()->loadAnimationActionWithContent(fileName, content);
+    return root;
 }
 
 Node* LytLoader::loadNodeWithContent(const std::string& content) {
