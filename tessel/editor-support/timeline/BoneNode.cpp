@@ -22,12 +22,6 @@ using tessel::Node;
 
 namespace {
 
-tessel::Vec3 toView(const tessel::Mat4& modelView, const tessel::Vec2& corner, float z) {
-    tessel::Vec4 point(corner.x, corner.y, z, 1.0f);
-    modelView.transformVector(&point);
-    return tessel::Vec3(point.x / point.w, point.y / point.w, point.z / point.w);
-}
-
 // The bone and the bones below it that join or leave a skeleton with it: the walk stops at a nested
 // skeleton, which keeps itself and its own bones (re-rooting them would leave the nested skeleton
 // indexing nothing and rebuilding its drawing list from stale flags).
@@ -383,9 +377,16 @@ void BoneNode::draw(tessel::Renderer* renderer, const tessel::Mat4& transform, u
     }
 }
 
-void BoneNode::onDraw(const tessel::Mat4& transform, uint32_t) {
+tessel::Vec3 BoneNode::toView(const tessel::Mat4& modelView, const tessel::Vec2& corner, float z) {
+    tessel::Vec4 point(corner.x, corner.y, z, 1.0f);
+    modelView.transformVector(&point);
+    return tessel::Vec3(point.x / point.w, point.y / point.w, point.z / point.w);
+}
+
+bool BoneNode::useShapeArrays(const tessel::Mat4& transform, const tessel::Vec3* viewVertices,
+                              const tessel::ColorRGBAF* colors) {
     if (_glProgramState == nullptr) {
-        return;
+        return false;
     }
     tessel::GLProgram* program = _glProgramState->getGLProgram();
     program->use();
@@ -394,10 +395,17 @@ void BoneNode::onDraw(const tessel::Mat4& transform, uint32_t) {
                                               (1u << tessel::GLProgram::VERTEX_ATTRIB_COLOR));
     TS_GL_CHECK(glBindBuffer(GL_ARRAY_BUFFER, 0));
     TS_GL_CHECK(glVertexAttribPointer(tessel::GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, 0,
-                                      _shapeViewVertices));
-    TS_GL_CHECK(glVertexAttribPointer(tessel::GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_FLOAT, GL_FALSE, 0,
-                                      _shapeColors));
+                                      viewVertices));
+    TS_GL_CHECK(
+        glVertexAttribPointer(tessel::GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_FLOAT, GL_FALSE, 0, colors));
     tessel::GLStateCache::blendFunc(_blendFunc.src, _blendFunc.dst);
+    return true;
+}
+
+void BoneNode::onDraw(const tessel::Mat4& transform, uint32_t) {
+    if (!useShapeArrays(transform, _shapeViewVertices, _shapeColors)) {
+        return;
+    }
     TS_GL_CHECK(glDrawArrays(GL_TRIANGLE_FAN, 0, 4));
     tessel::Renderer* renderer = _director->getRenderer();
     renderer->addDrawnBatches(1);

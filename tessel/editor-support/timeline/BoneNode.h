@@ -111,6 +111,13 @@ protected:
     virtual void onDraw(const tessel::Mat4& transform, uint32_t flags);
     /// Marks the transform changed so that the next visit recomputes the model-view matrix.
     void markShapeChanged();
+    /// Sets up the shared drawing of debug shapes from client-side arrays (no array buffer bound): the
+    /// node's program with its uniforms from the transform, view-space positions (3 floats) and colours
+    /// (4 floats), the blend function. False when the node has no program state.
+    bool useShapeArrays(const tessel::Mat4& transform, const tessel::Vec3* viewVertices,
+                        const tessel::ColorRGBAF* colors);
+    /// A corner in node space (at depth z) in view space, divided by w.
+    static tessel::Vec3 toView(const tessel::Mat4& modelView, const tessel::Vec2& corner, float z);
     /// Sets the owning skeleton's rebuild and re-sort flags.
     void markSkeletonBonesDirty();
 

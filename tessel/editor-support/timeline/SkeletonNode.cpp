@@ -7,11 +7,9 @@
 
 #include "base/Director.h"
 #include "math/AffineTransform.h"
-#include "math/Vec4.h"
 #include "platform/GLCheck.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
-#include "renderer/GLStateCache.h"
 #include "renderer/Renderer.h"
 
 namespace mosaic::timeline {
@@ -176,20 +174,9 @@ void SkeletonNode::batchDrawAllSubBones(const tessel::Mat4& transform) {
     for (BoneNode* bone : _orderedBones) {
         batchBoneDrawToSkeleton(bone, this);
     }
-    if (_glProgramState == nullptr) {
+    if (!useShapeArrays(transform, _batchedVertices.data(), _batchedColors.data())) {
         return;
     }
-    tessel::GLProgram* program = _glProgramState->getGLProgram();
-    program->use();
-    program->setUniformsForBuiltins(transform);
-    tessel::GLStateCache::enableVertexAttribs((1u << tessel::GLProgram::VERTEX_ATTRIB_POSITION) |
-                                              (1u << tessel::GLProgram::VERTEX_ATTRIB_COLOR));
-    TS_GL_CHECK(glBindBuffer(GL_ARRAY_BUFFER, 0));
-    TS_GL_CHECK(glVertexAttribPointer(tessel::GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, 0,
-                                      _batchedVertices.data()));
-    TS_GL_CHECK(glVertexAttribPointer(tessel::GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_FLOAT, GL_FALSE, 0,
-                                      _batchedColors.data()));
-    tessel::GLStateCache::blendFunc(_blendFunc.src, _blendFunc.dst);
     for (int offset = 0; offset < _batchedVertexCount; offset += 4) {
         TS_GL_CHECK(glDrawArrays(GL_TRIANGLE_FAN, offset, 4));
     }
@@ -225,27 +212,14 @@ void SkeletonNode::draw(tessel::Renderer* renderer, const tessel::Mat4& transfor
     _customCommand.func = [this, transform, flags]() { onDraw(transform, flags); };
     renderer->addCommand(&_customCommand);
     for (int i = 0; i < 8; ++i) {
-        tessel::Vec4 point(_crossVertices[i].x, _crossVertices[i].y, _positionZ, 1.0f);
-        _modelViewTransform.transformVector(&point);
-        _crossViewVertices[i] = tessel::Vec3(point.x / point.w, point.y / point.w, point.z / point.w);
+        _crossViewVertices[i] = toView(_modelViewTransform, _crossVertices[i], _positionZ);
     }
 }
 
 void SkeletonNode::onDraw(const tessel::Mat4& transform, uint32_t) {
-    if (_glProgramState == nullptr) {
+    if (!useShapeArrays(transform, _crossViewVertices, _crossColors)) {
         return;
     }
-    tessel::GLProgram* program = _glProgramState->getGLProgram();
-    program->use();
-    program->setUniformsForBuiltins(transform);
-    tessel::GLStateCache::enableVertexAttribs((1u << tessel::GLProgram::VERTEX_ATTRIB_POSITION) |
-                                              (1u << tessel::GLProgram::VERTEX_ATTRIB_COLOR));
-    TS_GL_CHECK(glBindBuffer(GL_ARRAY_BUFFER, 0));
-    TS_GL_CHECK(glVertexAttribPointer(tessel::GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, 0,
-                                      _crossViewVertices));
-    TS_GL_CHECK(glVertexAttribPointer(tessel::GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_FLOAT, GL_FALSE, 0,
-                                      _crossColors));
-    tessel::GLStateCache::blendFunc(_blendFunc.src, _blendFunc.dst);
     TS_GL_CHECK(glDrawArrays(GL_TRIANGLE_STRIP, 0, 4));
     TS_GL_CHECK(glDrawArrays(GL_TRIANGLE_STRIP, 4, 4));
     tessel::Renderer* renderer = _director->getRenderer();
