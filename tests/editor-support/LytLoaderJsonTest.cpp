@@ -42,6 +42,8 @@ protected:
         LytLoader::getInstance();
         mosaic::GUIReader::getInstance();
         mosaic::WidgetReader::getInstance();
+        // The readers are singletons made on first use.
+        ObjectFactory::getInstance()->createObject("LayoutReader");
         endFrame();
     }
     // Every JSON load hands its file's timeline to the cache, which keeps it for the run: drop those of

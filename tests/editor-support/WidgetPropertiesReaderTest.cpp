@@ -62,6 +62,7 @@ protected:
         GUIReader::getInstance();
         ActionManagerEx::getInstance();
         WidgetPropertiesReader::createReaderByName("WidgetReader");
+        WidgetPropertiesReader::createReaderByName("LayoutReader");
         Widget::create();
         endFrame();
     }
