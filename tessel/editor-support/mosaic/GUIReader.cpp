@@ -2,11 +2,78 @@
 
 #include <new>
 
+#include "base/ObjectFactory.h"
+#include "ui/Button.h"
+#include "ui/CheckBox.h"
+#include "ui/ImageView.h"
+#include "ui/Layout.h"
+#include "ui/LoadingBar.h"
+#include "ui/Slider.h"
+#include "ui/Text.h"
+#include "ui/TextAtlas.h"
+#include "ui/TextBMFont.h"
+#include "ui/TextField.h"
+
 namespace mosaic {
+
+namespace {
+
+template <class Widget> tessel::Ref* makeWidget() {
+    return Widget::create();
+}
+
+struct WidgetClass {
+    const char* name;
+    tessel::ObjectFactory::Instance create;
+};
+
+// The widget classes documents name, in registration order.
+const WidgetClass kWidgetClasses[] = {
+    {"Button", &makeWidget<tessel::ui::Button>},         {"CheckBox", &makeWidget<tessel::ui::CheckBox>},
+    {"ImageView", &makeWidget<tessel::ui::ImageView>},   {"Text", &makeWidget<tessel::ui::Text>},
+    {"TextAtlas", &makeWidget<tessel::ui::TextAtlas>},   {"TextBMFont", &makeWidget<tessel::ui::TextBMFont>},
+    {"LoadingBar", &makeWidget<tessel::ui::LoadingBar>}, {"Slider", &makeWidget<tessel::ui::Slider>},
+    {"TextField", &makeWidget<tessel::ui::TextField>},   {"Layout", &makeWidget<tessel::ui::Layout>},
+};
+
+} // namespace
 
 GUIReader* GUIReader::getInstance() {
     static GUIReader* s_instance = new (std::nothrow) GUIReader();
     return s_instance;
+}
+
+GUIReader::GUIReader() {
+    // Whatever the link order of the static registrations, the names documents use resolve once the
+    // reader exists; a name already registered keeps its entry.
+    tessel::ObjectFactory* factory = tessel::ObjectFactory::getInstance();
+    for (const WidgetClass& widgetClass : kWidgetClasses) {
+        factory->registerType(tessel::ObjectFactory::TypeEntry(widgetClass.name, widgetClass.create));
+    }
+}
+
+void GUIReader::storeDesignSize(const std::string& fileName, const tessel::Size& size) {
+    _designSizes[fileName + "width"] = tessel::Value(size.width);
+    _designSizes[fileName + "height"] = tessel::Value(size.height);
+}
+
+tessel::Size GUIReader::getDesignSize(const std::string& fileName) const {
+    const auto width = _designSizes.find(fileName + "width");
+    const auto height = _designSizes.find(fileName + "height");
+    return tessel::Size(width == _designSizes.end() ? 0.0f : width->second.asFloat(),
+                        height == _designSizes.end() ? 0.0f : height->second.asFloat());
+}
+
+bool GUIReader::findCustomHandler(const std::string& className, tessel::Ref** outObject,
+                                  CustomPropertyHandler* outMethod) const {
+    const auto object = _customHandlerObjects.find(className);
+    const auto method = _customHandlerMethods.find(className);
+    if (object == _customHandlerObjects.end() || method == _customHandlerMethods.end()) {
+        return false;
+    }
+    *outObject = object->second;
+    *outMethod = method->second;
+    return true;
 }
 
 } // namespace mosaic

@@ -17,6 +17,7 @@
 #include "editor-support/mosaic/LayoutReader.h"
 #include "editor-support/mosaic/ListViewReader.h"
 #include "editor-support/mosaic/LoadingBarReader.h"
+#include "editor-support/mosaic/BoneNodeReader.h"
 #include "editor-support/mosaic/LytVerifier.h"
 #include "editor-support/mosaic/NodeReader.h"
 #include "editor-support/mosaic/NodeReaderProtocol.h"
@@ -31,6 +32,7 @@
 #include "editor-support/mosaic/TextBMFontReader.h"
 #include "editor-support/mosaic/TextFieldReader.h"
 #include "editor-support/mosaic/TextReader.h"
+#include "editor-support/mosaic/SkeletonNodeReader.h"
 #include "editor-support/mosaic/WidgetCallBackHandlerProtocol.h"
 #include "editor-support/mosaic/WidgetReader.h"
 #include "editor-support/mosaic/lyt_generated.h"
@@ -96,33 +98,41 @@ const ReaderEntry kReaders[] = {
     {"ComAudioReader", nullptr, &LytVerifier::verifyAs<mosaic::lyt::AudioComponentOptions>},
     {"ArmatureNodeReader", &mosaic::ArmatureNodeReader::createInstance,
      &mosaic::ArmatureNodeReader::verifyOptions},
+    {"BoneNodeReader", &BoneNodeReader::createInstance, &LytVerifier::verifyAs<mosaic::lyt::BoneNodeOptions>},
+    {"SkeletonNodeReader", &SkeletonNodeReader::createInstance,
+     &LytVerifier::verifyAs<mosaic::lyt::BoneNodeOptions>},
 };
-
-// The files being loaded, outermost first, across every loader instance: a nested file already on it
-// would load forever.
-std::vector<std::string>& loadingFiles() {
-    static std::vector<std::string> s_files;
-    return s_files;
-}
-
-class LoadingFile {
-public:
-    explicit LoadingFile(const std::string& name) { loadingFiles().push_back(name); }
-    ~LoadingFile() { loadingFiles().pop_back(); }
-    LoadingFile(const LoadingFile&) = delete;
-    LoadingFile& operator=(const LoadingFile&) = delete;
-};
-
-const std::string& currentFile() {
-    static const std::string s_none = "(no file)";
-    return loadingFiles().empty() ? s_none : loadingFiles().back();
-}
 
 std::string textOf(const flatbuffers::String* text) {
     return text ? text->str() : std::string();
 }
 
 } // namespace
+
+std::vector<std::string>& LytLoader::loadingFiles() {
+    static std::vector<std::string> s_files;
+    return s_files;
+}
+
+const std::string& LytLoader::currentFile() {
+    static const std::string s_none = "(no file)";
+    return loadingFiles().empty() ? s_none : loadingFiles().back();
+}
+
+bool LytLoader::mayNest(const std::string& fullPath, const std::string& fileName) {
+    const std::vector<std::string>& loading = loadingFiles();
+    if (std::find(loading.begin(), loading.end(), fullPath) != loading.end()) {
+        log("lyt: '%s' nests '%s', which is already loading; an empty node stands in its place",
+            currentFile().c_str(), fileName.c_str());
+        return false;
+    }
+    if (loading.size() >= static_cast<size_t>(kMaxNestedFiles)) {
+        log("lyt: '%s' nests '%s' past %d nested files; an empty node stands in its place",
+            currentFile().c_str(), fileName.c_str(), kMaxNestedFiles);
+        return false;
+    }
+    return true;
+}
 
 LytLoader* LytLoader::getInstance() {
     static LytLoader* s_instance = new LytLoader();
@@ -131,6 +141,7 @@ LytLoader* LytLoader::getInstance() {
 
 LytLoader::LytLoader() {
     registerEngineReaders();
+    init();
 }
 
 LytLoader::~LytLoader() = default;
@@ -150,6 +161,9 @@ Node* LytLoader::createNode(const std::string& fileName) {
     const std::string extension = dot == std::string::npos ? fileName : fileName.substr(dot + 1);
     if (extension == "lyt") {
         return getInstance()->createNodeWithFlatBuffersFile(fileName);
+    }
+    if (extension == "json" || extension == "ExportJson") {
+        return getInstance()->createNodeFromJson(fileName);
     }
     log("lyt: '%s' is not a layout file this loader reads (extension '%s')", fileName.c_str(),
         extension.c_str());
@@ -314,14 +328,7 @@ Node* LytLoader::loadProjectNode(const mosaic::lyt::NodeTree* nodeTree, const No
             fileName.c_str());
     } else if (!fileName.empty()) {
         const std::string fullPath = files->fullPathForFilename(fileName);
-        const std::vector<std::string>& loading = loadingFiles();
-        if (std::find(loading.begin(), loading.end(), fullPath) != loading.end()) {
-            log("lyt: '%s' nests '%s', which is already loading; an empty node stands in its place",
-                currentFile().c_str(), fileName.c_str());
-        } else if (loading.size() >= static_cast<size_t>(kMaxNestedFiles)) {
-            log("lyt: '%s' nests '%s' past %d nested files; an empty node stands in its place",
-                currentFile().c_str(), fileName.c_str(), kMaxNestedFiles);
-        } else {
+        if (mayNest(fullPath, fileName)) {
             const Data bytes = files->getDataFromFile(fileName);
             if (bytes.isNull()) {
                 log("lyt: '%s': nested file '%s' is empty", currentFile().c_str(), fileName.c_str());

@@ -5,6 +5,10 @@
 
 #include <functional>
 #include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <rapidjson/document.h>
 
 #include "base/Data.h"
 #include "base/RefVector.h"
@@ -15,6 +19,7 @@ struct NodeTree;
 
 namespace tessel {
 
+class Component;
 class Node;
 namespace ui {
 class Widget;
@@ -25,8 +30,15 @@ public:
     /// Called once for every child node a walk builds (not for the root of a file); may be empty.
     using NodeLoadCallback = std::function<void(Node*)>;
 
+    /// Builds one node of a JSON layout from its options object (a null value when it has none).
+    using NodeLoader = std::function<Node*(const rapidjson::Value& options)>;
+    /// Builds one component of a JSON layout from its component object.
+    using ComponentLoader = std::function<Component*(const rapidjson::Value& component)>;
+
     /// Nested layout files deeper than this are not loaded: an empty node stands in their place.
     static constexpr int kMaxNestedFiles = 16;
+    /// Node objects of a JSON layout nested deeper than this are left out (as lyt files limit theirs).
+    static constexpr int kMaxJsonNodeDepth = 64;
 
     /// The shared loader, made on first use and kept for the whole run. Main thread only.
     static LytLoader* getInstance();
@@ -38,7 +50,8 @@ public:
     ~LytLoader();
 
     /// The root of the layout named by fileName on the shared loader, chosen by the text after the last
-    /// '.': "lyt" is read here; anything else gives null with a log line.
+    /// '.': "lyt" and the JSON layouts ("json", "ExportJson") are read; anything else gives null with a
+    /// log line.
     static Node* createNode(const std::string& fileName);
     /// Loads a layout file on this loader. Null (logged with the file and the reason) when the file is
     /// missing, empty, fails verification or yields no root.
@@ -70,6 +83,35 @@ public:
     /// The class name with the editor's old widget names replaced ("Panel" is "Layout", ...).
     static std::string mapLegacyClassName(const std::string& name);
 
+    // --- JSON layouts -----------------------------------------------------------------------------------
+
+    /// Fills the node and component loader tables; an entry already present is kept.
+    void init();
+    /// Loads a JSON layout: the file's folder becomes the folder of its resources (restored when the
+    /// load was nested in another JSON load). Null when the file is missing, does not parse or yields no
+    /// root node.
+    Node* createNodeFromJson(const std::string& fileName);
+    /// Reads the file and builds its nodes; the file is on the loading list meanwhile.
+    Node* loadNodeWithFile(const std::string& fileName);
+    /// Builds the nodes of a JSON layout text; null (logged) when it does not parse.
+    Node* loadNodeWithContent(const std::string& content);
+    /// One node object with its components and children; null when its class has no loader.
+    Node* loadNode(const rapidjson::Value& json);
+    /// One component object; null when its type has no loader.
+    Component* loadComponent(const rapidjson::Value& json);
+    /// The options every JSON node shares, in their fixed order. A node without "visible" is hidden.
+    void applyNodeProperties(Node* node, const rapidjson::Value& options);
+    /// The 18 class names that JSON layouts build as widgets.
+    static bool isBuiltInWidgetClass(const std::string& name);
+
+    const std::unordered_map<std::string, NodeLoader>& getNodeLoaders() const { return _nodeLoaders; }
+    const std::unordered_map<std::string, ComponentLoader>& getComponentLoaders() const {
+        return _componentLoaders;
+    }
+    /// The folder of the JSON layout being loaded (with its '/'), and its "tesselVersion".
+    const std::string& getJsonFolder() const { return _jsonFolder; }
+    const std::string& getEditorVersion() const { return _editorVersion; }
+
     LytLoader(const LytLoader&) = delete;
     LytLoader& operator=(const LytLoader&) = delete;
 
@@ -90,8 +132,40 @@ private:
     // Drops the handlers listed after the first depth entries.
     void restoreCallbackHandlers(size_t depth);
 
+    // The files being loaded, outermost first, across every loader and both file kinds: a nested file
+    // already on it would load forever.
+    static std::vector<std::string>& loadingFiles();
+    // The innermost file being loaded, for log lines.
+    static const std::string& currentFile();
+    class LoadingFile {
+    public:
+        explicit LoadingFile(const std::string& name) { loadingFiles().push_back(name); }
+        ~LoadingFile() { loadingFiles().pop_back(); }
+        LoadingFile(const LoadingFile&) = delete;
+        LoadingFile& operator=(const LoadingFile&) = delete;
+    };
+    // Whether a nested file may be loaded now; logs why not (already loading, or too deep).
+    static bool mayNest(const std::string& fullPath, const std::string& fileName);
+
+    Node* loadNodeAtDepth(const rapidjson::Value& json, int depth);
+    // The loaders of the JSON tables.
+    Node* loadPlainNode(const rapidjson::Value& options);
+    Node* loadSubGraph(const rapidjson::Value& options);
+    Node* loadSprite(const rapidjson::Value& options);
+    Node* loadParticle(const rapidjson::Value& options);
+    Node* loadTMXTiledMap(const rapidjson::Value& options);
+    // Widgets through the widget-layout reader: a built-in class by its own reader, a game's class by
+    // the reader of its type with its custom properties.
+    Node* loadWidget(const rapidjson::Value& options);
+    // Attaches a built JSON child to its node by the node's kind.
+    void attachJsonChild(Node* node, Node* child);
+
     RefVector<Node*> _callbackHandlers;
     Node* _currentCallbackHandler = nullptr; // the last of _callbackHandlers; not retained again
+    std::unordered_map<std::string, NodeLoader> _nodeLoaders;
+    std::unordered_map<std::string, ComponentLoader> _componentLoaders;
+    std::string _jsonFolder;
+    std::string _editorVersion;
 };
 
 } // namespace tessel

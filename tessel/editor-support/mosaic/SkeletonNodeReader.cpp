@@ -1,0 +1,20 @@
+#include "editor-support/mosaic/SkeletonNodeReader.h"
+
+#include "base/ObjectFactory.h"
+#include "editor-support/timeline/SkeletonNode.h"
+
+namespace {
+const tessel::ObjectFactory::TypeEntry s_typeEntry("SkeletonNodeReader", &SkeletonNodeReader::createInstance);
+} // namespace
+
+SkeletonNodeReader* SkeletonNodeReader::getInstance() {
+    return mosaic::readerSingleton<SkeletonNodeReader>();
+}
+
+tessel::Ref* SkeletonNodeReader::createInstance() {
+    return getInstance();
+}
+
+tessel::Node* SkeletonNodeReader::createNodeWithFlatBuffers(const flatbuffers::Table* options) {
+    return applyOptions(mosaic::timeline::SkeletonNode::create(), options);
+}
