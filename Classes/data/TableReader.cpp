@@ -8,7 +8,6 @@
 #include <limits>
 #include <string_view>
 
-#include "base/Data.h"
 #include "base/Log.h"
 #include "data/DataFileCipher.h"
 #include "platform/FileUtils.h"
@@ -95,36 +94,37 @@ void TableScratch::growPool(size_t bytes) {
 }
 
 TableReader::TableReader(std::string file, bool enciphered, TableScratch* scratch) : _file(std::move(file)) {
+    if (scratch && !scratch->_held) {
+        scratch->_held = true;
+        _scratch = scratch;
+    }
+    tessel::FileBuffer* text = _scratch ? &_scratch->_text : &_ownText;
     tessel::FileUtils* files = tessel::FileUtils::getInstance();
-    tessel::Data data = files ? files->getDataFromFile(_file) : tessel::Data();
-    if (data.isNull()) {
+    if (!files || !files->getDataIntoBuffer(_file, text)) {
         _document.emplace();
         fail("", "the file is missing or empty");
         return;
     }
-    if (scratch && !scratch->_held && static_cast<size_t>(data.getSize()) <= TableScratch::kMaxTextBytes) {
-        scratch->_held = true;
-        _scratch = scratch;
+    if (_scratch && text->size() > TableScratch::kMaxTextBytes) {
+        // Not kept: the text moves to this reader, which also parses into memory of its own.
+        _ownText.swap(*text);
+        _scratch->_held = false;
+        _scratch = nullptr;
+        text = &_ownText;
     }
     if (enciphered) {
-        decipherDataFile(data);
+        decipherDataBytes(reinterpret_cast<unsigned char*>(text->data()), text->size());
     }
-    std::vector<char>& text = _scratch ? _scratch->_text : _ownText;
-    const char* bytes = reinterpret_cast<const char*>(data.getBytes());
-    text.assign(bytes, bytes + data.getSize());
-    text.push_back('\0');
-    data.clear();
-    parse(text, enciphered);
+    text->push_back('\0');
+    parse(*text, enciphered);
 }
 
 TableReader::TableReader(std::string file, std::string bytes, bool enciphered) : _file(std::move(file)) {
-    if (enciphered && !bytes.empty()) {
-        tessel::Data data;
-        data.copy(reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int64_t>(bytes.size()));
-        decipherDataFile(data);
-        bytes.assign(reinterpret_cast<const char*>(data.getBytes()), static_cast<size_t>(data.getSize()));
-    }
+    _ownText.reserve(bytes.size() + 1);
     _ownText.assign(bytes.begin(), bytes.end());
+    if (enciphered) {
+        decipherDataBytes(reinterpret_cast<unsigned char*>(_ownText.data()), _ownText.size());
+    }
     _ownText.push_back('\0');
     parse(_ownText, enciphered);
 }
@@ -144,7 +144,7 @@ TableReader::~TableReader() {
     _scratch->_held = false;
 }
 
-void TableReader::parse(std::vector<char>& text, bool enciphered) {
+void TableReader::parse(tessel::FileBuffer& text, bool enciphered) {
     // The terminating NUL is ours, not the file's.
     const std::string_view bytes(text.data(), text.size() - 1);
     if (_scratch) {

@@ -112,14 +112,14 @@ private:
 
     /// Parses the NUL-terminated text in place (its strings stay in it); it is already deciphered and
     /// `enciphered` only shapes the message.
-    void parse(std::vector<char>& text, bool enciphered);
+    void parse(tessel::FileBuffer& text, bool enciphered);
 
     std::string _file;
     std::string _member;
     const char* _memberPrefix = nullptr; // with _memberIndex, the member when set; else _member
     size_t _memberIndex = 0;
     TableScratch* _scratch = nullptr; // held while this reader lives, or null
-    std::vector<char> _ownText;       // the text when no scratch is held
+    tessel::FileBuffer _ownText;      // the text when no scratch is held
     std::optional<Pool> _pool;        // over the scratch's block when one is held
     std::optional<rapidjson::Document> _document;
     bool _failed = false;

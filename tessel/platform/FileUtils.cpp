@@ -201,6 +201,55 @@ unsigned char* readWholeFile(const std::string& path, const char* mode, int64_t*
     return buffer;
 }
 
+enum class PlainRead { Read, NotOnDisk, Failed };
+
+// Reads a regular file's bytes into the buffer, reusing its capacity. NotOnDisk when nothing can be opened
+// under the path; every other failure is logged as readWholeFile logs it.
+PlainRead readWholeFileInto(const std::string& path, FileBuffer* outBytes) {
+    outBytes->clear();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return errno == ENOENT || errno == ENOTDIR ? PlainRead::NotOnDisk : PlainRead::Failed;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        log("fileutils: '%s' is not a regular file", path.c_str());
+        ::close(fd);
+        return PlainRead::Failed;
+    }
+    if (info.st_size > FileUtils::kMaxWholeFileBytes) {
+        log("fileutils: '%s' is %lld bytes, above the %lld bytes read whole; not read", path.c_str(),
+            static_cast<long long>(info.st_size), static_cast<long long>(FileUtils::kMaxWholeFileBytes));
+        ::close(fd);
+        return PlainRead::Failed;
+    }
+    const auto fileSize = static_cast<size_t>(info.st_size);
+    outBytes->reserve(fileSize + 1);
+    outBytes->resize(fileSize);
+    // As readWholeFile: a file that shrank while being read gives what was there, one that grew the size
+    // it had when opened; an I/O error gives nothing.
+    size_t done = 0;
+    while (done < fileSize) {
+        const ssize_t n = ::read(fd, outBytes->data() + done, fileSize - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            log("fileutils: reading '%s' failed after %zu of %zu bytes", path.c_str(), done, fileSize);
+            ::close(fd);
+            outBytes->clear();
+            return PlainRead::Failed;
+        }
+        if (n == 0) {
+            break;
+        }
+        done += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    outBytes->resize(done);
+    return PlainRead::Read;
+}
+
 // Splits at each "/" or "\": every piece keeps its separator, and the text after the last one (or the
 // whole path when it has none) is the last piece.
 std::vector<std::string> splitDirectoryComponents(const std::string& path) {
@@ -305,6 +354,31 @@ std::string FileUtils::getStringFromFile(const std::string& filename) {
 
 Data FileUtils::getDataFromFile(const std::string& filename) {
     return getData(filename, false);
+}
+
+bool FileUtils::getDataIntoBuffer(const std::string& filename, FileBuffer* outBytes) {
+    outBytes->clear();
+    if (filename.empty()) {
+        return false;
+    }
+    const std::string fullPath = fullPathForFilename(filename);
+    const PlainRead read =
+        fullPath.empty() ? PlainRead::NotOnDisk : readWholeFileInto(getSuitableFOpen(fullPath), outBytes);
+    if (read == PlainRead::Read) {
+        return !outBytes->empty();
+    }
+    if (read == PlainRead::Failed) {
+        return false;
+    }
+    const Data data = getDataFromFile(filename);
+    if (data.isNull()) {
+        return false;
+    }
+    const auto* bytes = reinterpret_cast<const char*>(data.getBytes());
+    const auto size = static_cast<size_t>(data.getSize());
+    outBytes->reserve(size + 1);
+    outBytes->assign(bytes, bytes + size);
+    return true;
 }
 
 unsigned char* FileUtils::getFileData(const std::string& filename, const char* mode, int64_t* outSize) {
