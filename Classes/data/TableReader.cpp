@@ -1,6 +1,7 @@
 #include "data/TableReader.h"
 
 #include <rapidjson/error/en.h>
+#include <rapidjson/reader.h>
 
 #include <algorithm>
 #include <charconv>
@@ -33,30 +34,55 @@ const char* typeName(const rapidjson::Value& value) {
     return "something else";
 }
 
-// The nesting depth of the text's arrays and objects outside strings: the parser and the document's
-// destructor recurse, so a hostile file of nested brackets must be refused before either sees it.
-int nestingDepth(std::string_view text) {
-    int depth = 0;
-    int deepest = 0;
-    bool inString = false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (inString) {
-            if (c == '\\') {
-                ++i;
-            } else if (c == '"') {
-                inString = false;
-            }
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            deepest = std::max(deepest, ++depth);
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
+// Hands the parser's events to the document and refuses an array or object opened deeper than the limit.
+// The parser recurses once per level, so a hostile file of nested brackets is stopped at the level where it
+// goes too deep, before it can exhaust the stack; the document's own values (pool-allocated) are freed
+// without recursion.
+class DepthLimitedHandler {
+public:
+    using Ch = char;
+
+    explicit DepthLimitedHandler(rapidjson::Document& document) : _document(document) {}
+
+    bool tooDeep() const { return _tooDeep; }
+
+    bool Null() { return _document.Null(); }
+    bool Bool(bool b) { return _document.Bool(b); }
+    bool Int(int i) { return _document.Int(i); }
+    bool Uint(unsigned i) { return _document.Uint(i); }
+    bool Int64(int64_t i) { return _document.Int64(i); }
+    bool Uint64(uint64_t i) { return _document.Uint64(i); }
+    bool Double(double d) { return _document.Double(d); }
+    bool RawNumber(const Ch* text, rapidjson::SizeType length, bool copy) {
+        return _document.RawNumber(text, length, copy);
     }
-    return deepest;
-}
+    bool String(const Ch* text, rapidjson::SizeType length, bool copy) {
+        return _document.String(text, length, copy);
+    }
+    bool Key(const Ch* text, rapidjson::SizeType length, bool copy) {
+        return _document.Key(text, length, copy);
+    }
+    bool StartObject() { return enter() && _document.StartObject(); }
+    bool EndObject(rapidjson::SizeType memberCount) {
+        --_depth;
+        return _document.EndObject(memberCount);
+    }
+    bool StartArray() { return enter() && _document.StartArray(); }
+    bool EndArray(rapidjson::SizeType elementCount) {
+        --_depth;
+        return _document.EndArray(elementCount);
+    }
+
+private:
+    bool enter() {
+        _tooDeep = ++_depth > TableReader::kMaxDepth;
+        return !_tooDeep;
+    }
+
+    rapidjson::Document& _document;
+    int _depth = 0;
+    bool _tooDeep = false;
+};
 
 // Whether the name is "<prefix><number>", the number written without leading zeros.
 bool isNumberedName(const rapidjson::Value& name, std::string_view prefix, rapidjson::SizeType number) {
@@ -146,11 +172,11 @@ TableReader::~TableReader() {
 
 void TableReader::parse(tessel::FileBuffer& text, bool enciphered) {
     // The terminating NUL is ours, not the file's.
-    const std::string_view bytes(text.data(), text.size() - 1);
+    const size_t byteCount = text.size() - 1;
     if (_scratch) {
         // A parsed table takes about three times its text (16 bytes a value, 32 a member), up to five for
         // arrays of small numbers; a table that needs more spills into blocks of its own.
-        const size_t wanted = 4 * bytes.size() + kPoolHeaderBytes;
+        const size_t wanted = 4 * byteCount + kPoolHeaderBytes;
         if (wanted > _scratch->_poolBytes) {
             _scratch->growPool(wanted);
         }
@@ -159,16 +185,26 @@ void TableReader::parse(tessel::FileBuffer& text, bool enciphered) {
     } else {
         _document.emplace();
     }
-    if (nestingDepth(bytes) > kMaxDepth) {
+    // The document takes the parser's events through the depth check (Populate keeps the root it is
+    // handed); the strings stay in the text.
+    rapidjson::ParseResult result;
+    bool tooDeep = false;
+    auto parseInto = [&](rapidjson::Document& document) {
+        rapidjson::GenericInsituStringStream<rapidjson::UTF8<>> stream(text.data());
+        DepthLimitedHandler handler(document);
+        result = rapidjson::Reader().Parse<rapidjson::kParseInsituFlag>(stream, handler);
+        tooDeep = handler.tooDeep();
+        return !result.IsError();
+    };
+    _document->Populate(parseInto);
+    if (tooDeep) {
         fail("", "nested deeper than " + std::to_string(kMaxDepth) + " levels");
-        return;
-    }
-    _document->ParseInsitu(text.data());
-    if (_document->HasParseError()) {
+        _document->SetNull();
+    } else if (result.IsError()) {
         fail("", std::string("is not JSON") +
                      (enciphered ? " (or not enciphered with this build's key)" : "") + ": " +
-                     rapidjson::GetParseError_En(_document->GetParseError()) + " at offset " +
-                     std::to_string(_document->GetErrorOffset()));
+                     rapidjson::GetParseError_En(result.Code()) + " at offset " +
+                     std::to_string(result.Offset()));
         _document->SetNull();
     }
 }

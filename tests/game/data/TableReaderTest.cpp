@@ -78,6 +78,11 @@ TEST_F(TableReaderTest, AFileTooLargeToKeepIsReadInMemoryOfItsOwn) {
 
 TEST_F(TableReaderTest, TextIsJudgedAlikeWithAndWithoutAScratch) {
     using namespace std::string_literals;
+    // Member m0 holding `arrays` nested arrays: the root and m0 are two levels more.
+    auto nested = [](int arrays) {
+        return "{\"m0\":{\"a\":" + std::string(size_t(arrays), '[') + std::string(size_t(arrays), ']') + "}}";
+    };
+    const int deepest = TableReader::kMaxDepth;
     const struct Row {
         const char* name;
         std::string text;
@@ -87,6 +92,11 @@ TEST_F(TableReaderTest, TextIsJudgedAlikeWithAndWithoutAScratch) {
         {"text after the root", "{\"m0\":{}} x"s, "is not JSON"},
         {"a zero byte ends the text", "{\"m0\":{}}\0garbage"s, nullptr},
         {"a gap", "{\"m0\":{},\"m2\":{}}"s, "members must be numbered"},
+        {"nested as deep as allowed", nested(deepest - 2), nullptr},
+        {"nested a level deeper", nested(deepest - 1), "nested deeper than 32 levels"},
+        {"a hundred thousand brackets", std::string(100000, '['), "nested deeper than 32 levels"},
+        {"brackets inside a string", "{\"m0\":{\"s\":\"" + std::string(100, '[') + "\"}}", nullptr},
+        {"closed before opened", "]]{\"m0\":{}}"s, "is not JSON"},
     };
     TableScratch scratch;
     for (const Row& row : rows) {
