@@ -93,6 +93,22 @@ bool isNumberedName(const rapidjson::Value& name, std::string_view prefix, rapid
     return text.size() == prefix.size() + tail.size() && text.starts_with(prefix) && text.ends_with(tail);
 }
 
+std::string_view nameOf(const rapidjson::Value& name) {
+    return std::string_view(name.GetString(), name.GetStringLength());
+}
+
+bool isName(const rapidjson::Value& name, std::string_view wanted) {
+    return name.GetStringLength() == wanted.size() && nameOf(name) == wanted;
+}
+
+// One of 64 bits for a member name, from its length and its first and last characters.
+uint64_t nameBit(std::string_view name) {
+    const size_t mix = name.empty() ? 0
+                                    : name.size() * 31 + static_cast<unsigned char>(name.front()) * 7 +
+                                          static_cast<unsigned char>(name.back());
+    return uint64_t{1} << (mix & 63);
+}
+
 // The pool's own header at the start of a block.
 constexpr size_t kPoolHeaderBytes = 64;
 
@@ -244,12 +260,41 @@ const TableReader::Value* TableReader::find(const Value& object, const char* key
     if (!object.IsObject()) {
         return nullptr;
     }
-    const auto found = object.FindMember(key);
-    return found == object.MemberEnd() ? nullptr : &found->value;
+    const std::string_view name(key);
+    Cursor* cursor = nullptr;
+    for (Cursor& c : _cursors) {
+        if (c.object == &object) {
+            cursor = &c;
+            break;
+        }
+    }
+    if (!cursor) {
+        cursor = &_cursors[_oldestCursor];
+        _oldestCursor = (_oldestCursor + 1) % kCursors;
+        *cursor = Cursor{&object, 0, 0};
+    }
+    const auto members = object.MemberBegin();
+    const rapidjson::SizeType count = object.MemberCount();
+    // The member at the cursor is the first of its name unless an earlier member has the same name's
+    // bit; then the search settles it.
+    const uint64_t bit = nameBit(name);
+    if (cursor->next < count && (cursor->names & bit) == 0 && isName(members[cursor->next].name, name)) {
+        cursor->names |= bit;
+        return &members[cursor->next++].value;
+    }
+    for (rapidjson::SizeType i = 0; i < count; ++i) {
+        if (isName(members[i].name, name)) {
+            for (; cursor->next <= i; ++cursor->next) {
+                cursor->names |= nameBit(nameOf(members[cursor->next].name));
+            }
+            return &members[i].value;
+        }
+    }
+    return nullptr;
 }
 
 bool TableReader::has(const Value& object, const char* key) {
-    return find(object, key) != nullptr;
+    return object.IsObject() && object.FindMember(key) != object.MemberEnd();
 }
 
 std::vector<const TableReader::Value*> TableReader::numberedMembers(const char* prefix) {

@@ -104,8 +104,8 @@ public:
     /// Every element an integer, at least minSize of them.
     std::vector<int32_t> integers(const Value& object, const char* key, size_t minSize = 0);
 
-    /// The value under the key, or null.
-    static const Value* find(const Value& object, const char* key);
+    /// The value under the key (its first member of that name, as a search answers), or null.
+    const Value* find(const Value& object, const char* key);
 
 private:
     using Pool = rapidjson::MemoryPoolAllocator<>;
@@ -123,6 +123,18 @@ private:
     std::optional<Pool> _pool;        // over the scratch's block when one is held
     std::optional<rapidjson::Document> _document;
     bool _failed = false;
+
+    // Loaders read an object's keys mostly in the order the table writes them, so find tries the member
+    // after the one it found last in that object before it searches. A few objects are followed at once:
+    // a record's fields are read around the elements of its arrays.
+    struct Cursor {
+        const Value* object = nullptr;
+        rapidjson::SizeType next = 0; // members before it are all marked in `names`
+        uint64_t names = 0;           // a bit per name (of 64) of those members
+    };
+    static constexpr size_t kCursors = 4;
+    Cursor _cursors[kCursors];
+    size_t _oldestCursor = 0;
 };
 
 /// Truncates toward zero into the 32-bit range.

@@ -154,4 +154,55 @@ TEST_F(TableReaderTest, NumberedMembersAreFoundByNameWhateverTheirOrder) {
     }
 }
 
+// However a loader reads an object's keys (in order, out of order, twice, missing ones, names written twice),
+// each lookup answers the member a search from the first member finds: the value written first.
+TEST_F(TableReaderTest, FieldsAreFoundAsASearchFindsThemInWhateverOrderTheyAreRead) {
+    const struct Row {
+        const char* name;
+        const char* object;
+        std::vector<const char*> keys;
+        std::vector<int> found; // each key's value, -1 for none
+    } rows[] = {
+        {"in order", R"({"a":1,"b":2,"c":3})", {"a", "b", "c"}, {1, 2, 3}},
+        {"out of order", R"({"a":1,"b":2,"c":3})", {"c", "a", "b", "c"}, {3, 1, 2, 3}},
+        {"each twice", R"({"a":1,"b":2})", {"a", "a", "b", "b"}, {1, 1, 2, 2}},
+        {"names written twice", R"({"a":1,"b":2,"a":3,"b":4})", {"a", "b", "a", "b"}, {1, 2, 1, 2}},
+        {"a twin after the others", R"({"a":1,"b":2,"c":3,"a":9})", {"a", "b", "c", "a"}, {1, 2, 3, 1}},
+        {"a twin found by search first", R"({"x":0,"a":1,"a":2})", {"a", "a"}, {1, 1}},
+        {"missing keys", R"({"a":1,"b":2})", {"a", "z", "b", "z"}, {1, -1, 2, -1}},
+        {"an empty name", R"({"":1,"a":2})", {"", "a", ""}, {1, 2, 1}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        writeBundleFile("t.json", std::string("{\"m0\":") + row.object + "}");
+        TableReader reader("t.json", false);
+        const std::vector<const TableReader::Value*> members = reader.numberedMembers("m");
+        ASSERT_EQ(members.size(), 1u);
+        std::vector<int> found;
+        for (const char* key : row.keys) {
+            const TableReader::Value* value = reader.find(*members[0], key);
+            found.push_back(value ? value->GetInt() : -1);
+        }
+        EXPECT_EQ(found, row.found);
+    }
+
+    // A record's fields read around more nested objects than are followed at once.
+    writeBundleFile("t.json",
+                    R"({"m0":{"a":1,"list":[{"x":10},{"x":11},{"x":12},{"x":13},{"x":14},{"x":15}],)"
+                    R"("b":2,"a":3}})");
+    TableReader reader("t.json", false);
+    const std::vector<const TableReader::Value*> members = reader.numberedMembers("m");
+    ASSERT_EQ(members.size(), 1u);
+    const TableReader::Value& record = *members[0];
+    std::vector<int> found = {reader.integer(record, "a")};
+    const TableReader::Value* list = reader.array(record, "list");
+    ASSERT_NE(list, nullptr);
+    for (rapidjson::SizeType i = 0; i < list->Size(); ++i) {
+        found.push_back(reader.integer((*list)[i], "x"));
+        found.push_back(reader.integer(record, i % 2 ? "a" : "b"));
+    }
+    EXPECT_EQ(found, (std::vector<int>{1, 10, 2, 11, 1, 12, 2, 13, 1, 14, 2, 15, 1}));
+    EXPECT_TRUE(reader.ok());
+}
+
 } // namespace
