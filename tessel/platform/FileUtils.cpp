@@ -161,6 +161,22 @@ int removeVisitedEntry(const char* path, const struct stat*, int, struct FTW*) {
     return 0;
 }
 
+// The size of an open file that may be read whole: a regular file within the cap. Logs a refusal.
+bool wholeFileSize(int fd, const std::string& path, size_t* outSize) {
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        log("fileutils: '%s' is not a regular file", path.c_str());
+        return false;
+    }
+    if (info.st_size > FileUtils::kMaxWholeFileBytes) {
+        log("fileutils: '%s' is %lld bytes, above the %lld bytes read whole; not read", path.c_str(),
+            static_cast<long long>(info.st_size), static_cast<long long>(FileUtils::kMaxWholeFileBytes));
+        return false;
+    }
+    *outSize = static_cast<size_t>(info.st_size);
+    return true;
+}
+
 // Reads a regular file's bytes; the buffer has one spare byte for a terminating zero.
 unsigned char* readWholeFile(const std::string& path, const char* mode, int64_t* outSize) {
     *outSize = 0;
@@ -168,19 +184,11 @@ unsigned char* readWholeFile(const std::string& path, const char* mode, int64_t*
     if (!file) {
         return nullptr;
     }
-    struct stat info {};
-    if (::fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) {
-        log("fileutils: '%s' is not a regular file", path.c_str());
+    size_t fileSize = 0;
+    if (!wholeFileSize(fileno(file), path, &fileSize)) {
         std::fclose(file);
         return nullptr;
     }
-    if (info.st_size > FileUtils::kMaxWholeFileBytes) {
-        log("fileutils: '%s' is %lld bytes, above the %lld bytes read whole; not read", path.c_str(),
-            static_cast<long long>(info.st_size), static_cast<long long>(FileUtils::kMaxWholeFileBytes));
-        std::fclose(file);
-        return nullptr;
-    }
-    const auto fileSize = static_cast<size_t>(info.st_size);
     auto* buffer = static_cast<unsigned char*>(std::malloc(fileSize + 1));
     if (!buffer) {
         log("fileutils: cannot allocate %zu bytes for '%s'", fileSize, path.c_str());
@@ -211,19 +219,11 @@ PlainRead readWholeFileInto(const std::string& path, FileBuffer* outBytes) {
     if (fd < 0) {
         return errno == ENOENT || errno == ENOTDIR ? PlainRead::NotOnDisk : PlainRead::Failed;
     }
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        log("fileutils: '%s' is not a regular file", path.c_str());
+    size_t fileSize = 0;
+    if (!wholeFileSize(fd, path, &fileSize)) {
         ::close(fd);
         return PlainRead::Failed;
     }
-    if (info.st_size > FileUtils::kMaxWholeFileBytes) {
-        log("fileutils: '%s' is %lld bytes, above the %lld bytes read whole; not read", path.c_str(),
-            static_cast<long long>(info.st_size), static_cast<long long>(FileUtils::kMaxWholeFileBytes));
-        ::close(fd);
-        return PlainRead::Failed;
-    }
-    const auto fileSize = static_cast<size_t>(info.st_size);
     outBytes->reserve(fileSize + 1);
     outBytes->resize(fileSize);
     // As readWholeFile: a file that shrank while being read gives what was there, one that grew the size
