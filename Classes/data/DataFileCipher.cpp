@@ -111,6 +111,10 @@ void decipherDataFile(tessel::Data& data) {
     transformWords(data.getBytes(), static_cast<size_t>(data.getSize()), false);
 }
 
+void decipherDataBytes(unsigned char* bytes, size_t size) {
+    transformWords(bytes, size, false);
+}
+
 void encipherDataBytes(unsigned char* bytes, size_t size) {
     transformWords(bytes, size, true);
 }

@@ -20,6 +20,9 @@ void dataFileKeyWords(uint32_t outKey[4]);
 /// key; its size does not change. Files under 8 bytes (one word or none) stay as they are.
 void decipherDataFile(tessel::Data& data);
 
+/// decipherDataFile over raw bytes, for a file read into a buffer of the caller's.
+void decipherDataBytes(unsigned char* bytes, size_t size);
+
 /// The inverse of decipherDataFile over raw bytes, for the bundle build that makes the ".b" files: the
 /// whole words enciphered in place with the data-file key, the tail and files under 8 bytes as they are.
 void encipherDataBytes(unsigned char* bytes, size_t size);

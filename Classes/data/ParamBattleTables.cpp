@@ -121,8 +121,8 @@ bool ParamMgr::loadMonsters() {
             for (rapidjson::SizeType i = 0; i < drops->Size() && reader.ok(); ++i) {
                 const TableLabel label("dropnums", i);
                 if (const Value* d = reader.objectOf(&(*drops)[i], label)) {
-                    m.drops.push_back({reader.numberAsIntOf(TableReader::find(*d, "id"), label.dot("id")),
-                                       reader.numberOf(TableReader::find(*d, "pro"), label.dot("pro"))});
+                    m.drops.push_back({reader.numberAsIntOf(reader.find(*d, "id"), label.dot("id")),
+                                       reader.numberOf(reader.find(*d, "pro"), label.dot("pro"))});
                 }
             }
         }
@@ -131,8 +131,8 @@ bool ParamMgr::loadMonsters() {
             for (rapidjson::SizeType i = 0; i < defences->Size() && reader.ok(); ++i) {
                 const TableLabel label("def", i);
                 if (const Value* d = reader.objectOf(&(*defences)[i], label)) {
-                    m.defences.push_back({reader.numberAsIntOf(TableReader::find(*d, "id"), label.dot("id")),
-                                          reader.numberOf(TableReader::find(*d, "hurt"), label.dot("hurt"))});
+                    m.defences.push_back({reader.numberAsIntOf(reader.find(*d, "id"), label.dot("id")),
+                                          reader.numberOf(reader.find(*d, "hurt"), label.dot("hurt"))});
                 }
             }
         }
@@ -145,11 +145,11 @@ bool ParamMgr::loadMonsters() {
                     break;
                 }
                 MonsterAttack attack{};
-                const Value* next = TableReader::find(*a, "next");
+                const Value* next = reader.find(*a, "next");
                 attack.next = next ? reader.numberAsIntOf(next, label.dot("next")) : -1;
-                attack.round = reader.numberAsIntOf(TableReader::find(*a, "round"), label.dot("round"));
-                attack.attNum = reader.integerOf(TableReader::find(*a, "attNum"), label.dot("attNum"));
-                const Value* ids = reader.arrayOf(TableReader::find(*a, "attid"), label.dot("attid"), 1);
+                attack.round = reader.numberAsIntOf(reader.find(*a, "round"), label.dot("round"));
+                attack.attNum = reader.integerOf(reader.find(*a, "attNum"), label.dot("attNum"));
+                const Value* ids = reader.arrayOf(reader.find(*a, "attid"), label.dot("attid"), 1);
                 attack.attId = ids ? reader.numberAsIntOf(&(*ids)[0], label.dot("attid").at(0)) : 0;
                 m.attacks.push_back(attack);
             }
@@ -178,12 +178,12 @@ bool ParamMgr::loadMonsterKills() {
             if (!entry) {
                 break;
             }
-            const int32_t actId = reader.integerOf(TableReader::find(*entry, "act_id"), label.dot("act_id"));
+            const int32_t actId = reader.integerOf(reader.find(*entry, "act_id"), label.dot("act_id"));
             MonsterSkillAct act;
-            act.roleAct = reader.stringOf(TableReader::find(*entry, "role_act"), label.dot("role_act"));
-            act.buffAct = reader.stringOf(TableReader::find(*entry, "buff_act"), label.dot("buff_act"));
-            act.skillAct = reader.stringOf(TableReader::find(*entry, "skill_act"), label.dot("skill_act"));
-            act.musicId = reader.stringOf(TableReader::find(*entry, "music_id"), label.dot("music_id"));
+            act.roleAct = reader.stringOf(reader.find(*entry, "role_act"), label.dot("role_act"));
+            act.buffAct = reader.stringOf(reader.find(*entry, "buff_act"), label.dot("buff_act"));
+            act.skillAct = reader.stringOf(reader.find(*entry, "skill_act"), label.dot("skill_act"));
+            act.musicId = reader.stringOf(reader.find(*entry, "music_id"), label.dot("music_id"));
             acts.emplace(actId, std::move(act)); // the first entry of an id counts
         }
         kills.push_back(std::move(acts));
@@ -288,8 +288,8 @@ bool ParamMgr::loadInstanceTasks() {
         for (rapidjson::SizeType i = 0; aims && i < aims->Size() && reader.ok(); ++i) {
             const TableLabel label("aim", i);
             if (const Value* aim = reader.objectOf(&(*aims)[i], label)) {
-                t.aims.emplace_back(reader.numberAsIntOf(TableReader::find(*aim, "id"), label.dot("id")),
-                                    reader.numberAsIntOf(TableReader::find(*aim, "num"), label.dot("num")));
+                t.aims.emplace_back(reader.numberAsIntOf(reader.find(*aim, "id"), label.dot("id")),
+                                    reader.numberAsIntOf(reader.find(*aim, "num"), label.dot("num")));
             }
         }
         tasks.push_back(std::move(t));

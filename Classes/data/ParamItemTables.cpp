@@ -341,8 +341,7 @@ bool ParamMgr::loadStoreBoxConfig() {
         for (rapidjson::SizeType i = 0; cell && i < cell->Size() && reader.ok(); ++i) {
             const TableLabel label("", i);
             if (const Value* entry = reader.objectOf(&(*cell)[i], label)) {
-                items.push_back(
-                    {reader.integerOf(TableReader::find(*entry, "itemid"), label.dot("itemid")), 1});
+                items.push_back({reader.integerOf(reader.find(*entry, "itemid"), label.dot("itemid")), 1});
             }
         }
         lists.push_back(std::move(items));

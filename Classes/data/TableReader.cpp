@@ -1,6 +1,7 @@
 #include "data/TableReader.h"
 
 #include <rapidjson/error/en.h>
+#include <rapidjson/reader.h>
 
 #include <algorithm>
 #include <charconv>
@@ -8,7 +9,6 @@
 #include <limits>
 #include <string_view>
 
-#include "base/Data.h"
 #include "base/Log.h"
 #include "data/DataFileCipher.h"
 #include "platform/FileUtils.h"
@@ -34,30 +34,55 @@ const char* typeName(const rapidjson::Value& value) {
     return "something else";
 }
 
-// The nesting depth of the text's arrays and objects outside strings: the parser and the document's
-// destructor recurse, so a hostile file of nested brackets must be refused before either sees it.
-int nestingDepth(std::string_view text) {
-    int depth = 0;
-    int deepest = 0;
-    bool inString = false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (inString) {
-            if (c == '\\') {
-                ++i;
-            } else if (c == '"') {
-                inString = false;
-            }
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            deepest = std::max(deepest, ++depth);
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
+// Hands the parser's events to the document and refuses an array or object opened deeper than the limit.
+// The parser recurses once per level, so a hostile file of nested brackets is stopped at the level where it
+// goes too deep, before it can exhaust the stack; the document's own values (pool-allocated) are freed
+// without recursion.
+class DepthLimitedHandler {
+public:
+    using Ch = char;
+
+    explicit DepthLimitedHandler(rapidjson::Document& document) : _document(document) {}
+
+    bool tooDeep() const { return _tooDeep; }
+
+    bool Null() { return _document.Null(); }
+    bool Bool(bool b) { return _document.Bool(b); }
+    bool Int(int i) { return _document.Int(i); }
+    bool Uint(unsigned i) { return _document.Uint(i); }
+    bool Int64(int64_t i) { return _document.Int64(i); }
+    bool Uint64(uint64_t i) { return _document.Uint64(i); }
+    bool Double(double d) { return _document.Double(d); }
+    bool RawNumber(const Ch* text, rapidjson::SizeType length, bool copy) {
+        return _document.RawNumber(text, length, copy);
     }
-    return deepest;
-}
+    bool String(const Ch* text, rapidjson::SizeType length, bool copy) {
+        return _document.String(text, length, copy);
+    }
+    bool Key(const Ch* text, rapidjson::SizeType length, bool copy) {
+        return _document.Key(text, length, copy);
+    }
+    bool StartObject() { return enter() && _document.StartObject(); }
+    bool EndObject(rapidjson::SizeType memberCount) {
+        --_depth;
+        return _document.EndObject(memberCount);
+    }
+    bool StartArray() { return enter() && _document.StartArray(); }
+    bool EndArray(rapidjson::SizeType elementCount) {
+        --_depth;
+        return _document.EndArray(elementCount);
+    }
+
+private:
+    bool enter() {
+        _tooDeep = ++_depth > TableReader::kMaxDepth;
+        return !_tooDeep;
+    }
+
+    rapidjson::Document& _document;
+    int _depth = 0;
+    bool _tooDeep = false;
+};
 
 // Whether the name is "<prefix><number>", the number written without leading zeros.
 bool isNumberedName(const rapidjson::Value& name, std::string_view prefix, rapidjson::SizeType number) {
@@ -66,6 +91,22 @@ bool isNumberedName(const rapidjson::Value& name, std::string_view prefix, rapid
     const std::string_view tail(digits, static_cast<size_t>(written.ptr - digits));
     const std::string_view text(name.GetString(), name.GetStringLength());
     return text.size() == prefix.size() + tail.size() && text.starts_with(prefix) && text.ends_with(tail);
+}
+
+std::string_view nameOf(const rapidjson::Value& name) {
+    return std::string_view(name.GetString(), name.GetStringLength());
+}
+
+bool isName(const rapidjson::Value& name, std::string_view wanted) {
+    return name.GetStringLength() == wanted.size() && nameOf(name) == wanted;
+}
+
+// One of 64 bits for a member name, from its length and its first and last characters.
+uint64_t nameBit(std::string_view name) {
+    const size_t mix = name.empty() ? 0
+                                    : name.size() * 31 + static_cast<unsigned char>(name.front()) * 7 +
+                                          static_cast<unsigned char>(name.back());
+    return uint64_t{1} << (mix & 63);
 }
 
 // The pool's own header at the start of a block.
@@ -95,36 +136,37 @@ void TableScratch::growPool(size_t bytes) {
 }
 
 TableReader::TableReader(std::string file, bool enciphered, TableScratch* scratch) : _file(std::move(file)) {
+    if (scratch && !scratch->_held) {
+        scratch->_held = true;
+        _scratch = scratch;
+    }
+    tessel::FileBuffer* text = _scratch ? &_scratch->_text : &_ownText;
     tessel::FileUtils* files = tessel::FileUtils::getInstance();
-    tessel::Data data = files ? files->getDataFromFile(_file) : tessel::Data();
-    if (data.isNull()) {
+    if (!files || !files->getDataIntoBuffer(_file, text)) {
         _document.emplace();
         fail("", "the file is missing or empty");
         return;
     }
-    if (scratch && !scratch->_held && static_cast<size_t>(data.getSize()) <= TableScratch::kMaxTextBytes) {
-        scratch->_held = true;
-        _scratch = scratch;
+    if (_scratch && text->size() > TableScratch::kMaxTextBytes) {
+        // Not kept: the text moves to this reader, which also parses into memory of its own.
+        _ownText.swap(*text);
+        _scratch->_held = false;
+        _scratch = nullptr;
+        text = &_ownText;
     }
     if (enciphered) {
-        decipherDataFile(data);
+        decipherDataBytes(reinterpret_cast<unsigned char*>(text->data()), text->size());
     }
-    std::vector<char>& text = _scratch ? _scratch->_text : _ownText;
-    const char* bytes = reinterpret_cast<const char*>(data.getBytes());
-    text.assign(bytes, bytes + data.getSize());
-    text.push_back('\0');
-    data.clear();
-    parse(text, enciphered);
+    text->push_back('\0');
+    parse(*text, enciphered);
 }
 
 TableReader::TableReader(std::string file, std::string bytes, bool enciphered) : _file(std::move(file)) {
-    if (enciphered && !bytes.empty()) {
-        tessel::Data data;
-        data.copy(reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int64_t>(bytes.size()));
-        decipherDataFile(data);
-        bytes.assign(reinterpret_cast<const char*>(data.getBytes()), static_cast<size_t>(data.getSize()));
-    }
+    _ownText.reserve(bytes.size() + 1);
     _ownText.assign(bytes.begin(), bytes.end());
+    if (enciphered) {
+        decipherDataBytes(reinterpret_cast<unsigned char*>(_ownText.data()), _ownText.size());
+    }
     _ownText.push_back('\0');
     parse(_ownText, enciphered);
 }
@@ -144,13 +186,13 @@ TableReader::~TableReader() {
     _scratch->_held = false;
 }
 
-void TableReader::parse(std::vector<char>& text, bool enciphered) {
+void TableReader::parse(tessel::FileBuffer& text, bool enciphered) {
     // The terminating NUL is ours, not the file's.
-    const std::string_view bytes(text.data(), text.size() - 1);
+    const size_t byteCount = text.size() - 1;
     if (_scratch) {
         // A parsed table takes about three times its text (16 bytes a value, 32 a member), up to five for
         // arrays of small numbers; a table that needs more spills into blocks of its own.
-        const size_t wanted = 4 * bytes.size() + kPoolHeaderBytes;
+        const size_t wanted = 4 * byteCount + kPoolHeaderBytes;
         if (wanted > _scratch->_poolBytes) {
             _scratch->growPool(wanted);
         }
@@ -159,16 +201,26 @@ void TableReader::parse(std::vector<char>& text, bool enciphered) {
     } else {
         _document.emplace();
     }
-    if (nestingDepth(bytes) > kMaxDepth) {
+    // The document takes the parser's events through the depth check (Populate keeps the root it is
+    // handed); the strings stay in the text.
+    rapidjson::ParseResult result;
+    bool tooDeep = false;
+    auto parseInto = [&](rapidjson::Document& document) {
+        rapidjson::GenericInsituStringStream<rapidjson::UTF8<>> stream(text.data());
+        DepthLimitedHandler handler(document);
+        result = rapidjson::Reader().Parse<rapidjson::kParseInsituFlag>(stream, handler);
+        tooDeep = handler.tooDeep();
+        return !result.IsError();
+    };
+    _document->Populate(parseInto);
+    if (tooDeep) {
         fail("", "nested deeper than " + std::to_string(kMaxDepth) + " levels");
-        return;
-    }
-    _document->ParseInsitu(text.data());
-    if (_document->HasParseError()) {
+        _document->SetNull();
+    } else if (result.IsError()) {
         fail("", std::string("is not JSON") +
                      (enciphered ? " (or not enciphered with this build's key)" : "") + ": " +
-                     rapidjson::GetParseError_En(_document->GetParseError()) + " at offset " +
-                     std::to_string(_document->GetErrorOffset()));
+                     rapidjson::GetParseError_En(result.Code()) + " at offset " +
+                     std::to_string(result.Offset()));
         _document->SetNull();
     }
 }
@@ -208,12 +260,41 @@ const TableReader::Value* TableReader::find(const Value& object, const char* key
     if (!object.IsObject()) {
         return nullptr;
     }
-    const auto found = object.FindMember(key);
-    return found == object.MemberEnd() ? nullptr : &found->value;
+    const std::string_view name(key);
+    Cursor* cursor = nullptr;
+    for (Cursor& c : _cursors) {
+        if (c.object == &object) {
+            cursor = &c;
+            break;
+        }
+    }
+    if (!cursor) {
+        cursor = &_cursors[_oldestCursor];
+        _oldestCursor = (_oldestCursor + 1) % kCursors;
+        *cursor = Cursor{&object, 0, 0};
+    }
+    const auto members = object.MemberBegin();
+    const rapidjson::SizeType count = object.MemberCount();
+    // The member at the cursor is the first of its name unless an earlier member has the same name's
+    // bit; then the search settles it.
+    const uint64_t bit = nameBit(name);
+    if (cursor->next < count && (cursor->names & bit) == 0 && isName(members[cursor->next].name, name)) {
+        cursor->names |= bit;
+        return &members[cursor->next++].value;
+    }
+    for (rapidjson::SizeType i = 0; i < count; ++i) {
+        if (isName(members[i].name, name)) {
+            for (; cursor->next <= i; ++cursor->next) {
+                cursor->names |= nameBit(nameOf(members[cursor->next].name));
+            }
+            return &members[i].value;
+        }
+    }
+    return nullptr;
 }
 
 bool TableReader::has(const Value& object, const char* key) {
-    return find(object, key) != nullptr;
+    return object.IsObject() && object.FindMember(key) != object.MemberEnd();
 }
 
 std::vector<const TableReader::Value*> TableReader::numberedMembers(const char* prefix) {

@@ -104,25 +104,37 @@ public:
     /// Every element an integer, at least minSize of them.
     std::vector<int32_t> integers(const Value& object, const char* key, size_t minSize = 0);
 
-    /// The value under the key, or null.
-    static const Value* find(const Value& object, const char* key);
+    /// The value under the key (its first member of that name, as a search answers), or null.
+    const Value* find(const Value& object, const char* key);
 
 private:
     using Pool = rapidjson::MemoryPoolAllocator<>;
 
     /// Parses the NUL-terminated text in place (its strings stay in it); it is already deciphered and
     /// `enciphered` only shapes the message.
-    void parse(std::vector<char>& text, bool enciphered);
+    void parse(tessel::FileBuffer& text, bool enciphered);
 
     std::string _file;
     std::string _member;
     const char* _memberPrefix = nullptr; // with _memberIndex, the member when set; else _member
     size_t _memberIndex = 0;
     TableScratch* _scratch = nullptr; // held while this reader lives, or null
-    std::vector<char> _ownText;       // the text when no scratch is held
+    tessel::FileBuffer _ownText;      // the text when no scratch is held
     std::optional<Pool> _pool;        // over the scratch's block when one is held
     std::optional<rapidjson::Document> _document;
     bool _failed = false;
+
+    // Loaders read an object's keys mostly in the order the table writes them, so find tries the member
+    // after the one it found last in that object before it searches. A few objects are followed at once:
+    // a record's fields are read around the elements of its arrays.
+    struct Cursor {
+        const Value* object = nullptr;
+        rapidjson::SizeType next = 0; // members before it are all marked in `names`
+        uint64_t names = 0;           // a bit per name (of 64) of those members
+    };
+    static constexpr size_t kCursors = 4;
+    Cursor _cursors[kCursors];
+    size_t _oldestCursor = 0;
 };
 
 /// Truncates toward zero into the 32-bit range.

@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/FileBuffer.h"
+
 class TableScratch {
 public:
     /// Files larger than this are read into memory of their own, so that a garbage file in the bundle
@@ -30,7 +32,7 @@ private:
     /// Replaces the block with one of at least `bytes` (at most kMaxPoolBytes).
     void growPool(size_t bytes);
 
-    std::vector<char> _text;
+    tessel::FileBuffer _text;
     std::unique_ptr<uint64_t[]> _pool; // rapidjson wants its blocks 8-aligned
     size_t _poolBytes = 0;
     bool _held = false;

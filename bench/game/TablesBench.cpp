@@ -1,7 +1,8 @@
 // Every table loader over a generated set of the bundle's size (81 stages, 100 monsters, 60 skills, 50
 // weapons and 50 parts, 5 x 50 levels, 20 shop items), deciphered, checked and turned into records,
 // beside the floor: the same files read, deciphered and parsed into rapidjson documents, nothing else.
-// Also each loader alone (the loading scene runs one per frame) and a copy of a cached particle list.
+// Also the same loaders run again on a live manager, each loader alone (the loading scene runs one per
+// frame) and a copy of a cached particle list.
 #include <benchmark/benchmark.h>
 #include <rapidjson/document.h>
 
@@ -58,6 +59,24 @@ void BM_Tables_LoadAll(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_Tables_LoadAll)->Unit(benchmark::kMillisecond);
+
+// The same loaders run again on the live manager, as the game does (it never destroys it): its reused
+// buffers are already grown, and each table's new records replace the old.
+void BM_Tables_ReloadAll(benchmark::State& state) {
+    setUpBundle();
+    ParamMgr::destroyInstance();
+    ParamMgr* params = ParamMgr::getInstance();
+    params->loadAll();
+    for (auto _ : state) {
+        const bool ok = params->loadAll();
+        benchmark::DoNotOptimize(ok);
+        if (!ok) {
+            state.SkipWithError("a table was refused");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_Tables_ReloadAll)->Unit(benchmark::kMillisecond);
 
 // The floor: the same bytes read, deciphered where enciphered and parsed, with no checks or records.
 void BM_TablesFloor_ParseOnly(benchmark::State& state) {

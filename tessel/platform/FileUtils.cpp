@@ -161,6 +161,22 @@ int removeVisitedEntry(const char* path, const struct stat*, int, struct FTW*) {
     return 0;
 }
 
+// The size of an open file that may be read whole: a regular file within the cap. Logs a refusal.
+bool wholeFileSize(int fd, const std::string& path, size_t* outSize) {
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        log("fileutils: '%s' is not a regular file", path.c_str());
+        return false;
+    }
+    if (info.st_size > FileUtils::kMaxWholeFileBytes) {
+        log("fileutils: '%s' is %lld bytes, above the %lld bytes read whole; not read", path.c_str(),
+            static_cast<long long>(info.st_size), static_cast<long long>(FileUtils::kMaxWholeFileBytes));
+        return false;
+    }
+    *outSize = static_cast<size_t>(info.st_size);
+    return true;
+}
+
 // Reads a regular file's bytes; the buffer has one spare byte for a terminating zero.
 unsigned char* readWholeFile(const std::string& path, const char* mode, int64_t* outSize) {
     *outSize = 0;
@@ -168,19 +184,11 @@ unsigned char* readWholeFile(const std::string& path, const char* mode, int64_t*
     if (!file) {
         return nullptr;
     }
-    struct stat info {};
-    if (::fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) {
-        log("fileutils: '%s' is not a regular file", path.c_str());
+    size_t fileSize = 0;
+    if (!wholeFileSize(fileno(file), path, &fileSize)) {
         std::fclose(file);
         return nullptr;
     }
-    if (info.st_size > FileUtils::kMaxWholeFileBytes) {
-        log("fileutils: '%s' is %lld bytes, above the %lld bytes read whole; not read", path.c_str(),
-            static_cast<long long>(info.st_size), static_cast<long long>(FileUtils::kMaxWholeFileBytes));
-        std::fclose(file);
-        return nullptr;
-    }
-    const auto fileSize = static_cast<size_t>(info.st_size);
     auto* buffer = static_cast<unsigned char*>(std::malloc(fileSize + 1));
     if (!buffer) {
         log("fileutils: cannot allocate %zu bytes for '%s'", fileSize, path.c_str());
@@ -199,6 +207,47 @@ unsigned char* readWholeFile(const std::string& path, const char* mode, int64_t*
     buffer[readCount] = '\0';
     *outSize = static_cast<int64_t>(readCount);
     return buffer;
+}
+
+enum class PlainRead { Read, NotOnDisk, Failed };
+
+// Reads a regular file's bytes into the buffer, reusing its capacity. NotOnDisk when nothing can be opened
+// under the path; every other failure is logged as readWholeFile logs it.
+PlainRead readWholeFileInto(const std::string& path, FileBuffer* outBytes) {
+    outBytes->clear();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return errno == ENOENT || errno == ENOTDIR ? PlainRead::NotOnDisk : PlainRead::Failed;
+    }
+    size_t fileSize = 0;
+    if (!wholeFileSize(fd, path, &fileSize)) {
+        ::close(fd);
+        return PlainRead::Failed;
+    }
+    outBytes->reserve(fileSize + 1);
+    outBytes->resize(fileSize);
+    // As readWholeFile: a file that shrank while being read gives what was there, one that grew the size
+    // it had when opened; an I/O error gives nothing.
+    size_t done = 0;
+    while (done < fileSize) {
+        const ssize_t n = ::read(fd, outBytes->data() + done, fileSize - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            log("fileutils: reading '%s' failed after %zu of %zu bytes", path.c_str(), done, fileSize);
+            ::close(fd);
+            outBytes->clear();
+            return PlainRead::Failed;
+        }
+        if (n == 0) {
+            break;
+        }
+        done += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    outBytes->resize(done);
+    return PlainRead::Read;
 }
 
 // Splits at each "/" or "\": every piece keeps its separator, and the text after the last one (or the
@@ -305,6 +354,31 @@ std::string FileUtils::getStringFromFile(const std::string& filename) {
 
 Data FileUtils::getDataFromFile(const std::string& filename) {
     return getData(filename, false);
+}
+
+bool FileUtils::getDataIntoBuffer(const std::string& filename, FileBuffer* outBytes) {
+    outBytes->clear();
+    if (filename.empty()) {
+        return false;
+    }
+    const std::string fullPath = fullPathForFilename(filename);
+    const PlainRead read =
+        fullPath.empty() ? PlainRead::NotOnDisk : readWholeFileInto(getSuitableFOpen(fullPath), outBytes);
+    if (read == PlainRead::Read) {
+        return !outBytes->empty();
+    }
+    if (read == PlainRead::Failed) {
+        return false;
+    }
+    const Data data = getDataFromFile(filename);
+    if (data.isNull()) {
+        return false;
+    }
+    const auto* bytes = reinterpret_cast<const char*>(data.getBytes());
+    const auto size = static_cast<size_t>(data.getSize());
+    outBytes->reserve(size + 1);
+    outBytes->assign(bytes, bytes + size);
+    return true;
 }
 
 unsigned char* FileUtils::getFileData(const std::string& filename, const char* mode, int64_t* outSize) {

@@ -10,6 +10,7 @@
 
 #include "base/Data.h"
 #include "base/Value.h"
+#include "platform/FileBuffer.h"
 
 namespace tessel {
 
@@ -50,6 +51,13 @@ public:
 
     /// The whole file; null when it cannot be read or is empty.
     virtual Data getDataFromFile(const std::string& filename);
+
+    /// The whole file into the caller's buffer, which keeps its capacity (and one spare byte after the
+    /// bytes), so that a buffer reused for one file after another is allocated only while it grows.
+    /// A file found on disk is read straight into it; a name that is not a plain file there (a host
+    /// serving it from an archive or an asset pack through getDataFromFile) is copied from
+    /// getDataFromFile. False, with the buffer emptied, where getDataFromFile would give null.
+    virtual bool getDataIntoBuffer(const std::string& filename, FileBuffer* outBytes);
 
     /// The whole file in a buffer the caller frees with free(), opened with the given fopen mode; null,
     /// with *outSize 0, when it cannot be opened or read.

@@ -206,6 +206,37 @@ TEST_F(FileUtilsReading, ReadsWholeFilesAndGivesEmptyResultsForMissingOnes) {
     EXPECT_TRUE(log.sawLineContaining("not a regular file"));
 }
 
+TEST_F(FileUtilsReading, ReadsNothingIntoTheCallersBufferWhereTheWholeFileReadGivesNull) {
+    writeFile(_res + "empty.txt", "");
+    std::filesystem::create_directories(_res + "folder");
+    struct Row {
+        const char* name;
+        std::string filename;
+        const char* logged; // null: nothing logged
+    };
+    const Row rows[] = {
+        {"empty name", "", nullptr},
+        {"missing name", "missing.json", nullptr},
+        {"missing path", _res + "missing.json", nullptr},
+        {"empty file", "empty.txt", nullptr},
+        {"folder", _res + "folder", "not a regular file"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        FileBuffer buffer = {'o', 'l', 'd'};
+        LogCapture log;
+        EXPECT_FALSE(_files->getDataIntoBuffer(row.filename, &buffer));
+        EXPECT_TRUE(buffer.empty()) << "nothing of the last file is left to be taken for this one";
+        const std::vector<std::string> lines = log.takeLines();
+        if (row.logged) {
+            ASSERT_EQ(lines.size(), 1u);
+            EXPECT_NE(lines[0].find(row.logged), std::string::npos) << lines[0];
+        } else {
+            EXPECT_TRUE(lines.empty());
+        }
+    }
+}
+
 TEST_F(FileUtilsReading, RefusesAFileAboveTheWholeFileCapBeforeReadingIt) {
     // Sparse: the size is real, the disk and the memory are not spent.
     const std::string path = _res + "huge.bin";
@@ -218,6 +249,9 @@ TEST_F(FileUtilsReading, RefusesAFileAboveTheWholeFileCapBeforeReadingIt) {
     int64_t size = -1;
     EXPECT_EQ(_files->getFileData("huge.bin", "rb", &size), nullptr);
     EXPECT_EQ(size, 0);
+    FileBuffer buffer;
+    EXPECT_FALSE(_files->getDataIntoBuffer("huge.bin", &buffer));
+    EXPECT_EQ(buffer.capacity(), 0u) << "refused before anything was allocated";
 
     std::filesystem::resize_file(path, static_cast<uintmax_t>(FileUtils::kMaxWholeFileBytes));
     const Data atTheCap = _files->getDataFromFile("huge.bin");

@@ -5,8 +5,11 @@
 
 #include <cstring>
 #include <functional>
+#include <map>
+#include <vector>
 
 #include "FileTestFixture.h"
+#include "platform/linux/LinuxFileUtils.h"
 #include "support/LogCapture.h"
 
 namespace tessel::test {
@@ -104,6 +107,98 @@ TEST_F(FileUtilsZip, GivesNullAndALogLineForDamagedArchives) {
         EXPECT_EQ(_files->getFileDataFromZip(path, "e.txt", &size), nullptr);
         EXPECT_EQ(size, 0);
         EXPECT_TRUE(log.sawLineContaining(row.logged));
+    }
+}
+
+// A packaged build's host: names not on disk come from an archive, or from an asset pack held in memory,
+// through getDataFromFile only; it counts those reads.
+class PackagedFileUtils : public LinuxFileUtils {
+public:
+    static PackagedFileUtils* install() {
+        FileUtils::destroyInstance();
+        auto* files = new PackagedFileUtils();
+        files->init();
+        s_sharedFileUtils = files;
+        return files;
+    }
+
+    Data getDataFromFile(const std::string& name) override {
+        ++dataReads;
+        Data data = LinuxFileUtils::getDataFromFile(name);
+        if (!data.isNull()) {
+            return data;
+        }
+        if (const auto found = pack.find(name); found != pack.end()) {
+            data.copy(reinterpret_cast<const unsigned char*>(found->second.data()),
+                      static_cast<int64_t>(found->second.size()));
+        } else if (!archive.empty()) {
+            int64_t size = 0;
+            if (unsigned char* bytes = getFileDataFromZip(archive, name, &size)) {
+                data.fastSet(bytes, size);
+            }
+        }
+        return data;
+    }
+
+    std::string archive;
+    std::map<std::string, std::string> pack;
+    int dataReads = 0;
+};
+
+TEST_F(FileUtilsZip, ReadsIntoTheCallersBufferFromDiskArchiveOrPackAsTheFileShrinksAndGrows) {
+    PackagedFileUtils* files = PackagedFileUtils::install();
+    _files = files;
+    files->archive = _root + "bundle.zip";
+    enum class Source { Disk, Archive, Pack };
+    struct Row {
+        const char* name;
+        Source source;
+        int dataReadsEach; // getDataFromFile calls per read: none for a file on disk
+    };
+    const Row rows[] = {
+        {"disk", Source::Disk, 0},
+        {"archive", Source::Archive, 1},
+        {"pack", Source::Pack, 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string name = std::string("tables/") + row.name + ".json";
+        FileBuffer buffer;
+        const char* firstBlock = nullptr;
+        for (size_t size : {100u, 10u, 1000u, 0u}) {
+            SCOPED_TRACE(size);
+            std::string content;
+            for (size_t i = 0; i < size; ++i) {
+                content += static_cast<char>('a' + (i * 7 + size) % 26);
+            }
+            switch (row.source) {
+            case Source::Disk:
+                writeFile(_res + name, content);
+                break;
+            case Source::Archive:
+                makeZip(files->archive, name.c_str(), content, Z_DEFLATED);
+                break;
+            case Source::Pack:
+                files->pack[name] = content;
+                break;
+            }
+            files->dataReads = 0;
+            const bool read = files->getDataIntoBuffer(name, &buffer);
+            EXPECT_EQ(files->dataReads, row.dataReadsEach);
+            if (size == 0) {
+                EXPECT_FALSE(read) << "an empty file reads as nothing, as getDataFromFile's null";
+                EXPECT_TRUE(buffer.empty());
+                continue;
+            }
+            ASSERT_TRUE(read);
+            EXPECT_EQ(std::string(buffer.begin(), buffer.end()), content);
+            EXPECT_GT(buffer.capacity(), buffer.size()) << "the spare byte for a terminating zero";
+            if (size == 100u) {
+                firstBlock = buffer.data();
+            } else if (size == 10u) {
+                EXPECT_EQ(buffer.data(), firstBlock) << "a smaller file reuses the buffer";
+            }
+        }
     }
 }
 

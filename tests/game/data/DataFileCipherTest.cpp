@@ -88,6 +88,9 @@ TEST(DataFileCipher, DecipherUndoesEncipherAtEveryLength) {
         if (length > 0) {
             EXPECT_EQ(std::memcmp(data.getBytes(), plain.data(), length), 0);
         }
+        std::vector<unsigned char> inBuffer = stored;
+        decipherDataBytes(inBuffer.data(), inBuffer.size());
+        EXPECT_EQ(inBuffer, plain) << "a file read into a buffer deciphers as one read into a Data";
     }
 }
 

@@ -432,6 +432,15 @@ public:
         reads.push_back(name);
         return LinuxFileUtils::getDataFromFile(name);
     }
+    // Tables are read into the loaders' reused buffer; a name not on disk comes back through
+    // getDataFromFile, counted once only.
+    bool getDataIntoBuffer(const std::string& name, tessel::FileBuffer* outBytes) override {
+        const size_t before = reads.size();
+        const bool read = LinuxFileUtils::getDataIntoBuffer(name, outBytes);
+        reads.resize(before);
+        reads.push_back(name);
+        return read;
+    }
     std::vector<std::string> reads;
 };
 

@@ -78,6 +78,11 @@ TEST_F(TableReaderTest, AFileTooLargeToKeepIsReadInMemoryOfItsOwn) {
 
 TEST_F(TableReaderTest, TextIsJudgedAlikeWithAndWithoutAScratch) {
     using namespace std::string_literals;
+    // Member m0 holding `arrays` nested arrays: the root and m0 are two levels more.
+    auto nested = [](int arrays) {
+        return "{\"m0\":{\"a\":" + std::string(size_t(arrays), '[') + std::string(size_t(arrays), ']') + "}}";
+    };
+    const int deepest = TableReader::kMaxDepth;
     const struct Row {
         const char* name;
         std::string text;
@@ -87,6 +92,11 @@ TEST_F(TableReaderTest, TextIsJudgedAlikeWithAndWithoutAScratch) {
         {"text after the root", "{\"m0\":{}} x"s, "is not JSON"},
         {"a zero byte ends the text", "{\"m0\":{}}\0garbage"s, nullptr},
         {"a gap", "{\"m0\":{},\"m2\":{}}"s, "members must be numbered"},
+        {"nested as deep as allowed", nested(deepest - 2), nullptr},
+        {"nested a level deeper", nested(deepest - 1), "nested deeper than 32 levels"},
+        {"a hundred thousand brackets", std::string(100000, '['), "nested deeper than 32 levels"},
+        {"brackets inside a string", "{\"m0\":{\"s\":\"" + std::string(100, '[') + "\"}}", nullptr},
+        {"closed before opened", "]]{\"m0\":{}}"s, "is not JSON"},
     };
     TableScratch scratch;
     for (const Row& row : rows) {
@@ -142,6 +152,57 @@ TEST_F(TableReaderTest, NumberedMembersAreFoundByNameWhateverTheirOrder) {
             EXPECT_TRUE(loggedLineWith({"'t.json'", row.logged}));
         }
     }
+}
+
+// However a loader reads an object's keys (in order, out of order, twice, missing ones, names written twice),
+// each lookup answers the member a search from the first member finds: the value written first.
+TEST_F(TableReaderTest, FieldsAreFoundAsASearchFindsThemInWhateverOrderTheyAreRead) {
+    const struct Row {
+        const char* name;
+        const char* object;
+        std::vector<const char*> keys;
+        std::vector<int> found; // each key's value, -1 for none
+    } rows[] = {
+        {"in order", R"({"a":1,"b":2,"c":3})", {"a", "b", "c"}, {1, 2, 3}},
+        {"out of order", R"({"a":1,"b":2,"c":3})", {"c", "a", "b", "c"}, {3, 1, 2, 3}},
+        {"each twice", R"({"a":1,"b":2})", {"a", "a", "b", "b"}, {1, 1, 2, 2}},
+        {"names written twice", R"({"a":1,"b":2,"a":3,"b":4})", {"a", "b", "a", "b"}, {1, 2, 1, 2}},
+        {"a twin after the others", R"({"a":1,"b":2,"c":3,"a":9})", {"a", "b", "c", "a"}, {1, 2, 3, 1}},
+        {"a twin found by search first", R"({"x":0,"a":1,"a":2})", {"a", "a"}, {1, 1}},
+        {"missing keys", R"({"a":1,"b":2})", {"a", "z", "b", "z"}, {1, -1, 2, -1}},
+        {"an empty name", R"({"":1,"a":2})", {"", "a", ""}, {1, 2, 1}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        writeBundleFile("t.json", std::string("{\"m0\":") + row.object + "}");
+        TableReader reader("t.json", false);
+        const std::vector<const TableReader::Value*> members = reader.numberedMembers("m");
+        ASSERT_EQ(members.size(), 1u);
+        std::vector<int> found;
+        for (const char* key : row.keys) {
+            const TableReader::Value* value = reader.find(*members[0], key);
+            found.push_back(value ? value->GetInt() : -1);
+        }
+        EXPECT_EQ(found, row.found);
+    }
+
+    // A record's fields read around more nested objects than are followed at once.
+    writeBundleFile("t.json",
+                    R"({"m0":{"a":1,"list":[{"x":10},{"x":11},{"x":12},{"x":13},{"x":14},{"x":15}],)"
+                    R"("b":2,"a":3}})");
+    TableReader reader("t.json", false);
+    const std::vector<const TableReader::Value*> members = reader.numberedMembers("m");
+    ASSERT_EQ(members.size(), 1u);
+    const TableReader::Value& record = *members[0];
+    std::vector<int> found = {reader.integer(record, "a")};
+    const TableReader::Value* list = reader.array(record, "list");
+    ASSERT_NE(list, nullptr);
+    for (rapidjson::SizeType i = 0; i < list->Size(); ++i) {
+        found.push_back(reader.integer((*list)[i], "x"));
+        found.push_back(reader.integer(record, i % 2 ? "a" : "b"));
+    }
+    EXPECT_EQ(found, (std::vector<int>{1, 10, 2, 11, 1, 12, 2, 13, 1, 14, 2, 15, 1}));
+    EXPECT_TRUE(reader.ok());
 }
 
 } // namespace
