@@ -15,6 +15,8 @@
 //   engine_ns_per_sprite: engine_ms per sprite;
 //   engine_min_ms, frame_min_ms: the fastest frame of each, steadier than the medians on a busy machine.
 // The "tiny" cases shrink every sprite to 1 x 1 point, which takes the rasteriser's fill cost out.
+// The scene runs with the renderer's batches written through mapped GL buffers (mapped:1, as built) and
+// through its own arrays uploaded once per batch (mapped:0), to compare the two on this driver.
 // BM_SpriteFloorPrecision draws the floor with the sprite shaders at one fragment precision throughout
 // (low as built, medium, high), to see what precision costs the rasteriser in fill.
 #include <GLES2/gl2.h>
@@ -195,7 +197,7 @@ void report(benchmark::State& state, int count, const std::vector<double>& engin
     state.SetItemsProcessed(state.iterations() * count);
 }
 
-// args: sprite count, tiny (1 x 1 point sprites)
+// args: sprite count, tiny (1 x 1 point sprites), mapped batches
 void BM_SpriteScene(benchmark::State& state) {
     World* w = world();
     if (w == nullptr) {
@@ -206,6 +208,7 @@ void BM_SpriteScene(benchmark::State& state) {
     const bool tiny = state.range(1) != 0;
     Director* director = Director::getInstance();
     Renderer* renderer = director->getRenderer();
+    renderer->setBatchMappingEnabled(state.range(2) != 0);
     Motion motion(count);
     std::vector<Sprite*> sprites;
     sprites.reserve(size_t(count));
@@ -256,6 +259,7 @@ void BM_SpriteScene(benchmark::State& state) {
     state.counters["scene_ms"] = median(sceneTimes);
     w->scene->removeAllChildren();
     PoolManager::getInstance()->getCurrentPool()->clear();
+    renderer->setBatchMappingEnabled(true);
 }
 
 // The floor: the same moves, then each sprite's four vertices written straight into one array, copied
@@ -425,7 +429,12 @@ void spriteCounts(benchmark::internal::Benchmark* b) {
         ->Unit(benchmark::kMillisecond);
 }
 
-BENCHMARK(BM_SpriteScene)->Apply(spriteCounts);
+BENCHMARK(BM_SpriteScene)
+    ->ArgsProduct({{1000, 10000, 50000}, {0, 1}, {1, 0}})
+    ->ArgNames({"sprites", "tiny", "mapped"})
+    ->Iterations(kTimedFrames)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SpriteFloor)->Apply(spriteCounts);
 BENCHMARK(BM_SpriteFloorPrecision)
     ->ArgsProduct({{10000}, {0}, {0, 1, 2}})

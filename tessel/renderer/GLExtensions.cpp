@@ -15,6 +15,7 @@ struct EntryPoints {
     PFNGLDELETEVERTEXARRAYSOESPROC deleteVertexArrays = nullptr;
     PFNGLMAPBUFFEROESPROC mapBuffer = nullptr;
     PFNGLUNMAPBUFFEROESPROC unmapBuffer = nullptr;
+    PFNGLMAPBUFFERRANGEEXTPROC mapBufferRange = nullptr;
 };
 
 template <typename Function> Function resolve(const char* name) {
@@ -30,6 +31,7 @@ const EntryPoints& entryPoints() {
         points.deleteVertexArrays = resolve<PFNGLDELETEVERTEXARRAYSOESPROC>("glDeleteVertexArraysOES");
         points.mapBuffer = resolve<PFNGLMAPBUFFEROESPROC>("glMapBufferOES");
         points.unmapBuffer = resolve<PFNGLUNMAPBUFFEROESPROC>("glUnmapBufferOES");
+        points.mapBufferRange = resolve<PFNGLMAPBUFFERRANGEEXTPROC>("glMapBufferRangeEXT");
         return points;
     }();
     return s_entryPoints;
@@ -47,6 +49,11 @@ bool hasMapBuffer() {
     const EntryPoints& points = entryPoints();
     return Configuration::getInstance()->hasGLExtension("GL_OES_mapbuffer") && points.mapBuffer != nullptr &&
            points.unmapBuffer != nullptr;
+}
+
+bool hasMapBufferRange() {
+    return hasMapBuffer() && Configuration::getInstance()->hasGLExtension("GL_EXT_map_buffer_range") &&
+           entryPoints().mapBufferRange != nullptr;
 }
 
 void genVertexArrays(GLsizei count, GLuint* outArrays) {
@@ -76,6 +83,13 @@ void* mapBuffer(GLenum target) {
         return nullptr;
     }
     return entryPoints().mapBuffer(target, GL_WRITE_ONLY_OES);
+}
+
+void* mapBufferRange(GLenum target, GLintptr offset, GLsizeiptr length, GLbitfield access) {
+    if (!hasMapBufferRange()) {
+        return nullptr;
+    }
+    return entryPoints().mapBufferRange(target, offset, length, access);
 }
 
 bool unmapBuffer(GLenum target) {

@@ -13,6 +13,9 @@ bool hasVertexArrayObject();
 /// Whether GL_OES_mapbuffer is in the surveyed extension string and its entry points resolved.
 bool hasMapBuffer();
 
+/// Whether GL_EXT_map_buffer_range is offered with its entry point, beside hasMapBuffer (its unmap).
+bool hasMapBufferRange();
+
 /// glGenVertexArraysOES; fills `outArrays` with zeros when vertex array objects are not usable.
 void genVertexArrays(GLsizei count, GLuint* outArrays);
 
@@ -27,7 +30,11 @@ void deleteVertexArrays(GLsizei count, const GLuint* arrays);
 /// or fails; then upload with glBufferSubData instead.
 void* mapBuffer(GLenum target);
 
-/// glUnmapBufferOES: false when the store was lost while mapped (upload again) or mapping is unavailable.
+/// glMapBufferRangeEXT: the mapped range, or null when range mapping is not available or fails.
+void* mapBufferRange(GLenum target, GLintptr offset, GLsizeiptr length, GLbitfield access);
+
+/// glUnmapBufferOES (also for a range mapping): false when the store was lost while mapped (upload again) or
+/// mapping is unavailable.
 bool unmapBuffer(GLenum target);
 
 } // namespace tessel::GLExtensions

@@ -161,8 +161,7 @@ void drawRunsByMaterial(Renderer& renderer, const std::vector<Entry>& entries, u
 } // namespace
 
 Renderer::Renderer()
-    : _verts(new TexturedVertex[kVertexCapacity]()), _indices(new uint16_t[kIndexCapacity]()),
-      _quadVerts(new TexturedVertex[kVertexCapacity]()), _quadIndices(new uint16_t[kIndexCapacity]()) {
+    : _indices(new uint16_t[kIndexCapacity]()), _quadIndices(new uint16_t[kIndexCapacity]()) {
     _groupStack.reserve(16);
     _groupStack.push_back(0);
     _renderQueues.emplace_back();
@@ -212,24 +211,30 @@ void Renderer::setupBuffer() {
         TS_GL_CHECK(glGenBuffers(2, _quadbuffersVBO));
         setupVBO();
     }
+    _triangleVertices.setBuffer(_buffersVBO[0]);
+    _quadVertices.setBuffer(_quadbuffersVBO[0]);
+}
+
+void Renderer::setBatchMappingEnabled(bool enabled) {
+    _triangleVertices.setMappingEnabled(enabled);
+    _quadVertices.setMappingEnabled(enabled);
 }
 
 void Renderer::setupVBOAndVAO() {
     struct Batch {
         GLuint* vao;
         GLuint* buffers;
-        const TexturedVertex* vertices;
         const uint16_t* indices;
     };
-    const Batch batches[] = {{&_buffersVAO, _buffersVBO, _verts.get(), _indices.get()},
-                             {&_quadVAO, _quadbuffersVBO, _quadVerts.get(), _quadIndices.get()}};
+    const Batch batches[] = {{&_buffersVAO, _buffersVBO, _indices.get()},
+                             {&_quadVAO, _quadbuffersVBO, _quadIndices.get()}};
     for (const Batch& batch : batches) {
         GLExtensions::genVertexArrays(1, batch.vao);
         GLStateCache::bindVAO(*batch.vao);
         TS_GL_CHECK(glGenBuffers(2, batch.buffers));
         TS_GL_CHECK(glBindBuffer(GL_ARRAY_BUFFER, batch.buffers[0]));
         TS_GL_CHECK(glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(sizeof(TexturedVertex)) * kVertexCapacity,
-                                 batch.vertices, GL_DYNAMIC_DRAW));
+                                 nullptr, GL_DYNAMIC_DRAW));
         // Inside the VAO: the state cache's array mask describes no VAO, so enable directly.
         TS_GL_CHECK(glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_POSITION));
         TS_GL_CHECK(glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_COLOR));
@@ -246,12 +251,11 @@ void Renderer::setupVBOAndVAO() {
 
 void Renderer::setupVBO() {
     GLStateCache::bindVAO(0);
-    TS_GL_CHECK(glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]));
-    TS_GL_CHECK(glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(sizeof(TexturedVertex)) * kVertexCapacity,
-                             _verts.get(), GL_DYNAMIC_DRAW));
-    TS_GL_CHECK(glBindBuffer(GL_ARRAY_BUFFER, _quadbuffersVBO[0]));
-    TS_GL_CHECK(glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(sizeof(TexturedVertex)) * kVertexCapacity,
-                             _quadVerts.get(), GL_DYNAMIC_DRAW));
+    for (GLuint buffer : {_buffersVBO[0], _quadbuffersVBO[0]}) {
+        TS_GL_CHECK(glBindBuffer(GL_ARRAY_BUFFER, buffer));
+        TS_GL_CHECK(glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(sizeof(TexturedVertex)) * kVertexCapacity,
+                                 nullptr, GL_DYNAMIC_DRAW));
+    }
     TS_GL_CHECK(glBindBuffer(GL_ARRAY_BUFFER, 0));
     TS_GL_CHECK(glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]));
     TS_GL_CHECK(glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(sizeof(uint16_t)) * kIndexCapacity,
@@ -310,6 +314,8 @@ void Renderer::clean() {
     }
     _batchedCommands.clear();
     _batchQuadCommands.clear();
+    _triangleVertices.discard();
+    _quadVertices.discard();
     _filledVertex = 0;
     _filledIndex = 0;
     _trianglesFollowQuadPattern = true;
@@ -512,7 +518,7 @@ void Renderer::processQuadCommand(QuadCommand* command) {
         drawBatchedQuads();
         for (int64_t first = 0; first < quadCount; first += kQuadCapacity) {
             const int64_t part = std::min<int64_t>(kQuadCapacity, quadCount - first);
-            _batchQuadCommands.push_back({command, part, command->getMaterialID()});
+            _batchQuadCommands.push_back({command, first, part, command->getMaterialID()});
             fillQuads(command, first, part);
             drawBatchedQuads();
         }
@@ -521,7 +527,7 @@ void Renderer::processQuadCommand(QuadCommand* command) {
     if (command->isSkipBatching() || _numberQuads + quadCount > kQuadCapacity) {
         drawBatchedQuads();
     }
-    _batchQuadCommands.push_back({command, quadCount, command->getMaterialID()});
+    _batchQuadCommands.push_back({command, 0, quadCount, command->getMaterialID()});
     fillQuads(command, 0, quadCount);
     if (command->isSkipBatching()) {
         drawBatchedQuads();
@@ -608,14 +614,14 @@ void Renderer::flush3D() {
 
 void Renderer::fillQuads(const QuadCommand* command, int64_t firstQuad, int64_t quadCount) {
     const TexturedVertex* source = &command->getQuads()[firstQuad].tl;
-    copyTransformed(source, quadCount * 4, command->getModelView(), &_quadVerts[size_t(_numberQuads) * 4]);
+    copyTransformed(source, quadCount * 4, command->getModelView(), _quadVertices.open() + _numberQuads * 4);
     _numberQuads += quadCount;
 }
 
 void Renderer::fillVerticesAndIndices(const TrianglesCommand* command, int64_t vertexCount,
                                       int64_t firstIndex, int64_t indexCount) {
     copyTransformed(command->getVertices(), vertexCount, command->getModelView(),
-                    &_verts[size_t(_filledVertex)]);
+                    _triangleVertices.open() + _filledVertex);
     if (_trianglesFollowQuadPattern) {
         if (firstIndex == 0 && isQuadPattern(command)) {
             // The indices are the quad batch's own, already on the GPU: nothing to write.
@@ -637,34 +643,46 @@ void Renderer::fillVerticesAndIndices(const TrianglesCommand* command, int64_t v
     _filledIndex += indexCount;
 }
 
-void Renderer::uploadVertices(const void* vertices, size_t byteCount) {
-    // Orphan the old store so the GPU may still read it while we write the new one. Writing into one
-    // store allocated once (glBufferSubData) measured slower on llvmpipe: a frame of several batches
-    // then waits for the previous draw from the same store.
-    TS_GL_CHECK(glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(byteCount), nullptr, GL_DYNAMIC_DRAW));
-    void* mapped = GLExtensions::mapBuffer(GL_ARRAY_BUFFER);
-    if (mapped != nullptr) {
-        std::memcpy(mapped, vertices, byteCount);
-        if (GLExtensions::unmapBuffer(GL_ARRAY_BUFFER)) {
-            return;
-        }
+void Renderer::finishTriangleVertices() {
+    if (_triangleVertices.close(_filledVertex)) {
+        return;
     }
-    TS_GL_CHECK(glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(byteCount), vertices));
+    TexturedVertex* to = _triangleVertices.ownVertices();
+    for (const TrianglesBatchEntry& entry : _batchedCommands) {
+        // A command drawn in parts is alone in its batch with the vertices 16-bit indices reach.
+        const int64_t count = std::min<int64_t>(entry.command->getVertexCount(), kVertexCapacity);
+        copyTransformed(entry.command->getVertices(), count, entry.command->getModelView(), to);
+        to += count;
+    }
+    _triangleVertices.upload(_filledVertex);
+}
+
+void Renderer::finishQuadVertices() {
+    if (_quadVertices.close(_numberQuads * 4)) {
+        return;
+    }
+    TexturedVertex* to = _quadVertices.ownVertices();
+    for (const QuadBatchEntry& entry : _batchQuadCommands) {
+        copyTransformed(&entry.command->getQuads()[entry.firstQuad].tl, entry.quadCount * 4,
+                        entry.command->getModelView(), to);
+        to += entry.quadCount * 4;
+    }
+    _quadVertices.upload(_numberQuads * 4);
 }
 
 void Renderer::drawBatchedTriangles() {
     if (_filledVertex <= 0 || _filledIndex <= 0 || _batchedCommands.empty()) {
+        _triangleVertices.discard();
         return;
     }
-    const size_t vertexBytes = sizeof(TexturedVertex) * size_t(_filledVertex);
     if (_usesVAO) {
         GLStateCache::bindVAO(_buffersVAO);
         TS_GL_CHECK(glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]));
-        uploadVertices(_verts.get(), vertexBytes);
+        finishTriangleVertices();
         TS_GL_CHECK(glBindBuffer(GL_ARRAY_BUFFER, 0));
     } else {
         TS_GL_CHECK(glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]));
-        TS_GL_CHECK(glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertexBytes), _verts.get(), GL_DYNAMIC_DRAW));
+        finishTriangleVertices();
         GLStateCache::enableVertexAttribs(kTexturedVertexAttribs);
         pointTexturedVertexAttribs();
     }
@@ -700,18 +718,17 @@ void Renderer::drawBatchedTriangles() {
 
 void Renderer::drawBatchedQuads() {
     if (_numberQuads <= 0 || _batchQuadCommands.empty()) {
+        _quadVertices.discard();
         return;
     }
-    const size_t vertexBytes = sizeof(TexturedQuad) * size_t(_numberQuads);
     if (_usesVAO) {
         GLStateCache::bindVAO(_quadVAO);
         TS_GL_CHECK(glBindBuffer(GL_ARRAY_BUFFER, _quadbuffersVBO[0]));
-        uploadVertices(_quadVerts.get(), vertexBytes);
+        finishQuadVertices();
         TS_GL_CHECK(glBindBuffer(GL_ARRAY_BUFFER, 0));
     } else {
         TS_GL_CHECK(glBindBuffer(GL_ARRAY_BUFFER, _quadbuffersVBO[0]));
-        TS_GL_CHECK(
-            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertexBytes), _quadVerts.get(), GL_DYNAMIC_DRAW));
+        finishQuadVertices();
         GLStateCache::enableVertexAttribs(kTexturedVertexAttribs);
         pointTexturedVertexAttribs();
         TS_GL_CHECK(glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _quadbuffersVBO[1]));

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/Types.h"
+#include "renderer/BatchVertexStream.h"
 #include "renderer/CullBounds.h"
 #include "renderer/RenderQueue.h"
 #include "renderer/TexturedVertex.h"
@@ -81,6 +82,12 @@ public:
     void setDepthTest(bool enabled);
     bool isDepthTestFor2D() const { return _isDepthTestFor2D; }
 
+    /// Whether batches write their vertices straight into the mapped GL buffers they draw from (on by
+    /// default, where the context can map buffers) or into the renderer's own arrays, uploaded once per
+    /// batch. Both draw the same. Takes effect from the next batch. Main thread.
+    void setBatchMappingEnabled(bool enabled);
+    bool isBatchMappingEnabled() const { return _quadVertices.isMappingEnabled(); }
+
     /// Whether a node of `size` (points) under `transform` may show on screen: with the running scene's
     /// default camera visiting, whether its centre projects inside the visible rectangle grown by its
     /// half extents; true in every other case (no scene, a user camera, no camera hooks).
@@ -117,8 +124,10 @@ public:
 private:
     // A command's share of a batch: a command larger than a batch is drawn in several parts. The
     // material id is copied in so that the draw loop reads the commands only where materials change.
+    // The first quad is kept for a mapped store lost before the draw: the batch is then written again.
     struct QuadBatchEntry {
         QuadCommand* command;
+        int64_t firstQuad;
         int64_t quadCount;
         uint32_t materialId;
     };
@@ -147,8 +156,10 @@ private:
     void fillQuads(const QuadCommand* command, int64_t firstQuad, int64_t quadCount);
     void fillVerticesAndIndices(const TrianglesCommand* command, int64_t vertexCount, int64_t firstIndex,
                                 int64_t indexCount);
-    /// Writes `byteCount` bytes into the bound array buffer, orphaning its old contents.
-    void uploadVertices(const void* vertices, size_t byteCount);
+    /// With the batch's array buffer bound: hands the filled vertices to GL, writing them again from the
+    /// commands when a mapped store was lost.
+    void finishTriangleVertices();
+    void finishQuadVertices();
 
     ColorRGBAF _clearColor{0.0f, 0.0f, 0.0f, 0.0f};
     // Set while a colour given before the default frame buffer existed has yet to reach it.
@@ -162,7 +173,7 @@ private:
     std::vector<TrianglesBatchEntry> _batchedCommands;
     std::vector<QuadBatchEntry> _batchQuadCommands;
 
-    std::unique_ptr<TexturedVertex[]> _verts;
+    BatchVertexStream _triangleVertices{kVertexCapacity};
     std::unique_ptr<uint16_t[]> _indices;
     GLuint _buffersVAO = 0;
     GLuint _buffersVBO[2] = {0, 0};
@@ -172,7 +183,7 @@ private:
     // of the quad batch: they are neither written to _indices nor uploaded.
     bool _trianglesFollowQuadPattern = true;
 
-    std::unique_ptr<TexturedVertex[]> _quadVerts;
+    BatchVertexStream _quadVertices{kVertexCapacity};
     std::unique_ptr<uint16_t[]> _quadIndices;
     GLuint _quadVAO = 0;
     GLuint _quadbuffersVBO[2] = {0, 0};

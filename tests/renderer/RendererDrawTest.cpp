@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <functional>
+#include <initializer_list>
 #include <limits>
 #include <memory>
 #include <string>
@@ -551,6 +552,81 @@ TEST_F(RendererDrawTest, DepthTestFor2DIsAppliedToTheTwoDimensionalLists) {
     EXPECT_EQ(seen, (std::vector<std::string>{"test write blend", "no test no write blend"}));
     glDepthFunc(GL_LESS);
     glEnable(GL_DEPTH_TEST);
+}
+
+TEST_F(RendererDrawTest, BatchesWrittenThroughMappedBuffersDrawWhatUploadedBatchesDraw) {
+    // Every way into the two batches: sprite quads and a lone triangle in one triangle batch, a change of
+    // material inside it, a custom command between batches, a quad command drawn in two parts, quads
+    // moved by their model-view, and triangles again after quads. Two frames per path, the second moved
+    // two points right, so stale vertices of the first would show.
+    const uint16_t quadIndices[6] = {0, 1, 2, 3, 2, 1};
+    const uint16_t lowerLeftHalf[3] = {0, 1, 3};
+    GLuint blueTexture = makeTexture(kBlue);
+    auto drawFrames = [&](bool mapping) {
+        ViewRenderer renderer;
+        renderer.setBatchMappingEnabled(mapping);
+        EXPECT_EQ(renderer.isBatchMappingEnabled(), mapping);
+        for (int frame = 0; frame < 2; ++frame) {
+            const auto dx = float(frame * 2);
+            glClear(GL_COLOR_BUFFER_BIT);
+            const TexturedQuad red = makeQuad(dx, 0, 12, 12, ColorRGBA::RED);
+            const TexturedQuad green = makeQuad(16 + dx, 0, 12, 12, ColorRGBA::GREEN);
+            const TexturedQuad textured = makeQuad(32 + dx, 0, 12, 12, ColorRGBA::WHITE);
+            const TexturedQuad last = makeQuad(48 + dx, 0, 12, 12, ColorRGBA::YELLOW);
+            TrianglesCommand a, b, c, d;
+            a.init(0, 0, colouredState(), BlendFunc::DISABLE, {&red.tl, quadIndices, 4, 6}, Mat4(), 0);
+            b.init(0, 0, colouredState(), BlendFunc::DISABLE, {&green.tl, lowerLeftHalf, 4, 3}, Mat4(), 0);
+            c.init(0, blueTexture, texturedState(), BlendFunc::DISABLE, {&textured.tl, quadIndices, 4, 6},
+                   Mat4(), 0);
+            d.init(0, 0, colouredState(), BlendFunc::DISABLE, {&last.tl, quadIndices, 4, 6}, Mat4(), 0);
+            // More quads than a batch holds, of no area but the first and the last: one in each part.
+            std::vector<TexturedQuad> many(size_t(Renderer::kQuadCapacity) + 10,
+                                           makeQuad(-10, -10, 0, 0, ColorRGBA::WHITE));
+            many.front() = makeQuad(dx, 20, 12, 12, ColorRGBA::YELLOW);
+            many.back() = makeQuad(16 + dx, 20, 12, 12, ColorRGBA::WHITE);
+            const TexturedQuad pair[2] = {makeQuad(dx, 0, 12, 12, ColorRGBA::BLUE),
+                                          makeQuad(16 + dx, 0, 12, 12, ColorRGBA::RED)};
+            Mat4 up;
+            Mat4::createTranslation(0, 40, 0, &up);
+            QuadCommand split, moved;
+            split.init(0, 0, colouredState(), BlendFunc::DISABLE, many.data(), int64_t(many.size()), Mat4(),
+                       0);
+            moved.init(0, 0, colouredState(), BlendFunc::DISABLE, pair, 2, up, 0);
+            CustomCommand custom;
+            custom.init(0);
+            for (RenderCommand* command :
+                 std::initializer_list<RenderCommand*>{&a, &b, &c, &custom, &split, &moved, &d}) {
+                renderer.addCommand(command);
+            }
+            renderer.render();
+            // a b | c, then the split quads' two parts, the moved pair, and d.
+            EXPECT_EQ(renderer.getDrawnBatches(), uint64_t(2 + 2 + 1 + 1) * uint64_t(frame + 1));
+        }
+        std::vector<uint32_t> image(64 * 64);
+        glReadPixels(0, 0, 64, 64, GL_RGBA, GL_UNSIGNED_BYTE, image.data());
+        return image;
+    };
+    const std::vector<uint32_t> mapped = drawFrames(true);
+    const std::vector<uint32_t> uploaded = drawFrames(false);
+    EXPECT_TRUE(mapped == uploaded) << "the two paths drew different pictures";
+
+    // And the picture (the uploaded path's, on the surface now) is the second frame's.
+    struct Spot {
+        int x;
+        int y;
+        uint32_t colour;
+    };
+    const Spot spots[] = {
+        {2 + 6, 6, kRed},        {0, 6, 0u},
+        {16 + 2 + 3, 3, kGreen}, {16 + 2 + 9, 9, 0u},
+        {32 + 2 + 6, 6, kBlue},  {48 + 2 + 6, 6, kYellow},
+        {2 + 6, 26, kYellow},    {16 + 2 + 6, 26, kWhite},
+        {2 + 6, 46, kBlue},      {16 + 2 + 6, 46, kRed},
+    };
+    for (const Spot& spot : spots) {
+        EXPECT_EQ(pixelAt(spot.x, spot.y), spot.colour) << "at " << spot.x << ", " << spot.y;
+    }
+    GLStateCache::deleteTexture(blueTexture);
 }
 
 TEST_F(RendererDrawTest, BeforeTheViewExistsRenderOnlyDiscardsTheCommands) {
