@@ -54,7 +54,7 @@ protected:
         return flatbuffers::GetRoot<flatbuffers::Table>(builder.GetBufferPointer());
     }
 
-    /// A table built by build(builder, widgetOptions) around common options of the spec.
+    /// A table built by build(builder, widgetOptions) around the common options that `spec` describes.
     template <class Build> const flatbuffers::Table* table(const NodeOptionsSpec& spec, Build build) {
         LytFileBuilder& file = _files.emplace_back();
         const auto nodeOptions = file.nodeOptions(spec);
