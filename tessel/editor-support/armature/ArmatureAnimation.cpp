@@ -191,7 +191,17 @@ void ArmatureAnimation::gotoAndPause(int frameIndex) {
 
 void ArmatureAnimation::update(float dt) {
     ProcessBase::update(dt);
+    // The tweens are fetched ahead in two steps: the tween object first, then, once it has arrived, the
+    // frames it points at.
+    constexpr size_t kTweenAhead = 4;
+    constexpr size_t kFramesAhead = 2;
     for (size_t i = 0; i < _tweenList.size(); ++i) {
+        if (i + kTweenAhead < _tweenList.size()) {
+            __builtin_prefetch(_tweenList.at(i + kTweenAhead));
+        }
+        if (i + kFramesAhead < _tweenList.size()) {
+            _tweenList.at(i + kFramesAhead)->prefetchUpdate();
+        }
         _tweenList.at(i)->update(dt);
     }
     if (!_frameEventQueue.empty() || !_movementEventQueue.empty()) {

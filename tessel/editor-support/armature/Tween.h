@@ -45,6 +45,16 @@ public:
     void setAnimation(ArmatureAnimation* animation) { _animation = animation; }
     ArmatureAnimation* getAnimation() const { return _animation; }
 
+    /// Asks the cache for what the next update reads besides the tween itself: its working frames and
+    /// the bone's tween frame. The animation calls it a few tweens ahead: tweens and their frames lie
+    /// apart on the heap, and the update would otherwise wait on memory for each of them.
+    void prefetchUpdate() const {
+        __builtin_prefetch(_from);
+        __builtin_prefetch(_between);
+        __builtin_prefetch(_tweenData);
+        __builtin_prefetch(_bone);
+    }
+
 protected:
     void updateHandler() override;
 
