@@ -301,10 +301,14 @@ void Armature::visit(tessel::Renderer* renderer, const tessel::Mat4& parentTrans
 }
 
 void Armature::draw(tessel::Renderer* renderer, const tessel::Mat4& transform, uint32_t flags) {
+    // Skins are queued as the quads of this draw, one command per run of one material, under the
+    // director's model-view matrix as a skin's own draw would be.
+    _skinBatch.begin(_children.size(), _director->getMatrix(tessel::MatrixStackType::ModelView), flags);
     for (size_t i = 0; i < _children.size(); ++i) {
         tessel::Node* child = _children.at(i);
         auto* bone = dynamic_cast<Bone*>(child);
         if (bone == nullptr) {
+            _skinBatch.flush(renderer);
             child->visit(renderer, transform, flags);
             continue;
         }
@@ -325,17 +329,20 @@ void Armature::draw(tessel::Renderer* renderer, const tessel::Mat4& transform, u
             } else {
                 skin->setBlendFunc(_blendFunc);
             }
-            skin->draw(renderer, transform, flags);
+            _skinBatch.add(renderer, skin);
             break;
         }
         case DISPLAY_ARMATURE:
+            _skinBatch.flush(renderer);
             static_cast<Armature*>(display)->draw(renderer, transform, flags);
             break;
         default:
+            _skinBatch.flush(renderer);
             display->visit(renderer, transform, flags);
             break;
         }
     }
+    _skinBatch.flush(renderer);
 }
 
 tessel::Rect Armature::getBoundingBox() const {

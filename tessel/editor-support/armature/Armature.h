@@ -13,6 +13,7 @@
 #include "base/RefMap.h"
 #include "base/RefVector.h"
 #include "base/Types.h"
+#include "editor-support/armature/SkinBatch.h"
 #include "math/Rect.h"
 #include "math/Vec2.h"
 #include "renderer/BlendProtocol.h"
@@ -82,8 +83,8 @@ public:
     const tessel::Vec2& getAnchorPointInPoints() const override { return _realAnchorPointInPoints; }
     void onEnter() override;
     void onExit() override;
-    /// Draws the bones in their z-order: skins as quads, child armatures directly, other displays
-    /// visited with the armature's transform.
+    /// Draws the bones in their z-order: skins as quads (one command per run of skins of one
+    /// material), child armatures directly, other displays visited with the armature's transform.
     void draw(tessel::Renderer* renderer, const tessel::Mat4& transform, uint32_t flags) override;
     /// Loads the armature's model-view transform and draws; the bones are not visited one by one.
     void visit(tessel::Renderer* renderer, const tessel::Mat4& parentTransform,
@@ -119,6 +120,7 @@ private:
     tessel::Vec2 _offsetPoint;
     tessel::Vec2 _realAnchorPointInPoints;
     ArmatureAnimation* _animation = nullptr;
+    SkinBatch _skinBatch;
 };
 
 } // namespace mosaic
