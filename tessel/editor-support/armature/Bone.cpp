@@ -213,7 +213,7 @@ tessel::Mat4 Bone::getNodeToWorldTransform() const {
 }
 
 void Bone::updateColor() {
-    tessel::Node* display = _displayManager != nullptr ? _displayManager->getDisplayRenderNode() : nullptr;
+    tessel::Node* display = _displayRenderNode;
     if (display == nullptr) {
         return;
     }
@@ -239,14 +239,6 @@ void Bone::updateZOrder() {
 ColliderDetector* Bone::getColliderDetector() const {
     DecorativeDisplay* shown = _displayManager->getCurrentDecorativeDisplay();
     return shown != nullptr ? shown->getColliderDetector() : nullptr;
-}
-
-tessel::Node* Bone::getDisplayRenderNode() const {
-    return _displayManager->getDisplayRenderNode();
-}
-
-int Bone::getDisplayRenderNodeType() const {
-    return _displayManager->getDisplayRenderNodeType();
 }
 
 void Bone::addDisplay(tessel::Node* display, int index) {

@@ -10,6 +10,7 @@
 #include "2d/Node.h"
 #include "base/RefVector.h"
 #include "base/Types.h"
+#include "editor-support/armature/DisplayData.h"
 #include "math/Mat4.h"
 
 namespace mosaic {
@@ -96,9 +97,16 @@ public:
     /// The data version of the owning armature's data.
     float getDataVersion() const { return _dataVersion; }
 
-    // Display shortcuts, forwarded to the display manager.
-    tessel::Node* getDisplayRenderNode() const;
-    int getDisplayRenderNodeType() const;
+    // Display shortcuts, forwarded to the display manager. The shown display and its type are kept
+    // here as well: every frame's update, colour and draw read them, and the manager is one more object
+    // to fetch per bone.
+    tessel::Node* getDisplayRenderNode() const { return _displayRenderNode; }
+    int getDisplayRenderNodeType() const { return _displayRenderNodeType; }
+    /// Called by the display manager whenever its shown display changes.
+    void setShownDisplay(tessel::Node* display, int type) {
+        _displayRenderNode = display;
+        _displayRenderNodeType = type;
+    }
     void addDisplay(tessel::Node* display, int index);
     void changeDisplayWithIndex(int index, bool force);
 
@@ -119,6 +127,8 @@ private:
     Armature* _armature = nullptr;
     Armature* _childArmature = nullptr;
     DisplayManager* _displayManager = nullptr;
+    tessel::Node* _displayRenderNode = nullptr;
+    int _displayRenderNodeType = DISPLAY_NONE;
     bool _ignoreMovementBoneData = false;
     tessel::BlendFunc _blendFunc = tessel::BlendFunc::ALPHA_PREMULTIPLIED;
     bool _blendDirty = false;

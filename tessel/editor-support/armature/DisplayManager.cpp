@@ -150,6 +150,7 @@ void DisplayManager::setCurrentDecorativeDisplay(DecorativeDisplay* slot) {
     _displayRenderNode = display;
     if (display == nullptr) {
         _displayType = DISPLAY_NONE;
+        _bone->setShownDisplay(nullptr, DISPLAY_NONE);
         return;
     }
     if (auto* armature = dynamic_cast<Armature*>(display)) {
@@ -163,6 +164,7 @@ void DisplayManager::setCurrentDecorativeDisplay(DecorativeDisplay* slot) {
     display->retain();
     display->setVisible(_visible);
     _displayType = slot->getDisplayData() != nullptr ? slot->getDisplayData()->displayType : DISPLAY_NONE;
+    _bone->setShownDisplay(display, _displayType);
 }
 
 void DisplayManager::setVisible(bool visible) {
