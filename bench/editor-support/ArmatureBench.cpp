@@ -3,6 +3,10 @@
 // interpolation, bone-matrix concatenation and quad writes done by a flat loop over arrays into one
 // buffer, drawn with one glDrawElements.
 //
+// Run with malloc's thresholds held steady, or Mesa takes a fresh batch store every frame and that cost,
+// which the floor's sub-data upload does not pay, swamps the rest:
+//   GLIBC_TUNABLES=glibc.malloc.mmap_threshold=67108864:glibc.malloc.trim_threshold=268435456
+//
 // Each case runs 300 frames after 30 untimed ones and reports medians over the frames:
 //   cpu_ms:         the frame's CPU work, up to and including the draw submission (not glFinish);
 //   cpu_ns_per_bone: cpu_ms per bone;
