@@ -179,6 +179,49 @@ TEST_F(ArmatureDrawing, AnArmatureOfOneSheetIsOneDrawCall) {
     EXPECT_TRUE(colourNear(pixelAt(32, 20), kBlue, 2)) << std::hex << pixelAt(32, 20);
 }
 
+TEST_F(ArmatureDrawing, SkinsOfAnotherBlendBreakTheBatchAndKeepTheirDrawOrder) {
+    // Three overlapping 8 x 8 skins in z-order red, blue, green; the blue one blends otherwise, so the
+    // red and green ones share a material but must not be drawn together ahead of the blue one.
+    rig::Armature stack;
+    stack.name = "stack";
+    rig::Movement idle;
+    idle.name = "idle";
+    idle.duration = 1;
+    const char* frames[] = {"red.png", "blue.png", "green.png"};
+    for (int i = 0; i < 3; ++i) {
+        rig::Bone bone;
+        bone.name = "b" + std::to_string(i);
+        bone.transform.at(20.0f + 4.0f * float(i), 20.0f);
+        bone.transform.z = i;
+        bone.displays = {rig::Display::sprite(frames[i])};
+        stack.bones.push_back(bone);
+        rig::MovementBone keys;
+        keys.name = bone.name;
+        rig::Frame key = keyAt(0);
+        if (i == 1) {
+            key.blendSource = 1;      // GL_ONE
+            key.blendDestination = 0; // GL_ZERO
+        }
+        keys.frames = {key};
+        idle.bones.push_back(keys);
+    }
+    stack.movements = {idle};
+    rig::File file;
+    file.armatures = {stack};
+    load(file, sheetOf({{"red.png", 8, 8, kRed}, {"blue.png", 8, 8, kBlue}, {"green.png", 8, 8, kGreen}}));
+    Armature* armature = addArmature("stack");
+    ASSERT_NE(armature, nullptr);
+    armature->getAnimation()->play("idle");
+    EXPECT_EQ(renderScene(), 3u);
+    const struct {
+        int x;
+        uint32_t colour;
+    } cases[] = {{17, kRed}, {22, kBlue}, {26, kGreen}, {30, kGreen}};
+    for (const auto& c : cases) {
+        EXPECT_TRUE(colourNear(pixelAt(c.x, 20), c.colour, 2)) << c.x << ": " << std::hex << pixelAt(c.x, 20);
+    }
+}
+
 TEST_F(ArmatureDrawing, TheArmaturesColourAndOpacityReachItsSkins) {
     rig::File file;
     file.armatures = {
