@@ -3,6 +3,19 @@
 #include <new>
 
 #include "base/ObjectFactory.h"
+#include "editor-support/mosaic/ButtonReader.h"
+#include "editor-support/mosaic/CheckBoxReader.h"
+#include "editor-support/mosaic/ImageViewReader.h"
+#include "editor-support/mosaic/LayoutReader.h"
+#include "editor-support/mosaic/ListViewReader.h"
+#include "editor-support/mosaic/LoadingBarReader.h"
+#include "editor-support/mosaic/PageViewReader.h"
+#include "editor-support/mosaic/ScrollViewReader.h"
+#include "editor-support/mosaic/SliderReader.h"
+#include "editor-support/mosaic/TextAtlasReader.h"
+#include "editor-support/mosaic/TextBMFontReader.h"
+#include "editor-support/mosaic/TextFieldReader.h"
+#include "editor-support/mosaic/TextReader.h"
 #include "ui/Button.h"
 #include "ui/CheckBox.h"
 #include "ui/ImageView.h"
@@ -22,13 +35,30 @@ template <class Widget> tessel::Ref* makeWidget() {
     return Widget::create();
 }
 
-struct WidgetClass {
+struct FactoryName {
     const char* name;
     tessel::ObjectFactory::Instance create;
 };
 
+// The readers of the widget classes below; each creation function hands out the reader's singleton.
+const FactoryName kWidgetReaders[] = {
+    {"ButtonReader", &ButtonReader::createInstance},
+    {"CheckBoxReader", &CheckBoxReader::createInstance},
+    {"SliderReader", &SliderReader::createInstance},
+    {"ImageViewReader", &ImageViewReader::createInstance},
+    {"LoadingBarReader", &LoadingBarReader::createInstance},
+    {"TextAtlasReader", &TextAtlasReader::createInstance},
+    {"TextReader", &TextReader::createInstance},
+    {"TextBMFontReader", &TextBMFontReader::createInstance},
+    {"TextFieldReader", &TextFieldReader::createInstance},
+    {"LayoutReader", &LayoutReader::createInstance},
+    {"PageViewReader", &PageViewReader::createInstance},
+    {"ScrollViewReader", &ScrollViewReader::createInstance},
+    {"ListViewReader", &ListViewReader::createInstance},
+};
+
 // The widget classes documents name, in registration order.
-const WidgetClass kWidgetClasses[] = {
+const FactoryName kWidgetClasses[] = {
     {"Button", &makeWidget<tessel::ui::Button>},         {"CheckBox", &makeWidget<tessel::ui::CheckBox>},
     {"ImageView", &makeWidget<tessel::ui::ImageView>},   {"Text", &makeWidget<tessel::ui::Text>},
     {"TextAtlas", &makeWidget<tessel::ui::TextAtlas>},   {"TextBMFont", &makeWidget<tessel::ui::TextBMFont>},
@@ -44,10 +74,14 @@ GUIReader* GUIReader::getInstance() {
 }
 
 GUIReader::GUIReader() {
-    // Whatever the link order of the static registrations, the names documents use resolve once the
-    // reader exists; a name already registered keeps its entry.
+    // The readers' own static registrations run only when the linker keeps their files: naming them here
+    // makes every name a document uses resolve once this reader exists, whatever else the program links.
+    // A name already registered keeps its entry.
     tessel::ObjectFactory* factory = tessel::ObjectFactory::getInstance();
-    for (const WidgetClass& widgetClass : kWidgetClasses) {
+    for (const FactoryName& reader : kWidgetReaders) {
+        factory->registerType(tessel::ObjectFactory::TypeEntry(reader.name, reader.create));
+    }
+    for (const FactoryName& widgetClass : kWidgetClasses) {
         factory->registerType(tessel::ObjectFactory::TypeEntry(widgetClass.name, widgetClass.create));
     }
 }

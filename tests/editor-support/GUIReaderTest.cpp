@@ -1,0 +1,65 @@
+// The widget-layout reader's registrations, in a program of its own: nothing else in it names the widget
+// readers, so whatever the factory finds after the reader's construction is the reader's own doing.
+#include "editor-support/mosaic/GUIReader.h"
+
+#include <cxxabi.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <typeinfo>
+
+#include "2d/SpriteTestSupport.h"
+#include "base/ObjectFactory.h"
+#include "base/Ref.h"
+#include "editor-support/mosaic/WidgetReaderProtocol.h"
+
+namespace mosaic {
+namespace {
+
+// The object's class by its dynamic type, so that the test names no reader class and links none in.
+std::string classOf(tessel::Ref* object) {
+    if (object == nullptr) {
+        return "(null)";
+    }
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> name(
+        abi::__cxa_demangle(typeid(*object).name(), nullptr, nullptr, &status), &std::free);
+    return status == 0 && name ? name.get() : typeid(*object).name();
+}
+
+const char* const kReaderNames[] = {
+    "ButtonReader",    "CheckBoxReader",   "SliderReader",     "ImageViewReader", "LoadingBarReader",
+    "TextAtlasReader", "TextReader",       "TextBMFontReader", "TextFieldReader", "LayoutReader",
+    "PageViewReader",  "ScrollViewReader", "ListViewReader",
+};
+
+// Widgets draw with shader programs: the GL fixture of the sprite tests.
+class GUIReaderTest : public tessel::test::SpriteSceneTest {
+protected:
+    // The reader and the widget readers are singletons for the run: made before the leak count starts.
+    static void SetUpTestSuite() {
+        SpriteSceneTest::SetUpTestSuite();
+        GUIReader::getInstance();
+        for (const char* name : kReaderNames) {
+            tessel::ObjectFactory::getInstance()->createObject(name);
+        }
+    }
+};
+
+TEST_F(GUIReaderTest, AFreshReaderMakesEveryWidgetReaderNameResolveToThatReadersSingleton) {
+    ASSERT_NE(GUIReader::getInstance(), nullptr);
+    tessel::ObjectFactory* factory = tessel::ObjectFactory::getInstance();
+    for (const char* name : kReaderNames) {
+        SCOPED_TRACE(name);
+        tessel::Ref* reader = factory->createObject(name);
+        ASSERT_NE(reader, nullptr);
+        EXPECT_EQ(classOf(reader), std::string("mosaic::") + name);
+        EXPECT_NE(dynamic_cast<WidgetReaderProtocol*>(reader), nullptr);
+        EXPECT_EQ(factory->createObject(name), reader) << "a reader is one instance for the run";
+    }
+}
+
+} // namespace
+} // namespace mosaic
