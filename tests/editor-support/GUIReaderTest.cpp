@@ -61,5 +61,29 @@ TEST_F(GUIReaderTest, AFreshReaderMakesEveryWidgetReaderNameResolveToThatReaders
     }
 }
 
+TEST_F(GUIReaderTest, AFreshReaderMakesEveryWidgetClassNameANewWidgetOfThatClass) {
+    ASSERT_NE(GUIReader::getInstance(), nullptr);
+    const struct {
+        const char* name;
+        const char* widgetClass;
+    } rows[] = {
+        {"Button", "tessel::ui::Button"},         {"CheckBox", "tessel::ui::CheckBox"},
+        {"ImageView", "tessel::ui::ImageView"},   {"Text", "tessel::ui::Text"},
+        {"TextAtlas", "tessel::ui::TextAtlas"},   {"TextBMFont", "tessel::ui::TextBMFont"},
+        {"LoadingBar", "tessel::ui::LoadingBar"}, {"Slider", "tessel::ui::Slider"},
+        {"TextField", "tessel::ui::TextField"},   {"Layout", "tessel::ui::Layout"},
+        {"ListView", "tessel::ui::ListView"},     {"PageView", "tessel::ui::PageView"},
+        {"ScrollView", "tessel::ui::ScrollView"},
+    };
+    tessel::ObjectFactory* factory = tessel::ObjectFactory::getInstance();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        tessel::Ref* widget = factory->createObject(row.name);
+        ASSERT_NE(widget, nullptr);
+        EXPECT_EQ(classOf(widget), row.widgetClass);
+        EXPECT_NE(factory->createObject(row.name), widget) << "each call makes a new widget";
+    }
+}
+
 } // namespace
 } // namespace mosaic

@@ -20,6 +20,9 @@
 #include "support/BinaryTreeWriter.h"
 #include "ui/Button.h"
 #include "ui/Layout.h"
+#include "ui/ListView.h"
+#include "ui/PageView.h"
+#include "ui/ScrollView.h"
 #include "ui/Text.h"
 #include "ui/TextBMFont.h"
 
@@ -41,6 +44,21 @@ public:
     }
 };
 const tessel::ObjectFactory::TypeEntry s_gameLayout("GameLayout", &GameLayout::make);
+
+// A game's own scrolling views, with no reader of their own; the list view is known to the factory.
+template <class View> class GameView : public View {
+public:
+    static tessel::Ref* make() {
+        auto* view = new GameView();
+        view->init();
+        view->autorelease();
+        return view;
+    }
+};
+using GameListView = GameView<tessel::ui::ListView>;
+using GamePageView = GameView<tessel::ui::PageView>;
+using GameScrollView = GameView<tessel::ui::ScrollView>;
+const tessel::ObjectFactory::TypeEntry s_gameListView("GameListView", &GameListView::make);
 
 // A game's own widget class: the widget reader of its type applies the common options.
 class GameWidget : public Widget {
@@ -125,6 +143,11 @@ TEST_F(WidgetPropertiesReaderTest, AWidgetsReaderIsThatOfItsNearestBuiltInType) 
         {tessel::ui::Text::create(), "TextReader"},
         {tessel::ui::Layout::create(), "LayoutReader"},
         {dynamic_cast<Widget*>(GameLayout::make()), "LayoutReader"},
+        // Subclasses of the scrolling views, which derive from the scroll view and the layout in turn.
+        {dynamic_cast<Widget*>(GameListView::make()), "ListViewReader"},
+        {dynamic_cast<Widget*>(GamePageView::make()), "PageViewReader"},
+        {dynamic_cast<Widget*>(GameScrollView::make()), "ScrollViewReader"},
+        {tessel::ui::ListView::create(), "ListViewReader"},
         {Widget::create(), "WidgetReader"},
         {nullptr, ""},
     };

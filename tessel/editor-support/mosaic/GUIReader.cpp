@@ -20,7 +20,10 @@
 #include "ui/CheckBox.h"
 #include "ui/ImageView.h"
 #include "ui/Layout.h"
+#include "ui/ListView.h"
 #include "ui/LoadingBar.h"
+#include "ui/PageView.h"
+#include "ui/ScrollView.h"
 #include "ui/Slider.h"
 #include "ui/Text.h"
 #include "ui/TextAtlas.h"
@@ -64,6 +67,8 @@ const FactoryName kWidgetClasses[] = {
     {"TextAtlas", &makeWidget<tessel::ui::TextAtlas>},   {"TextBMFont", &makeWidget<tessel::ui::TextBMFont>},
     {"LoadingBar", &makeWidget<tessel::ui::LoadingBar>}, {"Slider", &makeWidget<tessel::ui::Slider>},
     {"TextField", &makeWidget<tessel::ui::TextField>},   {"Layout", &makeWidget<tessel::ui::Layout>},
+    {"ListView", &makeWidget<tessel::ui::ListView>},     {"PageView", &makeWidget<tessel::ui::PageView>},
+    {"ScrollView", &makeWidget<tessel::ui::ScrollView>},
 };
 
 } // namespace

@@ -7,7 +7,10 @@
 #include "ui/CheckBox.h"
 #include "ui/ImageView.h"
 #include "ui/Layout.h"
+#include "ui/ListView.h"
 #include "ui/LoadingBar.h"
+#include "ui/PageView.h"
+#include "ui/ScrollView.h"
 #include "ui/Slider.h"
 #include "ui/Text.h"
 #include "ui/TextAtlas.h"
@@ -35,7 +38,9 @@ const TypeReader kTypeReaders[] = {
     {&is<tessel::ui::ImageView>, "ImageViewReader"},   {&is<tessel::ui::TextAtlas>, "TextAtlasReader"},
     {&is<tessel::ui::TextBMFont>, "TextBMFontReader"}, {&is<tessel::ui::Text>, "TextReader"},
     {&is<tessel::ui::LoadingBar>, "LoadingBarReader"}, {&is<tessel::ui::Slider>, "SliderReader"},
-    {&is<tessel::ui::TextField>, "TextFieldReader"},   {&is<tessel::ui::Layout>, "LayoutReader"},
+    {&is<tessel::ui::TextField>, "TextFieldReader"},   {&is<tessel::ui::ListView>, "ListViewReader"},
+    {&is<tessel::ui::PageView>, "PageViewReader"},     {&is<tessel::ui::ScrollView>, "ScrollViewReader"},
+    {&is<tessel::ui::Layout>, "LayoutReader"},
 };
 
 } // namespace
