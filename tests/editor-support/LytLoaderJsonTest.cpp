@@ -3,6 +3,7 @@
 // cycles and depth limits, and texts that do not parse.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "2d/Scene.h"
@@ -17,6 +18,8 @@
 #include "editor-support/timeline/ActionTimelineCache.h"
 #include "support/LogCapture.h"
 #include "ui/Layout.h"
+#include "ui/ListView.h"
+#include "ui/PageView.h"
 
 namespace tessel {
 namespace {
@@ -43,7 +46,9 @@ protected:
         mosaic::GUIReader::getInstance();
         mosaic::WidgetReader::getInstance();
         // The readers are singletons made on first use.
-        ObjectFactory::getInstance()->createObject("LayoutReader");
+        for (const char* reader : {"LayoutReader", "PageViewReader", "ListViewReader"}) {
+            ObjectFactory::getInstance()->createObject(reader);
+        }
         endFrame();
     }
     // Every JSON load hands its file's timeline to the cache, which keeps it for the run: drop those of
@@ -271,6 +276,46 @@ TEST_F(LytLoaderJsonTest, WidgetChildrenOfAPlainWidgetMoveByItsAnchorOffsetUnles
     EXPECT_EQ(layout->getChildren().at(0)->getPosition(), Vec2(1, 2));
     // A widget entry without its class name in the options builds nothing.
     EXPECT_EQ(fromText(R"({"nodeTree": {"classname": "Button", "options": {}}})"), nullptr);
+}
+
+TEST_F(LytLoaderJsonTest, PageViewsTakeLayoutsAsPagesAndListViewsTakeWidgetsAsItems) {
+    test::LogCapture log;
+    Node* root = fromText(R"({"nodeTree": {"classname": "Node", "options": {"visible": true}, "children": [
+        {"classname": "PageView", "options": {"classname": "PageView", "name": "pages", "width": 100,
+                                              "height": 50, "visible": true},
+         "children": [{"classname": "Panel", "options": {"classname": "Panel", "name": "p0"}},
+                      {"classname": "Widget", "options": {"classname": "JsonGameWidget", "name": "stray"}},
+                      {"classname": "Panel", "options": {"classname": "Panel", "name": "p1"}}]},
+        {"classname": "ListView", "options": {"classname": "ListView", "name": "list", "visible": true},
+         "children": [{"classname": "Widget", "options": {"classname": "JsonGameWidget", "name": "i0"}},
+                      {"classname": "Node", "options": {"tag": 7}},
+                      {"classname": "Widget", "options": {"classname": "JsonGameWidget", "name": "i1"}}]}]}})");
+    ASSERT_NE(root, nullptr);
+    const std::vector<std::string> lines = log.takeLines();
+    auto sawLine = [&lines](const std::string& text) {
+        return std::any_of(lines.begin(), lines.end(),
+                           [&text](const std::string& line) { return line.find(text) != std::string::npos; });
+    };
+    auto* pages = dynamic_cast<ui::PageView*>(root->getChildByName("pages"));
+    ASSERT_NE(pages, nullptr);
+    // Only layouts become pages; the plain widget is left out with a log line.
+    ASSERT_EQ(pages->getPages().size(), 2u);
+    EXPECT_EQ(pages->getChildrenCount(), 2u);
+    EXPECT_TRUE(sawLine("a child of page view 'pages' is no layout"));
+    pages->doLayout();
+    for (size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(pages->getPage(std::ptrdiff_t(i))->getName(), "p" + std::to_string(i));
+        EXPECT_EQ(pages->getPage(std::ptrdiff_t(i))->getPosition(), Vec2(100.0f * float(i), 0));
+    }
+
+    auto* list = dynamic_cast<ui::ListView*>(root->getChildByName("list"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->getItems().size(), 2u);
+    EXPECT_EQ(list->getItem(0)->getName(), "i0");
+    EXPECT_EQ(list->getItem(1)->getName(), "i1");
+    EXPECT_EQ(list->getChildByTag(7), nullptr);
+    EXPECT_TRUE(sawLine("a child of list view 'list' is no widget"));
 }
 
 TEST_F(LytLoaderJsonTest, TheFilesTimelineIsHandedToTheCacheUnderItsName) {

@@ -80,7 +80,9 @@ protected:
         GUIReader::getInstance();
         ActionManagerEx::getInstance();
         WidgetPropertiesReader::createReaderByName("WidgetReader");
-        WidgetPropertiesReader::createReaderByName("LayoutReader");
+        for (const char* name : {"LayoutReader", "ListViewReader", "PageViewReader", "ScrollViewReader"}) {
+            WidgetPropertiesReader::createReaderByName(name);
+        }
         Widget::create();
         endFrame();
     }
@@ -224,6 +226,57 @@ TEST_F(WidgetPropertiesReaderTest, AGameClassWithoutAHandlerGetsItsTypesReaderAn
     ASSERT_NE(dynamic_cast<GameLayout*>(root), nullptr);
 }
 
+// A page view of three pages, a list view subclass of two items and a plain widget with one child, in
+// whichever form the document came.
+void expectPagesItemsAndAnchorOffset(Widget* root) {
+    ASSERT_NE(root, nullptr);
+    ASSERT_EQ(root->getChildrenCount(), 3u);
+    auto* pages = dynamic_cast<tessel::ui::PageView*>(root->getChildByName("pages"));
+    ASSERT_NE(pages, nullptr);
+    ASSERT_EQ(pages->getPages().size(), 3u);
+    EXPECT_EQ(pages->getChildrenCount(), 3u);
+    pages->doLayout();
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        Widget* page = pages->getPage(std::ptrdiff_t(i));
+        EXPECT_EQ(page->getName(), "p" + std::to_string(i));
+        // Pages sit side by side, the first one in view, each the size of the view.
+        EXPECT_EQ(page->getPosition(), Vec2(100.0f * float(i), 0));
+        EXPECT_EQ(page->getContentSize().width, 100.0f);
+    }
+
+    auto* list = dynamic_cast<GameListView*>(root->getChildByName("list"));
+    ASSERT_NE(list, nullptr);
+    // The subclass was read by the list view's reader: the direction is the list's own option.
+    EXPECT_EQ(list->getDirection(), tessel::ui::ScrollView::Direction::VERTICAL);
+    ASSERT_EQ(list->getItems().size(), 2u);
+    EXPECT_EQ(list->getItem(0)->getName(), "i0");
+    EXPECT_EQ(list->getItem(1)->getName(), "i1");
+
+    // Under a plain widget (40 x 20, anchored at its centre) the child still moves by the anchor offset.
+    Widget* plain = dynamic_cast<Widget*>(root->getChildByName("plain"));
+    ASSERT_NE(plain, nullptr);
+    ASSERT_EQ(plain->getChildrenCount(), 1u);
+    EXPECT_EQ(plain->getChildren().at(0)->getPosition(), Vec2(21, 12));
+}
+
+TEST_F(WidgetPropertiesReaderTest, AJsonDocumentAttachesPagesAndItemsAndKeepsTheAnchorOffset) {
+    rapidjson::Document document = parse(R"({"widgetTree": {"classname": "Panel",
+        "options": {"width": 100, "height": 50},
+        "children": [
+            {"classname": "PageView", "options": {"name": "pages", "width": 100, "height": 50},
+             "children": [{"classname": "Panel", "options": {"name": "p0"}},
+                          {"classname": "Panel", "options": {"name": "p1"}},
+                          {"classname": "Panel", "options": {"name": "p2"}}]},
+            {"classname": "GameListView", "options": {"name": "list", "width": 40, "height": 60, "direction": 1},
+             "children": [{"classname": "GameWidget", "options": {"name": "i0"}},
+                          {"classname": "GameWidget", "options": {"name": "i1"}}]},
+            {"classname": "GameWidget", "options": {"name": "plain", "ignoreSize": false, "width": 40,
+                                                    "height": 20},
+             "children": [{"classname": "GameWidget", "options": {"name": "kid", "x": 1, "y": 2}}]}]}})");
+    expectPagesItemsAndAnchorOffset(_reader->createWidgetFromJson(document, "", "doc.json"));
+}
+
 // The binary form: containers are objects named by their value, leaves string members named by the pool.
 struct Item {
     std::string name;
@@ -308,6 +361,36 @@ TEST_F(WidgetPropertiesReaderTest, ABinaryDocumentTakesItsMembersInStoredOrder) 
     Widget* flatRoot = _reader->createWidgetFromBinary(&flatReader, flatReader.getRootNode(), "doc.json");
     ASSERT_NE(flatRoot, nullptr);
     EXPECT_EQ(flatRoot->getChildrenCount(), 0u);
+}
+
+TEST_F(WidgetPropertiesReaderTest, ABinaryDocumentAttachesPagesAndItemsAndKeepsTheAnchorOffset) {
+    // A widget node of the binary form: its class, its options as string members, its children.
+    auto widget = [](const std::string& className, std::vector<Item> options, std::vector<Item> children) {
+        std::vector<Item> members{{"classname", className, {}, 0}, {"options", "", std::move(options), 3}};
+        if (!children.empty()) {
+            members.push_back({"children", "", std::move(children), 4});
+        }
+        return Item{"", "", std::move(members), 3};
+    };
+    auto named = [](const std::string& name) { return Item{"name", name, {}, 0}; };
+    const Item tree = widget(
+        "Panel", {{"width", "100", {}, 0}, {"height", "50", {}, 0}},
+        {widget("PageView", {named("pages"), {"width", "100", {}, 0}, {"height", "50", {}, 0}},
+                {widget("Panel", {named("p0")}, {}), widget("Panel", {named("p1")}, {}),
+                 widget("Panel", {named("p2")}, {})}),
+         widget("GameListView",
+                {named("list"), {"width", "40", {}, 0}, {"height", "60", {}, 0}, {"direction", "1", {}, 0}},
+                {widget("GameWidget", {named("i0")}, {}), widget("GameWidget", {named("i1")}, {})}),
+         widget("GameWidget",
+                {named("plain"), {"ignoreSize", "0", {}, 0}, {"width", "40", {}, 0}, {"height", "20", {}, 0}},
+                {widget("GameWidget", {named("kid"), {"x", "1", {}, 0}, {"y", "2", {}, 0}}, {})})});
+    Item document{"", "", {tree}, 3};
+    document.children[0].name = "widgetTree";
+    const std::vector<unsigned char> image = binaryDocument(document);
+    BinaryJsonReader reader;
+    ASSERT_TRUE(reader.readBuffer(image.data(), image.size()));
+    expectPagesItemsAndAnchorOffset(
+        _reader->createWidgetFromBinary(&reader, reader.getRootNode(), "doc.json"));
 }
 
 } // namespace

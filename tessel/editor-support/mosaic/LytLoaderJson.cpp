@@ -23,6 +23,8 @@
 #include "editor-support/timeline/ActionTimelineCache.h"
 #include "platform/FileUtils.h"
 #include "ui/Layout.h"
+#include "ui/ListView.h"
+#include "ui/PageView.h"
 #include "ui/Widget.h"
 
 namespace tessel {
@@ -195,6 +197,25 @@ Node* LytLoader::loadNodeAtDepth(const rapidjson::Value& json, int depth) {
 void LytLoader::attachJsonChild(Node* node, Node* child) {
     auto* widgetChild = dynamic_cast<ui::Widget*>(child);
     auto* widgetParent = dynamic_cast<ui::Widget*>(node);
+    // A page view's children are its pages and a list view's its items; neither takes anything else.
+    if (auto* pageView = dynamic_cast<ui::PageView*>(node)) {
+        if (auto* page = dynamic_cast<ui::Layout*>(child)) {
+            pageView->addPage(page);
+        } else {
+            log("lyt: JSON layout '%s': a child of page view '%s' is no layout and is left out",
+                currentFile().c_str(), node->getName().c_str());
+        }
+        return;
+    }
+    if (auto* listView = dynamic_cast<ui::ListView*>(node)) {
+        if (widgetChild) {
+            listView->pushBackCustomItem(widgetChild);
+        } else {
+            log("lyt: JSON layout '%s': a child of list view '%s' is no widget and is left out",
+                currentFile().c_str(), node->getName().c_str());
+        }
+        return;
+    }
     if (_editorVersion != kParentRelativeVersion && widgetChild && widgetParent &&
         !dynamic_cast<ui::Layout*>(node)) {
         // Older files place a widget's children from the parent's anchor point.

@@ -14,6 +14,8 @@
 #include "editor-support/mosaic/GUIReader.h"
 #include "editor-support/mosaic/WidgetReaderProtocol.h"
 #include "ui/Layout.h"
+#include "ui/ListView.h"
+#include "ui/PageView.h"
 #include "ui/Widget.h"
 
 namespace mosaic {
@@ -128,6 +130,15 @@ void WidgetPropertiesReader0300::applyCustomPropsFromJson(const std::string& cla
 }
 
 void WidgetPropertiesReader0300::attachChild(Widget* parent, Widget* child) {
+    // Page and list views are layouts that place their children themselves: tested first.
+    if (auto* pageView = dynamic_cast<tessel::ui::PageView*>(parent)) {
+        pageView->addPage(child);
+        return;
+    }
+    if (auto* listView = dynamic_cast<tessel::ui::ListView*>(parent)) {
+        listView->pushBackCustomItem(child);
+        return;
+    }
     if (dynamic_cast<tessel::ui::Layout*>(parent)) {
         parent->addChild(child);
         return;
