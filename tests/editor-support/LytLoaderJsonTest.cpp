@@ -11,6 +11,7 @@
 #include "2d/SpriteTestSupport.h"
 #include "base/ObjectFactory.h"
 #include "editor-support/mosaic/ActionTimelineData.h"
+#include "editor-support/mosaic/ComAudio.h"
 #include "editor-support/mosaic/GUIReader.h"
 #include "editor-support/mosaic/LytLoader.h"
 #include "editor-support/mosaic/WidgetReader.h"
@@ -316,6 +317,47 @@ TEST_F(LytLoaderJsonTest, PageViewsTakeLayoutsAsPagesAndListViewsTakeWidgetsAsIt
     EXPECT_EQ(list->getItem(1)->getName(), "i1");
     EXPECT_EQ(list->getChildByTag(7), nullptr);
     EXPECT_TRUE(sawLine("a child of list view 'list' is no widget"));
+}
+
+TEST_F(LytLoaderJsonTest, AudioComponentsTakeTheirComponentObjectsKeysAndPlayNothing) {
+    const struct {
+        const char* name;
+        const char* component;
+        const char* componentName; // null: no component is added
+        bool enabled;
+        const char* filePath;
+        bool loop;
+    } rows[] = {
+        {"every key",
+         R"({"componentType": "ComAudio", "componentName": "steps", "componentEnabled": true,
+             "comAudioFilePath": "sfx/step.wav", "comAudioloop": true})",
+         "steps", true, "sfx/step.wav", true},
+        {"no keys: unnamed and disabled", R"({"componentType": "ComAudio"})", "", false, "", false},
+        {"wrong types read as defaults",
+         R"({"componentType": "ComAudio", "componentName": 3, "componentEnabled": 1,
+             "comAudioFilePath": [], "comAudioloop": "yes"})",
+         "", false, "", false},
+        {"an unknown type builds nothing", R"({"componentType": "ComVideo", "componentName": "v"})", nullptr,
+         false, "", false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Node* node =
+            fromText(std::string(R"({"nodeTree": {"classname": "Node", "options": {"components": [)") +
+                     row.component + "]}}}");
+        ASSERT_NE(node, nullptr);
+        if (row.componentName == nullptr) {
+            EXPECT_EQ(node->getComponent("v"), nullptr);
+            continue;
+        }
+        auto* audio = dynamic_cast<mosaic::ComAudio*>(node->getComponent(row.componentName));
+        ASSERT_NE(audio, nullptr);
+        EXPECT_EQ(audio->getOwner(), node);
+        EXPECT_EQ(audio->isEnabled(), row.enabled);
+        EXPECT_EQ(audio->getFilePath(), row.filePath);
+        EXPECT_EQ(audio->isLoopEnabled(), row.loop);
+        EXPECT_FALSE(audio->isPlayingOwnMusic());
+    }
 }
 
 TEST_F(LytLoaderJsonTest, TheFilesTimelineIsHandedToTheCacheUnderItsName) {

@@ -157,6 +157,8 @@ private:
     // Widgets through the widget-layout reader: a built-in class by its own reader, a game's class by
     // the reader of its type with its custom properties.
     Node* loadWidget(const rapidjson::Value& options);
+    // An audio component configured from the component object alone: nothing is preloaded or played.
+    Component* loadComAudio(const rapidjson::Value& component);
     // Attaches a built JSON child to its node by the node's kind.
     void attachJsonChild(Node* node, Node* child);
 

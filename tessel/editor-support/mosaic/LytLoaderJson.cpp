@@ -15,6 +15,7 @@
 #include "base/Log.h"
 #include "base/ObjectFactory.h"
 #include "editor-support/mosaic/ActionTimelineData.h"
+#include "editor-support/mosaic/ComAudio.h"
 #include "editor-support/mosaic/DictionaryHelper.h"
 #include "editor-support/mosaic/GUIReader.h"
 #include "editor-support/mosaic/LytLoader.h"
@@ -85,6 +86,9 @@ void LytLoader::init() {
     for (const char* widgetClass : kBuiltInWidgetClasses) {
         _nodeLoaders.emplace(widgetClass, node(&LytLoader::loadWidget));
     }
+    _componentLoaders.emplace("ComAudio", ComponentLoader([this](const rapidjson::Value& component) {
+                                  return loadComAudio(component);
+                              }));
 }
 
 bool LytLoader::isBuiltInWidgetClass(const std::string& name) {
@@ -423,6 +427,20 @@ Node* LytLoader::loadWidget(const rapidjson::Value& options) {
     widget->setUserObject(
         mosaic::timeline::ActionTimelineData::create(dic->getIntValue(options, "actionTag")));
     return widget;
+}
+
+Component* LytLoader::loadComAudio(const rapidjson::Value& component) {
+    mosaic::ComAudio* audio = mosaic::ComAudio::create();
+    if (audio == nullptr) {
+        return nullptr;
+    }
+    DictionaryHelper* dic = DictionaryHelper::getInstance();
+    audio->setName(stringOf(component, "componentName"));
+    // A component without the key is disabled, as the files store it on every enabled one.
+    audio->setEnabled(dic->getBooleanValue(component, "componentEnabled"));
+    audio->setFilePath(stringOf(component, "comAudioFilePath"));
+    audio->setLoopEnabled(dic->getBooleanValue(component, "comAudioloop"));
+    return audio;
 }
 
 Node* LytLoader::loadTMXTiledMap(const rapidjson::Value& options) {
