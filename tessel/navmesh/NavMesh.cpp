@@ -1,6 +1,8 @@
 #include "navmesh/NavMesh.h"
 
+#include <recastnavigation/DebugDraw.h>
 #include <recastnavigation/DetourCrowd.h>
+#include <recastnavigation/DetourDebugDraw.h>
 #include <recastnavigation/DetourNavMesh.h>
 #include <recastnavigation/DetourNavMeshQuery.h>
 #include <recastnavigation/DetourTileCache.h>
@@ -25,6 +27,36 @@ Vec3 worldPositionOf(const Node* node) {
     }
     const Mat4 world = node->getNodeToWorldTransform();
     return Vec3(world.m[12], world.m[13], world.m[14]);
+}
+
+// The debug colours of a crowd agent's target state.
+unsigned int targetStateColour(unsigned char targetState, int alpha) {
+    switch (targetState) {
+    case DT_CROWDAGENT_TARGET_FAILED:
+        return duRGBA(255, 32, 16, alpha);
+    case DT_CROWDAGENT_TARGET_REQUESTING:
+    case DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE:
+        return duRGBA(208, 192, 224, alpha);
+    case DT_CROWDAGENT_TARGET_WAITING_FOR_PATH:
+        return duRGBA(173, 109, 237, alpha);
+    case DT_CROWDAGENT_TARGET_VELOCITY:
+        return duRGBA(141, 237, 109, alpha);
+    default: // none, valid
+        return duRGBA(220, 220, 220, alpha);
+    }
+}
+
+unsigned int obstacleStateColour(unsigned char state) {
+    switch (state) {
+    case DT_OBSTACLE_PROCESSING:
+        return duRGBA(255, 255, 0, 128);
+    case DT_OBSTACLE_PROCESSED:
+        return duRGBA(255, 192, 0, 192);
+    case DT_OBSTACLE_REMOVING:
+        return duRGBA(220, 0, 0, 128);
+    default:
+        return duRGBA(0, 0, 0, 0);
+    }
 }
 
 } // namespace
@@ -116,6 +148,94 @@ void NavMesh::update(float dt) {
         }
     }
     release();
+}
+
+void NavMesh::debugDraw(Renderer* renderer) {
+    if (!_isDebugDrawEnabled || renderer == nullptr) {
+        return;
+    }
+    compactLists();
+    _debugDraw.clear();
+    drawObstacles();
+    _debugDraw.depthMask(false);
+    if (_navMesh != nullptr && _navMeshQuery != nullptr) {
+        duDebugDrawNavMeshWithClosedList(&_debugDraw, *_navMesh, *_navMeshQuery,
+                                         DU_DRAWNAVMESH_OFFMESHCONS | DU_DRAWNAVMESH_CLOSEDLIST);
+    }
+    drawAgents();
+    drawOffMeshConnections();
+    _debugDraw.depthMask(true);
+    _debugDraw.draw(renderer);
+}
+
+void NavMesh::drawObstacles() {
+    if (_tileCache == nullptr) {
+        return;
+    }
+    for (int i = 0; i < _tileCache->getObstacleCount(); ++i) {
+        const dtTileCacheObstacle* obstacle = _tileCache->getObstacle(i);
+        if (obstacle->state == DT_OBSTACLE_EMPTY) {
+            continue;
+        }
+        float bmin[3];
+        float bmax[3];
+        _tileCache->getObstacleBounds(obstacle, bmin, bmax);
+        const unsigned int colour = obstacleStateColour(obstacle->state);
+        duDebugDrawCylinder(&_debugDraw, bmin[0], bmin[1], bmin[2], bmax[0], bmax[1], bmax[2], colour);
+        duDebugDrawCylinderWire(&_debugDraw, bmin[0], bmin[1], bmin[2], bmax[0], bmax[1], bmax[2],
+                                duDarkenCol(colour), 2.0f);
+    }
+}
+
+void NavMesh::drawAgents() {
+    if (_crowd == nullptr) {
+        return;
+    }
+    // Two passes: the feet of every agent first, then the heads and velocities over them.
+    for (NavMeshAgent* agent : _agentList) {
+        const dtCrowdAgent* crowdAgent = agent != nullptr ? _crowd->getAgent(agent->getAgentID()) : nullptr;
+        if (crowdAgent == nullptr || !crowdAgent->active) {
+            continue;
+        }
+        const float* p = crowdAgent->npos;
+        const float r = agent->getRadius();
+        const float h = agent->getHeight();
+        duDebugDrawCircle(&_debugDraw, p[0], p[1], p[2], r, duRGBA(0, 0, 0, 32), 2.0f);
+        duDebugDrawCylinder(&_debugDraw, p[0] - r, p[1] + r * 0.1f, p[2] - r, p[0] + r, p[1] + h, p[2] + r,
+                            targetStateColour(crowdAgent->targetState, 128));
+    }
+    for (NavMeshAgent* agent : _agentList) {
+        const dtCrowdAgent* crowdAgent = agent != nullptr ? _crowd->getAgent(agent->getAgentID()) : nullptr;
+        if (crowdAgent == nullptr || !crowdAgent->active) {
+            continue;
+        }
+        const float* p = crowdAgent->npos;
+        const float* v = crowdAgent->vel;
+        const float r = crowdAgent->params.radius;
+        const float h = crowdAgent->params.height;
+        duDebugDrawCircle(&_debugDraw, p[0], p[1] + h, p[2], r,
+                          targetStateColour(crowdAgent->targetState, 192), 2.0f);
+        duDebugDrawArrow(&_debugDraw, p[0], p[1] + h, p[2], p[0] + v[0], p[1] + h + v[1], p[2] + v[2], 0.0f,
+                         0.4f, duRGBA(0, 0, 0, 160), 2.0f);
+    }
+}
+
+void NavMesh::drawOffMeshConnections() {
+    const unsigned int endColour = duRGBA(0, 0, 0, 64);
+    _debugDraw.begin(DU_DRAW_LINES, 2.0f);
+    for (const NavMeshOffMeshConnection& connection : _connections) {
+        const Vec3& s = connection.start;
+        const Vec3& e = connection.end;
+        _debugDraw.vertex(s.x, s.y, s.z, endColour);
+        _debugDraw.vertex(s.x, s.y + 0.2f, s.z, endColour);
+        _debugDraw.vertex(e.x, e.y, e.z, endColour);
+        _debugDraw.vertex(e.x, e.y + 0.2f, e.z, endColour);
+        duAppendCircle(&_debugDraw, s.x, s.y + 0.1f, s.z, connection.radius, endColour);
+        duAppendCircle(&_debugDraw, e.x, e.y + 0.1f, e.z, connection.radius, endColour);
+        duAppendArc(&_debugDraw, s.x, s.y, s.z, e.x, e.y, e.z, 0.25f,
+                    connection.isBidirectional ? 0.6f : 0.0f, 0.6f, duRGBA(192, 0, 128, 192));
+    }
+    _debugDraw.end();
 }
 
 bool NavMesh::addNavMeshAgent(NavMeshAgent* agent) {

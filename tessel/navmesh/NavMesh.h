@@ -9,6 +9,7 @@
 
 #include "base/Ref.h"
 #include "math/Vec3.h"
+#include "navmesh/NavMeshDebugDraw.h"
 
 class dtNavMesh;
 class dtNavMeshQuery;
@@ -22,6 +23,7 @@ namespace tessel {
 
 class NavMeshAgent;
 class NavMeshObstacle;
+class Renderer;
 
 /// How the triangles are voxelised and what the crowd can hold. Lengths in world units (y is up).
 struct NavMeshBuildSettings {
@@ -78,6 +80,14 @@ public:
     /// step, then agents and obstacles copy the result out to their nodes. Main thread.
     void update(float dt);
 
+    /// Queues the debug view (obstacles, the mesh, agents, off-mesh connections) as one custom command;
+    /// nothing while debug drawing is off. Call during a camera's visit, with its projection loaded.
+    void debugDraw(Renderer* renderer);
+    void setDebugDrawEnable(bool enabled) { _isDebugDrawEnabled = enabled; }
+    bool isDebugDrawEnabled() const { return _isDebugDrawEnabled; }
+    /// The collector the last debugDraw filled.
+    const NavMeshDebugDraw& getDebugDrawer() const { return _debugDraw; }
+
     /// Puts the agent's node on the mesh at its world position with the agent's parameters. False with
     /// a log line when the crowd is full or the agent is on a mesh already; true when it is here already.
     bool addNavMeshAgent(NavMeshAgent* agent);
@@ -112,6 +122,9 @@ private:
     bool buildTileCache(const std::vector<Vec3>& vertices, const std::vector<int>& indices,
                         const NavMeshBuildSettings& settings);
     void compactLists();
+    void drawObstacles();
+    void drawAgents();
+    void drawOffMeshConnections();
 
     dtNavMesh* _navMesh = nullptr;
     dtNavMeshQuery* _navMeshQuery = nullptr;
@@ -120,6 +133,8 @@ private:
     std::vector<NavMeshOffMeshConnection> _connections;
     std::vector<NavMeshAgent*> _agentList;
     std::vector<NavMeshObstacle*> _obstacleList;
+    NavMeshDebugDraw _debugDraw;
+    bool _isDebugDrawEnabled = false;
 
     // What the tile cache calls while it rebuilds tiles; it keeps the pointers, so they live here.
     std::unique_ptr<dtTileCacheAlloc> _tileAllocator;
