@@ -2,6 +2,8 @@
 
 #include <recastnavigation/DetourNavMeshQuery.h>
 
+#include <cmath>
+
 #include "navmesh/NavMesh.h"
 
 namespace tessel::test {
@@ -38,7 +40,8 @@ bool hasPolygonNear(NavMesh* mesh, const Vec3& point, float halfWidth) {
     dtPolyRef polygon = 0;
     float nearest[3] = {};
     mesh->getNavMeshQuery()->findNearestPoly(&point.x, halfExtents, &filter, &polygon, nearest);
-    return polygon != 0;
+    // The search takes any polygon whose bounds overlap the box: the nearest point must be close too.
+    return polygon != 0 && std::hypot(nearest[0] - point.x, nearest[2] - point.z) <= halfWidth;
 }
 
 void stepFrames(NavMesh* mesh, int frames) {

@@ -23,7 +23,7 @@ GeneratedPlane makePlane();
 /// The mesh made from the plane with default settings.
 NavMesh* createPlaneMesh();
 
-/// Whether a walkable polygon lies within (halfWidth, 1, halfWidth) of the point.
+/// Whether walkable floor lies within `halfWidth` of the point across (and 1 up or down).
 bool hasPolygonNear(NavMesh* mesh, const Vec3& point, float halfWidth);
 
 /// Runs update `frames` times with a fixed frame time of 1/60 s.
