@@ -190,21 +190,33 @@ TEST_F(NavMeshTest, AMemberOfOneMeshIsRefusedByAnother) {
     EXPECT_TRUE(capture.sawLineContaining("no obstacle"));
 }
 
-TEST_F(NavMeshTest, AFullCrowdRefusesTheNextAgent) {
+TEST_F(NavMeshTest, AFullCrowdOrTileCacheRefusesTheNextMember) {
     NavMeshBuildSettings settings;
     settings.maxAgents = 1;
+    settings.maxObstacles = 1;
     const GeneratedPlane plane = makePlane();
     NavMesh* mesh = NavMesh::create(plane.vertices, plane.indices, settings);
     ASSERT_NE(mesh, nullptr);
     NavMeshAgent* first = NavMeshAgent::create();
     NavMeshAgent* second = NavMeshAgent::create();
     ASSERT_TRUE(mesh->addNavMeshAgent(first));
+    NavMeshObstacle* rock = NavMeshObstacle::create(1, 1);
+    NavMeshObstacle* stone = NavMeshObstacle::create(1, 1);
+    ASSERT_TRUE(mesh->addNavMeshObstacle(rock));
     LogCapture capture;
     EXPECT_FALSE(mesh->addNavMeshAgent(second));
     EXPECT_TRUE(capture.sawLineContaining("the crowd is full"));
     EXPECT_EQ(second->getNavMesh(), nullptr);
+    EXPECT_FALSE(mesh->addNavMeshObstacle(stone));
+    EXPECT_TRUE(capture.sawLineContaining("the tile cache refused an obstacle at (0, 0, 0)"));
+    EXPECT_EQ(stone->getNavMesh(), nullptr);
+    EXPECT_EQ(mesh->getObstacles().size(), 1u);
+
     mesh->removeNavMeshAgent(first);
     EXPECT_TRUE(mesh->addNavMeshAgent(second)) << "the freed place is taken";
+    mesh->removeNavMeshObstacle(rock);
+    stepFrames(mesh, 2); // the tile cache frees the place once the removal is processed
+    EXPECT_TRUE(mesh->addNavMeshObstacle(stone));
 }
 
 // One update: agents read their nodes before the crowd steps, and only after it write back.
