@@ -10,6 +10,7 @@
 #include "base/EventDispatcher.h"
 #include "base/EventListenerCustom.h"
 #include "base/MainThread.h"
+#include "navmesh/NavMesh.h"
 #include "renderer/Renderer.h"
 
 namespace tessel {
@@ -43,6 +44,8 @@ Scene* Scene::create() {
 }
 
 Scene::~Scene() {
+    TS_SAFE_RELEASE_NULL(_navMesh);
+    TS_SAFE_RELEASE_NULL(_navMeshDebugCamera);
     if (_projectionChangedListener) {
         // The node's own dispatcher is the director's; asking the director here could make a new one
         // while the old one is being torn down.
@@ -93,7 +96,29 @@ void Scene::onProjectionChanged(EventCustom*) {
     }
 }
 
-void Scene::stepPhysicsAndNavigation(float) {}
+void Scene::stepPhysicsAndNavigation(float dt) {
+    if (_navMesh != nullptr) {
+        _navMesh->update(dt);
+    }
+}
+
+void Scene::setNavMesh(NavMesh* navMesh) {
+    if (navMesh == _navMesh) {
+        return;
+    }
+    TS_SAFE_RETAIN(navMesh);
+    TS_SAFE_RELEASE(_navMesh);
+    _navMesh = navMesh;
+}
+
+void Scene::setNavMeshDebugCamera(Camera* camera) {
+    if (camera == _navMeshDebugCamera) {
+        return;
+    }
+    TS_SAFE_RETAIN(camera);
+    TS_SAFE_RELEASE(_navMeshDebugCamera);
+    _navMeshDebugCamera = camera;
+}
 
 void Scene::render(Renderer* renderer) {
     TS_ASSERT_MAIN_THREAD();
@@ -111,6 +136,9 @@ void Scene::render(Renderer* renderer) {
         camera->apply();
         camera->clearBackground();
         visit(renderer, transform, 0);
+        if (_navMesh != nullptr && camera == _navMeshDebugCamera) {
+            _navMesh->debugDraw(renderer);
+        }
         // Each camera's commands are drawn over what the earlier cameras left.
         renderer->render();
         _director->popMatrix(MatrixStackType::Projection);

@@ -13,6 +13,7 @@ class BaseLight;
 class Camera;
 class EventCustom;
 class EventListenerCustom;
+class NavMesh;
 class Renderer;
 
 class Scene : public Node {
@@ -20,7 +21,8 @@ public:
     /// A new autoreleased scene the size of the window, with its default camera; null when init fails.
     static Scene* create();
 
-    /// Unregisters the projection listener; the camera and light lists hold no references.
+    /// Unregisters the projection listener and lets the navigation mesh and its debug camera go; the
+    /// camera and light lists hold no references.
     ~Scene() override;
 
     /// "<Scene | tag = %d>" with the tag.
@@ -47,8 +49,16 @@ public:
     /// Draws the scene once for every visible camera, in render order, with that camera visiting.
     void render(Renderer* renderer);
 
-    /// Scenes here carry no physics world or navigation mesh: nothing to step.
+    /// Once a frame, before render: steps the navigation mesh, when the scene has one (seconds).
     void stepPhysicsAndNavigation(float dt);
+
+    /// The navigation mesh stepped each frame (retained); null, the default, for none.
+    void setNavMesh(NavMesh* navMesh);
+    NavMesh* getNavMesh() const { return _navMesh; }
+    /// The camera whose pass also draws the mesh's debug view, when that is enabled (retained); null,
+    /// the default, for none.
+    void setNavMeshDebugCamera(Camera* camera);
+    Camera* getNavMeshDebugCamera() const { return _navMeshDebugCamera; }
 
     /// Sets the default camera up again for the director's new projection.
     void onProjectionChanged(EventCustom* event);
@@ -68,6 +78,8 @@ protected:
     bool _cameraOrderDirty = true;
     EventListenerCustom* _projectionChangedListener = nullptr;
     std::vector<BaseLight*> _lights;
+    NavMesh* _navMesh = nullptr;
+    Camera* _navMeshDebugCamera = nullptr;
 };
 
 } // namespace tessel
