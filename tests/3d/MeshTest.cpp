@@ -19,6 +19,7 @@
 #include "MeshTestSupport.h"
 #include "SkeletonTestSupport.h"
 #include "base/Director.h"
+#include "renderer/GLProgram.h"
 #include "renderer/Material.h"
 #include "renderer/Pass.h"
 #include "renderer/Technique.h"
@@ -232,6 +233,54 @@ TEST_F(MeshTest, AMissingTextureIsTheOneSharedDummyTexture) {
     EXPECT_EQ(mesh->getMaterial()->getTechnique()->getPassByIndex(0)->getTexture(), dummy);
     mesh->setTexture(std::string("no/such/texture.png"));
     EXPECT_EQ(mesh->getTexture(), dummy) << "made once, then reused";
+}
+
+TEST_F(MeshTest, ASkinnedMeshIsDrawnWhereItsBonesPutIt) {
+    lookFrom(Vec3(0, 0, 5));
+    // A square of half size 0.5 around the origin; its left half weighs on bone 0, its right on bone 1.
+    MeshData record;
+    record.attributes = {{3, GL_FLOAT, GLProgram::VERTEX_ATTRIB_POSITION, 12},
+                         {4, GL_FLOAT, GLProgram::VERTEX_ATTRIB_BLEND_WEIGHT, 16},
+                         {4, GL_FLOAT, GLProgram::VERTEX_ATTRIB_BLEND_INDEX, 16},
+                         {2, GL_FLOAT, GLProgram::VERTEX_ATTRIB_TEX_COORD, 8}};
+    const float corners[4][2] = {{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}};
+    for (const auto& corner : corners) {
+        const float bone = corner[0] < 0 ? 0.0f : 1.0f;
+        record.vertexFloats.insert(record.vertexFloats.end(),
+                                   {corner[0], corner[1], 0, 1, 0, 0, 0, bone, 0, 0, 0, 0.5f, 0.5f});
+    }
+    record.partIndices = {{0, 1, 2, 0, 2, 3}};
+    NodeDatas nodes;
+    nodes.skeletonRoots.push_back(makeNode("root", Mat4::IDENTITY, {makeNode("tip", Mat4::IDENTITY)}));
+    Skeleton3D* skeleton = Skeleton3D::create(nodes.skeletonRoots);
+    skeleton->updateBoneMatrix();
+    MeshVertexData* data = MeshVertexData::create(record);
+    ASSERT_NE(data, nullptr);
+    MeshSkin* skin = MeshSkin::create(skeleton, {"root", "tip"}, {Mat4::IDENTITY, Mat4::IDENTITY});
+    Mesh* mesh = Mesh::create("strip", data->getMeshIndexDataByIndex(0), skin);
+    ASSERT_NE(mesh, nullptr);
+    mesh->setMaterial(Sprite3DMaterial::createBuiltInMaterial(Kind::Unlit, true));
+    const uint32_t white = 0xFFFFFFFFu;
+    mesh->setTexture(makeTexture2D(1, 1, &white));
+
+    auto coveredAt = [this](const Vec3& world) {
+        int x = 0;
+        int y = 0;
+        pixelOf(world, &x, &y);
+        return pixelAt(x, y) == 0xFFFFFFFFu;
+    };
+    drawOnce(mesh, Vec4(1, 1, 1, 1));
+    EXPECT_TRUE(coveredAt(Vec3(0, 0.25f, 0)));
+    EXPECT_FALSE(coveredAt(Vec3(1.25f, 0.25f, 0)));
+
+    // The tip bone moves 1 to the right: the right edge follows, the left one stays.
+    const Vec3 moved(1, 0, 0);
+    skeleton->getBoneByName("tip")->setAnimationValue(&moved, nullptr, nullptr, this, 1.0f);
+    skeleton->updateBoneMatrix();
+    drawOnce(mesh, Vec4(1, 1, 1, 1));
+    EXPECT_TRUE(coveredAt(Vec3(1.25f, 0.25f, 0))) << "stretched by the tip bone";
+    EXPECT_TRUE(coveredAt(Vec3(-0.4f, 0.25f, 0)));
+    EXPECT_FALSE(coveredAt(Vec3(-0.6f, 0.25f, 0))) << "the root bone did not move";
 }
 
 TEST_F(MeshTest, ASkinOfMoreBonesThanTheProgramsHoldIsRefused) {
