@@ -117,34 +117,35 @@ void Bone3D::updateLocalMat() {
     _blendSamples.clear();
 }
 
+namespace {
+
+// Takes each value given; a null one keeps what the sample has.
+void takeValues(Bone3D::BlendSample* sample, const Vec3* translation, const Quaternion* rotation,
+                const Vec3* scale, float weight) {
+    if (translation != nullptr) {
+        sample->translation = *translation;
+    }
+    if (rotation != nullptr) {
+        sample->rotation = *rotation;
+    }
+    if (scale != nullptr) {
+        sample->scale = *scale;
+    }
+    sample->weight = weight;
+}
+
+} // namespace
+
 void Bone3D::setAnimationValue(const Vec3* translation, const Quaternion* rotation, const Vec3* scale,
                                const void* tag, float weight) {
     for (BlendSample& sample : _blendSamples) {
         if (sample.tag == tag) {
-            if (translation != nullptr) {
-                sample.translation = *translation;
-            }
-            if (rotation != nullptr) {
-                sample.rotation = *rotation;
-            }
-            if (scale != nullptr) {
-                sample.scale = *scale;
-            }
-            sample.weight = weight;
+            takeValues(&sample, translation, rotation, scale, weight);
             return;
         }
     }
     BlendSample sample;
-    if (translation != nullptr) {
-        sample.translation = *translation;
-    }
-    if (rotation != nullptr) {
-        sample.rotation = *rotation;
-    }
-    if (scale != nullptr) {
-        sample.scale = *scale;
-    }
-    sample.weight = weight;
+    takeValues(&sample, translation, rotation, scale, weight);
     sample.tag = tag;
     _blendSamples.push_back(sample);
 }

@@ -104,16 +104,7 @@ Sprite3DMaterial* Sprite3DMaterial::clone() const {
         return nullptr;
     }
     RenderState::cloneInto(material);
-    for (Technique* technique : _techniques) {
-        Technique* copy = technique->clone();
-        if (copy != nullptr) {
-            copy->setParent(material);
-            material->_techniques.pushBack(copy);
-        }
-    }
-    if (_currentTechnique != nullptr) {
-        material->_currentTechnique = material->getTechniqueByName(_currentTechnique->getName());
-    }
+    cloneTechniquesInto(material);
     material->_materialType = _materialType;
     material->autorelease();
     return material;
