@@ -12,6 +12,7 @@
 namespace tessel {
 
 class MeshIndexData;
+struct MeshData;
 class VertexBuffer;
 class VertexData;
 
@@ -22,6 +23,13 @@ public:
     /// addMeshIndexData.
     static MeshVertexData* create(VertexBuffer* vertexBuffer,
                                   const std::vector<MeshVertexAttrib>& attributes);
+
+    /// The GPU side of a mesh record: one vertex buffer with all of its vertices and, per index list in
+    /// record order, a 16-bit index buffer with the part's id and box (the record's boxes when there is one
+    /// a part, else computed from the vertices the part uses). Autoreleased. Null, logged, when the layout
+    /// is unusable (stride 0, an attribute larger than its bytes) or there are no vertices; a part that is
+    /// empty or indexes past the vertices is skipped with a log line, the others keep their order.
+    static MeshVertexData* create(const MeshData& meshData);
 
     /// Releases the streams, the vertex buffer and every index data.
     ~MeshVertexData() override;

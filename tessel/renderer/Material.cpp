@@ -69,18 +69,22 @@ Material* Material::clone() const {
     RenderState::cloneInto(material);
     // The render state's name is the material's own, which a clone does not take.
     material->_name.clear();
+    cloneTechniquesInto(material);
+    material->autorelease();
+    return material;
+}
+
+void Material::cloneTechniquesInto(Material* copy) const {
     for (Technique* technique : _techniques) {
-        Technique* copy = technique->clone();
-        if (copy != nullptr) {
-            copy->setParent(material);
-            material->_techniques.pushBack(copy);
+        Technique* techniqueCopy = technique->clone();
+        if (techniqueCopy != nullptr) {
+            techniqueCopy->setParent(copy);
+            copy->_techniques.pushBack(techniqueCopy);
         }
     }
     if (_currentTechnique != nullptr) {
-        material->_currentTechnique = material->getTechniqueByName(_currentTechnique->getName());
+        copy->_currentTechnique = copy->getTechniqueByName(_currentTechnique->getName());
     }
-    material->autorelease();
-    return material;
 }
 
 } // namespace tessel

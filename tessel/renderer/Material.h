@@ -50,6 +50,10 @@ public:
 protected:
     Material() = default;
 
+    /// Appends a clone of every technique to `copy` (made its parent) and makes current the clone named
+    /// like this material's current technique. Subclasses' clones share it.
+    void cloneTechniquesInto(Material* copy) const;
+
     RefVector<Technique*> _techniques;
     Technique* _currentTechnique = nullptr;
     Node* _target = nullptr;

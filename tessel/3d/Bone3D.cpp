@@ -1,0 +1,153 @@
+#include "3d/Bone3D.h"
+
+#include <new>
+
+namespace tessel {
+
+Bone3D* Bone3D::create(const std::string& name) {
+    auto* bone = new (std::nothrow) Bone3D();
+    if (bone == nullptr) {
+        return nullptr;
+    }
+    bone->_name = name;
+    bone->autorelease();
+    return bone;
+}
+
+Bone3D::~Bone3D() {
+    // The children may outlive us through other owners: cut their back links.
+    for (Bone3D* child : _childBones) {
+        if (child->_parent == this) {
+            child->_parent = nullptr;
+        }
+    }
+}
+
+void Bone3D::addChildBone(Bone3D* bone) {
+    if (bone == nullptr || _childBones.contains(bone)) {
+        return;
+    }
+    _childBones.pushBack(bone);
+    bone->_parent = this;
+}
+
+Bone3D* Bone3D::getChildBoneByIndex(size_t index) const {
+    return index < _childBones.size() ? _childBones.at(index) : nullptr;
+}
+
+void Bone3D::resetPose() {
+    _localMatrix = _restPose;
+    for (Bone3D* child : _childBones) {
+        child->resetPose();
+    }
+}
+
+void Bone3D::setWorldMatDirty(bool dirty) {
+    _worldDirty = dirty;
+    for (Bone3D* child : _childBones) {
+        child->setWorldMatDirty(dirty);
+    }
+}
+
+const Mat4& Bone3D::getWorldMat() {
+    if (_worldDirty) {
+        updateLocalMat();
+        if (_parent != nullptr) {
+            _parent->getWorldMat().multiply(_localMatrix, &_worldMatrix);
+        } else {
+            _worldMatrix = _localMatrix;
+        }
+        _worldDirty = false;
+    }
+    return _worldMatrix;
+}
+
+void Bone3D::updateWorldMat() {
+    getWorldMat();
+    for (Bone3D* child : _childBones) {
+        child->updateWorldMat();
+    }
+}
+
+void Bone3D::updateLocalMat() {
+    if (_blendSamples.empty()) {
+        return;
+    }
+    float total = 0.0f;
+    for (const BlendSample& sample : _blendSamples) {
+        total += sample.weight;
+    }
+    // Actions record positive weights only; a zero sum has nothing to blend by, so the bone keeps its
+    // pose rather than collapsing to a zero scale.
+    if (total == 0.0f) {
+        _blendSamples.clear();
+        return;
+    }
+    Vec3 translation;
+    Vec3 scale;
+    Quaternion rotation(0, 0, 0, 0);
+    if (_blendSamples.size() == 1) {
+        translation = _blendSamples[0].translation;
+        rotation = _blendSamples[0].rotation;
+        scale = _blendSamples[0].scale;
+    } else {
+        const Quaternion& first = _blendSamples[0].rotation;
+        for (const BlendSample& sample : _blendSamples) {
+            float weight = sample.weight / total;
+            translation += sample.translation * weight;
+            scale += sample.scale * weight;
+            // q and -q are one rotation: take each sample on the first sample's side, or two samples of one
+            // rotation could cancel out. (Testing the running sum instead never fires: it always lies on
+            // the first sample's side.)
+            const Quaternion& q = sample.rotation;
+            const float dot = first.x * q.x + first.y * q.y + first.z * q.z + first.w * q.w;
+            if (dot < 0.0f) {
+                weight = -weight;
+            }
+            rotation.x += sample.rotation.x * weight;
+            rotation.y += sample.rotation.y * weight;
+            rotation.z += sample.rotation.z * weight;
+            rotation.w += sample.rotation.w * weight;
+        }
+        rotation.normalize();
+    }
+    Mat4::createTranslation(translation, &_localMatrix);
+    _localMatrix.rotate(rotation);
+    _localMatrix.scale(scale);
+    _blendSamples.clear();
+}
+
+namespace {
+
+// Takes each value given; a null one keeps what the sample has.
+void takeValues(Bone3D::BlendSample* sample, const Vec3* translation, const Quaternion* rotation,
+                const Vec3* scale, float weight) {
+    if (translation != nullptr) {
+        sample->translation = *translation;
+    }
+    if (rotation != nullptr) {
+        sample->rotation = *rotation;
+    }
+    if (scale != nullptr) {
+        sample->scale = *scale;
+    }
+    sample->weight = weight;
+}
+
+} // namespace
+
+void Bone3D::setAnimationValue(const Vec3* translation, const Quaternion* rotation, const Vec3* scale,
+                               const void* tag, float weight) {
+    for (BlendSample& sample : _blendSamples) {
+        if (sample.tag == tag) {
+            takeValues(&sample, translation, rotation, scale, weight);
+            return;
+        }
+    }
+    BlendSample sample;
+    takeValues(&sample, translation, rotation, scale, weight);
+    sample.tag = tag;
+    _blendSamples.push_back(sample);
+}
+
+} // namespace tessel

@@ -1,0 +1,84 @@
+// One bone of a 3D model's skeleton: its rest pose, its place in the bone tree, and the pose samples that
+// animation actions record each frame and that the bone blends into its local matrix.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "base/Ref.h"
+#include "base/RefVector.h"
+#include "math/Mat4.h"
+#include "math/Quaternion.h"
+#include "math/Vec3.h"
+
+namespace tessel {
+
+class Bone3D : public Ref {
+public:
+    /// One recorded pose of a frame, weighted, tagged with its recorder (compared by identity only).
+    struct BlendSample {
+        Vec3 translation;
+        Quaternion rotation;
+        Vec3 scale{1.0f, 1.0f, 1.0f};
+        float weight = 1.0f;
+        const void* tag = nullptr;
+    };
+
+    /// A new autoreleased root bone of that name with the identity rest pose.
+    static Bone3D* create(const std::string& name);
+
+    /// Releases the child bones.
+    ~Bone3D() override;
+
+    const std::string& getName() const { return _name; }
+
+    /// The parent bone (not retained), null for a root.
+    Bone3D* getParentBone() const { return _parent; }
+    /// Appends and retains the bone and makes this bone its parent; nothing when it is already a child or
+    /// null.
+    void addChildBone(Bone3D* bone);
+    size_t getChildBoneCount() const { return _childBones.size(); }
+    /// The child at the index, or null past the end.
+    Bone3D* getChildBoneByIndex(size_t index) const;
+
+    /// The transform relative to the parent as the model file stores it.
+    void setRestPose(const Mat4& restPose) { _restPose = restPose; }
+    const Mat4& getRestPose() const { return _restPose; }
+    /// Sets the local matrix to the rest pose on this bone and every descendant.
+    void resetPose();
+
+    /// Marks this bone and every descendant as needing its world matrix recomputed.
+    void setWorldMatDirty(bool dirty = true);
+    bool isWorldMatDirty() const { return _worldDirty; }
+    /// The model-space matrix: when dirty, the samples are blended into the local matrix first and the
+    /// result is the parent's world matrix times the local one. The reference stays valid as long as the
+    /// bone lives.
+    const Mat4& getWorldMat();
+    /// getWorldMat on this bone, then updateWorldMat on each child in order.
+    void updateWorldMat();
+
+    /// Blends the samples recorded since the last call into the local matrix (translation x rotation x
+    /// scale) and drops them; without samples the local matrix stays as it was.
+    void updateLocalMat();
+    const Mat4& getLocalMat() const { return _localMatrix; }
+
+    /// Records one sample: the sample of the same tag takes the values given (null keeps its value) and
+    /// the weight; otherwise a new sample with the defaults for the values not given is appended.
+    void setAnimationValue(const Vec3* translation, const Quaternion* rotation, const Vec3* scale,
+                           const void* tag, float weight);
+    const std::vector<BlendSample>& getBlendSamples() const { return _blendSamples; }
+
+protected:
+    Bone3D() = default;
+
+    std::string _name;
+    Mat4 _restPose;
+    Bone3D* _parent = nullptr;
+    RefVector<Bone3D*> _childBones;
+    bool _worldDirty = true;
+    Mat4 _worldMatrix;
+    Mat4 _localMatrix;
+    std::vector<BlendSample> _blendSamples;
+};
+
+} // namespace tessel

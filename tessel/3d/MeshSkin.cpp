@@ -1,0 +1,96 @@
+#include "3d/MeshSkin.h"
+
+#include <new>
+
+#include "3d/Bone3D.h"
+#include "3d/Skeleton3D.h"
+#include "base/Log.h"
+#include "base/Macros.h"
+
+namespace tessel {
+
+MeshSkin* MeshSkin::create(Skeleton3D* skeleton, const std::vector<std::string>& boneNames,
+                           const std::vector<Mat4>& inverseBindPoses) {
+    TS_FAIL_IF(skeleton == nullptr, nullptr, "mesh skin: no skeleton for a skin of %zu bones",
+               boneNames.size());
+    TS_FAIL_IF(boneNames.size() != inverseBindPoses.size(), nullptr,
+               "mesh skin: %zu bone names but %zu inverse bind poses", boneNames.size(),
+               inverseBindPoses.size());
+    // A bone missing from the skeleton would leave a hole in the palette that the blend indices still
+    // point at: the model is inconsistent, so the skin is refused.
+    for (const std::string& name : boneNames) {
+        TS_FAIL_IF(skeleton->getBoneByName(name) == nullptr, nullptr,
+                   "mesh skin: bone '%s' is not in the skeleton", name.c_str());
+    }
+    auto* skin = new (std::nothrow) MeshSkin();
+    if (skin == nullptr) {
+        return nullptr;
+    }
+    skin->_skeleton = skeleton;
+    skeleton->retain();
+    for (const std::string& name : boneNames) {
+        skin->_skinBones.pushBack(skeleton->getBoneByName(name));
+    }
+    skin->_inverseBindPoses = inverseBindPoses;
+    skin->autorelease();
+    return skin;
+}
+
+MeshSkin::~MeshSkin() {
+    removeAllBones();
+    TS_SAFE_RELEASE(_skeleton);
+}
+
+Bone3D* MeshSkin::getBoneByIndex(size_t index) const {
+    return index < _skinBones.size() ? _skinBones.at(index) : nullptr;
+}
+
+int MeshSkin::getBoneIndex(const Bone3D* bone) const {
+    for (size_t i = 0; i < _skinBones.size(); ++i) {
+        if (_skinBones.at(i) == bone) {
+            return int(i);
+        }
+    }
+    return -1;
+}
+
+const Vec4* MeshSkin::getMatrixPalette() {
+    if (_skinBones.empty()) {
+        return nullptr;
+    }
+    _matrixPalette.resize(_skinBones.size() * 3);
+    Mat4 joint;
+    for (size_t i = 0; i < _skinBones.size(); ++i) {
+        _skinBones.at(i)->getWorldMat().multiply(_inverseBindPoses[i], &joint);
+        const float* m = joint.m;
+        _matrixPalette[3 * i].set(m[0], m[4], m[8], m[12]);
+        _matrixPalette[3 * i + 1].set(m[1], m[5], m[9], m[13]);
+        _matrixPalette[3 * i + 2].set(m[2], m[6], m[10], m[14]);
+    }
+    return _matrixPalette.data();
+}
+
+const Mat4& MeshSkin::getInverseBindPose(const Bone3D* bone) const {
+    const int index = getBoneIndex(bone);
+    return index >= 0 ? _inverseBindPoses[size_t(index)] : Mat4::IDENTITY;
+}
+
+Bone3D* MeshSkin::getRootBone() const {
+    if (_skinBones.empty()) {
+        return nullptr;
+    }
+    Bone3D* root = _skinBones.at(0);
+    while (root->getParentBone() != nullptr && getBoneIndex(root->getParentBone()) >= 0) {
+        root = root->getParentBone();
+    }
+    return root;
+}
+
+void MeshSkin::removeAllBones() {
+    _skinBones.clear();
+    _inverseBindPoses.clear();
+    _matrixPalette.clear();
+    _matrixPalette.shrink_to_fit();
+}
+
+} // namespace tessel

@@ -1,0 +1,62 @@
+// Binds one mesh to the bones of a skeleton named by its model part, and produces the matrix palette the
+// skinning programs read: three rows of (bone world matrix x inverse bind pose) a bone.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "base/Ref.h"
+#include "base/RefVector.h"
+#include "math/Mat4.h"
+#include "math/Vec4.h"
+
+namespace tessel {
+
+class Bone3D;
+class Skeleton3D;
+
+class MeshSkin : public Ref {
+public:
+    /// A new autoreleased skin over the skeleton (retained) with the bones of those names in order (entry
+    /// i is the bone blend index i refers to) and one inverse bind pose a bone. Null, logged, when the
+    /// skeleton is null, a name is not one of its bones, or the counts differ.
+    static MeshSkin* create(Skeleton3D* skeleton, const std::vector<std::string>& boneNames,
+                            const std::vector<Mat4>& inverseBindPoses);
+
+    /// Releases the bones and the skeleton.
+    ~MeshSkin() override;
+
+    size_t getBoneCount() const { return _skinBones.size(); }
+    /// The skin bone at the index, or null past the end.
+    Bone3D* getBoneByIndex(size_t index) const;
+    /// The index of the bone among the skin's bones (first match), or -1.
+    int getBoneIndex(const Bone3D* bone) const;
+    Skeleton3D* getSkeleton() const { return _skeleton; }
+
+    /// The palette, recomputed from the bones' world matrices on every call: for bone i, rows 0 to 2 of
+    /// world x inverse bind pose at entries 3i to 3i + 2. Valid until the next removeAllBones or the
+    /// skin's end; null for a skin without bones.
+    const Vec4* getMatrixPalette();
+    /// The number of Vec4 in the palette: 3 x the bone count.
+    int getMatrixPaletteSize() const { return int(_skinBones.size()) * 3; }
+
+    /// The inverse bind pose of the bone (first match by identity), or the identity for a bone outside the
+    /// skin.
+    const Mat4& getInverseBindPose(const Bone3D* bone) const;
+
+    /// Walking up from the first bone, the last ancestor that is still a skin bone; null without bones.
+    Bone3D* getRootBone() const;
+
+    /// Releases every bone and frees the palette.
+    void removeAllBones();
+
+protected:
+    MeshSkin() = default;
+
+    RefVector<Bone3D*> _skinBones;
+    std::vector<Mat4> _inverseBindPoses;
+    Skeleton3D* _skeleton = nullptr;
+    std::vector<Vec4> _matrixPalette;
+};
+
+} // namespace tessel

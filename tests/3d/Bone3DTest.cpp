@@ -1,0 +1,140 @@
+// Bones: recording pose samples and blending them into the local matrix, and the world matrix down the
+// bone tree.
+#include "3d/Bone3D.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "SkeletonTestSupport.h"
+#include "support/TesselTest.h"
+
+namespace tessel::test {
+
+using Bone3DTest = TesselTest;
+
+namespace {
+
+int s_firstAction;
+int s_secondAction;
+
+Mat4 trs(const Vec3& t, const Quaternion& r, const Vec3& s) {
+    Mat4 m = translation(t.x, t.y, t.z);
+    m.rotate(r);
+    m.scale(s);
+    return m;
+}
+
+} // namespace
+
+TEST_F(Bone3DTest, BlendsTheRecordedSamplesIntoItsLocalMatrix) {
+    struct Sample {
+        Vec3 translation;
+        Quaternion rotation;
+        Vec3 scale;
+        float weight;
+    };
+    struct Row {
+        const char* name;
+        std::vector<Sample> samples;
+        Mat4 expected;
+    };
+    const Quaternion identity = Quaternion::identity();
+    const Quaternion flipped(0, 0, 0, -1); // the identity rotation from the other hemisphere
+    const Row rows[] = {
+        {"one sample is taken as it is, whatever its weight",
+         {{Vec3(1, 2, 3), quarterTurnZ(), Vec3(2, 2, 2), 0.1f}},
+         trs(Vec3(1, 2, 3), quarterTurnZ(), Vec3(2, 2, 2))},
+        {"weights 0.25 and 0.75 blend translation and scale linearly",
+         {{Vec3(4, 0, 0), identity, Vec3(1, 1, 1), 0.25f}, {Vec3(0, 8, 0), identity, Vec3(3, 5, 1), 0.75f}},
+         trs(Vec3(1, 6, 0), identity, Vec3(2.5f, 4, 1))},
+        {"weights are taken relative to their sum",
+         {{Vec3(4, 0, 0), identity, Vec3(1, 1, 1), 1.0f}, {Vec3(0, 8, 0), identity, Vec3(3, 5, 1), 3.0f}},
+         trs(Vec3(1, 6, 0), identity, Vec3(2.5f, 4, 1))},
+        {"rotations blend along the shorter arc",
+         {{Vec3(), identity, Vec3(1, 1, 1), 0.5f}, {Vec3(), flipped, Vec3(1, 1, 1), 0.5f}},
+         trs(Vec3(), identity, Vec3(1, 1, 1))},
+        {"half way to a quarter turn is an eighth turn",
+         {{Vec3(), identity, Vec3(1, 1, 1), 0.5f}, {Vec3(), quarterTurnZ(), Vec3(1, 1, 1), 0.5f}},
+         trs(Vec3(), Quaternion(0, 0, 0.38268343f, 0.92387953f), Vec3(1, 1, 1))},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Bone3D* bone = Bone3D::create("arm");
+        std::vector<int> tags(row.samples.size());
+        for (size_t i = 0; i < row.samples.size(); ++i) {
+            const Sample& sample = row.samples[i];
+            bone->setAnimationValue(&sample.translation, &sample.rotation, &sample.scale, &tags[i],
+                                    sample.weight);
+        }
+        bone->updateLocalMat();
+        EXPECT_TRUE(matricesNear(bone->getLocalMat(), row.expected));
+        EXPECT_TRUE(bone->getBlendSamples().empty()) << "the samples are consumed";
+    }
+}
+
+TEST_F(Bone3DTest, WithoutSamplesTheBoneKeepsItsLastLocalMatrix) {
+    Bone3D* bone = Bone3D::create("arm");
+    bone->setRestPose(translation(0, 3, 0));
+    bone->resetPose();
+    bone->updateLocalMat();
+    EXPECT_EQ(bone->getLocalMat(), translation(0, 3, 0));
+
+    const Vec3 moved(5, 0, 0);
+    bone->setAnimationValue(&moved, nullptr, nullptr, &s_firstAction, 1.0f);
+    bone->updateLocalMat();
+    bone->updateLocalMat();
+    EXPECT_TRUE(matricesNear(bone->getLocalMat(), translation(5, 0, 0))) << "an empty frame changes nothing";
+
+    // A zero weight sum has nothing to blend by: the pose stays.
+    bone->setAnimationValue(&moved, nullptr, nullptr, &s_firstAction, 0.0f);
+    bone->setAnimationValue(&moved, nullptr, nullptr, &s_secondAction, 0.0f);
+    bone->updateLocalMat();
+    EXPECT_TRUE(matricesNear(bone->getLocalMat(), translation(5, 0, 0)));
+    EXPECT_TRUE(bone->getBlendSamples().empty());
+}
+
+TEST_F(Bone3DTest, ARecorderOverwritesItsOwnSampleOfTheFrame) {
+    Bone3D* bone = Bone3D::create("arm");
+    const Vec3 first(1, 0, 0);
+    const Vec3 second(0, 2, 0);
+    const Quaternion turn = quarterTurnZ();
+    bone->setAnimationValue(&first, &turn, nullptr, &s_firstAction, 0.5f);
+    bone->setAnimationValue(&second, nullptr, nullptr, &s_firstAction, 0.8f);
+    ASSERT_EQ(bone->getBlendSamples().size(), 1u);
+    const Bone3D::BlendSample& sample = bone->getBlendSamples()[0];
+    EXPECT_EQ(sample.translation, second);
+    EXPECT_EQ(sample.rotation, turn) << "a null rotation keeps the one recorded before";
+    EXPECT_EQ(sample.scale, Vec3(1, 1, 1));
+    EXPECT_EQ(sample.weight, 0.8f);
+
+    bone->setAnimationValue(nullptr, nullptr, nullptr, &s_secondAction, 0.2f);
+    ASSERT_EQ(bone->getBlendSamples().size(), 2u) << "another recorder adds its own sample";
+    EXPECT_EQ(bone->getBlendSamples()[1].tag, &s_secondAction);
+    EXPECT_EQ(bone->getBlendSamples()[1].rotation, Quaternion::identity());
+}
+
+TEST_F(Bone3DTest, AWorldMatrixIsTheParentsTimesTheLocalOne) {
+    Bone3D* root = Bone3D::create("hip");
+    Bone3D* child = Bone3D::create("knee");
+    root->addChildBone(child);
+    root->addChildBone(child);
+    EXPECT_EQ(root->getChildBoneCount(), 1u) << "a bone is added once";
+    EXPECT_EQ(child->getParentBone(), root);
+    root->setRestPose(translation(1, 2, 3));
+    child->setRestPose(translatedQuarterTurnZ(0, 5, 0));
+    root->resetPose();
+    root->setWorldMatDirty(true);
+    root->updateWorldMat();
+    EXPECT_FALSE(child->isWorldMatDirty());
+    EXPECT_TRUE(matricesNear(child->getWorldMat(), translatedQuarterTurnZ(1, 7, 3)));
+
+    // A cached world matrix is kept until the bone is marked dirty again.
+    const Vec3 lifted(0, 0, 4);
+    root->setAnimationValue(&lifted, nullptr, nullptr, &s_firstAction, 1.0f);
+    EXPECT_TRUE(matricesNear(child->getWorldMat(), translatedQuarterTurnZ(1, 7, 3)));
+    root->setWorldMatDirty(true);
+    EXPECT_TRUE(matricesNear(child->getWorldMat(), translatedQuarterTurnZ(0, 5, 4)));
+}
+
+} // namespace tessel::test

@@ -1,0 +1,129 @@
+// Mesh skins: the bones a model part names, the matrix palette against matrices worked out by hand, and
+// the skins that are refused.
+#include "3d/MeshSkin.h"
+
+#include <gtest/gtest.h>
+
+#include "3d/Bone3D.h"
+#include "3d/Skeleton3D.h"
+#include "SkeletonTestSupport.h"
+#include "support/LogCapture.h"
+#include "support/TesselTest.h"
+
+namespace tessel::test {
+
+namespace {
+
+int s_action;
+
+} // namespace
+
+class MeshSkinTest : public TesselTest {
+protected:
+    void SetUp() override {
+        TesselTest::SetUp();
+        // hip at (1, 2, 3); knee 5 up from it, turned a quarter about z; foot 2 along the knee's x.
+        _nodes.skeletonRoots.push_back(makeNode(
+            "hip", translation(1, 2, 3),
+            {makeNode("knee", translatedQuarterTurnZ(0, 5, 0), {makeNode("foot", translation(2, 0, 0))})}));
+        _skeleton = Skeleton3D::create(_nodes.skeletonRoots);
+        _skeleton->updateBoneMatrix();
+    }
+
+    NodeDatas _nodes;
+    Skeleton3D* _skeleton = nullptr;
+};
+
+TEST_F(MeshSkinTest, ThePaletteHoldsThreeRowsOfWorldTimesInverseBindPoseABone) {
+    // Bound with the hip at (1, 2, 3) and the knee upright at (1, 7, 3).
+    MeshSkin* skin =
+        MeshSkin::create(_skeleton, {"knee", "hip"}, {translation(-1, -7, -3), translation(-1, -2, -3)});
+    ASSERT_NE(skin, nullptr);
+    ASSERT_EQ(skin->getMatrixPaletteSize(), 6);
+    EXPECT_EQ(skin->getBoneByIndex(0), _skeleton->getBoneByName("knee"));
+    EXPECT_EQ(skin->getSkeleton(), _skeleton);
+
+    // knee: T(1,7,3) Rz(90) T(-1,-7,-3) = Rz(90) with translation (1,7,3) + Rz(90)(-1,-7,-3) = (8, 6, 0).
+    const Vec4 turned[6] = {{0, -1, 0, 8}, {1, 0, 0, 6}, {0, 0, 1, 0},
+                            {1, 0, 0, 0},  {0, 1, 0, 0}, {0, 0, 1, 0}};
+    const Vec4* palette = skin->getMatrixPalette();
+    ASSERT_NE(palette, nullptr);
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(vectorsNear(palette[i], turned[i]));
+    }
+
+    // The palette follows the bones on every call: straighten the knee at its bind place.
+    const Vec3 upright(0, 5, 0);
+    const Quaternion none = Quaternion::identity();
+    _skeleton->getBoneByName("knee")->setAnimationValue(&upright, &none, nullptr, &s_action, 1.0f);
+    _skeleton->updateBoneMatrix();
+    palette = skin->getMatrixPalette();
+    const Vec4 bound[3] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(vectorsNear(palette[i], bound[i]));
+    }
+}
+
+TEST_F(MeshSkinTest, IdentityBonesGiveIdentityRows) {
+    NodeDatas flat;
+    flat.skeletonRoots.push_back(makeNode("a", Mat4::IDENTITY, {makeNode("b", Mat4::IDENTITY)}));
+    Skeleton3D* skeleton = Skeleton3D::create(flat.skeletonRoots);
+    skeleton->updateBoneMatrix();
+    MeshSkin* skin = MeshSkin::create(skeleton, {"a", "b"}, {Mat4::IDENTITY, Mat4::IDENTITY});
+    ASSERT_NE(skin, nullptr);
+    ASSERT_EQ(skin->getMatrixPaletteSize(), 6);
+    const Vec4* palette = skin->getMatrixPalette();
+    const Vec4 rows[3] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(vectorsNear(palette[i], rows[i % 3]));
+    }
+}
+
+TEST_F(MeshSkinTest, InverseBindPosesAndTheRootAreFoundAmongTheSkinBones) {
+    MeshSkin* skin =
+        MeshSkin::create(_skeleton, {"foot", "knee"}, {translation(0, 0, 1), translation(0, 0, 2)});
+    ASSERT_NE(skin, nullptr);
+    Bone3D* hip = _skeleton->getBoneByName("hip");
+    EXPECT_EQ(skin->getInverseBindPose(_skeleton->getBoneByName("knee")), translation(0, 0, 2));
+    EXPECT_EQ(skin->getInverseBindPose(hip), Mat4::IDENTITY) << "a bone outside the skin";
+    EXPECT_EQ(skin->getInverseBindPose(nullptr), Mat4::IDENTITY);
+    EXPECT_EQ(skin->getRootBone(), _skeleton->getBoneByName("knee")) << "the hip is not a skin bone";
+
+    skin->removeAllBones();
+    EXPECT_EQ(skin->getBoneCount(), 0u);
+    EXPECT_EQ(skin->getMatrixPaletteSize(), 0);
+    EXPECT_EQ(skin->getMatrixPalette(), nullptr);
+    EXPECT_EQ(skin->getRootBone(), nullptr);
+}
+
+TEST_F(MeshSkinTest, AnInconsistentSkinIsRefusedWithALogLine) {
+    struct Row {
+        const char* name;
+        bool withSkeleton;
+        std::vector<std::string> boneNames;
+        size_t poseCount;
+        const char* logged;
+    };
+    const Row rows[] = {
+        {"a bone the skeleton lacks", true, {"knee", "elbow"}, 2, "bone 'elbow' is not in the skeleton"},
+        {"a name differing in case", true, {"Knee"}, 1, "bone 'Knee' is not in the skeleton"},
+        {"fewer poses than bones", true, {"knee", "hip"}, 1, "2 bone names but 1 inverse bind poses"},
+        {"more poses than bones", true, {"knee"}, 2, "1 bone names but 2 inverse bind poses"},
+        {"no skeleton", false, {"knee"}, 1, "no skeleton"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        LogCapture logs;
+        const unsigned int references = _skeleton->getReferenceCount();
+        EXPECT_EQ(MeshSkin::create(row.withSkeleton ? _skeleton : nullptr, row.boneNames,
+                                   std::vector<Mat4>(row.poseCount)),
+                  nullptr);
+        EXPECT_TRUE(logs.sawLineContaining(row.logged));
+        EXPECT_EQ(_skeleton->getReferenceCount(), references) << "nothing is retained";
+    }
+}
+
+} // namespace tessel::test
