@@ -307,8 +307,16 @@ bool readVertexFloats(BundleReader* reader, MeshData* mesh, uint32_t* outCount) 
         *outCount = floatCount;
         return false;
     }
-    mesh->vertexFloats.resize(floatCount);
-    reader->read(mesh->vertexFloats.data(), 4, floatCount);
+    // One pass from the bytes into the vector (no zero fill first).
+    const auto* first = reinterpret_cast<const unsigned char*>(reader->current());
+    mesh->vertexFloats.resize(0);
+    mesh->vertexFloats.reserve(floatCount);
+    for (uint32_t i = 0; i < floatCount; ++i) {
+        float value;
+        std::memcpy(&value, first + size_t(i) * 4, 4);
+        mesh->vertexFloats.push_back(value);
+    }
+    reader->seek(int64_t(floatCount) * 4, 1);
     *outCount = floatCount;
     return true;
 }

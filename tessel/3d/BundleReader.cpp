@@ -12,13 +12,6 @@ void BundleReader::init(const char* buffer, int64_t length) {
     _position = 0;
 }
 
-int64_t BundleReader::bytesLeft() const {
-    if (_buffer == nullptr || _position < 0 || _position >= _lengthInBytes) {
-        return 0;
-    }
-    return _lengthInBytes - _position;
-}
-
 size_t BundleReader::read(void* destination, size_t size, size_t count) {
     const int64_t left = bytesLeft();
     if (left == 0 || size == 0 || count == 0) {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "base/Ref.h"
@@ -34,7 +35,11 @@ public:
     int64_t tell() const { return _position; }
     int64_t length() const { return _lengthInBytes; }
     /// Bytes between the position and the end; 0 at or past the end.
-    int64_t bytesLeft() const;
+    int64_t bytesLeft() const {
+        return _buffer == nullptr || _position < 0 || _position >= _lengthInBytes
+                   ? 0
+                   : _lengthInBytes - _position;
+    }
     bool eof() const { return bytesLeft() == 0; }
 
     /// The uint32 byte count, then that many bytes. Empty when the count cannot be read, is 0 or is
@@ -53,8 +58,14 @@ public:
         if (bytesLeft() < static_cast<int64_t>(sizeof(T))) {
             return false;
         }
-        return read(outValue, sizeof(T), 1) == 1;
+        std::memcpy(outValue, _buffer + _position, sizeof(T));
+        _position += static_cast<int64_t>(sizeof(T));
+        return true;
     }
+
+    /// The bytes at the position, valid while the buffer lives; null when none are left. Lets callers
+    /// copy a checked run of values in one pass.
+    const char* current() const { return bytesLeft() > 0 ? _buffer + _position : nullptr; }
 
     /// Whether `count` items of at least `minItemBytes` each can still follow: checked before anything
     /// is sized by a count read from the file.
