@@ -1,5 +1,6 @@
-// Binary model bundles: each input is loaded as a ".t3b" by a fresh bundle, then every section is asked
-// for (both clip names of the seeds and the first clip), so each reader meets hostile counts and cuts.
+// Model bundles: each input is loaded by a fresh bundle as a ".t3b" or a ".t3t" (the extension the
+// target is built with), then every section is asked for (the seeds' two clip names and the first
+// clip), so each binary or JSON reader meets hostile counts, cuts, types and nesting.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -19,7 +20,7 @@ std::string inputPath(const char* extension) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
-    const std::string path = inputPath(".t3b");
+    const std::string path = inputPath(TESSEL_FUZZ_MODEL_EXTENSION);
     FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr) {
         return 0;
