@@ -1,0 +1,440 @@
+#include "3d/Bundle3D.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "ModelFileTest.h"
+#include "ModelFixture.h"
+
+namespace tessel {
+namespace {
+
+namespace fx = tessel::fixtures;
+
+class Bundle3DBinary : public test::ModelFileTest {
+protected:
+    std::string putT3b(const std::string& name, const fx::Model& model, int major, int minor,
+                       fx::T3bFault fault = fx::T3bFault::None) {
+        return putModel(name, fx::writeT3b(model, major, minor, fault));
+    }
+
+    Bundle3D _bundle;
+};
+
+Mat4 translated(float x, float y, float z) {
+    Mat4 m;
+    m.translate(x, y, z);
+    return m;
+}
+
+TEST_F(Bundle3DBinary, ReadsEveryVersionsMeshLayout) {
+    struct Row {
+        int minor;
+        size_t partCount; // the oldest layouts merge the parts into one without an id
+        bool hasIds;
+    };
+    const Row rows[] = {{1, 1, false}, {2, 1, false}, {3, 2, true}, {5, 2, true}, {6, 2, true}, {7, 2, true}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.minor);
+        const std::string path =
+            putT3b("twonode-" + std::to_string(row.minor) + ".t3b", fx::twoNodeModel(), 0, row.minor);
+        ASSERT_TRUE(_bundle.load(path));
+        EXPECT_EQ(_bundle.getVersion(), "0." + std::to_string(row.minor));
+        MeshDatas meshes;
+        ASSERT_TRUE(_bundle.loadMeshDatas(&meshes));
+        ASSERT_EQ(meshes.meshDatas.size(), 1u);
+        const MeshData& mesh = *meshes.meshDatas[0];
+        EXPECT_EQ(mesh.vertexFloats.size(), 24u * 8u);
+        ASSERT_EQ(mesh.partIndices.size(), row.partCount);
+        EXPECT_EQ(mesh.partBoxes.size(), row.partCount);
+        ASSERT_EQ(mesh.attributes.size(), 3u);
+        EXPECT_EQ(mesh.attributes[1].semantic, 6); // normal, by usage code 3 or by name
+        EXPECT_EQ(mesh.attributes[2].semantic, 2);
+        EXPECT_EQ(mesh.attributes[2].byteSize, 8);
+        EXPECT_EQ(mesh.attributes[0].componentType, 0x1406u);
+        EXPECT_EQ(mesh.partIdAt(0), row.hasIds ? "base" : "");
+        EXPECT_EQ(mesh.partIndices[0].size(), row.partCount == 1 ? 42u : 36u);
+        EXPECT_EQ(mesh.vertexFloatCount, row.minor <= 2 ? 192 : 0);
+    }
+}
+
+TEST_F(Bundle3DBinary, ComputesPartBoxesUpToVersion05AndReadsThemAfter) {
+    for (int minor : {5, 6}) {
+        SCOPED_TRACE(minor);
+        Bundle3D bundle;
+        ASSERT_TRUE(
+            bundle.load(putT3b("box-" + std::to_string(minor) + ".t3b", fx::twoNodeModel(), 0, minor)));
+        MeshDatas meshes;
+        ASSERT_TRUE(bundle.loadMeshDatas(&meshes));
+        const AABB& lid = meshes.meshDatas[0]->partBoxes.at(1);
+        // The lid's stored box is the loose authored one; its vertices span one face of the cube.
+        const AABB expected = minor == 5 ? AABB(Vec3(0.5f, -0.5f, -0.5f), Vec3(0.5f, 0.5f, 0.5f))
+                                         : AABB(Vec3(-1, -1, -1), Vec3(1, 1, 1));
+        EXPECT_EQ(lid.min.x, expected.min.x);
+        EXPECT_EQ(lid.max.y, expected.max.y);
+        EXPECT_EQ(lid.min.z, expected.min.z);
+    }
+}
+
+TEST_F(Bundle3DBinary, GivesSingleTopLevelTreesTheIdentityUpToVersion06) {
+    struct Row {
+        int minor;
+        bool identity;
+    };
+    for (const Row& row : {Row{6, true}, Row{7, false}}) {
+        SCOPED_TRACE(row.minor);
+        Bundle3D bundle;
+        ASSERT_TRUE(bundle.load(
+            putT3b("two-" + std::to_string(row.minor) + ".t3b", fx::twoNodeModel(), 0, row.minor)));
+        NodeDatas nodes;
+        ASSERT_TRUE(bundle.loadNodes(&nodes));
+        ASSERT_EQ(nodes.modelNodes.size(), 1u);
+        const NodeData& base = *nodes.modelNodes[0];
+        EXPECT_EQ(base.id, "base");
+        ASSERT_EQ(base.children.size(), 1u);
+        EXPECT_EQ(base.children[0]->id, "lid");
+        EXPECT_EQ(base.transform, row.identity ? Mat4::IDENTITY : translated(0, 0, -5));
+        EXPECT_EQ(base.children[0]->transform, row.identity ? Mat4::IDENTITY : translated(0, 1, 0));
+        ASSERT_EQ(base.modelParts.size(), 1u);
+        EXPECT_EQ(base.modelParts[0]->meshPartId, "base");
+        EXPECT_EQ(base.modelParts[0]->materialId, "wood");
+    }
+}
+
+TEST_F(Bundle3DBinary, SortsSkeletonTreesFromModelTrees) {
+    ASSERT_TRUE(_bundle.load(putT3b("skinned.t3b", fx::skinnedThreeBoneModel(), 0, 6)));
+    NodeDatas nodes;
+    ASSERT_TRUE(_bundle.loadNodes(&nodes));
+    ASSERT_EQ(nodes.skeletonRoots.size(), 1u);
+    ASSERT_EQ(nodes.modelNodes.size(), 1u);
+    EXPECT_EQ(nodes.skeletonRoots[0]->id, "root");
+    EXPECT_EQ(nodes.skeletonRoots[0]->children.at(0)->children.at(0)->id, "spine");
+    const NodeData& body = *nodes.modelNodes[0];
+    ASSERT_EQ(body.modelParts.size(), 1u);
+    EXPECT_EQ(body.modelParts[0]->boneNames, (std::vector<std::string>{"hip", "spine", "head"}));
+    EXPECT_EQ(body.modelParts[0]->inverseBindPoses.size(), 3u);
+    EXPECT_EQ(body.modelParts[0]->inverseBindPoses[2], translated(0, -2, 0));
+    // Two top-level nodes: the stored transforms stay for the unskinned ones.
+    EXPECT_EQ(nodes.skeletonRoots[0]->transform.m[0], 2.0f);
+}
+
+TEST_F(Bundle3DBinary, ReadsTheSkinWithCombinedIndices) {
+    ASSERT_TRUE(_bundle.load(putT3b("skin.t3b", fx::skinnedThreeBoneModel(), 0, 7)));
+    SkinData skin;
+    ASSERT_TRUE(_bundle.loadSkinData("ignored", &skin));
+    EXPECT_EQ(skin.boneNames, (std::vector<std::string>{"hip", "spine", "head"}));
+    EXPECT_EQ(skin.extraNodeNames, (std::vector<std::string>{"root"}));
+    EXPECT_EQ(skin.extraNodeTransforms.size(), 1u);
+    EXPECT_EQ(skin.rootIndex, 3);
+    EXPECT_EQ(skin.childrenOf, (std::map<int32_t, std::vector<int32_t>>{{3, {0}}, {0, {1}}, {1, {2}}}));
+    EXPECT_EQ(skin.boneTransforms.at(1), translated(0, 1, 0));
+    EXPECT_EQ(skin.inverseBindPoses.at(1), translated(0, -1, 0));
+}
+
+TEST_F(Bundle3DBinary, GivesAParentNamedBeforeItsLinkTheIdentity) {
+    fx::Model model = fx::skinnedThreeBoneModel();
+    // "pelvis" is first met as a parent, then as a node of its own with a transform.
+    model.skin.links = {{"hip", "pelvis", fx::identity()}, {"pelvis", "root", fx::translation(0, 5, 0)}};
+    ASSERT_TRUE(_bundle.load(putT3b("parent-first.t3b", model, 0, 7)));
+    SkinData skin;
+    ASSERT_TRUE(_bundle.loadSkinData("", &skin));
+    EXPECT_EQ(skin.extraNodeNames, (std::vector<std::string>{"root", "pelvis"}));
+    ASSERT_EQ(skin.extraNodeTransforms.size(), skin.extraNodeNames.size());
+    EXPECT_EQ(skin.extraNodeTransforms[1], translated(0, 5, 0));
+}
+
+TEST_F(Bundle3DBinary, BuildsTheNodesOfTheOldestVersionsFromTheSkin) {
+    for (int minor : {1, 2}) {
+        SCOPED_TRACE(minor);
+        Bundle3D bundle;
+        ASSERT_TRUE(bundle.load(
+            putT3b("old-" + std::to_string(minor) + ".t3b", fx::skinnedThreeBoneModel(), 0, minor)));
+        NodeDatas nodes;
+        ASSERT_TRUE(bundle.loadNodes(&nodes));
+        ASSERT_EQ(nodes.skeletonRoots.size(), 1u);
+        const NodeData& root = *nodes.skeletonRoots[0];
+        EXPECT_EQ(root.id, "root");
+        EXPECT_EQ(root.transform.m[5], 2.0f);
+        ASSERT_EQ(root.children.size(), 1u);
+        const NodeData& hip = *root.children[0];
+        ASSERT_EQ(hip.children.size(), 1u);
+        EXPECT_EQ(hip.children[0]->id, "spine");
+        EXPECT_EQ(hip.children[0]->transform, translated(0, 1, 0));
+        EXPECT_EQ(hip.children[0]->children.at(0)->id, "head");
+        ASSERT_EQ(nodes.modelNodes.size(), 1u);
+        const ModelData& part = *nodes.modelNodes[0]->modelParts.at(0);
+        EXPECT_TRUE(part.meshPartId.empty());
+        EXPECT_EQ(part.boneNames.size(), 3u);
+        EXPECT_EQ(part.inverseBindPoses.size(), 3u);
+    }
+    // Without a skin: one unskinned part.
+    ASSERT_TRUE(_bundle.load(putT3b("old-cube.t3b", fx::unskinnedCube(), 0, 2)));
+    NodeDatas nodes;
+    ASSERT_TRUE(_bundle.loadNodes(&nodes));
+    EXPECT_TRUE(nodes.skeletonRoots.empty());
+    ASSERT_EQ(nodes.modelNodes.size(), 1u);
+    EXPECT_TRUE(nodes.modelNodes[0]->modelParts.at(0)->boneNames.empty());
+}
+
+TEST_F(Bundle3DBinary, BuildsNoOwnershipLoopsFromHostileSkinLinks) {
+    fx::Model model = fx::skinnedThreeBoneModel();
+    // hip and spine name each other as parents, and the root is named as a child.
+    model.skin.links = {{"hip", "spine", fx::identity()},
+                        {"spine", "hip", fx::identity()},
+                        {"root", "head", fx::identity()},
+                        {"head", "root", fx::identity()}};
+    ASSERT_TRUE(_bundle.load(putT3b("loops.t3b", model, 0, 2)));
+    NodeDatas nodes;
+    ASSERT_TRUE(_bundle.loadNodes(&nodes));
+    ASSERT_EQ(nodes.skeletonRoots.size(), 1u);
+    const NodeData& root = *nodes.skeletonRoots[0];
+    EXPECT_EQ(root.id, "root");
+    ASSERT_EQ(root.children.size(), 1u);
+    EXPECT_EQ(root.children[0]->id, "head");
+    EXPECT_TRUE(root.children[0]->children.empty());
+}
+
+TEST_F(Bundle3DBinary, FindsClipsByTheVersionsRules) {
+    struct Row {
+        int minor;
+        const char* clip;
+        bool found;
+        float length;
+    };
+    const Row rows[] = {
+        {5, "walk", true, 1.5f}, {5, "run", true, 0.75f}, {5, "", true, 1.5f},   {5, "jump", false, 0},
+        {3, "run", true, 0.75f}, {3, "", true, 1.5f},     {3, "jump", false, 0}, {7, "run", true, 0.75f},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::to_string(row.minor) + " " + row.clip);
+        Bundle3D bundle;
+        ASSERT_TRUE(bundle.load(putT3b("clips-" + std::to_string(row.minor) + ".t3b",
+                                       fx::skinnedThreeBoneModel(), 0, row.minor)));
+        AnimationClipData clip;
+        clip.length = 99;
+        EXPECT_EQ(bundle.loadAnimationData(row.clip, &clip), row.found);
+        EXPECT_EQ(clip.length, row.length);
+        if (!row.found) {
+            EXPECT_TRUE(clip.rotationKeys.empty());
+            EXPECT_TRUE(loggedWith("clips-" + std::to_string(row.minor), "animation section"));
+        }
+    }
+}
+
+TEST_F(Bundle3DBinary, ReadsOnlyTheKeyValuesTheFlagsName) {
+    for (int minor : {3, 5}) {
+        SCOPED_TRACE(minor);
+        Bundle3D bundle;
+        ASSERT_TRUE(bundle.load(
+            putT3b("keys-" + std::to_string(minor) + ".t3b", fx::skinnedThreeBoneModel(), 0, minor)));
+        AnimationClipData walk;
+        ASSERT_TRUE(bundle.loadAnimationData("walk", &walk));
+        ASSERT_EQ(walk.rotationKeys.at("hip").size(), 3u);
+        EXPECT_EQ(walk.rotationKeys.at("hip")[2].time, 1.0f);
+        EXPECT_FLOAT_EQ(walk.rotationKeys.at("hip")[2].value.y, std::sin(0.5f));
+        EXPECT_EQ(walk.translationKeys.at("hip")[1].value.y, 0.5f);
+        // "0.3" stores every value of every key; later versions only the flagged ones.
+        EXPECT_EQ(walk.translationKeys.at("head").size(), minor == 3 ? 3u : 0u);
+        EXPECT_EQ(walk.scaleKeys.at("head").size(), 3u);
+        EXPECT_EQ(walk.scaleKeys.at("head")[2].value.x, 2.0f);
+    }
+}
+
+TEST_F(Bundle3DBinary, ReadsMaterialsWithTheModelsFolderInFront) {
+    ASSERT_TRUE(_bundle.load(putT3b("mat.t3b", fx::twoNodeModel(), 0, 7)));
+    MaterialDatas materials;
+    ASSERT_TRUE(_bundle.loadMaterials(&materials));
+    ASSERT_EQ(materials.materials.size(), 2u);
+    const MaterialData* brass = materials.getMaterialData("brass");
+    ASSERT_NE(brass, nullptr);
+    ASSERT_EQ(brass->textures.size(), 1u);
+    const TextureData& texture = brass->textures[0];
+    EXPECT_EQ(texture.id, "brass-diffuse");
+    EXPECT_EQ(texture.filename, "models/textures/brass.png");
+    EXPECT_EQ(texture.usage, TextureUsage::Diffuse);
+    EXPECT_EQ(texture.wrapU, 0x2901u);
+    EXPECT_EQ(texture.wrapV, 0x812Fu);
+
+    for (int minor : {1, 2}) {
+        Bundle3D old;
+        ASSERT_TRUE(
+            old.load(putT3b("mat-old-" + std::to_string(minor) + ".t3b", fx::twoNodeModel(), 0, minor)));
+        MaterialDatas oldMaterials;
+        ASSERT_TRUE(old.loadMaterials(&oldMaterials));
+        EXPECT_EQ(oldMaterials.materials.size(), minor == 1 ? 1u : 2u);
+        EXPECT_EQ(oldMaterials.materials[0].textures.at(0).filename, "models/wood.png");
+        EXPECT_EQ(oldMaterials.materials[0].textures.at(0).wrapU, 0u);
+        EXPECT_TRUE(oldMaterials.materials[0].id.empty());
+    }
+}
+
+TEST_F(Bundle3DBinary, RefusesTexturePathsOutsideTheResourceFolders) {
+    for (const char* path : {"/etc/passwd", "../../outside.png", "a/../../../x.png"}) {
+        SCOPED_TRACE(path);
+        fx::Model model = fx::unskinnedCube();
+        model.materials[0].textures[0].path = path;
+        Bundle3D bundle;
+        ASSERT_TRUE(bundle.load(putT3b("escape.t3b", model, 0, 7)));
+        MaterialDatas materials;
+        EXPECT_FALSE(bundle.loadMaterials(&materials));
+        EXPECT_TRUE(loggedWith("escape.t3b", "material section"));
+    }
+    // Beside the model's folder is still inside the resource folder.
+    fx::Model model = fx::unskinnedCube();
+    model.materials[0].textures[0].path = "../shared/crate.png";
+    ASSERT_TRUE(_bundle.load(putT3b("beside.t3b", model, 0, 7)));
+    MaterialDatas materials;
+    ASSERT_TRUE(_bundle.loadMaterials(&materials));
+    EXPECT_EQ(materials.materials[0].textures[0].filename, "models/../shared/crate.png");
+}
+
+TEST_F(Bundle3DBinary, RejectsBadHeaders) {
+    const fx::Model cube = fx::unskinnedCube();
+    const std::pair<const char*, std::vector<uint8_t>> rows[] = {
+        {"bad magic", fx::writeT3b(cube, 0, 7, fx::T3bFault::BadMagic)},
+        {"empty reference id", fx::writeT3b(cube, 0, 7, fx::T3bFault::EmptyReferenceId)},
+        {"reference count of 0xFFFFFFFF", fx::writeT3b(cube, 0, 7, fx::T3bFault::HugeReferenceCount)},
+        {"reference id of 0xFFFFFFFF bytes", fx::writeT3b(cube, 0, 7, fx::T3bFault::HugeStringLength)},
+        {"version cut", {'T', '3', 'B', 0, 0}},
+        {"magic cut", {'T', '3'}},
+    };
+    for (const auto& [name, bytes] : rows) {
+        SCOPED_TRACE(name);
+        const std::string path = putModel("header.t3b", bytes);
+        Bundle3D bundle;
+        EXPECT_FALSE(bundle.load(path));
+        EXPECT_TRUE(bundle.getLoadedPath().empty());
+        EXPECT_TRUE(loggedWith("header.t3b", "header"));
+    }
+    Bundle3D bundle;
+    EXPECT_FALSE(bundle.load(putModel("cube.obj", std::string("v 0 0 0\n"))));
+    EXPECT_FALSE(bundle.load(""));
+    EXPECT_FALSE(bundle.load("models/missing.t3b"));
+}
+
+TEST_F(Bundle3DBinary, LoadsAHeaderWithoutReferencesAndFailsEverySection) {
+    ASSERT_TRUE(
+        _bundle.load(putModel("empty.T3B", std::vector<uint8_t>{'T', '3', 'B', 0, 0, 7, 0, 0, 0, 0})));
+    EXPECT_TRUE(_bundle.isBinary());
+    MeshDatas meshes;
+    MaterialDatas materials;
+    NodeDatas nodes;
+    SkinData skin;
+    AnimationClipData clip;
+    EXPECT_FALSE(_bundle.loadMeshDatas(&meshes));
+    EXPECT_FALSE(_bundle.loadMaterials(&materials));
+    EXPECT_FALSE(_bundle.loadNodes(&nodes));
+    EXPECT_FALSE(_bundle.loadSkinData("", &skin));
+    EXPECT_FALSE(_bundle.loadAnimationData("", &clip));
+    EXPECT_TRUE(loggedWith("empty.T3B", "mesh section"));
+}
+
+TEST_F(Bundle3DBinary, ReadsTheSamePathOnlyOnce) {
+    const std::string path = putT3b("once.t3b", fx::unskinnedCube(), 0, 7);
+    ASSERT_TRUE(_bundle.load(path));
+    writeFile(_res + path, "not a bundle any more");
+    EXPECT_TRUE(_bundle.load(path));
+    MeshDatas meshes;
+    EXPECT_TRUE(_bundle.loadMeshDatas(&meshes));
+    // Sections can be asked for again, in any order.
+    MaterialDatas materials;
+    EXPECT_TRUE(_bundle.loadMaterials(&materials));
+    EXPECT_TRUE(_bundle.loadMeshDatas(&meshes));
+    EXPECT_EQ(meshes.meshDatas.size(), 1u);
+}
+
+TEST_F(Bundle3DBinary, FailsBrokenSectionsWithALogLine) {
+    const fx::Model skinned = fx::skinnedThreeBoneModel();
+    struct Row {
+        const char* name;
+        fx::T3bFault fault;
+        const char* section;
+        bool inOldestLayout; // the "0.2" mesh layout has no mesh count
+    };
+    const Row rows[] = {
+        {"index past the vertices", fx::T3bFault::IndexPastVertices, "mesh section", true},
+        {"stride 0", fx::T3bFault::ZeroStride, "mesh section", true},
+        {"mesh count 0xFFFFFFFF", fx::T3bFault::HugeMeshCount, "mesh section", false},
+        {"vertex count 0xFFFFFFFF", fx::T3bFault::HugeVertexCount, "mesh section", true},
+        {"index count 0xFFFFFFFF", fx::T3bFault::HugeIndexCount, "mesh section", true},
+        {"zero bones", fx::T3bFault::ZeroBones, "skin section", true},
+        {"bone count 0xFFFFFFFF", fx::T3bFault::HugeBoneCount, "skin section", true},
+        {"key count 0xFFFFFFFF", fx::T3bFault::HugeKeyCount, "animation section", true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        for (int minor : {2, 7}) {
+            if (minor == 2 && !row.inOldestLayout) {
+                continue;
+            }
+            Bundle3D bundle;
+            ASSERT_TRUE(bundle.load(
+                putT3b("broken-" + std::to_string(minor) + ".t3b", skinned, 0, minor, row.fault)));
+            MeshDatas meshes;
+            SkinData skin;
+            AnimationClipData clip;
+            const bool meshesRead = bundle.loadMeshDatas(&meshes);
+            const bool skinRead = bundle.loadSkinData("", &skin);
+            const bool clipRead = bundle.loadAnimationData("", &clip);
+            EXPECT_EQ(meshesRead, std::string(row.section) != "mesh section");
+            EXPECT_EQ(skinRead, std::string(row.section) != "skin section");
+            EXPECT_EQ(clipRead, std::string(row.section) != "animation section");
+            EXPECT_TRUE(loggedWith("broken-" + std::to_string(minor), row.section));
+            if (!meshesRead) {
+                EXPECT_TRUE(meshes.meshDatas.empty());
+            }
+        }
+    }
+}
+
+TEST_F(Bundle3DBinary, FailsEveryCutOfAFileSomewhereWithoutCrashing) {
+    const std::vector<uint8_t> whole = fx::writeT3b(fx::skinnedThreeBoneModel(), 0, 7);
+    size_t cutsThatLoad = 0;
+    for (size_t length = 0; length < whole.size(); length += 7) {
+        SCOPED_TRACE(length);
+        const std::string path =
+            putModel("cut.t3b", std::vector<uint8_t>(whole.begin(), whole.begin() + long(length)));
+        Bundle3D bundle;
+        if (!bundle.load(path)) {
+            continue;
+        }
+        ++cutsThatLoad;
+        MeshDatas meshes;
+        MaterialDatas materials;
+        NodeDatas nodes;
+        SkinData skin;
+        AnimationClipData walk;
+        AnimationClipData run;
+        const bool all = bundle.loadMeshDatas(&meshes) & bundle.loadMaterials(&materials) &
+                         bundle.loadNodes(&nodes) & bundle.loadSkinData("", &skin) &
+                         bundle.loadAnimationData("walk", &walk) & bundle.loadAnimationData("run", &run);
+        EXPECT_FALSE(all) << "a cut file read whole";
+        EXPECT_TRUE(loggedWith("cut.t3b", "section"));
+    }
+    EXPECT_GT(cutsThatLoad, 0u);
+}
+
+TEST(Bundle3DNames, ParseTheNamesFilesUse) {
+    EXPECT_EQ(Bundle3D::parseGLEnum("GL_UNSIGNED_SHORT"), 0x1403u);
+    EXPECT_EQ(Bundle3D::parseGLEnum("CLAMP"), 0x812Fu);
+    EXPECT_EQ(Bundle3D::parseGLEnum("gl_float"), 0u);
+    EXPECT_EQ(Bundle3D::parseVertexAttribName("VERTEX_ATTRIB_TEX_COORD3"), 5);
+    EXPECT_EQ(Bundle3D::parseVertexAttribName("VERTEX_ATTRIB_BLEND_INDEX"), 8);
+    EXPECT_EQ(Bundle3D::parseVertexAttribName("VERTEX_ATTRIB_TANGENT"), -1);
+    EXPECT_EQ(Bundle3D::parseTextureUsage("NONE"), TextureUsage::None);
+    EXPECT_EQ(Bundle3D::parseTextureUsage("REFLECTION"), TextureUsage::Reflection);
+    EXPECT_EQ(Bundle3D::parseTextureUsage("diffuse"), TextureUsage::Unknown);
+}
+
+TEST(Bundle3DNames, ComputesBoxesOfTheReferencedVerticesOnly) {
+    MeshData mesh;
+    mesh.vertexFloats = {0, 0, 0, 9, 1, 2, 3, 9, -1, -2, -3, 9};
+    const AABB box = Bundle3D::computePartBox(mesh, 16, {1, 2, 7}); // 7 is past the vertices: skipped
+    EXPECT_EQ(box.min.x, -1.0f);
+    EXPECT_EQ(box.max.z, 3.0f);
+    EXPECT_TRUE(Bundle3D::computePartBox(mesh, 16, {}).isEmpty());
+}
+
+} // namespace
+} // namespace tessel
