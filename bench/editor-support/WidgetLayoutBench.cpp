@@ -14,8 +14,9 @@
 // (both sheets and their textures dropped after every load, so each load parses the property lists,
 // decodes the PNGs and uploads them). The font atlas is filled once before timing in both.
 //
-// Each iteration's load is timed alone (manual time); counters give the median per node and, for the
-// load cases, its ratio to the floor of the same screen, which runs first.
+// Each iteration's load is timed alone (manual time, wall clock); the counters come from the thread's CPU
+// time of the same span, steadier on a shared machine: the median per node and, for the load cases, its
+// ratio to the floor of the same screen, which runs first.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -26,6 +27,7 @@
 #include <vector>
 
 #include <flatbuffers/flatbuffers.h>
+#include <time.h>
 #include <tinyxml2.h>
 #include <unistd.h>
 
@@ -352,6 +354,12 @@ double msSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
+double threadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
 std::map<Screen, double> s_floorMs;
 
 bool ready(benchmark::State& state) {
@@ -374,10 +382,10 @@ bool ready(benchmark::State& state) {
 void reportPerNode(benchmark::State& state, const std::vector<double>& ms, int nodes, double floorMs) {
     const double median = tessel::bench::median(ms);
     state.counters["nodes"] = nodes;
-    state.counters["median_us"] = median * 1e3;
-    state.counters["per_node_ns"] = median * 1e6 / nodes;
+    state.counters["cpu_median_us"] = median * 1e3;
+    state.counters["cpu_per_node_ns"] = median * 1e6 / nodes;
     if (floorMs > 0) {
-        state.counters["ratio_to_floor"] = median / floorMs;
+        state.counters["cpu_ratio_to_floor"] = median / floorMs;
     }
 }
 
@@ -390,13 +398,14 @@ void BM_FloorVerifyAndWalkScreen(benchmark::State& state) {
     std::vector<double> ms;
     for (auto _ : state) {
         const Clock::time_point start = Clock::now();
+        const double cpuStart = threadCpuMs();
         const bool valid = mosaic::LytVerifier::getInstance()->verifyLayoutFile(
             written.bytes.getBytes(), size_t(written.bytes.getSize()), nullptr);
         benchmark::DoNotOptimize(valid);
         benchmark::DoNotOptimize(
             walk(flatbuffers::GetRoot<LayoutFile>(written.bytes.getBytes())->nodeTree()));
-        ms.push_back(msSince(start));
-        state.SetIterationTime(ms.back() / 1e3);
+        ms.push_back(threadCpuMs() - cpuStart);
+        state.SetIterationTime(msSince(start) / 1e3);
     }
     s_floorMs[screen] = tessel::bench::median(ms);
     state.SetLabel(kScreenNames[screen]);
@@ -421,9 +430,10 @@ void BM_LoadWidgetScreen(benchmark::State& state) {
     std::vector<double> ms;
     for (auto _ : state) {
         const Clock::time_point start = Clock::now();
+        const double cpuStart = threadCpuMs();
         tessel::Node* root = tessel::LytLoader::getInstance()->createNodeWithData(written.bytes, nullptr);
-        ms.push_back(msSince(start));
-        state.SetIterationTime(ms.back() / 1e3);
+        ms.push_back(threadCpuMs() - cpuStart);
+        state.SetIterationTime(msSince(start) / 1e3);
         if (root == nullptr) {
             state.SkipWithError("the screen did not load");
             break;
