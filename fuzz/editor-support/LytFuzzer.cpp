@@ -1,6 +1,14 @@
 // Layout files from memory through the loader with every reader the engine registers, headless: the
 // verifier must refuse whatever would make a reader read outside the bytes, and nothing built may leak.
 // Each input's timeline is built too and stepped over the tree, at the file's own speed and at 1.
+//
+// The seed roundtrip.lyt (fuzz/corpus/lyt) is the screen of the readers' round-trip test (a node of every
+// reader's class, a nested layout and an audio node, its options written by the readers' own XML
+// writers), which that test writes out when asked:
+//   TESSEL_WRITE_LYT_SEED=$PWD/fuzz/corpus/lyt/roundtrip.lyt \
+//     build/test/tests/editor-support/tessel_editor_support_reader_tests \
+//     --gtest_filter=LytRoundTripTest.EveryNodeOfTheScreenHasThePropertiesItsElementGave
+// Its file references name the test's temporary folder, gone by then: the readers' missing-file paths.
 #include <cstddef>
 #include <cstdint>
 

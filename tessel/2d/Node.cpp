@@ -426,11 +426,13 @@ void Node::enterAddedChild(Node* child) {
             child->onEnterTransitionDidFinish();
         }
     }
+    // Only the new child takes the cascade: this node's displayed values are kept current by every
+    // change, and cascading through every sibling again made adding n children cost n squared.
     if (_cascadeColorEnabled) {
-        updateCascadeColor();
+        child->updateDisplayedColor(_displayedColor);
     }
     if (_cascadeOpacityEnabled) {
-        updateCascadeOpacity();
+        child->updateDisplayedOpacity(_displayedOpacity);
     }
 }
 

@@ -13,6 +13,7 @@
 #include "ui/Helper.h"
 #include "ui/KeepAlive.h"
 #include "ui/ScrollViewBar.h"
+#include "ui/ScrollViewContainer.h"
 
 namespace tessel::ui {
 
@@ -87,7 +88,7 @@ bool ScrollView::init() {
 
 void ScrollView::initRenderer() {
     Layout::initRenderer();
-    _innerContainer = Layout::create();
+    _innerContainer = ScrollViewContainer::create(this);
     _innerContainer->setColor(ColorRGB{255, 255, 255});
     _innerContainer->setOpacity(255);
     _innerContainer->setCascadeColorEnabled(true);

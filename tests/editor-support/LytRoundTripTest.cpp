@@ -4,6 +4,7 @@
 // order decides.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <string>
@@ -212,6 +213,10 @@ protected:
         const Data bytes = f.finish(root, {sheet});
         screen = folder.file("screen.lyt");
         ASSERT_TRUE(FileUtils::getInstance()->writeDataToFile(bytes, screen));
+        // The screen is the layout fuzz target's seed of every reader: written where this names.
+        if (const char* seed = std::getenv("TESSEL_WRITE_LYT_SEED")) {
+            ASSERT_TRUE(FileUtils::getInstance()->writeDataToFile(bytes, seed)) << seed;
+        }
     }
 
     // The named node taken out of the loaded screen and put alone into the running scene.

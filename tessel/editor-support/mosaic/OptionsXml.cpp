@@ -1,10 +1,13 @@
 #include "editor-support/mosaic/OptionsXml.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include <tinyxml2.h>
 
+#include "base/Macros.h"
 #include "editor-support/mosaic/FlatBuffersSerializer.h"
 #include "editor-support/mosaic/ResourceReferenceRule.h"
 
@@ -54,6 +57,29 @@ flatbuffers::Offset<lyt::ResourceReference> writeResource(flatbuffers::FlatBuffe
                                                           const Resource& resource) {
     return lyt::CreateResourceReferenceDirect(*builder, resource.path.c_str(), resource.plist.c_str(),
                                               resource.type);
+}
+
+void writeImages(const tinyxml2::XMLElement* element, flatbuffers::FlatBufferBuilder* builder,
+                 std::span<const char* const> elementNames,
+                 std::span<flatbuffers::Offset<lyt::ResourceReference>> outWritten) {
+    TS_ASSERT(elementNames.size() == outWritten.size(), "writeImages: %zu names for %zu references",
+              elementNames.size(), outWritten.size());
+    // Read first and written after: the sheets' names go into the builder as the children come, and
+    // no table may be open while strings are made.
+    std::vector<Resource> images(elementNames.size());
+    for (const tinyxml2::XMLElement* child = element ? element->FirstChildElement() : nullptr; child;
+         child = child->NextSiblingElement()) {
+        for (size_t i = 0; i < elementNames.size(); ++i) {
+            if (std::strcmp(child->Name(), elementNames[i]) == 0) {
+                images[i] = readResource(child, true);
+                noteSheet(builder, images[i]);
+            }
+        }
+    }
+    const size_t count = std::min(images.size(), outWritten.size());
+    for (size_t i = 0; i < count; ++i) {
+        outWritten[i] = writeResource(builder, images[i]);
+    }
 }
 
 lyt::ColorBytes colorOf(const tinyxml2::XMLElement* element, lyt::ColorBytes fallback, bool withAlpha) {

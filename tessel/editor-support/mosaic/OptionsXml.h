@@ -2,7 +2,10 @@
 // numbers read as atoi and atof read them) and the file references every widget table stores.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include <flatbuffers/flatbuffers.h>
@@ -38,6 +41,29 @@ Resource readResource(const tinyxml2::XMLElement* element, bool withType);
 void noteSheet(flatbuffers::FlatBufferBuilder* builder, const Resource& resource);
 flatbuffers::Offset<lyt::ResourceReference> writeResource(flatbuffers::FlatBufferBuilder* builder,
                                                           const Resource& resource);
+
+/// The image references of a widget with several images: each child named in elementNames is read with
+/// its type (a sprite-frame reference notes its sheet as the child comes), and outWritten[i] gets the
+/// reference of elementNames[i], empty when no child has the name; of repeated children the last wins.
+/// A null element writes every reference empty. The two spans have the same length.
+void writeImages(const tinyxml2::XMLElement* element, flatbuffers::FlatBufferBuilder* builder,
+                 std::span<const char* const> elementNames,
+                 std::span<flatbuffers::Offset<lyt::ResourceReference>> outWritten);
+
+/// writeImages over a reader's table of images, each entry naming its child element in `xmlElement`;
+/// the references in the table's order.
+template <class Image, size_t N>
+std::array<flatbuffers::Offset<lyt::ResourceReference>, N>
+writeImages(const tinyxml2::XMLElement* element, flatbuffers::FlatBufferBuilder* builder,
+            const Image (&images)[N]) {
+    std::array<const char*, N> names;
+    for (size_t i = 0; i < N; ++i) {
+        names[i] = images[i].xmlElement;
+    }
+    std::array<flatbuffers::Offset<lyt::ResourceReference>, N> written;
+    writeImages(element, builder, names, written);
+    return written;
+}
 
 /// The colour of a child element with "A", "R", "G", "B" (each atoi's reading cut to its low 8 bits); a
 /// missing component keeps the one of fallback, and "A" is read only when withAlpha.

@@ -113,26 +113,13 @@ SliderReader::createOptionsWithFlatBuffers(const tinyxml2::XMLElement* element,
     const auto widgetOptions = WidgetReader::createOptionsWithFlatBuffers(element, builder);
     int percent = 0;
     bool displayState = true;
-    xml::Resource images[5];
     if (element) {
         percent = xml::intAttribute(element, "PercentInfo", 0);
         if (const char* text = element->Attribute("DisplayState")) {
             displayState = xml::isTrue(text);
         }
-        for (const tinyxml2::XMLElement* child = element->FirstChildElement(); child;
-             child = child->NextSiblingElement()) {
-            for (size_t i = 0; i < 5; ++i) {
-                if (std::string(child->Name()) == kImages[i].xmlElement) {
-                    images[i] = xml::readResource(child, true);
-                    xml::noteSheet(builder, images[i]);
-                }
-            }
-        }
     }
-    flatbuffers::Offset<lyt::ResourceReference> written[5];
-    for (size_t i = 0; i < 5; ++i) {
-        written[i] = xml::writeResource(builder, images[i]);
-    }
+    const auto written = xml::writeImages(element, builder, kImages);
     lyt::SliderOptionsBuilder table(*builder);
     table.add_widgetOptions(flatbuffers::Offset<lyt::NodeOptions>(widgetOptions.o));
     table.add_barFileNameData(written[0]);
