@@ -332,7 +332,6 @@ private:
     bool _useA8Shader = false;
     bool _blendFuncDirty = false;
     BlendFunc _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
-    bool _insideBounds = true;
     bool _isOpacityModifyRGB = false;
     std::unordered_map<int, Sprite*> _letters;
     EventListenerCustom* _purgeTextureListener = nullptr;

@@ -19,6 +19,7 @@
 #include "math/Size.h"
 #include "math/Vec2.h"
 #include "math/Vec3.h"
+#include "renderer/CullBounds.h"
 
 namespace tessel {
 
@@ -506,12 +507,21 @@ protected:
     // visit loads the stack for it. Nodes whose draw takes the transform argument only (sprites) clear
     // it, and their visit leaves the stack alone.
     bool _drawReadsModelViewStack = true;
+    // The per-frame marks of nodes that draw themselves, kept here beside the position rather than in the
+    // subclass, so that a move and a visit touch only the node's first lines: whether the drawn geometry
+    // must be rebuilt (a batched sprite's quad), the same for the whole subtree, and whether the last
+    // culling test let the node draw. The base node never reads them.
+    bool _dirty = false;
+    bool _recursiveDirty = false;
+    bool _insideBounds = true;
     uint16_t _cameraMask = 1;
     // Where this object's draw reads beyond the fields above (bytes from the start of the object, and
     // their count), so that the parent's visit fetches those lines ahead too; no bytes for a node whose
     // draw reads nothing more. Subclasses with a per-frame draw set it in their constructor.
     uint16_t _drawFieldsOffset = 0;
     uint16_t _drawFieldsBytes = 0;
+    // Where a culling node lay when its transform last changed, for the visibility test.
+    CullBounds _cullBounds;
     float _rotationZ_X = 0.0f;
     float _rotationZ_Y = 0.0f;
     float _skewX = 0.0f;

@@ -15,7 +15,6 @@
 #include "math/Rect.h"
 #include "math/Size.h"
 #include "math/Vec2.h"
-#include "renderer/CullBounds.h"
 #include "renderer/TextureProtocol.h"
 #include "renderer/TexturedVertex.h"
 #include "renderer/TrianglesCommand.h"
@@ -213,18 +212,14 @@ protected:
     /// Writes the quad to the atlas slot, when there is one.
     void writeQuadToAtlas();
 
-    // Grouped by use rather than by meaning: the flags and what a self-rendered sprite's draw reads every
-    // frame come first (through the polygon record), then the command and right after it the quad, which
-    // the renderer reads together (one run of lines per sprite), then what only texture-rectangle changes
-    // and the batch path touch. The draw's run, _batchNode through _trianglesCommand, is what the
-    // parent's visit fetches ahead.
+    // Grouped by use rather than by meaning. The dirty marks, the culling result and the cull bounds
+    // live in the node's first lines (Node's _dirty, _recursiveDirty, _insideBounds, _cullBounds). Then
+    // what a self-rendered sprite's draw reads every frame (through the polygon record), then the command
+    // and right after it the quad, which the renderer reads together (one run of lines per sprite), then
+    // what only texture-rectangle changes and the batch path touch. The draw's run, _batchNode through
+    // _trianglesCommand, is what the parent's visit fetches ahead.
     SpriteBatchNode* _batchNode = nullptr;
-    bool _dirty = false;
-    bool _recursiveDirty = false;
     bool _shouldBeHidden = false;
-    bool _insideBounds = true;
-    // Where the sprite lay when its transform last changed, for the visibility test.
-    CullBounds _cullBounds;
     bool _opacityModifyRGB = false;
     bool _flippedX = false;
     bool _flippedY = false;
