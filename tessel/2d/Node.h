@@ -97,6 +97,8 @@ public:
     virtual void setNormalizedPosition(const Vec2& position);
     virtual const Vec2& getPosition() const { return _position; }
     virtual const Vec2& getNormalizedPosition() const { return _normalizedPosition; }
+    /// Whether the position is a normalized one, resolved at the visit (also when it is (0, 0)).
+    bool isUsingNormalizedPosition() const { return _usingNormalizedPosition; }
     virtual void setPositionXY(float x, float y);
     /// Writes the position through the two pointers.
     virtual void getPositionXY(float* x, float* y) const;

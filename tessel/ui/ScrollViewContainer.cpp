@@ -150,7 +150,7 @@ bool ScrollViewContainer::drawsNothingInside(Node* node, const AffineTransform& 
     const Kind kind = kindOf(*node);
     // A normalized position is resolved at the visit; a changed one is known only then.
     if (kind == Kind::Unknown || node->getGlobalZOrder() != _viewGlobalZOrder ||
-        node->getNormalizedPosition() != Vec2::ZERO) {
+        node->isUsingNormalizedPosition()) {
         return false;
     }
     const Mat4& matrix = node->getNodeToParentTransform();

@@ -135,6 +135,14 @@ TEST_F(ScrollViewContainerTest, LeavesOutExactlyTheChildrenThatDrawNothingInside
              return node;
          },
          true},
+        {"a node moved back to a normalized position of (0, 0)",
+         [](auto&) {
+             Node* node = Node::create();
+             node->setNormalizedPosition(Vec2(0, 0.05f));
+             node->setNormalizedPosition(Vec2::ZERO);
+             return node;
+         },
+         true},
         {"a node far below raised out of the plane",
          [](auto&) {
              Node* node = Node::create();
