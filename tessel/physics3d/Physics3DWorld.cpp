@@ -9,6 +9,7 @@
 #include "base/Macros.h"
 #include "physics3d/Physics3DComponent.h"
 #include "physics3d/Physics3DConversions.h"
+#include "physics3d/Physics3DDebugDrawer.h"
 #include "physics3d/Physics3DObject.h"
 #include "physics3d/Physics3DRigidBody.h"
 
@@ -61,6 +62,9 @@ bool Physics3DWorld::init(const Physics3DWorldDes& des) {
     _engineWorld = std::make_unique<btDiscreteDynamicsWorld>(_dispatcher.get(), _broadphase.get(),
                                                              _solver.get(), _collisionConfiguration.get());
     _engineWorld->setGravity(physics3d::toBtVector3(des.gravity));
+    if (des.isDebugDrawEnabled) {
+        setDebugDrawEnable(true);
+    }
     return true;
 }
 
@@ -72,6 +76,7 @@ Physics3DWorld::~Physics3DWorld() {
     _components.clear();
     removeAllPhysics3DObjects();
     if (_engineWorld) {
+        _engineWorld->setDebugDrawer(nullptr);
         _engineWorld->getPairCache()->setInternalGhostPairCallback(nullptr);
     }
 }
@@ -230,6 +235,26 @@ Physics3DObject* Physics3DWorld::getPhysicsObject(const btCollisionObject* objec
         }
     }
     return nullptr;
+}
+
+void Physics3DWorld::setDebugDrawEnable(bool enabled) {
+    if (enabled && !_debugDrawer) {
+        _debugDrawer = std::make_unique<Physics3DDebugDrawer>();
+    }
+    _engineWorld->setDebugDrawer(enabled ? _debugDrawer.get() : nullptr);
+}
+
+bool Physics3DWorld::isDebugDrawEnabled() const {
+    return _engineWorld && _engineWorld->getDebugDrawer() != nullptr;
+}
+
+void Physics3DWorld::debugDraw(Renderer* renderer) {
+    if (!_debugDrawer || !isDebugDrawEnabled()) {
+        return;
+    }
+    _debugDrawer->clear();
+    _engineWorld->debugDrawWorld();
+    _debugDrawer->draw(renderer);
 }
 
 } // namespace tessel

@@ -1,5 +1,5 @@
 // A scene's physics world: the engine's discrete dynamics world with the objects registered in it, the
-// components that tie them to nodes and the contact report after each step.
+// components that tie them to nodes, the contact report after each step and the debug drawing.
 #pragma once
 
 #include <memory>
@@ -19,12 +19,16 @@ class btSequentialImpulseConstraintSolver;
 namespace tessel {
 
 class Physics3DComponent;
+class Physics3DDebugDrawer;
 class Physics3DObject;
+class Renderer;
 
 /// What a world is made with.
 struct Physics3DWorldDes {
     /// In world units per second squared.
     Vec3 gravity{0.0f, -9.8f, 0.0f};
+    /// Installs a debug drawer from the start (setDebugDrawEnable).
+    bool isDebugDrawEnabled = false;
 };
 
 class Physics3DWorld : public Ref {
@@ -64,6 +68,16 @@ public:
     /// manifold. Nothing without an engine world.
     void stepSimulate(float dt);
 
+    /// Installs (creating it on first use) or removes the debug drawer.
+    void setDebugDrawEnable(bool enabled);
+    /// True when the engine world has a debug drawer installed.
+    bool isDebugDrawEnabled() const;
+    /// Queues the engine's debug lines as one custom command: the scene calls it after all its cameras,
+    /// with the projection stack holding the view-projection to draw with. Nothing without a drawer.
+    void debugDraw(Renderer* renderer);
+    /// The drawer, or null when debug drawing was never enabled.
+    Physics3DDebugDrawer* getDebugDrawer() const { return _debugDrawer.get(); }
+
     /// Installs the engine's ghost-pair callback when some object is a collider (colliders need it to
     /// keep their overlapping pairs), else none. Only when the object list changed since the last call.
     void setGhostPairCallback();
@@ -97,6 +111,7 @@ private:
     std::unique_ptr<btSequentialImpulseConstraintSolver> _solver;
     std::unique_ptr<btGhostPairCallback> _ghostPairCallback;
     std::unique_ptr<btDiscreteDynamicsWorld> _engineWorld;
+    std::unique_ptr<Physics3DDebugDrawer> _debugDrawer;
 };
 
 } // namespace tessel
