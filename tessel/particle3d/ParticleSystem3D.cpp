@@ -11,6 +11,29 @@
 
 namespace tessel {
 
+namespace {
+
+/// Lets go of what `slot` holds (it may live on elsewhere: it must not keep pointing at `system`) and
+/// retains `next` in its place, pointed at `system`. The emitter and the render are adopted alike.
+template <class Part> void adoptInto(Part** slot, Part* next, ParticleSystem3D* system) {
+    if (next == *slot) {
+        return;
+    }
+    TS_SAFE_RETAIN(next);
+    if (Part* old = *slot) {
+        if (old->getParticleSystem() == system) {
+            old->setParticleSystem(nullptr);
+        }
+        old->release();
+    }
+    *slot = next;
+    if (next) {
+        next->setParticleSystem(system);
+    }
+}
+
+} // namespace
+
 ParticleSystem3D::ParticleSystem3D() = default;
 
 ParticleSystem3D* ParticleSystem3D::create() {
@@ -98,38 +121,11 @@ unsigned int ParticleSystem3D::getAliveParticleCount() const {
 }
 
 void ParticleSystem3D::setEmitter(Particle3DEmitter* emitter) {
-    if (emitter == _emitter) {
-        return;
-    }
-    TS_SAFE_RETAIN(emitter);
-    if (_emitter) {
-        // The old emitter may live on elsewhere: it must not keep pointing here.
-        if (_emitter->getParticleSystem() == this) {
-            _emitter->setParticleSystem(nullptr);
-        }
-        _emitter->release();
-    }
-    _emitter = emitter;
-    if (_emitter) {
-        _emitter->setParticleSystem(this);
-    }
+    adoptInto(&_emitter, emitter, this);
 }
 
 void ParticleSystem3D::setRender(Particle3DRender* render) {
-    if (render == _render) {
-        return;
-    }
-    TS_SAFE_RETAIN(render);
-    if (_render) {
-        if (_render->getParticleSystem() == this) {
-            _render->setParticleSystem(nullptr);
-        }
-        _render->release();
-    }
-    _render = render;
-    if (_render) {
-        _render->setParticleSystem(this);
-    }
+    adoptInto(&_render, render, this);
 }
 
 void ParticleSystem3D::addAffector(Particle3DAffector* affector) {
