@@ -23,9 +23,8 @@ public:
     /// A new autoreleased scene the size of the window, with its default camera; null when init fails.
     static Scene* create();
 
-    /// Unregisters the projection listener and lets the navigation mesh, the physics world and their debug
-    /// cameras go; the
-    /// camera and light lists hold no references.
+    /// Unregisters the projection listener and lets the navigation mesh, the physics world and their
+    /// debug cameras go; the camera and light lists hold no references.
     ~Scene() override;
 
     /// "<Scene | tag = %d>" with the tag.
