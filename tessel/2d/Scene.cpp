@@ -11,6 +11,7 @@
 #include "base/EventListenerCustom.h"
 #include "base/MainThread.h"
 #include "navmesh/NavMesh.h"
+#include "physics3d/Physics3DWorld.h"
 #include "renderer/Renderer.h"
 
 namespace tessel {
@@ -46,6 +47,8 @@ Scene* Scene::create() {
 Scene::~Scene() {
     TS_SAFE_RELEASE_NULL(_navMesh);
     TS_SAFE_RELEASE_NULL(_navMeshDebugCamera);
+    TS_SAFE_RELEASE_NULL(_physics3DWorld);
+    TS_SAFE_RELEASE_NULL(_physics3DDebugCamera);
     if (_projectionChangedListener) {
         // The node's own dispatcher is the director's; asking the director here could make a new one
         // while the old one is being torn down.
@@ -97,6 +100,9 @@ void Scene::onProjectionChanged(EventCustom*) {
 }
 
 void Scene::stepPhysicsAndNavigation(float dt) {
+    if (_physics3DWorld) {
+        _physics3DWorld->stepSimulate(dt);
+    }
     if (_navMesh != nullptr) {
         _navMesh->update(dt);
     }
@@ -120,15 +126,31 @@ void Scene::setNavMeshDebugCamera(Camera* camera) {
     _navMeshDebugCamera = camera;
 }
 
+void Scene::setPhysics3DWorld(Physics3DWorld* world) {
+    TS_SAFE_RETAIN(world);
+    TS_SAFE_RELEASE(_physics3DWorld);
+    _physics3DWorld = world;
+}
+
+void Scene::setPhysics3DDebugCamera(Camera* camera) {
+    TS_SAFE_RETAIN(camera);
+    TS_SAFE_RELEASE(_physics3DDebugCamera);
+    _physics3DDebugCamera = camera;
+}
+
 void Scene::render(Renderer* renderer) {
     TS_ASSERT_MAIN_THREAD();
     const Mat4 transform = getNodeToParentTransform();
     const std::vector<Camera*>& cameras = getCameras();
+    Camera* lastDefaultCamera = nullptr;
     // Indices: a camera entering or leaving during a visit must not invalidate the walk.
     for (size_t i = 0; i < cameras.size(); ++i) {
         Camera* camera = cameras[i];
         if (!camera->isVisible()) {
             continue;
+        }
+        if (camera->getCameraFlag() == Camera::kDefaultCameraFlag) {
+            lastDefaultCamera = camera;
         }
         Camera::setVisitingCamera(camera);
         _director->pushMatrix(MatrixStackType::Projection);
@@ -144,6 +166,17 @@ void Scene::render(Renderer* renderer) {
         _director->popMatrix(MatrixStackType::Projection);
     }
     Camera::setVisitingCamera(nullptr);
+
+    if (_physics3DWorld && _physics3DWorld->isDebugDrawEnabled()) {
+        Camera* camera = _physics3DDebugCamera ? _physics3DDebugCamera : lastDefaultCamera;
+        if (camera) {
+            _director->pushMatrix(MatrixStackType::Projection);
+            _director->loadMatrix(MatrixStackType::Projection, camera->getViewProjectionMatrix());
+            _physics3DWorld->debugDraw(renderer);
+            renderer->render();
+            _director->popMatrix(MatrixStackType::Projection);
+        }
+    }
 }
 
 } // namespace tessel

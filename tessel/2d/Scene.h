@@ -1,5 +1,6 @@
 // The root node of one screen: it owns a default camera for the window, keeps the lists of the cameras
-// and lights below it, and renders its tree once per visible camera.
+// and lights below it, renders its tree once per visible camera, and steps and debug-draws its optional
+// physics world.
 #pragma once
 
 #include <string>
@@ -14,6 +15,7 @@ class Camera;
 class EventCustom;
 class EventListenerCustom;
 class NavMesh;
+class Physics3DWorld;
 class Renderer;
 
 class Scene : public Node {
@@ -21,8 +23,8 @@ public:
     /// A new autoreleased scene the size of the window, with its default camera; null when init fails.
     static Scene* create();
 
-    /// Unregisters the projection listener and lets the navigation mesh and its debug camera go; the
-    /// camera and light lists hold no references.
+    /// Unregisters the projection listener and lets the navigation mesh, the physics world and their
+    /// debug cameras go; the camera and light lists hold no references.
     ~Scene() override;
 
     /// "<Scene | tag = %d>" with the tag.
@@ -46,10 +48,14 @@ public:
     /// Asks for the cameras to be sorted again before their next use.
     void setCameraOrderDirty() { _cameraOrderDirty = true; }
 
-    /// Draws the scene once for every visible camera, in render order, with that camera visiting.
+    /// Draws the scene once for every visible camera, in render order, with that camera visiting. Then,
+    /// when the physics world draws debug lines, draws them with the view-projection of the physics debug
+    /// camera, or without one of the last visited camera whose flag is the default flag; with neither,
+    /// no lines are drawn.
     void render(Renderer* renderer);
 
-    /// Once a frame, before render: steps the navigation mesh, when the scene has one (seconds).
+    /// Once a frame, before render: steps the physics world, then the navigation mesh, each when the
+    /// scene has one (seconds).
     void stepPhysicsAndNavigation(float dt);
 
     /// The navigation mesh stepped each frame (retained); null, the default, for none.
@@ -59,6 +65,14 @@ public:
     /// the default, for none.
     void setNavMeshDebugCamera(Camera* camera);
     Camera* getNavMeshDebugCamera() const { return _navMeshDebugCamera; }
+
+    /// The physics world stepped with the scene, or null (the default). Retained; null removes it.
+    void setPhysics3DWorld(Physics3DWorld* world);
+    Physics3DWorld* getPhysics3DWorld() const { return _physics3DWorld; }
+    /// The camera whose view the physics debug lines are drawn with, or null (the default) for the last
+    /// visited camera with the default flag. Retained.
+    void setPhysics3DDebugCamera(Camera* camera);
+    Camera* getPhysics3DDebugCamera() const { return _physics3DDebugCamera; }
 
     /// Sets the default camera up again for the director's new projection.
     void onProjectionChanged(EventCustom* event);
@@ -80,6 +94,8 @@ protected:
     std::vector<BaseLight*> _lights;
     NavMesh* _navMesh = nullptr;
     Camera* _navMeshDebugCamera = nullptr;
+    Physics3DWorld* _physics3DWorld = nullptr;
+    Camera* _physics3DDebugCamera = nullptr;
 };
 
 } // namespace tessel
