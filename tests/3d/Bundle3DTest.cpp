@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "ModelFileTest.h"
@@ -406,9 +407,14 @@ TEST_F(Bundle3DBinary, FailsEveryCutOfAFileSomewhereWithoutCrashing) {
         SkinData skin;
         AnimationClipData walk;
         AnimationClipData run;
-        const bool all = bundle.loadMeshDatas(&meshes) & bundle.loadMaterials(&materials) &
-                         bundle.loadNodes(&nodes) & bundle.loadSkinData("", &skin) &
-                         bundle.loadAnimationData("walk", &walk) & bundle.loadAnimationData("run", &run);
+        // Every section is asked for, also after one fails.
+        const bool results[] = {bundle.loadMeshDatas(&meshes),
+                                bundle.loadMaterials(&materials),
+                                bundle.loadNodes(&nodes),
+                                bundle.loadSkinData("", &skin),
+                                bundle.loadAnimationData("walk", &walk),
+                                bundle.loadAnimationData("run", &run)};
+        const bool all = std::all_of(std::begin(results), std::end(results), [](bool ok) { return ok; });
         EXPECT_FALSE(all) << "a cut file read whole";
         EXPECT_TRUE(loggedWith("cut.t3b", "section"));
     }
