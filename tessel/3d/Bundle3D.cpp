@@ -1,5 +1,6 @@
 #include "3d/Bundle3D.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -289,11 +290,14 @@ bool Bundle3D::readIndices(const char* section, uint64_t vertexCount, std::vecto
     if (indexCount > 0) {
         _reader.read(outIndices->data(), 2, indexCount);
     }
-    for (uint16_t index : *outIndices) {
-        if (index >= vertexCount) {
-            return fail(section, "index %u is past the %llu vertices", index,
-                        static_cast<unsigned long long>(vertexCount));
-        }
+    // The largest index first (a loop the compiler vectorises), the offending one only on failure.
+    const uint16_t largest =
+        outIndices->empty() ? 0 : *std::max_element(outIndices->begin(), outIndices->end());
+    if (!outIndices->empty() && largest >= vertexCount) {
+        const auto past = std::find_if(outIndices->begin(), outIndices->end(),
+                                       [vertexCount](uint16_t index) { return index >= vertexCount; });
+        return fail(section, "index %u is past the %llu vertices", *past,
+                    static_cast<unsigned long long>(vertexCount));
     }
     return true;
 }
@@ -307,15 +311,9 @@ bool readVertexFloats(BundleReader* reader, MeshData* mesh, uint32_t* outCount) 
         *outCount = floatCount;
         return false;
     }
-    // One pass from the bytes into the vector (no zero fill first).
-    const auto* first = reinterpret_cast<const unsigned char*>(reader->current());
-    mesh->vertexFloats.resize(0);
-    mesh->vertexFloats.reserve(floatCount);
-    for (uint32_t i = 0; i < floatCount; ++i) {
-        float value;
-        std::memcpy(&value, first + size_t(i) * 4, 4);
-        mesh->vertexFloats.push_back(value);
-    }
+    // One block copy: the stored floats may sit at any byte offset.
+    mesh->vertexFloats.resize(floatCount);
+    std::memcpy(mesh->vertexFloats.data(), reader->current(), size_t(floatCount) * 4);
     reader->seek(int64_t(floatCount) * 4, 1);
     *outCount = floatCount;
     return true;
@@ -663,7 +661,9 @@ bool Bundle3D::readBinaryClip(AnimationClipData* animationData, std::string* out
                             boneName.c_str());
             }
             if (floatCount > 0) {
-                _reader.read(values, 4, static_cast<size_t>(floatCount));
+                // Checked above: the key's floats are all there.
+                std::memcpy(values, _reader.current(), size_t(floatCount) * 4);
+                _reader.seek(floatCount * 4, 1);
             }
             const float* next = values;
             if (flags & 1) {
