@@ -35,15 +35,6 @@ constexpr uint32_t kMaxComponentCount = 64;
 
 constexpr uint32_t kMagic = 0x00423354; // 'T', '3', 'B', 0 read little-endian
 
-bool versionIs(const std::string& version, std::initializer_list<const char*> texts) {
-    for (const char* text : texts) {
-        if (version == text) {
-            return true;
-        }
-    }
-    return false;
-}
-
 int32_t legacySemantic(uint32_t usage) {
     switch (usage) {
     case 0:
@@ -183,7 +174,7 @@ bool Bundle3D::findReference(uint32_t type, const std::string& id) {
 }
 
 bool Bundle3D::usesIdentityForSkinnedNodes() const {
-    return versionIs(_version, {"0.1", "0.2", "0.3", "0.4", "0.5", "0.6"});
+    return versionIs({"0.1", "0.2", "0.3", "0.4", "0.5", "0.6"});
 }
 
 bool Bundle3D::textureFileName(const char* section, const std::string& storedPath,
@@ -242,8 +233,7 @@ bool Bundle3D::loadMeshDatas(MeshDatas* meshDatas) {
     meshDatas->reset();
     bool loaded = false;
     if (_binary) {
-        loaded = versionIs(_version, {"0.1", "0.2"}) ? loadBinaryMeshesLegacy(meshDatas)
-                                                     : loadBinaryMeshes(meshDatas);
+        loaded = versionIs({"0.1", "0.2"}) ? loadBinaryMeshesLegacy(meshDatas) : loadBinaryMeshes(meshDatas);
     } else {
         loaded = loadJsonMeshes(meshDatas);
     }
@@ -271,8 +261,7 @@ bool Bundle3D::loadAnimationData(const std::string& clipName, AnimationClipData*
 
 bool Bundle3D::loadNodes(NodeDatas* nodeDatas) {
     if (_binary) {
-        return versionIs(_version, {"0.1", "0.2"}) ? loadNodesFromSkin(nodeDatas)
-                                                   : loadBinaryNodes(nodeDatas);
+        return versionIs({"0.1", "0.2"}) ? loadNodesFromSkin(nodeDatas) : loadBinaryNodes(nodeDatas);
     }
     return loadJsonNodes(nodeDatas);
 }
@@ -379,7 +368,7 @@ bool Bundle3D::loadBinaryMeshes(MeshDatas* meshDatas) {
         return fail(section, "%u meshes cannot fit in the %lld bytes left", meshCount,
                     static_cast<long long>(_reader.bytesLeft()));
     }
-    const bool boxesStored = !versionIs(_version, {"0.3", "0.4", "0.5"});
+    const bool boxesStored = !versionIs({"0.3", "0.4", "0.5"});
     for (uint32_t m = 0; m < meshCount; ++m) {
         auto* mesh = new MeshData;
         meshDatas->meshDatas.push_back(mesh);
@@ -628,7 +617,7 @@ bool Bundle3D::readBinaryClip(AnimationClipData* animationData, std::string* out
         return fail(section, "clip '%s': track count %u is cut short or past the bytes left",
                     clipName.c_str(), trackCount);
     }
-    const bool allValues = versionIs(_version, {"0.1", "0.2", "0.3"});
+    const bool allValues = versionIs({"0.1", "0.2", "0.3"});
     const uint64_t minKeyBytes = allValues ? 4 + 40 : 4 + 1;
     for (uint32_t t = 0; t < trackCount; ++t) {
         std::string boneName;
@@ -684,7 +673,7 @@ bool Bundle3D::readBinaryClip(AnimationClipData* animationData, std::string* out
 
 bool Bundle3D::loadBinaryAnimation(const std::string& clipName, AnimationClipData* animationData) {
     const char* section = "animation section";
-    const bool firstSectionOnly = versionIs(_version, {"0.1", "0.2", "0.3", "0.4"});
+    const bool firstSectionOnly = versionIs({"0.1", "0.2", "0.3", "0.4"});
     const std::string referenceId =
         firstSectionOnly || clipName.empty() ? std::string() : clipName + "animation";
     if (!findReference(kAnimationsSection, referenceId)) {
@@ -692,7 +681,7 @@ bool Bundle3D::loadBinaryAnimation(const std::string& clipName, AnimationClipDat
                     referenceId.c_str());
     }
     uint32_t clipCount = 1;
-    if (versionIs(_version, {"0.3", "0.4"})) {
+    if (versionIs({"0.3", "0.4"})) {
         if (!_reader.readValue(&clipCount) || !_reader.canHold(clipCount, kMinClipBytes)) {
             return fail(section, "clip count %u is cut short or past the bytes left", clipCount);
         }
@@ -917,6 +906,15 @@ TextureUsage Bundle3D::parseTextureUsage(const std::string& name) {
         }
     }
     return TextureUsage::Unknown;
+}
+
+bool Bundle3D::versionIs(std::initializer_list<const char*> texts) const {
+    for (const char* text : texts) {
+        if (_version == text) {
+            return true;
+        }
+    }
+    return false;
 }
 
 AABB Bundle3D::computePartBox(const MeshData& meshData, int32_t strideInBytes,

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -98,6 +99,9 @@ public:
     bool isBinary() const { return _binary; }
 
 protected:
+    /// Whether the loaded version text is exactly one of these: layouts are chosen by text, never by
+    /// number.
+    bool versionIs(std::initializer_list<const char*> texts) const;
     struct JsonState;
 
     bool readBinaryFile(const std::string& path);

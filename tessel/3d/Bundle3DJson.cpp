@@ -126,15 +126,6 @@ bool readIndexList(const JsonValue& array, uint64_t vertexCount, std::vector<uin
     return true;
 }
 
-bool isVersion(const std::string& version, std::initializer_list<const char*> texts) {
-    for (const char* text : texts) {
-        if (version == text) {
-            return true;
-        }
-    }
-    return false;
-}
-
 } // namespace
 
 bool Bundle3D::readJsonFile(const std::string& path) {
@@ -174,7 +165,7 @@ bool Bundle3D::loadJsonMeshes(MeshDatas* meshDatas) {
     }
     const JsonValue& root = _json->document;
     std::string reason;
-    if (isVersion(_version, {"1.2", "0.2"})) {
+    if (versionIs({"1.2", "0.2"})) {
         section = "\"mesh\" member";
         const JsonValue* meshes = member(root, "mesh");
         if (meshes == nullptr || !meshes->IsArray() || meshes->Empty()) {
@@ -456,7 +447,7 @@ bool Bundle3D::loadJsonSkin(SkinData* skinData) {
 }
 
 bool Bundle3D::loadJsonAnimation(const std::string& clipName, AnimationClipData* animationData) {
-    const char* memberName = isVersion(_version, {"1.2", "0.2"}) ? "animation" : "animations";
+    const char* memberName = versionIs({"1.2", "0.2"}) ? "animation" : "animations";
     const std::string sectionText = std::string("\"") + memberName + "\" member";
     const char* section = sectionText.c_str();
     if (!_json) {
@@ -623,7 +614,7 @@ struct JsonNodeReader {
 } // namespace
 
 bool Bundle3D::loadJsonNodes(NodeDatas* nodeDatas) {
-    if (isVersion(_version, {"1.2", "0.2", "0.1"})) {
+    if (versionIs({"1.2", "0.2", "0.1"})) {
         return loadNodesFromSkin(nodeDatas);
     }
     const char* section = "\"nodes\" member";

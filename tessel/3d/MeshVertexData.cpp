@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "3d/Bundle3D.h"
 #include "3d/MeshData.h"
 #include "3d/MeshIndexData.h"
 #include "base/Log.h"
@@ -13,17 +14,6 @@
 
 namespace tessel {
 namespace {
-
-// The box of the positions (the first three floats of a vertex) that the part's indices reach.
-AABB computePartBox(const MeshData& meshData, int floatsPerVertex, const std::vector<uint16_t>& indices) {
-    AABB box;
-    for (uint16_t index : indices) {
-        const float* position = meshData.vertexFloats.data() + size_t(index) * size_t(floatsPerVertex);
-        const Vec3 point(position[0], position[1], position[2]);
-        box.updateMinMax(&point, 1);
-    }
-    return box;
-}
 
 // Whether the layout can be streamed: every attribute of 1 to 4 floats inside its own bytes, the
 // position (read for the boxes) first.
@@ -86,7 +76,7 @@ MeshVertexData* MeshVertexData::create(const MeshData& meshData) {
         }
         indexBuffer->updateIndices(indices.data(), int(indices.size()), 0);
         const AABB box =
-            hasBoxes ? meshData.partBoxes[part] : computePartBox(meshData, floatsPerVertex, indices);
+            hasBoxes ? meshData.partBoxes[part] : Bundle3D::computePartBox(meshData, stride, indices);
         data->addMeshIndexData(MeshIndexData::create(id, data, indexBuffer, box));
     }
     return data;
