@@ -36,7 +36,10 @@ TEST(BundleReader, ReadCountsAPartialItemAsRead) {
         EXPECT_EQ(reader.read(out.data(), row.size, row.count), row.expected);
         EXPECT_EQ(reader.tell(), row.positionAfter);
         const size_t copied = std::min(row.bytes, row.size * row.count);
-        EXPECT_EQ(std::memcmp(out.data(), bytes.data(), copied), 0);
+        // An empty vector's data may be null, which memcmp may not be given even for no bytes.
+        if (copied > 0) {
+            EXPECT_EQ(std::memcmp(out.data(), bytes.data(), copied), 0);
+        }
         if (copied < out.size()) {
             EXPECT_EQ(out[copied], 0) << "copied past the bytes left";
         }
