@@ -63,8 +63,9 @@ Mesh cubeMesh(const std::string& partId) {
     mesh.attributes = {kPosition, kNormal, kTexCoord};
     Part part;
     part.id = partId;
-    // Six faces of four corners: the face normal, then two axes spanning it.
-    const int faces[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 0, 2}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
+    // Six faces of four corners: the face normal, then two axes spanning it, ordered so that every face
+    // is counter-clockwise seen from outside (drawn with back faces culled).
+    const int faces[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 2, 0}, {1, 0, 2}, {2, 0, 1}, {2, 1, 0}};
     for (int face = 0; face < 6; ++face) {
         const float sign = face % 2 == 0 ? 1.0f : -1.0f;
         const auto base = uint16_t(mesh.vertices.size() / 8);
