@@ -325,6 +325,28 @@ TEST_F(Sprite3DTest, BlendAndCullingReachEveryMesh) {
     }
 }
 
+TEST_F(Sprite3DTest, EachMeshKeepsItsOwnRenderStateWhenTheLightingSwapsItsMaterial) {
+    // Both parts of the one vertex data become meshes of the sprite: the first takes the built-in
+    // material itself, the second a clone.
+    Sprite3D* sprite = Sprite3D::create(putT3b("two.t3b", fx::twoNodeModel()));
+    ASSERT_NE(sprite, nullptr);
+    ASSERT_EQ(sprite->getMeshCount(), 2u);
+    Mesh* base = sprite->getMeshByIndex(0);
+    Mesh* lid = sprite->getMeshByIndex(1);
+    base->getMaterial()->getStateBlock()->setCullFaceSide(GL_FRONT);
+    lid->getMaterial()->getStateBlock()->setCullFaceSide(GL_BACK);
+
+    scene()->addChild(DirectionLight::create(Vec3(0, 0, -1), ColorRGB(255, 255, 255)));
+    sprite->visit(&_renderer, Mat4::IDENTITY, 0);
+    _renderer.clean();
+    ASSERT_EQ(dynamic_cast<Sprite3DMaterial*>(base->getMaterial())->getMaterialType(),
+              Sprite3DMaterial::MaterialType::Diffuse);
+    EXPECT_NE(base->getMaterial(), lid->getMaterial());
+    EXPECT_NE(base->getMaterial()->getStateBlock(), lid->getMaterial()->getStateBlock());
+    EXPECT_EQ(base->getMaterial()->getStateBlock()->getCullFaceSide(), GLenum(GL_FRONT));
+    EXPECT_EQ(lid->getMaterial()->getStateBlock()->getCullFaceSide(), GLenum(GL_BACK));
+}
+
 TEST_F(Sprite3DTest, AnUnlitTexturedCubeShowsItsFaceColours) {
     Camera* camera = lookFrom(Vec3(2, 1.5f, 2.5f));
     putPng("faces.png", kFaceTexels);
