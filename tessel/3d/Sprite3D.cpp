@@ -536,35 +536,8 @@ MeshVertexData* Sprite3D::getMeshVertexDataByIndex(size_t index) const {
 }
 
 void Sprite3D::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
-    if (!_visible) {
-        return;
-    }
-    const uint32_t flags = processParentFlags(parentTransform, parentFlags) | RenderCommand::kFlagRender3D;
-    _director->pushMatrix(MatrixStackType::ModelView);
-    _director->loadMatrix(MatrixStackType::ModelView, _modelViewTransform);
-
-    const bool visibleByCamera = isVisitableByVisitingCamera();
-    if (!_children.empty()) {
-        sortAllChildren();
-        // Indices, re-reading the size: a visit must not crash if a child leaves the list.
-        size_t i = 0;
-        for (; i < _children.size(); ++i) {
-            Node* child = _children.at(i);
-            if (child->getLocalZOrder() >= 0) {
-                break;
-            }
-            child->visit(renderer, _modelViewTransform, flags);
-        }
-        if (visibleByCamera) {
-            draw(renderer, _modelViewTransform, flags);
-        }
-        for (; i < _children.size(); ++i) {
-            _children.at(i)->visit(renderer, _modelViewTransform, flags);
-        }
-    } else if (visibleByCamera) {
-        draw(renderer, _modelViewTransform, flags);
-    }
-    _director->popMatrix(MatrixStackType::ModelView);
+    // The node's visit passes the flag on to this sprite's draw and to every child.
+    Node::visit(renderer, parentTransform, parentFlags | RenderCommand::kFlagRender3D);
 }
 
 void Sprite3D::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {

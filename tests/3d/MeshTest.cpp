@@ -72,23 +72,13 @@ TEST_F(MeshTest, ATexturedQuadShowsItsTexelsThroughAPerspectiveCamera) {
     drawOnce(mesh, Vec4(1, 1, 1, 1));
 
     // The programs flip v, so the texture's first row shows at the top.
-    struct Row {
-        const char* name;
-        Vec3 point;
-        uint32_t rgba;
-    };
-    const Row rows[] = {
-        {"top left", Vec3(-0.5f, 0.5f, 0), texels[0]},     {"top right", Vec3(0.5f, 0.5f, 0), texels[1]},
-        {"bottom left", Vec3(-0.5f, -0.5f, 0), texels[2]}, {"bottom right", Vec3(0.5f, -0.5f, 0), texels[3]},
+    expectColoursAt({
+        {"top left", Vec3(-0.5f, 0.5f, 0), texels[0]},
+        {"top right", Vec3(0.5f, 0.5f, 0), texels[1]},
+        {"bottom left", Vec3(-0.5f, -0.5f, 0), texels[2]},
+        {"bottom right", Vec3(0.5f, -0.5f, 0), texels[3]},
         {"outside", Vec3(1.5f, 0, 0), 0x00000000u},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        int x = 0;
-        int y = 0;
-        pixelOf(row.point, &x, &y);
-        EXPECT_EQ(pixelAt(x, y), row.rgba) << "at " << x << ", " << y;
-    }
+    });
     int left = 0;
     int y = 0;
     pixelOf(Vec3(-1, 0, 0), &left, &y);

@@ -1,5 +1,7 @@
 #include "MeshTestSupport.h"
 
+#include <gtest/gtest.h>
+
 #include "2d/Camera.h"
 #include "2d/Scene.h"
 #include "3d/Sprite3DMaterial.h"
@@ -78,6 +80,23 @@ void MeshDrawTest::pixelOf(const Vec3& world, int* outX, int* outY) const {
     _viewProjection.transformVector(&clip);
     *outX = int((clip.x / clip.w + 1.0f) * 0.5f * float(GlTestContext::kWidthInPixels));
     *outY = int((clip.y / clip.w + 1.0f) * 0.5f * float(GlTestContext::kHeightInPixels));
+}
+
+uint32_t MeshDrawTest::pixelAtPoint(const Vec3& world) const {
+    int x = 0;
+    int y = 0;
+    pixelOf(world, &x, &y);
+    return pixelAt(x, y);
+}
+
+void MeshDrawTest::expectColoursAt(const std::vector<PointColour>& rows) const {
+    for (const PointColour& row : rows) {
+        SCOPED_TRACE(row.name);
+        int x = 0;
+        int y = 0;
+        pixelOf(row.point, &x, &y);
+        EXPECT_EQ(pixelAt(x, y), row.rgba) << "at " << x << ", " << y;
+    }
 }
 
 Texture2D* MeshDrawTest::makeTexture2D(int width, int height, const uint32_t* texels) {

@@ -19,6 +19,13 @@ class Texture2D;
 
 namespace tessel::test {
 
+/// A world point and the colour (0xRRGGBBAA) its pixel must have.
+struct PointColour {
+    const char* name;
+    Vec3 point;
+    uint32_t rgba;
+};
+
 class MeshDrawTest : public DrawTest {
 protected:
     static void SetUpTestSuite();
@@ -33,6 +40,10 @@ protected:
     Camera* lookFrom(const Vec3& eye);
     /// The pixel (from the bottom left) that the camera of lookFrom puts the world point on.
     void pixelOf(const Vec3& world, int* outX, int* outY) const;
+    /// The surface's pixel (0xRRGGBBAA) where the camera of lookFrom puts the world point.
+    uint32_t pixelAtPoint(const Vec3& world) const;
+    /// Checks the pixel of every row's point, naming the row and the pixel on a mismatch.
+    void expectColoursAt(const std::vector<PointColour>& rows) const;
 
     /// A width x height RGBA texture of the texels (0xRRGGBBAA, first row first) with nearest filtering,
     /// held by the director's texture cache until the test ends.

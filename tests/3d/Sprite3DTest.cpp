@@ -16,6 +16,7 @@
 #include "3d/Bone3D.h"
 #include "3d/Mesh.h"
 #include "3d/MeshIndexData.h"
+#include "3d/MeshSkin.h"
 #include "3d/MeshVertexData.h"
 #include "3d/Skeleton3D.h"
 #include "3d/Sprite3DCache.h"
@@ -274,6 +275,41 @@ TEST_F(Sprite3DTest, PartsOfASkeletonNodeBecomeSpritesUnderItsBone) {
     EXPECT_EQ(carried[0]->getMesh()->getMeshIndexData()->getId(), "cube");
 }
 
+TEST_F(Sprite3DTest, APartSkinnedByMoreBonesThanTheProgramsHoldIsLeftOut) {
+    struct Row {
+        const char* name;
+        int boneCount;
+        size_t meshes;
+    };
+    const Row rows[] = {{"60 bones fit", 60, 1}, {"61 bones do not", 61, 0}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        fx::Model model = fx::skinnedThreeBoneModel();
+        // More bones beside the hip, all skinning the body.
+        fx::Node& root = model.nodes[0];
+        fx::ModelPart& body = model.nodes[1].parts[0];
+        for (int i = int(body.bones.size()); i < row.boneCount; ++i) {
+            const std::string name = "extra" + std::to_string(i);
+            root.children.push_back({name, false, fx::identity(), {}, {}});
+            body.bones.push_back({name, fx::identity()});
+        }
+        // A second node keeps the sprite from taking the body's node as its own.
+        model.meshes.push_back(faceCube("faces.png").meshes[0]);
+        model.nodes.push_back(faceCube("faces.png").nodes[0]);
+        model.materials.push_back(faceCube("faces.png").materials[0]);
+        _log.takeLines();
+        Sprite3D* sprite = Sprite3D::create(putT3b("bones" + std::to_string(row.boneCount) + ".t3b", model));
+        ASSERT_NE(sprite, nullptr);
+        EXPECT_EQ(sprite->getMeshCount(), row.meshes);
+        EXPECT_EQ(childSprites(sprite).size(), 1u) << "the rest of the model is built";
+        if (row.meshes == 0) {
+            EXPECT_TRUE(logged("60"));
+        } else {
+            EXPECT_EQ(sprite->getMesh()->getSkin()->getBoneCount(), size_t(row.boneCount));
+        }
+    }
+}
+
 TEST_F(Sprite3DTest, TheWorldBoxFollowsTheTransformAndTheMeshesVisibility) {
     fx::Model model = fx::twoNodeModel();
     model.nodes[0].transform = fx::identity();
@@ -354,25 +390,13 @@ TEST_F(Sprite3DTest, AnUnlitTexturedCubeShowsItsFaceColours) {
     ASSERT_NE(sprite, nullptr);
     visitAndRender(sprite, camera);
 
-    struct Row {
-        const char* name;
-        Vec3 point;
-        uint32_t rgba;
-    };
-    const Row rows[] = {
+    expectColoursAt({
         {"+x face", Vec3(0.5f, 0, 0), kFaceTexels[0]},
         {"+y face", Vec3(0, 0.5f, 0), kFaceTexels[2]},
         {"+z face", Vec3(0, 0, 0.5f), kFaceTexels[4]},
         {"+x face near the corner", Vec3(0.5f, 0.35f, 0.35f), kFaceTexels[0]},
         {"beside the cube", Vec3(-1.5f, 0, 0), 0x00000000u},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        int x = 0;
-        int y = 0;
-        pixelOf(row.point, &x, &y);
-        EXPECT_EQ(pixelAt(x, y), row.rgba) << "at " << x << ", " << y;
-    }
+    });
 }
 
 TEST_F(Sprite3DTest, ACubeStaysUnlitUntilALightOfItsMaskIsAdded) {
@@ -385,10 +409,7 @@ TEST_F(Sprite3DTest, ACubeStaysUnlitUntilALightOfItsMaskIsAdded) {
     auto faceReds = [&]() {
         std::vector<int> reds;
         for (const Vec3& centre : centres) {
-            int x = 0;
-            int y = 0;
-            pixelOf(centre, &x, &y);
-            reds.push_back(red(pixelAt(x, y)));
+            reds.push_back(red(pixelAtPoint(centre)));
         }
         return reds;
     };
@@ -457,15 +478,9 @@ TEST_F(Sprite3DTest, AChildOfAnAttachNodeFollowsItsBone) {
     body->getAttachNode("head")->addChild(cube);
 
     // The head bone: scaled by 2 at the root, 1 + 1 up the chain: at (0, 4, 0), the cube twice as big.
-    auto colourAt = [&](const Vec3& point) {
-        int x = 0;
-        int y = 0;
-        pixelOf(point, &x, &y);
-        return pixelAt(x, y);
-    };
     visitAndRender(body, camera);
-    EXPECT_EQ(colourAt(Vec3(0, 4, 1)), kFaceTexels[4]) << "the +z face at the head";
-    EXPECT_EQ(colourAt(Vec3(0, 0, 0)), 0x00000000u);
+    EXPECT_EQ(pixelAtPoint(Vec3(0, 4, 1)), kFaceTexels[4]) << "the +z face at the head";
+    EXPECT_EQ(pixelAtPoint(Vec3(0, 0, 0)), 0x00000000u);
 
     // The bone moves; the sprite's draw updates the skeleton before the attachment node is visited.
     static int s_animation = 0;
@@ -474,8 +489,8 @@ TEST_F(Sprite3DTest, AChildOfAnAttachNodeFollowsItsBone) {
     head->setAnimationValue(&lowered, nullptr, nullptr, &s_animation, 1.0f);
     visitAndRender(body, camera);
     // Local (0, -0.5, 0) under the spine at (0, 1, 0), times the root's 2: (0, 1, 0).
-    EXPECT_EQ(colourAt(Vec3(0, 1, 1)), kFaceTexels[4]) << "the cube moved down with the bone";
-    EXPECT_EQ(colourAt(Vec3(0, 4, 1)), 0x00000000u);
+    EXPECT_EQ(pixelAtPoint(Vec3(0, 1, 1)), kFaceTexels[4]) << "the cube moved down with the bone";
+    EXPECT_EQ(pixelAtPoint(Vec3(0, 4, 1)), 0x00000000u);
 }
 
 } // namespace tessel::test
