@@ -14,10 +14,13 @@
 #include "2d/Scene.h"
 #include "3d/AttachNode.h"
 #include "3d/Bone3D.h"
+#include "3d/MaterialData.h"
 #include "3d/Mesh.h"
+#include "3d/MeshData.h"
 #include "3d/MeshIndexData.h"
 #include "3d/MeshSkin.h"
 #include "3d/MeshVertexData.h"
+#include "3d/NodeData.h"
 #include "3d/Skeleton3D.h"
 #include "3d/Sprite3DCache.h"
 #include "3d/Sprite3DMaterial.h"
@@ -156,6 +159,58 @@ TEST_F(Sprite3DTest, APartOfAnUnknownMeshPartIsSkippedAndTheRestIsBuiltInOrder) 
     ASSERT_NE(empty, nullptr);
     EXPECT_EQ(empty->getMeshCount(), 0u);
     EXPECT_TRUE(empty->getAABB().isEmpty());
+}
+
+namespace {
+
+// Builds from records made by hand, as a reader would hand them over.
+class RecordSprite : public Sprite3D {
+public:
+    static RecordSprite* create() {
+        auto* sprite = new RecordSprite();
+        sprite->autorelease();
+        return sprite;
+    }
+    using Sprite3D::initFrom;
+};
+
+NodeData* modelNode(const std::string& id, const std::string& meshPartId) {
+    auto* node = new NodeData();
+    node->id = id;
+    auto* part = new ModelData();
+    part->meshPartId = meshPartId;
+    part->materialId = "none";
+    node->modelParts.push_back(part);
+    return node;
+}
+
+} // namespace
+
+TEST_F(Sprite3DTest, RecordsTheGpuSideRefusesAreSkippedInRecordOrder) {
+    MeshDatas meshes;
+    auto* noVertices = new MeshData(cubeRecord());
+    noVertices->vertexFloats.clear();
+    auto* withEmptyPart = new MeshData(cubeRecord());
+    withEmptyPart->partIndices.insert(withEmptyPart->partIndices.begin(), std::vector<uint16_t>{});
+    withEmptyPart->partIds = {"empty", "cube"};
+    meshes.meshDatas = {noVertices, withEmptyPart};
+    NodeDatas nodes;
+    nodes.modelNodes = {modelNode("a", "empty"), modelNode("b", "cube"), modelNode("c", "cube")};
+    MaterialDatas materials;
+
+    RecordSprite* sprite = RecordSprite::create();
+    sprite->initFrom(nodes, meshes, materials);
+    ASSERT_EQ(sprite->getMeshVertexDataCount(), 1u) << "the record without vertices is left out";
+    EXPECT_EQ(sprite->getMeshVertexDataByIndex(0)->getMeshIndexDataCount(), 1u) << "and the empty part";
+    EXPECT_TRUE(logged("mesh part 'empty'"));
+    const std::vector<Sprite3D*> children = childSprites(sprite);
+    ASSERT_EQ(children.size(), 2u);
+    EXPECT_EQ(children[0]->getName(), "b");
+    EXPECT_EQ(children[1]->getName(), "c");
+    for (Sprite3D* child : children) {
+        ASSERT_EQ(child->getMeshCount(), 1u);
+        EXPECT_EQ(child->getMesh()->getMeshIndexData()->getId(), "cube");
+    }
 }
 
 TEST_F(Sprite3DTest, TheMeshTextureRuleFollowsThePartsMaterialId) {
