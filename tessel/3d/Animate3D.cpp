@@ -6,6 +6,8 @@
 
 #include "2d/Node.h"
 #include "3d/Bone3D.h"
+#include "3d/Skeleton3D.h"
+#include "3d/Sprite3D.h"
 #include "base/Configuration.h"
 #include "base/Log.h"
 #include "math/Mat4.h"
@@ -150,7 +152,20 @@ void Animate3D::bindTo(Node* target) {
     releaseNodeBindings();
     _boneBindings.clear();
     _boundTarget = target;
+    // On a 3D sprite the skeleton's bones come first; a sprite without a skeleton (never loaded) binds
+    // nothing.
+    auto* sprite = dynamic_cast<Sprite3D*>(target);
+    Skeleton3D* skeleton = sprite ? sprite->getSkeleton() : nullptr;
+    if (sprite && !skeleton) {
+        return;
+    }
     for (const auto& [name, curves] : _animation->getBoneCurves()) {
+        if (skeleton) {
+            if (Bone3D* bone = skeleton->getBoneByName(name)) {
+                _boneBindings.emplace_back(bone, curves);
+                continue;
+            }
+        }
         Node* node = findNodeNamed(target, name);
         if (!node) {
             continue;

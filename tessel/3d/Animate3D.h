@@ -75,7 +75,9 @@ protected:
 
     /// Sets the interpolations the quality asks for.
     void applyQuality(int quality);
-    /// Rebuilds the bone and node bindings for the target from the clip's bone names.
+    /// Rebuilds the bindings for the target from the clip's bone names: on a 3D sprite, its skeleton's
+    /// bone of the name; otherwise (or when the skeleton lacks it) the target or its first descendant in
+    /// depth-first pre-order bearing the name.
     void bindTo(Node* target);
     /// Releases the bound nodes (all but the target they were found under) and forgets them.
     void releaseNodeBindings();
