@@ -5,6 +5,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <string>
 
 #include "PngEncoder.h"
 
@@ -215,6 +216,63 @@ Model largeSkinnedModel(size_t targetBytes) {
     addSkin(&model);
     const int keys = std::max(2, int(targetBytes / 5 / (3 * 40)));
     model.clips = {clip("walk", 10.0f, keys, 3.0f)};
+    return model;
+}
+
+Model skinnedStripModel(int boneCount, int keyCount) {
+    Model model;
+    Mesh mesh;
+    mesh.attributes = {kPosition, kTexCoord, kBlendWeight, kBlendIndex};
+    Part part;
+    part.id = "strip";
+    for (int bone = 0; bone < boneCount; ++bone) {
+        const auto base = uint16_t(mesh.vertices.size() / 13);
+        for (int corner = 0; corner < 4; ++corner) {
+            const float x = float(bone + (corner & 1));
+            const float y = (corner & 2) ? 0.25f : -0.25f;
+            mesh.vertices.insert(mesh.vertices.end(),
+                                 {x, y, 0.0f, float(corner & 1), float((corner & 2) >> 1), 1.0f, 0.0f, 0.0f,
+                                  0.0f, float(bone), 0.0f, 0.0f, 0.0f});
+        }
+        // Counter-clockwise seen from +z.
+        part.indices.insert(part.indices.end(), {base, uint16_t(base + 1), uint16_t(base + 2),
+                                                 uint16_t(base + 2), uint16_t(base + 1), uint16_t(base + 3)});
+    }
+    fillBox(mesh, &part);
+    mesh.parts.push_back(part);
+    model.meshes.push_back(mesh);
+    model.materials.push_back({"plain", {}});
+
+    std::vector<BoneRef> bones;
+    Node chain;
+    for (int bone = boneCount - 1; bone >= 0; --bone) {
+        Node link{
+            "bone" + std::to_string(bone), false, bone == 0 ? identity() : translation(1, 0, 0), {}, {}};
+        if (bone < boneCount - 1) {
+            link.children.push_back(chain);
+        }
+        chain = link;
+        bones.insert(bones.begin(), BoneRef{link.id, translation(-float(bone), 0, 0)});
+    }
+    chain.skeleton = true;
+    model.nodes = {chain, Node{"strip", false, identity(), {{"strip", "plain", bones}}, {}}};
+
+    const float turn = boneCount > 1 ? 1.5707963f / float(boneCount - 1) : 0.0f;
+    Clip bend{"bend", 1.0f, {}};
+    for (int bone = 0; bone < boneCount; ++bone) {
+        Track track{"bone" + std::to_string(bone), {}};
+        for (int k = 0; k < keyCount; ++k) {
+            Key key;
+            key.time = keyCount > 1 ? float(k) / float(keyCount - 1) : 0.0f;
+            const float angle = bone == 0 ? 0.0f : turn * key.time;
+            key.hasRotation = key.hasScale = key.hasTranslation = true;
+            key.rotation = {0.0f, 0.0f, std::sin(angle / 2), std::cos(angle / 2)};
+            key.translation = {bone == 0 ? 0.0f : 1.0f, 0.0f, 0.0f};
+            track.keys.push_back(key);
+        }
+        bend.tracks.push_back(track);
+    }
+    model.clips = {bend};
     return model;
 }
 

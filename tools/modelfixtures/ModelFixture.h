@@ -118,6 +118,14 @@ Model skinnedThreeBoneModel();
 /// A skinned model of about `targetBytes` as ".t3b": many vertices, and a long clip "walk".
 Model largeSkinnedModel(size_t targetBytes);
 
+/// A flat strip along +x in the xy plane, half a unit high, of `boneCount` unit segments; segment i leans
+/// fully on bone i of the chain "bone0" -> "bone1" -> ..., each bone one unit along x from its parent
+/// (inverse bind pose: a move by -i along x). One part "strip", one material "plain" without textures.
+/// The clip "bend" (1 s) has `keyCount` evenly spaced keys of every channel on every bone: bone 0 stays
+/// at rest, every other bone keeps its offset and turns about +z from 0 to 90 / (boneCount - 1) degrees,
+/// so the strip's end turns a right angle. For the ".t3b" versions with a node section.
+Model skinnedStripModel(int boneCount, int keyCount);
+
 /// Ways to break a ".t3b" on purpose.
 enum class T3bFault {
     None,

@@ -1,0 +1,190 @@
+// 100 skinned sprites of one 30-bone model, each playing a clip with keys on every bone, stepped with a
+// fixed frame time. The floor does the same matrix-palette math in a flat loop over plain arrays:
+// nearest-key sampling of the same keys, translation x rotation x scale, the parent chain, the inverse
+// bind poses, three rows a bone. Read the engine's figures as ratios to the floor.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <vector>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "3d/AnimationClipData.h"
+#include "3d/Bundle3D.h"
+#include "ModelFixture.h"
+
+namespace {
+
+namespace fx = tessel::fixtures;
+
+constexpr int kSpriteCount = 100;
+constexpr int kBoneCount = 30;
+constexpr int kKeyCount = 16;
+constexpr float kFrameSeconds = 1.0f / 60.0f;
+
+struct BenchModel {
+    std::string path;
+    tessel::AnimationClipData clip;
+    std::vector<std::string> boneNames;
+    std::vector<std::array<float, 16>> inverseBindPoses;
+};
+
+// Written and read once, outside the timed loops: both sides take their keys from the model file.
+const BenchModel& benchModel() {
+    static const BenchModel s_model = [] {
+        char pattern[] = "/tmp/tessel-animate3d-bench-XXXXXX";
+        if (::mkdtemp(pattern) == nullptr) {
+            std::exit(1);
+        }
+        BenchModel model;
+        model.path = std::string(pattern) + "/chain.t3b";
+        const fx::Model source = fx::skinnedStripModel(kBoneCount, kKeyCount);
+        const std::vector<uint8_t> bytes = fx::writeT3b(source, 0, 7);
+        FILE* file = std::fopen(model.path.c_str(), "wb");
+        if (file == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) {
+            std::fprintf(stderr, "animate3d bench: cannot write %s\n", model.path.c_str());
+            std::exit(1);
+        }
+        std::fclose(file);
+        tessel::Bundle3D bundle;
+        if (!bundle.load(model.path) || !bundle.loadAnimationData("bend", &model.clip)) {
+            std::exit(1);
+        }
+        for (const fx::BoneRef& bone : source.nodes[1].parts[0].bones) {
+            model.boneNames.push_back(bone.name);
+            model.inverseBindPoses.push_back(bone.inverseBindPose);
+        }
+        return model;
+    }();
+    return s_model;
+}
+
+// One bone's keys as plain arrays: times, then 3, 4 and 3 floats a key.
+struct FlatTrack {
+    std::vector<float> times;
+    std::vector<float> translations;
+    std::vector<float> rotations;
+    std::vector<float> scales;
+};
+
+struct FlatModel {
+    std::vector<FlatTrack> tracks; // by bone index
+    std::vector<int> parents;      // -1 for the root; parents come first
+    std::vector<std::array<float, 16>> inverseBindPoses;
+    float clipSeconds = 1.0f;
+};
+
+// The key nearest to the time: the later one only past the middle of its interval.
+int nearestKey(const std::vector<float>& times, float time) {
+    if (time <= times.front()) {
+        return 0;
+    }
+    if (time >= times.back()) {
+        return int(times.size()) - 1;
+    }
+    const auto upper = std::upper_bound(times.begin(), times.end(), time);
+    const int next = int(upper - times.begin());
+    const float f = (time - times[size_t(next - 1)]) / (times[size_t(next)] - times[size_t(next - 1)]);
+    return f > 0.5f ? next : next - 1;
+}
+
+// Column-major a x b.
+void multiply(const float* a, const float* b, float* out) {
+    for (int column = 0; column < 4; ++column) {
+        for (int row = 0; row < 4; ++row) {
+            out[column * 4 + row] = a[row] * b[column * 4] + a[4 + row] * b[column * 4 + 1] +
+                                    a[8 + row] * b[column * 4 + 2] + a[12 + row] * b[column * 4 + 3];
+        }
+    }
+}
+
+// Translation x rotation x scale, column-major.
+void composeLocal(const float* t, const float* q, const float* s, float* out) {
+    const float x = q[0], y = q[1], z = q[2], w = q[3];
+    const float rotation[9] = {1 - 2 * (y * y + z * z), 2 * (x * y + z * w),     2 * (x * z - y * w),
+                               2 * (x * y - z * w),     1 - 2 * (x * x + z * z), 2 * (y * z + x * w),
+                               2 * (x * z + y * w),     2 * (y * z - x * w),     1 - 2 * (x * x + y * y)};
+    for (int column = 0; column < 3; ++column) {
+        for (int row = 0; row < 3; ++row) {
+            out[column * 4 + row] = rotation[column * 3 + row] * s[column];
+        }
+        out[column * 4 + 3] = 0.0f;
+    }
+    out[12] = t[0];
+    out[13] = t[1];
+    out[14] = t[2];
+    out[15] = 1.0f;
+}
+
+FlatModel flatModel() {
+    const BenchModel& model = benchModel();
+    FlatModel flat;
+    flat.clipSeconds = model.clip.length;
+    for (size_t bone = 0; bone < model.boneNames.size(); ++bone) {
+        const std::string& name = model.boneNames[bone];
+        FlatTrack track;
+        for (const tessel::Vec3KeyFrame& key : model.clip.translationKeys.at(name)) {
+            track.times.push_back(key.time);
+            track.translations.insert(track.translations.end(), {key.value.x, key.value.y, key.value.z});
+        }
+        for (const tessel::QuatKeyFrame& key : model.clip.rotationKeys.at(name)) {
+            track.rotations.insert(track.rotations.end(),
+                                   {key.value.x, key.value.y, key.value.z, key.value.w});
+        }
+        for (const tessel::Vec3KeyFrame& key : model.clip.scaleKeys.at(name)) {
+            track.scales.insert(track.scales.end(), {key.value.x, key.value.y, key.value.z});
+        }
+        flat.tracks.push_back(std::move(track));
+        flat.parents.push_back(bone == 0 ? -1 : int(bone) - 1);
+        flat.inverseBindPoses.push_back(model.inverseBindPoses[bone]);
+    }
+    return flat;
+}
+
+void BM_Animate3DFloor_FlatPalette(benchmark::State& state) {
+    const FlatModel model = flatModel();
+    const int spriteCount = int(state.range(0));
+    const size_t boneCount = model.tracks.size();
+    std::vector<float> worlds(boneCount * 16);
+    std::vector<float> palettes(size_t(spriteCount) * boneCount * 12);
+    float clipTime = 0.0f;
+    for (auto _ : state) {
+        clipTime = std::fmod(clipTime + kFrameSeconds / model.clipSeconds, 1.0f);
+        for (int sprite = 0; sprite < spriteCount; ++sprite) {
+            float* palette = palettes.data() + size_t(sprite) * boneCount * 12;
+            for (size_t bone = 0; bone < boneCount; ++bone) {
+                const FlatTrack& track = model.tracks[bone];
+                const size_t key = size_t(nearestKey(track.times, clipTime));
+                float local[16];
+                composeLocal(&track.translations[key * 3], &track.rotations[key * 4], &track.scales[key * 3],
+                             local);
+                float* world = &worlds[bone * 16];
+                const int parent = model.parents[bone];
+                if (parent < 0) {
+                    std::copy(local, local + 16, world);
+                } else {
+                    multiply(&worlds[size_t(parent) * 16], local, world);
+                }
+                float skin[16];
+                multiply(world, model.inverseBindPoses[bone].data(), skin);
+                for (int row = 0; row < 3; ++row) {
+                    float* out = palette + bone * 12 + size_t(row) * 4;
+                    out[0] = skin[row];
+                    out[1] = skin[4 + row];
+                    out[2] = skin[8 + row];
+                    out[3] = skin[12 + row];
+                }
+            }
+        }
+        benchmark::DoNotOptimize(palettes.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * spriteCount);
+}
+BENCHMARK(BM_Animate3DFloor_FlatPalette)->Arg(kSpriteCount)->Unit(benchmark::kMicrosecond);
+
+} // namespace

@@ -1,0 +1,307 @@
+#include "3d/Animate3D.h"
+
+#include <new>
+#include <string>
+#include <unordered_map>
+
+#include "2d/Node.h"
+#include "3d/Bone3D.h"
+#include "3d/Skeleton3D.h"
+#include "3d/Sprite3D.h"
+#include "base/Configuration.h"
+#include "base/Log.h"
+#include "math/Mat4.h"
+#include "math/Quaternion.h"
+#include "math/Vec3.h"
+
+namespace tessel {
+
+namespace {
+
+using ActionTable = std::unordered_map<const Node*, Animate3D*>;
+
+// Not retained: an action leaves them when it stops and when it is destroyed.
+ActionTable s_running;
+ActionTable s_fadingIn;
+ActionTable s_fadingOut;
+
+Animate3D* lookUp(const ActionTable& table, const Node* target) {
+    auto it = table.find(target);
+    return it == table.end() ? nullptr : it->second;
+}
+
+void eraseIfNames(ActionTable* table, const Node* target, const Animate3D* action) {
+    auto it = table->find(target);
+    if (it != table->end() && it->second == action) {
+        table->erase(it);
+    }
+}
+
+// Every entry naming the action, whatever its key: the target may be cleared or gone by now.
+void eraseEveryEntryOf(ActionTable* table, const Animate3D* action) {
+    for (auto it = table->begin(); it != table->end();) {
+        it = it->second == action ? table->erase(it) : std::next(it);
+    }
+}
+
+// The target itself when it bears the name, else its first descendant in depth-first pre-order.
+Node* findNodeNamed(Node* node, const std::string& name) {
+    if (node->getName() == name) {
+        return node;
+    }
+    for (Node* child : node->getChildren()) {
+        if (Node* found = findNodeNamed(child, name)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+// The curves write their floats straight into these.
+static_assert(sizeof(Vec3) == 3 * sizeof(float) && sizeof(Quaternion) == 4 * sizeof(float));
+
+} // namespace
+
+Animate3D* Animate3D::create(Animation3D* animation) {
+    if (!animation) {
+        log("animate3d: no clip to play");
+        return nullptr;
+    }
+    auto* action = new (std::nothrow) Animate3D();
+    if (!action) {
+        return nullptr;
+    }
+    animation->retain();
+    action->_animation = animation;
+    action->initWithDuration(animation->getDuration());
+    action->_baseDuration = animation->getDuration();
+    action->applyQuality(Configuration::getInstance()->getAnimate3DQuality());
+    action->autorelease();
+    return action;
+}
+
+void Animate3D::applyQuality(int quality) {
+    _quality = quality;
+    if (quality == 1) {
+        _translationInterpolation = CurveInterpolation::Nearest;
+        _rotationInterpolation = CurveInterpolation::Nearest;
+        _scaleInterpolation = CurveInterpolation::Nearest;
+    } else if (quality == 2) {
+        _translationInterpolation = CurveInterpolation::Linear;
+        _rotationInterpolation = CurveInterpolation::Spherical;
+        _scaleInterpolation = CurveInterpolation::Linear;
+    }
+}
+
+Animate3D::~Animate3D() {
+    eraseEveryEntryOf(&s_running, this);
+    eraseEveryEntryOf(&s_fadingIn, this);
+    eraseEveryEntryOf(&s_fadingOut, this);
+    releaseNodeBindings();
+    if (_animation) {
+        _animation->release();
+    }
+}
+
+Animate3D* Animate3D::clone() const {
+    Animate3D* copy = create(_animation);
+    if (!copy) {
+        return nullptr;
+    }
+    copy->_speed = _speed;
+    copy->_weight = _weight;
+    copy->_elapsed = _elapsed;
+    copy->_startFraction = _startFraction;
+    copy->_spanFraction = _spanFraction;
+    copy->_reversed = _reversed;
+    copy->_duration = _duration;
+    copy->_baseDuration = _baseDuration;
+    return copy;
+}
+
+Animate3D* Animate3D::reverse() const {
+    Animate3D* copy = clone();
+    if (copy) {
+        copy->_reversed = !_reversed;
+    }
+    return copy;
+}
+
+Animate3D* Animate3D::getRunningAction(const Node* target) {
+    return lookUp(s_running, target);
+}
+
+Animate3D* Animate3D::getFadingInAction(const Node* target) {
+    return lookUp(s_fadingIn, target);
+}
+
+Animate3D* Animate3D::getFadingOutAction(const Node* target) {
+    return lookUp(s_fadingOut, target);
+}
+
+void Animate3D::releaseNodeBindings() {
+    for (auto& binding : _nodeBindings) {
+        if (binding.first != _boundTarget) {
+            binding.first->release();
+        }
+    }
+    _nodeBindings.clear();
+}
+
+void Animate3D::bindTo(Node* target) {
+    releaseNodeBindings();
+    _boneBindings.clear();
+    _boundTarget = target;
+    // On a 3D sprite the skeleton's bones come first; a sprite without a skeleton (never loaded) binds
+    // nothing.
+    auto* sprite = dynamic_cast<Sprite3D*>(target);
+    Skeleton3D* skeleton = sprite ? sprite->getSkeleton() : nullptr;
+    if (sprite && !skeleton) {
+        return;
+    }
+    for (const auto& [name, curves] : _animation->getBoneCurves()) {
+        if (skeleton) {
+            if (Bone3D* bone = skeleton->getBoneByName(name)) {
+                _boneBindings.emplace_back(bone, curves);
+                continue;
+            }
+        }
+        Node* node = findNodeNamed(target, name);
+        if (!node) {
+            continue;
+        }
+        // A bound descendant may be removed while the action runs: keep it alive until rebound. The
+        // target itself is not retained, it owns this action.
+        if (node != target) {
+            node->retain();
+        }
+        _nodeBindings.emplace_back(node, curves);
+    }
+}
+
+void Animate3D::startWithTarget(Node* target) {
+    Node* previousTarget = _target;
+    ActionInterval::startWithTarget(target);
+    if (!target) {
+        return;
+    }
+    if (target != previousTarget) {
+        bindTo(target);
+    }
+
+    if (Animate3D* running = lookUp(s_running, target)) {
+        if (running == this) {
+            return;
+        }
+        running->_state = State::FadingOut;
+        running->_fadeElapsed = 0.0f;
+        running->_previousTime = 0.0f;
+        running->_weight = 1.0f;
+        s_fadingOut[target] = running;
+        s_fadingIn[target] = this;
+        _state = State::FadingIn;
+        _fadeElapsed = 0.0f;
+        _previousTime = 0.0f;
+        _weight = 0.0f;
+        return;
+    }
+    s_fadingIn.erase(target);
+    s_running[target] = this;
+    _state = State::Running;
+    _weight = 1.0f;
+}
+
+void Animate3D::leaveTables(const Node* target) {
+    eraseIfNames(&s_fadingIn, target, this);
+    eraseIfNames(&s_fadingOut, target, this);
+    eraseIfNames(&s_running, target, this);
+}
+
+void Animate3D::stop() {
+    leaveTables(_target);
+    ActionInterval::stop();
+}
+
+void Animate3D::update(float time) {
+    if (!_target) {
+        return;
+    }
+    if (_state == State::FadingOut) {
+        if (_previousTime > 0.0f) {
+            _fadeElapsed += (time - _previousTime) * _duration;
+            _weight = 1.0f - _fadeElapsed / kTransitionTime;
+            if (_weight <= 0.0f) {
+                _fadeElapsed = kTransitionTime;
+                _weight = 0.0f;
+                eraseIfNames(&s_fadingOut, _target, this);
+                // The manager keeps this action alive until its step returns.
+                _target->stopAction(this);
+                return;
+            }
+        }
+    } else if (_state == State::FadingIn) {
+        if (_previousTime > 0.0f) {
+            _fadeElapsed += (time - _previousTime) * _duration;
+            _weight = _fadeElapsed / kTransitionTime;
+            if (_weight >= 1.0f) {
+                _fadeElapsed = kTransitionTime;
+                _weight = 1.0f;
+                _state = State::Running;
+                eraseIfNames(&s_fadingIn, _target, this);
+                s_running[_target] = this;
+            }
+        }
+    }
+    _previousTime = time;
+
+    if (_quality == 0 || _weight <= 0.0f) {
+        return;
+    }
+    const float clipTime = _startFraction + (_reversed ? 1.0f - time : time) * _spanFraction;
+    sampleBones(clipTime);
+    sampleNodes(clipTime);
+}
+
+void Animate3D::sampleBones(float clipTime) {
+    for (const auto& [bone, curves] : _boneBindings) {
+        Vec3 translation;
+        Quaternion rotation;
+        Vec3 scale;
+        if (curves->translationCurve) {
+            curves->translationCurve->evaluate(clipTime, &translation.x, _translationInterpolation);
+        }
+        if (curves->rotationCurve) {
+            curves->rotationCurve->evaluate(clipTime, &rotation.x, _rotationInterpolation);
+        }
+        if (curves->scaleCurve) {
+            curves->scaleCurve->evaluate(clipTime, &scale.x, _scaleInterpolation);
+        }
+        bone->setAnimationValue(curves->translationCurve ? &translation : nullptr,
+                                curves->rotationCurve ? &rotation : nullptr,
+                                curves->scaleCurve ? &scale : nullptr, this, _weight);
+    }
+}
+
+void Animate3D::sampleNodes(float clipTime) {
+    for (const auto& [node, curves] : _nodeBindings) {
+        Mat4 transform;
+        if (curves->translationCurve) {
+            Vec3 translation;
+            curves->translationCurve->evaluate(clipTime, &translation.x, _translationInterpolation);
+            transform.translate(translation);
+        }
+        if (curves->rotationCurve) {
+            Quaternion rotation;
+            curves->rotationCurve->evaluate(clipTime, &rotation.x, _rotationInterpolation);
+            transform.rotate(rotation);
+        }
+        if (curves->scaleCurve) {
+            Vec3 scale(1.0f, 1.0f, 1.0f);
+            curves->scaleCurve->evaluate(clipTime, &scale.x, _scaleInterpolation);
+            transform.scale(scale);
+        }
+        node->setAdditionalTransform(&transform);
+    }
+}
+
+} // namespace tessel

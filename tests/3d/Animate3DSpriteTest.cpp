@@ -1,0 +1,158 @@
+// The 3D animation action on 3D sprites: bones bound through the sprite's skeleton, weights reaching the
+// bones during a cross-fade, and the pixels of a skinned strip bending as its clip plays.
+#include "3d/Animate3D.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "2d/ActionManager.h"
+#include "2d/Camera.h"
+#include "3d/Animation3D.h"
+#include "3d/Animation3DCache.h"
+#include "3d/Bone3D.h"
+#include "3d/Skeleton3D.h"
+#include "3d/Sprite3D.h"
+#include "Sprite3DTestSupport.h"
+
+namespace tessel::test {
+
+namespace fx = fixtures;
+
+class Animate3DSpriteTest : public Sprite3DDrawTest {
+protected:
+    void SetUp() override {
+        Sprite3DDrawTest::SetUp();
+        _manager = new ActionManager();
+    }
+    void TearDown() override {
+        for (Node* node : _animated) {
+            _manager->removeAllActionsFromTarget(node);
+        }
+        _animated.clear();
+        _manager->release();
+        Animation3DCache::destroyInstance();
+        Sprite3DDrawTest::TearDown();
+    }
+
+    /// A two-bone strip whose clip "bend" turns bone1 by 0, 45 and 90 degrees at its three keys.
+    Sprite3D* strip() {
+        Sprite3D* sprite = Sprite3D::create(putT3b("strip.t3b", fx::skinnedStripModel(2, 3)));
+        EXPECT_NE(sprite, nullptr);
+        return sprite;
+    }
+
+    Animate3D* play(Node* target, Animation3D* clip) {
+        Animate3D* action = Animate3D::create(clip);
+        target->setActionManager(_manager);
+        _animated.pushBack(target);
+        _manager->addAction(action, target, false);
+        return action;
+    }
+
+    ActionManager* _manager = nullptr;
+    RefVector<Node*> _animated;
+};
+
+TEST_F(Animate3DSpriteTest, BindsBonesOfTheSkeletonAndNodesForTheOtherNames) {
+    struct Row {
+        const char* name;
+        const char* clipFile;
+        const char* clip;
+        const char* childName;
+        size_t bones;
+        size_t nodes;
+    };
+    const std::string stripFile = putT3b("strip.t3b", fx::skinnedStripModel(2, 3));
+    const std::string columnFile = putT3b("column.t3b", fx::skinnedThreeBoneModel());
+    const Row rows[] = {
+        // A child bearing a bone's name does not take it from the skeleton.
+        {"the clip's own model", "strip", "bend", "bone1", 2, 0},
+        // hip, spine and head are no bones of the strip: only the child named spine is driven.
+        {"another model's clip", "column", "walk", "spine", 0, 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Sprite3D* sprite = Sprite3D::create(stripFile);
+        ASSERT_NE(sprite, nullptr);
+        Node* child = Node::create();
+        child->setName(row.childName);
+        sprite->addChild(child);
+        const std::string& file = std::string(row.clipFile) == "strip" ? stripFile : columnFile;
+        Animate3D* action = play(sprite, Animation3D::create(file, row.clip));
+        EXPECT_EQ(action->getBoneBindingCount(), row.bones);
+        EXPECT_EQ(action->getNodeBindingCount(), row.nodes);
+    }
+
+    // A sprite that never loaded a model has no skeleton: nothing is bound, not even a child by name.
+    Sprite3D* empty = Sprite3D::create();
+    Node* child = Node::create();
+    child->setName("bone1");
+    empty->addChild(child);
+    Animate3D* action = play(empty, Animation3D::create(stripFile, "bend"));
+    EXPECT_EQ(action->getBoneBindingCount(), 0u);
+    EXPECT_EQ(action->getNodeBindingCount(), 0u);
+}
+
+TEST_F(Animate3DSpriteTest, RecordsEachActionsWeightOnTheBonesDuringACrossFade) {
+    Sprite3D* sprite = strip();
+    ASSERT_NE(sprite, nullptr);
+    Animation3D* bend = Animation3D::create(putT3b("strip.t3b", fx::skinnedStripModel(2, 3)), "bend");
+    Animate3D* first = play(sprite, bend);
+    _manager->update(0.0f);
+    Animate3D* second = play(sprite, bend);
+    const float frame = 1.0f / 32.0f;
+    for (int i = 0; i < 3; ++i) {
+        _manager->update(frame);
+    }
+    Bone3D* bone = sprite->getSkeleton()->getBoneByName("bone1");
+    const auto& samples = bone->getBlendSamples();
+    ASSERT_EQ(samples.size(), 2u);
+    EXPECT_EQ(samples[0].tag, first);
+    EXPECT_NEAR(samples[0].weight, first->getWeight(), 1e-6f);
+    EXPECT_EQ(samples[1].tag, second);
+    EXPECT_NEAR(samples[1].weight, 0.3125f, 1e-5f);
+    EXPECT_NEAR(samples[0].weight, 0.375f, 1e-5f);
+    sprite->getSkeleton()->updateBoneMatrix();
+    EXPECT_TRUE(bone->getBlendSamples().empty()) << "the skeleton update consumes them";
+}
+
+TEST_F(Animate3DSpriteTest, ASkinnedStripBendsWhereTheClipPutsItsSecondBone) {
+    Camera* camera = lookFrom(Vec3(1, 0.4f, 4));
+    Sprite3D* sprite = strip();
+    ASSERT_NE(sprite, nullptr);
+    play(sprite, Animation3D::create(putT3b("strip.t3b", fx::skinnedStripModel(2, 3)), "bend"));
+
+    auto covered = [&](float x, float y) {
+        int px = 0;
+        int py = 0;
+        pixelOf(Vec3(x, y, 0), &px, &py);
+        return pixelAt(px, py) != 0x00000000u;
+    };
+    // The second segment's centre, (1.5, 0) at rest, turned about the joint at (1, 0) by `degrees`.
+    auto centreAt = [](float degrees, float* x, float* y) {
+        const float radians = degrees * 3.14159265f / 180.0f;
+        *x = 1.0f + 0.5f * std::cos(radians);
+        *y = 0.5f * std::sin(radians);
+    };
+    struct Row {
+        float frameSeconds;
+        float degrees; // nearest key: the later one only past the middle of an interval
+    };
+    const Row rows[] = {{1.0f / 60.0f, 0}, {0.25f, 0}, {0.25f, 45}, {0.375f, 90}, {0.125f, 90}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.degrees);
+        _manager->update(row.frameSeconds);
+        visitAndRender(sprite, camera);
+        EXPECT_TRUE(covered(0.5f, 0.0f)) << "the first segment stays";
+        for (float degrees : {0.0f, 45.0f, 90.0f}) {
+            float x = 0;
+            float y = 0;
+            centreAt(degrees, &x, &y);
+            EXPECT_EQ(covered(x, y), degrees == row.degrees) << "centre of the " << degrees << " degree pose";
+        }
+    }
+}
+
+} // namespace tessel::test
