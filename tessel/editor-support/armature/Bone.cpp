@@ -12,6 +12,7 @@
 #include "editor-support/armature/DisplayFactory.h"
 #include "editor-support/armature/DisplayManager.h"
 #include "editor-support/armature/FrameData.h"
+#include "editor-support/armature/Skin.h"
 #include "editor-support/armature/TransformHelp.h"
 #include "editor-support/armature/Tween.h"
 
@@ -222,10 +223,15 @@ void Bone::updateColor() {
     const int g = std::clamp(_tweenData->g, 0, 255);
     const int b = std::clamp(_tweenData->b, 0, 255);
     const int a = std::clamp(_tweenData->a, 0, 255);
-    display->setColor(tessel::ColorRGB(scaledChannel(_displayedColor.r, r),
-                                       scaledChannel(_displayedColor.g, g),
-                                       scaledChannel(_displayedColor.b, b)));
-    display->setOpacity(scaledChannel(_displayedOpacity, a));
+    const tessel::ColorRGB color(scaledChannel(_displayedColor.r, r), scaledChannel(_displayedColor.g, g),
+                                 scaledChannel(_displayedColor.b, b));
+    const uint8_t opacity = scaledChannel(_displayedOpacity, a);
+    if (_displayRenderNodeType == DISPLAY_SPRITE) {
+        static_cast<Skin*>(display)->setColorAndOpacity(color, opacity);
+    } else {
+        display->setColor(color);
+        display->setOpacity(opacity);
+    }
 }
 
 void Bone::updateZOrder() {

@@ -72,6 +72,19 @@ void Skin::updateArmatureTransform() {
     _inverseDirty = true;
 }
 
+void Skin::setColorAndOpacity(const tessel::ColorRGB& color, uint8_t opacity) {
+    if (_parent != nullptr || !_children.empty()) {
+        // A parent may cascade into the skin and the skin into its children: the general path.
+        setColor(color);
+        setOpacity(opacity);
+        return;
+    }
+    // Without a parent the displayed values are the real ones.
+    _displayedColor = _realColor = color;
+    _displayedOpacity = _realOpacity = opacity;
+    updateColor();
+}
+
 void Skin::updateTransform() {
     if (!_visible) {
         _quad.bl.vertices = _quad.br.vertices = _quad.tl.vertices = _quad.tr.vertices = tessel::Vec3(0, 0, 0);

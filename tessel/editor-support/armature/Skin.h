@@ -47,6 +47,9 @@ public:
 
     /// The node's transform becomes the bone's node-to-armature transform after the skin's own.
     void updateArmatureTransform();
+    /// setColor and setOpacity at once: the bone sets both every frame, and a skin that neither has a
+    /// parent nor children then writes its vertex colours once instead of twice.
+    void setColorAndOpacity(const tessel::ColorRGB& color, uint8_t opacity);
 
 protected:
     Skin() = default;

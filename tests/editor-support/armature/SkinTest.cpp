@@ -70,6 +70,64 @@ TEST_F(SkinTest, TheTexturePivotIsTheSkinsAnchor) {
     EXPECT_EQ(skin->getQuad().bl.vertices, Vec3(-2, -2, 0));
 }
 
+TEST_F(SkinTest, ColourAndOpacitySetTogetherMatchSettingThemOneByOne) {
+    // The joint setter's shortcut applies only to a skin with neither parent nor children; each case
+    // must end where setColor followed by setOpacity ends, child included.
+    struct Row {
+        const char* name;
+        bool parent;
+        bool child;
+    };
+    const ColorRGB colour(200, 100, 50);
+    const uint8_t opacity = 128;
+    for (const Row& row : {Row{"alone", false, false}, Row{"under a cascading parent", true, false},
+                           Row{"with a child", false, true}}) {
+        SCOPED_TRACE(row.name);
+        Node* children[2] = {nullptr, nullptr};
+        Skin* skins[2] = {Skin::create(), Skin::create()};
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_NE(skins[i], nullptr);
+            if (row.parent) {
+                Node* parent = Node::create();
+                parent->setCascadeColorEnabled(true);
+                parent->setCascadeOpacityEnabled(true);
+                parent->setColor(ColorRGB(128, 255, 255));
+                parent->setOpacity(200);
+                parent->addChild(skins[i]);
+            }
+            if (row.child) {
+                skins[i]->setCascadeColorEnabled(true);
+                skins[i]->setCascadeOpacityEnabled(true);
+                children[i] = Node::create();
+                skins[i]->addChild(children[i]);
+            }
+        }
+        skins[0]->setColorAndOpacity(colour, opacity);
+        skins[1]->setColor(colour);
+        skins[1]->setOpacity(opacity);
+        EXPECT_EQ(skins[0]->getColor(), colour);
+        EXPECT_EQ(skins[0]->getOpacity(), opacity);
+        EXPECT_EQ(skins[0]->getDisplayedColor(), skins[1]->getDisplayedColor());
+        EXPECT_EQ(skins[0]->getDisplayedOpacity(), skins[1]->getDisplayedOpacity());
+        const TexturedQuad& joint = skins[0]->getQuad();
+        const TexturedQuad& single = skins[1]->getQuad();
+        EXPECT_EQ(joint.bl.colors, single.bl.colors);
+        EXPECT_EQ(joint.tr.colors, single.tr.colors);
+        if (row.parent) {
+            EXPECT_EQ(skins[0]->getDisplayedColor().r, 100) << "200 under a parent's 128";
+        } else {
+            const auto shown = [&](int channel) {
+                return uint8_t(skins[0]->isOpacityModifyRGB() ? channel * opacity / 255 : channel);
+            };
+            EXPECT_EQ(joint.bl.colors, ColorRGBA(shown(200), shown(100), shown(50), opacity));
+        }
+        if (row.child) {
+            EXPECT_EQ(children[0]->getDisplayedColor(), colour);
+            EXPECT_EQ(children[0]->getDisplayedOpacity(), opacity);
+        }
+    }
+}
+
 TEST_F(SkinTest, AFrameMissingFromTheCacheMakesNoSkin) {
     EXPECT_EQ(Skin::createWithSpriteFrameName("nowhere.png"), nullptr);
     Skin* blank = Skin::create();
