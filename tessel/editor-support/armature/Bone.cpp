@@ -201,6 +201,9 @@ void Bone::update(float delta) {
     DisplayFactory::updateDisplay(this, delta, _boneTransformDirty || armatureMoved);
     // By index, the size read again each time: nothing here should change the tree, but a listener may.
     for (size_t i = 0; i < _childBones.size(); ++i) {
+        if (i + 1 < _childBones.size()) {
+            _childBones.at(i + 1)->prefetchUpdate();
+        }
         _childBones.at(i)->update(delta);
     }
     _boneTransformDirty = false;

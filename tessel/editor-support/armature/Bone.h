@@ -94,6 +94,25 @@ public:
     /// Called by the tween at each key frame: the key frame's z-order, on top of the bone data's from
     /// data version 0.3 on.
     void updateZOrder();
+    /// Asks the cache for the bone's lines a tween's update writes: the dirty flag and the colour. The
+    /// address is all that is read, so a bone not yet in the cache costs no wait.
+    void prefetchForTween() const {
+        __builtin_prefetch(&_displayedColor);
+        __builtin_prefetch(&_boneTransformDirty);
+    }
+    /// Asks the cache for what the bone's update reads through its pointers: tween frame, world values,
+    /// bone data and shown display. The parent bone calls it one child ahead.
+    void prefetchUpdate() const {
+        __builtin_prefetch(_tweenData);
+        __builtin_prefetch(_worldInfo);
+        __builtin_prefetch(_boneData);
+        __builtin_prefetch(_displayRenderNode);
+    }
+    /// Asks the cache for the bone's lines the armature's draw reads: display, its type and the blend.
+    void prefetchDraw() const {
+        __builtin_prefetch(&_displayRenderNode);
+        __builtin_prefetch(&_blendFunc);
+    }
     /// The data version of the owning armature's data.
     float getDataVersion() const { return _dataVersion; }
 

@@ -45,6 +45,15 @@ public:
     /// The frame name or file name the skin was made from.
     virtual const std::string& getDisplayName() const { return _displayName; }
 
+    /// Asks the cache for what the armature's draw reads of the skin: its transform, quad and material.
+    void prefetchDraw() const {
+        __builtin_prefetch(&_transform);
+        __builtin_prefetch(&_transformDirty);
+        __builtin_prefetch(&_quad.tl);
+        __builtin_prefetch(&_quad.tr);
+        __builtin_prefetch(&_texture);
+        __builtin_prefetch(&_offsetPosition);
+    }
     /// The node's transform becomes the bone's node-to-armature transform after the skin's own.
     void updateArmatureTransform();
     /// setColor and setOpacity at once: the bone sets both every frame, and a skin that neither has a
