@@ -342,7 +342,6 @@ void Armature::draw(tessel::Renderer* renderer, const tessel::Mat4& transform, u
         switch (bone->getDisplayRenderNodeType()) {
         case DISPLAY_SPRITE: {
             auto* skin = static_cast<Skin*>(display);
-            skin->updateTransform();
             const tessel::BlendFunc& boneBlend = bone->getBlendFunc();
             if (!(boneBlend == tessel::BlendFunc::ALPHA_PREMULTIPLIED)) {
                 skin->setBlendFunc(boneBlend);

@@ -1,6 +1,7 @@
 // The sprite display of a bone: a textured quad placed by the bone's transform inside the armature and
 // the skin's own offset, scale and rotation from the armature data. The armature rebuilds the quad (in
-// armature space) and queues it itself every frame; a skin is never visited as a node child.
+// armature space, straight into its batch) and queues it itself every frame; a skin is never visited as
+// a node child.
 #pragma once
 
 #include <string>
@@ -33,6 +34,9 @@ public:
     /// Rebuilds the quad in armature space from the node-to-parent transform; an invisible skin becomes a
     /// degenerate quad at the origin.
     void updateTransform() override;
+    /// Writes the quad updateTransform would build straight into `out`: the armature's draw builds its
+    /// batch with it, so the skin's own quad keeps the vertices of its last updateTransform.
+    void writeArmatureQuad(tessel::TexturedQuad* out) const;
     /// The armature's node-to-world transform after the skin's own.
     tessel::Mat4 getNodeToWorldTransform() const override;
 

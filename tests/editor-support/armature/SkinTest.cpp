@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "2d/SpriteFrameCache.h"
 #include "ArmatureSceneTest.h"
 #include "editor-support/armature/Armature.h"
@@ -59,6 +61,38 @@ TEST_F(SkinTest, TheQuadIsInArmatureSpaceMirroredWhenFlippedAndDegenerateWhenHid
     for (const Vec3& v : {skin->getQuad().bl.vertices, skin->getQuad().br.vertices,
                           skin->getQuad().tl.vertices, skin->getQuad().tr.vertices}) {
         EXPECT_EQ(v, Vec3(0, 0, 0));
+    }
+}
+
+TEST_F(SkinTest, TheQuadWrittenForTheBatchIsTheQuadTheSkinBuildsAndLeavesTheSkinsOwn) {
+    Skin* skin = skinOnBone(10, 20);
+    ASSERT_NE(skin, nullptr);
+    skin->setColorAndOpacity(ColorRGB(10, 20, 30), 40);
+    struct Row {
+        const char* name;
+        bool flipX, flipY, visible;
+        Vec3 bottomLeft, topRight;
+    };
+    const Vec3 origin(0, 0, 0);
+    for (const Row& row : {Row{"plain", false, false, true, Vec3(10, 20, 0), Vec3(18, 24, 0)},
+                           Row{"flipped across", true, false, true, Vec3(18, 20, 0), Vec3(10, 24, 0)},
+                           Row{"flipped up", false, true, true, Vec3(10, 24, 0), Vec3(18, 20, 0)},
+                           Row{"hidden", false, false, false, origin, origin}}) {
+        SCOPED_TRACE(row.name);
+        skin->setFlippedX(row.flipX);
+        skin->setFlippedY(row.flipY);
+        skin->setVisible(row.visible);
+        // Filled with values the write must replace everywhere.
+        const TexturedVertex stale{Vec3(-7, -7, -7), ColorRGBA(1, 2, 3, 4), Vec2(-9, -9)};
+        TexturedQuad written{stale, stale, stale, stale};
+        const TexturedQuad before = skin->getQuad();
+        skin->writeArmatureQuad(&written);
+        EXPECT_EQ(std::memcmp(&skin->getQuad(), &before, sizeof before), 0) << "the skin's own quad stays";
+        EXPECT_EQ(written.bl.vertices, row.bottomLeft);
+        EXPECT_EQ(written.tr.vertices, row.topRight);
+        EXPECT_EQ(written.tl.colors.a, 40);
+        skin->updateTransform();
+        EXPECT_EQ(std::memcmp(&written, &skin->getQuad(), sizeof written), 0);
     }
 }
 
