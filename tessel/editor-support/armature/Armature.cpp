@@ -272,6 +272,9 @@ void Armature::onExit() {
 void Armature::update(float dt) {
     _animation->update(dt);
     for (size_t i = 0; i < _topBoneList.size(); ++i) {
+        if (i + 1 < _topBoneList.size()) {
+            _topBoneList.at(i + 1)->prefetchUpdate();
+        }
         _topBoneList.at(i)->update(dt);
     }
     _armatureTransformDirty = false;
@@ -303,10 +306,30 @@ void Armature::visit(tessel::Renderer* renderer, const tessel::Mat4& parentTrans
 void Armature::draw(tessel::Renderer* renderer, const tessel::Mat4& transform, uint32_t flags) {
     // Skins are queued as the quads of this draw, one command per run of one material, under the
     // director's model-view matrix as a skin's own draw would be.
-    _skinBatch.begin(_children.size(), _director->getMatrix(tessel::MatrixStackType::ModelView), flags);
-    for (size_t i = 0; i < _children.size(); ++i) {
+    const size_t count = _children.size();
+    _skinBatch.begin(count, _director->getMatrix(tessel::MatrixStackType::ModelView), flags);
+    constexpr size_t kNodeAhead = 8;
+    _drawBones.resize(count);
+    for (size_t i = 0; i < count; ++i) {
+        if (i + kNodeAhead < count) {
+            __builtin_prefetch(_children.at(i + kNodeAhead));
+        }
+        _drawBones[i] = dynamic_cast<Bone*>(_children.at(i));
+    }
+    // Bones ahead first, then, once a bone has arrived, the skin it shows.
+    constexpr size_t kBoneAhead = 4;
+    constexpr size_t kSkinAhead = 2;
+    for (size_t i = 0; i < count; ++i) {
+        if (i + kBoneAhead < count && _drawBones[i + kBoneAhead] != nullptr) {
+            _drawBones[i + kBoneAhead]->prefetchDraw();
+        }
+        if (const Bone* ahead = i + kSkinAhead < count ? _drawBones[i + kSkinAhead] : nullptr;
+            ahead != nullptr && ahead->getDisplayRenderNodeType() == DISPLAY_SPRITE &&
+            ahead->getDisplayRenderNode() != nullptr) {
+            static_cast<const Skin*>(ahead->getDisplayRenderNode())->prefetchDraw();
+        }
         tessel::Node* child = _children.at(i);
-        auto* bone = dynamic_cast<Bone*>(child);
+        Bone* bone = _drawBones[i];
         if (bone == nullptr) {
             _skinBatch.flush(renderer);
             child->visit(renderer, transform, flags);
@@ -319,7 +342,6 @@ void Armature::draw(tessel::Renderer* renderer, const tessel::Mat4& transform, u
         switch (bone->getDisplayRenderNodeType()) {
         case DISPLAY_SPRITE: {
             auto* skin = static_cast<Skin*>(display);
-            skin->updateTransform();
             const tessel::BlendFunc& boneBlend = bone->getBlendFunc();
             if (!(boneBlend == tessel::BlendFunc::ALPHA_PREMULTIPLIED)) {
                 skin->setBlendFunc(boneBlend);

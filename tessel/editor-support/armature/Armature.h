@@ -121,6 +121,9 @@ private:
     tessel::Vec2 _realAnchorPointInPoints;
     ArmatureAnimation* _animation = nullptr;
     SkinBatch _skinBatch;
+    // The draw's children as bones (null for other nodes), kept from draw to draw: found first, so the
+    // draw can fetch bones and skins a few children ahead.
+    std::vector<Bone*> _drawBones;
 };
 
 } // namespace mosaic

@@ -197,7 +197,7 @@ void ArmatureAnimation::update(float dt) {
     constexpr size_t kFramesAhead = 2;
     for (size_t i = 0; i < _tweenList.size(); ++i) {
         if (i + kTweenAhead < _tweenList.size()) {
-            __builtin_prefetch(_tweenList.at(i + kTweenAhead));
+            _tweenList.at(i + kTweenAhead)->prefetchSelf();
         }
         if (i + kFramesAhead < _tweenList.size()) {
             _tweenList.at(i + kFramesAhead)->prefetchUpdate();

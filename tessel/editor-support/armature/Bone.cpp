@@ -12,6 +12,7 @@
 #include "editor-support/armature/DisplayFactory.h"
 #include "editor-support/armature/DisplayManager.h"
 #include "editor-support/armature/FrameData.h"
+#include "editor-support/armature/Skin.h"
 #include "editor-support/armature/TransformHelp.h"
 #include "editor-support/armature/Tween.h"
 
@@ -41,24 +42,22 @@ Bone::~Bone() {
     // The displays first: hiding a child armature calls back into this bone.
     TS_SAFE_RELEASE_NULL(_displayManager);
     TS_SAFE_RELEASE(_tween);
-    TS_SAFE_RELEASE(_tweenData);
-    TS_SAFE_RELEASE(_worldInfo);
     TS_SAFE_RELEASE(_boneData);
     TS_SAFE_RELEASE(_childArmature);
 }
 
 bool Bone::init(const std::string& name) {
     setName(name);
-    TS_SAFE_RELEASE(_tweenData);
-    _tweenData = new FrameData();
+    // A second init starts again from the values of a fresh frame.
+    const FrameData fresh;
+    _tweenData.copy(&fresh);
+    _worldInfo.copy(&fresh);
     TS_SAFE_RELEASE(_tween);
     _tween = new Tween();
     _tween->init(this);
     TS_SAFE_RELEASE(_displayManager);
     _displayManager = new DisplayManager();
     _displayManager->init(this);
-    TS_SAFE_RELEASE(_worldInfo);
-    _worldInfo = new BaseData();
     TS_SAFE_RELEASE(_boneData);
     _boneData = new BoneData();
     return true;
@@ -152,17 +151,17 @@ void Bone::removeFromParent(bool recursion) {
 
 void Bone::applyParentTransform(const Bone* parent) {
     const float* m = parent->_worldTransform.m;
-    const BaseData* p = parent->_worldInfo;
-    const float x = _worldInfo->x;
-    const float y = _worldInfo->y;
+    const BaseData* p = &parent->_worldInfo;
+    const float x = _worldInfo.x;
+    const float y = _worldInfo.y;
     // The rotation-scale part of the parent's matrix with the parent's world position, not the
     // matrix's translation.
-    _worldInfo->x = x * m[0] + y * m[4] + p->x;
-    _worldInfo->y = x * m[1] + y * m[5] + p->y;
-    _worldInfo->scaleX *= p->scaleX;
-    _worldInfo->scaleY *= p->scaleY;
-    _worldInfo->skewX += p->skewX;
-    _worldInfo->skewY += p->skewY;
+    _worldInfo.x = x * m[0] + y * m[4] + p->x;
+    _worldInfo.y = x * m[1] + y * m[5] + p->y;
+    _worldInfo.scaleX *= p->scaleX;
+    _worldInfo.scaleY *= p->scaleY;
+    _worldInfo.skewX += p->skewX;
+    _worldInfo.skewY += p->skewY;
 }
 
 void Bone::update(float delta) {
@@ -173,25 +172,25 @@ void Bone::update(float delta) {
         _boneTransformDirty = _armatureParentBone->isTransformDirty();
     }
     if (_boneTransformDirty) {
-        _worldInfo->copy(_tweenData);
+        _worldInfo.copy(&_tweenData);
         if (_dataVersion >= COMBINED_DATA_VERSION) {
             // Both the data and the frame carry a scale of 1 at rest.
-            TransformHelp::nodeConcat(*_worldInfo, *_boneData);
-            _worldInfo->scaleX -= 1.0f;
-            _worldInfo->scaleY -= 1.0f;
+            TransformHelp::nodeConcat(_worldInfo, *_boneData);
+            _worldInfo.scaleX -= 1.0f;
+            _worldInfo.scaleY -= 1.0f;
         }
-        _worldInfo->x += _position.x;
-        _worldInfo->y += _position.y;
-        _worldInfo->scaleX *= _scaleX;
-        _worldInfo->scaleY *= _scaleY;
-        _worldInfo->skewX += _rotationZ_X * kRadiansPerDegree;
-        _worldInfo->skewY -= _rotationZ_Y * kRadiansPerDegree;
+        _worldInfo.x += _position.x;
+        _worldInfo.y += _position.y;
+        _worldInfo.scaleX *= _scaleX;
+        _worldInfo.scaleY *= _scaleY;
+        _worldInfo.skewX += _rotationZ_X * kRadiansPerDegree;
+        _worldInfo.skewY -= _rotationZ_Y * kRadiansPerDegree;
         if (_parentBone != nullptr) {
             applyParentTransform(_parentBone);
         } else if (_armatureParentBone != nullptr) {
             applyParentTransform(_armatureParentBone);
         }
-        TransformHelp::nodeToMatrix(*_worldInfo, _worldTransform);
+        TransformHelp::nodeToMatrix(_worldInfo, _worldTransform);
         if (_armatureParentBone != nullptr && _armature != nullptr) {
             _worldTransform = _armature->getNodeToParentTransform() * _worldTransform;
         }
@@ -200,6 +199,9 @@ void Bone::update(float delta) {
     DisplayFactory::updateDisplay(this, delta, _boneTransformDirty || armatureMoved);
     // By index, the size read again each time: nothing here should change the tree, but a listener may.
     for (size_t i = 0; i < _childBones.size(); ++i) {
+        if (i + 1 < _childBones.size()) {
+            _childBones.at(i + 1)->prefetchUpdate();
+        }
         _childBones.at(i)->update(delta);
     }
     _boneTransformDirty = false;
@@ -218,21 +220,26 @@ void Bone::updateColor() {
         return;
     }
     // Key frames and overshooting curves may leave 0..255: clamped before narrowing to bytes.
-    const int r = std::clamp(_tweenData->r, 0, 255);
-    const int g = std::clamp(_tweenData->g, 0, 255);
-    const int b = std::clamp(_tweenData->b, 0, 255);
-    const int a = std::clamp(_tweenData->a, 0, 255);
-    display->setColor(tessel::ColorRGB(scaledChannel(_displayedColor.r, r),
-                                       scaledChannel(_displayedColor.g, g),
-                                       scaledChannel(_displayedColor.b, b)));
-    display->setOpacity(scaledChannel(_displayedOpacity, a));
+    const int r = std::clamp(_tweenData.r, 0, 255);
+    const int g = std::clamp(_tweenData.g, 0, 255);
+    const int b = std::clamp(_tweenData.b, 0, 255);
+    const int a = std::clamp(_tweenData.a, 0, 255);
+    const tessel::ColorRGB color(scaledChannel(_displayedColor.r, r), scaledChannel(_displayedColor.g, g),
+                                 scaledChannel(_displayedColor.b, b));
+    const uint8_t opacity = scaledChannel(_displayedOpacity, a);
+    if (_displayRenderNodeType == DISPLAY_SPRITE) {
+        static_cast<Skin*>(display)->setColorAndOpacity(color, opacity);
+    } else {
+        display->setColor(color);
+        display->setOpacity(opacity);
+    }
 }
 
 void Bone::updateZOrder() {
     if (_dataVersion >= COMBINED_DATA_VERSION) {
-        setLocalZOrder(_tweenData->zOrder + _boneData->zOrder);
+        setLocalZOrder(_tweenData.zOrder + _boneData->zOrder);
     } else {
-        setLocalZOrder(_tweenData->zOrder);
+        setLocalZOrder(_tweenData.zOrder);
     }
 }
 

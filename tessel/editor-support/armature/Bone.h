@@ -10,17 +10,17 @@
 #include "2d/Node.h"
 #include "base/RefVector.h"
 #include "base/Types.h"
+#include "editor-support/armature/BaseData.h"
 #include "editor-support/armature/DisplayData.h"
+#include "editor-support/armature/FrameData.h"
 #include "math/Mat4.h"
 
 namespace mosaic {
 
 class Armature;
-class BaseData;
 class BoneData;
 class ColliderDetector;
 class DisplayManager;
-class FrameData;
 class Tween;
 
 class Bone : public tessel::Node {
@@ -77,9 +77,9 @@ public:
     virtual bool isBlendDirty() const { return _blendDirty; }
 
     /// The values the tween writes (owned by the bone).
-    virtual FrameData* getTweenData() const { return _tweenData; }
+    virtual FrameData* getTweenData() const { return &_tweenData; }
     /// The combined values the world transform is built from.
-    virtual BaseData* getWorldInfo() const { return _worldInfo; }
+    virtual BaseData* getWorldInfo() const { return &_worldInfo; }
 
     Tween* getTween() const { return _tween; }
     Bone* getParentBone() const { return _parentBone; }
@@ -94,6 +94,25 @@ public:
     /// Called by the tween at each key frame: the key frame's z-order, on top of the bone data's from
     /// data version 0.3 on.
     void updateZOrder();
+    /// Asks the cache for the bone's lines a tween's update writes: the dirty flag and the colour. The
+    /// address is all that is read, so a bone not yet in the cache costs no wait.
+    void prefetchForTween() const {
+        __builtin_prefetch(&_displayedColor);
+        __builtin_prefetch(&_boneTransformDirty);
+    }
+    /// Asks the cache for what the bone's update reads: tween frame, world values, bone data and shown
+    /// display. The parent bone calls it one child ahead.
+    void prefetchUpdate() const {
+        __builtin_prefetch(&_tweenData.x);
+        __builtin_prefetch(&_worldInfo.x);
+        __builtin_prefetch(_boneData);
+        __builtin_prefetch(_displayRenderNode);
+    }
+    /// Asks the cache for the bone's lines the armature's draw reads: display, its type and the blend.
+    void prefetchDraw() const {
+        __builtin_prefetch(&_displayRenderNode);
+        __builtin_prefetch(&_blendFunc);
+    }
     /// The data version of the owning armature's data.
     float getDataVersion() const { return _dataVersion; }
 
@@ -133,14 +152,17 @@ private:
     tessel::BlendFunc _blendFunc = tessel::BlendFunc::ALPHA_PREMULTIPLIED;
     bool _blendDirty = false;
     Tween* _tween = nullptr;
-    FrameData* _tweenData = nullptr;
     Bone* _parentBone = nullptr;
     bool _boneTransformDirty = true;
     tessel::Mat4 _worldTransform;
-    BaseData* _worldInfo = nullptr;
     Bone* _armatureParentBone = nullptr;
     float _dataVersion = 0.0f;
     tessel::RefVector<Bone*> _childBones;
+    // The tween frame and the world values live in the bone: every update reads both, and objects of
+    // their own would be two more places on the heap to wait for. Mutable: the accessors hand them out
+    // for writing, as they did when the bone only pointed at them.
+    mutable FrameData _tweenData;
+    mutable BaseData _worldInfo;
 };
 
 } // namespace mosaic

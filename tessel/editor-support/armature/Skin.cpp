@@ -72,9 +72,35 @@ void Skin::updateArmatureTransform() {
     _inverseDirty = true;
 }
 
+void Skin::setColorAndOpacity(const tessel::ColorRGB& color, uint8_t opacity) {
+    if (_parent != nullptr || !_children.empty()) {
+        // A parent may cascade into the skin and the skin into its children: the general path.
+        setColor(color);
+        setOpacity(opacity);
+        return;
+    }
+    // Without a parent the displayed values are the real ones.
+    _displayedColor = _realColor = color;
+    _displayedOpacity = _realOpacity = opacity;
+    updateColor();
+}
+
 void Skin::updateTransform() {
+    writeArmatureQuad(&_quad);
+}
+
+void Skin::writeArmatureQuad(tessel::TexturedQuad* out) const {
+    // Colours and texture coordinates are the skin's own; out may be the skin's quad itself.
+    out->bl.colors = _quad.bl.colors;
+    out->br.colors = _quad.br.colors;
+    out->tl.colors = _quad.tl.colors;
+    out->tr.colors = _quad.tr.colors;
+    out->bl.texCoords = _quad.bl.texCoords;
+    out->br.texCoords = _quad.br.texCoords;
+    out->tl.texCoords = _quad.tl.texCoords;
+    out->tr.texCoords = _quad.tr.texCoords;
     if (!_visible) {
-        _quad.bl.vertices = _quad.br.vertices = _quad.tl.vertices = _quad.tr.vertices = tessel::Vec3(0, 0, 0);
+        out->bl.vertices = out->br.vertices = out->tl.vertices = out->tr.vertices = tessel::Vec3(0, 0, 0);
         return;
     }
     const float* m = getNodeToParentTransform().m;
@@ -95,10 +121,10 @@ void Skin::updateTransform() {
     const float x = m[12];
     const float y = m[13];
     const float z = _positionZ;
-    _quad.bl.vertices = tessel::Vec3(x1 * cr - y1 * sr2 + x, x1 * sr + y1 * cr2 + y, z);
-    _quad.br.vertices = tessel::Vec3(x2 * cr - y1 * sr2 + x, x2 * sr + y1 * cr2 + y, z);
-    _quad.tr.vertices = tessel::Vec3(x2 * cr - y2 * sr2 + x, x2 * sr + y2 * cr2 + y, z);
-    _quad.tl.vertices = tessel::Vec3(x1 * cr - y2 * sr2 + x, x1 * sr + y2 * cr2 + y, z);
+    out->bl.vertices = tessel::Vec3(x1 * cr - y1 * sr2 + x, x1 * sr + y1 * cr2 + y, z);
+    out->br.vertices = tessel::Vec3(x2 * cr - y1 * sr2 + x, x2 * sr + y1 * cr2 + y, z);
+    out->tr.vertices = tessel::Vec3(x2 * cr - y2 * sr2 + x, x2 * sr + y2 * cr2 + y, z);
+    out->tl.vertices = tessel::Vec3(x1 * cr - y2 * sr2 + x, x1 * sr + y2 * cr2 + y, z);
 }
 
 void Skin::draw(tessel::Renderer* renderer, const tessel::Mat4& /*transform*/, uint32_t flags) {

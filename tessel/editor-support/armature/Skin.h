@@ -1,6 +1,7 @@
 // The sprite display of a bone: a textured quad placed by the bone's transform inside the armature and
 // the skin's own offset, scale and rotation from the armature data. The armature rebuilds the quad (in
-// armature space) and queues it itself every frame; a skin is never visited as a node child.
+// armature space, straight into its batch) and queues it itself every frame; a skin is never visited as
+// a node child.
 #pragma once
 
 #include <string>
@@ -33,6 +34,9 @@ public:
     /// Rebuilds the quad in armature space from the node-to-parent transform; an invisible skin becomes a
     /// degenerate quad at the origin.
     void updateTransform() override;
+    /// Writes the quad updateTransform would build straight into `out`: the armature's draw builds its
+    /// batch with it, so the skin's own quad keeps the vertices of its last updateTransform.
+    void writeArmatureQuad(tessel::TexturedQuad* out) const;
     /// The armature's node-to-world transform after the skin's own.
     tessel::Mat4 getNodeToWorldTransform() const override;
 
@@ -45,8 +49,20 @@ public:
     /// The frame name or file name the skin was made from.
     virtual const std::string& getDisplayName() const { return _displayName; }
 
+    /// Asks the cache for what the armature's draw reads of the skin: its transform, quad and material.
+    void prefetchDraw() const {
+        __builtin_prefetch(&_transform);
+        __builtin_prefetch(&_transformDirty);
+        __builtin_prefetch(&_quad.tl);
+        __builtin_prefetch(&_quad.tr);
+        __builtin_prefetch(&_texture);
+        __builtin_prefetch(&_offsetPosition);
+    }
     /// The node's transform becomes the bone's node-to-armature transform after the skin's own.
     void updateArmatureTransform();
+    /// setColor and setOpacity at once: the bone sets both every frame, and a skin that neither has a
+    /// parent nor children then writes its vertex colours once instead of twice.
+    void setColorAndOpacity(const tessel::ColorRGB& color, uint8_t opacity);
 
 protected:
     Skin() = default;

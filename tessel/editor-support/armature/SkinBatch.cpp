@@ -16,12 +16,11 @@ bool sameMaterial(const Skin* a, const Skin* b) {
 } // namespace
 
 void SkinBatch::begin(size_t maxSkins, const tessel::Mat4& modelView, uint32_t flags) {
-    if (maxSkins > _quads.capacity()) {
+    if (maxSkins > _quads.size()) {
         _retiredQuads = std::move(_quads);
-        _quads = {};
-        _quads.reserve(maxSkins);
+        _quads = std::vector<tessel::TexturedQuad>(maxSkins);
     }
-    _quads.clear();
+    _quadCount = 0;
     _usedCommands = 0;
     _runStart = 0;
     _runOpen = false;
@@ -31,7 +30,7 @@ void SkinBatch::begin(size_t maxSkins, const tessel::Mat4& modelView, uint32_t f
 }
 
 void SkinBatch::add(tessel::Renderer* renderer, const Skin* skin) {
-    if (skin->getTexture() == nullptr || _quads.size() == _quads.capacity()) {
+    if (skin->getTexture() == nullptr || _quadCount == _quads.size()) {
         return;
     }
     if (_runOpen && !sameMaterial(_runSkin, skin)) {
@@ -39,10 +38,10 @@ void SkinBatch::add(tessel::Renderer* renderer, const Skin* skin) {
     }
     if (!_runOpen) {
         _runOpen = true;
-        _runStart = _quads.size();
+        _runStart = _quadCount;
         _runSkin = skin;
     }
-    _quads.push_back(skin->getQuad());
+    skin->writeArmatureQuad(&_quads[_quadCount++]);
 }
 
 void SkinBatch::flush(tessel::Renderer* renderer) {
@@ -56,7 +55,7 @@ void SkinBatch::flush(tessel::Renderer* renderer) {
     tessel::QuadCommand* command = _commands[_usedCommands++].get();
     command->init(_runSkin->getGlobalZOrder(), _runSkin->getTexture()->getName(),
                   _runSkin->getGLProgramState(), _runSkin->getBlendFunc(), &_quads[_runStart],
-                  int64_t(_quads.size() - _runStart), _modelView, _flags);
+                  int64_t(_quadCount - _runStart), _modelView, _flags);
     renderer->addCommand(command);
 }
 

@@ -26,7 +26,7 @@ public:
     /// when they must grow, the previous ones stay alive until the next growth, since commands queued
     /// earlier in the frame may still point at them.
     void begin(size_t maxSkins, const tessel::Mat4& modelView, uint32_t flags);
-    /// Appends the skin's current quad (built in armature space); a skin whose material differs from the
+    /// Builds the skin's quad in armature space in the array; a skin whose material differs from the
     /// open run's queues that run first. Skins without a texture draw nothing.
     void add(tessel::Renderer* renderer, const Skin* skin);
     /// Queues the open run, if any.
@@ -36,8 +36,10 @@ public:
     size_t getQueuedCommandCount() const { return _usedCommands; }
 
 private:
+    // Sized once to the most skins a draw can hold; _quadCount of them are this draw's.
     std::vector<tessel::TexturedQuad> _quads;
     std::vector<tessel::TexturedQuad> _retiredQuads;
+    size_t _quadCount = 0;
     // Owned one by one: queued commands must not move when the list grows.
     std::vector<std::unique_ptr<tessel::QuadCommand>> _commands;
     size_t _usedCommands = 0;

@@ -27,18 +27,11 @@ int clampColour(float value) {
 
 } // namespace
 
-Tween::~Tween() {
-    TS_SAFE_RELEASE(_from);
-    TS_SAFE_RELEASE(_between);
-}
+Tween::~Tween() = default;
 
 bool Tween::init(Bone* bone) {
-    TS_SAFE_RELEASE(_from);
-    TS_SAFE_RELEASE(_between);
-    _from = new FrameData();
-    _between = new FrameData();
     // No difference yet: a movement whose bone has one key frame blends with what is here.
-    _between->subtract(_from, _from, false);
+    _between.subtract(&_from, &_from, false);
     _bone = bone;
     _tweenData = bone->getTweenData();
     _tweenData->displayIndex = -1;
@@ -85,7 +78,7 @@ void Tween::play(MovementBoneData* movementBoneData, int durationTo, int duratio
     } else if (movementBoneData->frameList.size() > 1) {
         _durationTween = int(float(durationTween) * movementBoneData->scale);
         if (loop != 0 && movementBoneData->delay != 0.0f) {
-            setBetween(_tweenData, tweenNodeTo(updateFrameData(1.0f - movementBoneData->delay), _between));
+            setBetween(_tweenData, tweenNodeTo(updateFrameData(1.0f - movementBoneData->delay), &_between));
         } else if (!newMovement || durationTo == 0) {
             setBetween(nextKeyFrame, nextKeyFrame);
         } else {
@@ -167,14 +160,14 @@ void Tween::updateHandler() {
 
 void Tween::setBetween(FrameData* from, FrameData* to, bool limit) {
     if (from->displayIndex < 0 && to->displayIndex >= 0) {
-        _from->copy(to);
-        _between->subtract(to, to, limit);
+        _from.copy(to);
+        _between.subtract(to, to, limit);
     } else if (to->displayIndex < 0 && from->displayIndex >= 0) {
-        _from->copy(from);
-        _between->subtract(to, to, limit);
+        _from.copy(from);
+        _between.subtract(to, to, limit);
     } else {
-        _from->copy(from);
-        _between->subtract(from, to, limit);
+        _from.copy(from);
+        _between.subtract(from, to, limit);
     }
     if (!from->isTween) {
         _tweenData->copy(from);
@@ -206,17 +199,17 @@ FrameData* Tween::tweenNodeTo(float percent, FrameData* node) {
     if (node == nullptr) {
         node = _tweenData;
     }
-    if (!_from->isTween) {
+    if (!_from.isTween) {
         percent = 0.0f;
     }
-    node->x = _from->x + percent * _between->x;
-    node->y = _from->y + percent * _between->y;
-    node->scaleX = _from->scaleX + percent * _between->scaleX;
-    node->scaleY = _from->scaleY + percent * _between->scaleY;
-    node->skewX = _from->skewX + percent * _between->skewX;
-    node->skewY = _from->skewY + percent * _between->skewY;
+    node->x = _from.x + percent * _between.x;
+    node->y = _from.y + percent * _between.y;
+    node->scaleX = _from.scaleX + percent * _between.scaleX;
+    node->scaleY = _from.scaleY + percent * _between.scaleY;
+    node->skewX = _from.skewX + percent * _between.skewX;
+    node->skewY = _from.skewY + percent * _between.skewY;
     _bone->setTransformDirty(true);
-    if (_between->isUseColorInfo) {
+    if (_between.isUseColorInfo) {
         tweenColorTo(percent, node);
     }
     return node;
@@ -224,10 +217,10 @@ FrameData* Tween::tweenNodeTo(float percent, FrameData* node) {
 
 void Tween::tweenColorTo(float percent, FrameData* node) {
     // Overshooting curves and bad data can leave 0..255: clamp before the colour is narrowed to bytes.
-    node->a = clampColour(float(_from->a) + float(_between->a) * percent);
-    node->r = clampColour(float(_from->r) + float(_between->r) * percent);
-    node->g = clampColour(float(_from->g) + float(_between->g) * percent);
-    node->b = clampColour(float(_from->b) + float(_between->b) * percent);
+    node->a = clampColour(float(_from.a) + float(_between.a) * percent);
+    node->r = clampColour(float(_from.r) + float(_between.r) * percent);
+    node->g = clampColour(float(_from.g) + float(_between.g) * percent);
+    node->b = clampColour(float(_from.b) + float(_between.b) * percent);
     _bone->updateColor();
 }
 
@@ -291,10 +284,10 @@ float Tween::updateFrameData(float currentPercent) {
     if (type != tessel::TweenFunction::kLinear && type != TWEEN_EASING_NONE && !_passLastFrame) {
         // A custom curve needs its eight values; with fewer the span stays linear.
         const bool customWithoutValues =
-            type == tessel::TweenFunction::kCustomEasing && _from->easingParamCount < kCustomEasingValues;
+            type == tessel::TweenFunction::kCustomEasing && _from.easingParamCount < kCustomEasingValues;
         if (!customWithoutValues) {
             percent = tessel::TweenFunction::tweenTo(
-                percent, type, _from->easingParamCount > 0 ? _from->easingParams : nullptr);
+                percent, type, _from.easingParamCount > 0 ? _from.easingParams : nullptr);
         }
     }
     return percent;

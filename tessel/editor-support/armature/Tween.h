@@ -5,13 +5,13 @@
 // animation, which delivers it later in the same update. Main thread only.
 #pragma once
 
+#include "editor-support/armature/Bone.h"
+#include "editor-support/armature/FrameData.h"
 #include "editor-support/armature/ProcessBase.h"
 
 namespace mosaic {
 
 class ArmatureAnimation;
-class Bone;
-class FrameData;
 class MovementBoneData;
 
 /// Easing value of a key frame whose span writes no pose at all.
@@ -45,14 +45,21 @@ public:
     void setAnimation(ArmatureAnimation* animation) { _animation = animation; }
     ArmatureAnimation* getAnimation() const { return _animation; }
 
-    /// Asks the cache for what the next update reads besides the tween itself: its working frames and
-    /// the bone's tween frame. The animation calls it a few tweens ahead: tweens and their frames lie
-    /// apart on the heap, and the update would otherwise wait on memory for each of them.
+    /// Asks the cache for what the next update reads: the tween's working frames and the bone's tween
+    /// frame. The animation calls it a few tweens ahead: tweens and bones lie apart on the heap, and the
+    /// update would otherwise wait on memory for each of them.
     void prefetchUpdate() const {
-        __builtin_prefetch(_from);
-        __builtin_prefetch(_between);
+        __builtin_prefetch(&_from.x);
+        __builtin_prefetch(&_from.isTween);
+        __builtin_prefetch(&_between.x);
+        __builtin_prefetch(&_between.isUseColorInfo);
         __builtin_prefetch(_tweenData);
-        __builtin_prefetch(_bone);
+        _bone->prefetchForTween();
+    }
+    /// The first step of the same: the lines of the tween that hold its clock and its pointers.
+    void prefetchSelf() const {
+        __builtin_prefetch(this);
+        __builtin_prefetch(&_tweenData);
     }
 
 protected:
@@ -76,8 +83,6 @@ private:
 
     MovementBoneData* _movementBoneData = nullptr;
     FrameData* _tweenData = nullptr;
-    FrameData* _from = nullptr;
-    FrameData* _between = nullptr;
     Bone* _bone = nullptr;
     int _frameTweenEasing = 0;
     int _betweenDuration = 0;
@@ -86,6 +91,10 @@ private:
     int _toIndex = 0;
     ArmatureAnimation* _animation = nullptr;
     bool _passLastFrame = false;
+    // The span's start and difference live in the tween itself: every update reads both, and separate
+    // objects would be two more places on the heap to wait for.
+    FrameData _from;
+    FrameData _between;
 };
 
 } // namespace mosaic

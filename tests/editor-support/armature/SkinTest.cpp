@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "2d/SpriteFrameCache.h"
 #include "ArmatureSceneTest.h"
 #include "editor-support/armature/Armature.h"
@@ -62,12 +64,102 @@ TEST_F(SkinTest, TheQuadIsInArmatureSpaceMirroredWhenFlippedAndDegenerateWhenHid
     }
 }
 
+TEST_F(SkinTest, TheQuadWrittenForTheBatchIsTheQuadTheSkinBuildsAndLeavesTheSkinsOwn) {
+    Skin* skin = skinOnBone(10, 20);
+    ASSERT_NE(skin, nullptr);
+    skin->setColorAndOpacity(ColorRGB(10, 20, 30), 40);
+    struct Row {
+        const char* name;
+        bool flipX, flipY, visible;
+        Vec3 bottomLeft, topRight;
+    };
+    const Vec3 origin(0, 0, 0);
+    for (const Row& row : {Row{"plain", false, false, true, Vec3(10, 20, 0), Vec3(18, 24, 0)},
+                           Row{"flipped across", true, false, true, Vec3(18, 20, 0), Vec3(10, 24, 0)},
+                           Row{"flipped up", false, true, true, Vec3(10, 24, 0), Vec3(18, 20, 0)},
+                           Row{"hidden", false, false, false, origin, origin}}) {
+        SCOPED_TRACE(row.name);
+        skin->setFlippedX(row.flipX);
+        skin->setFlippedY(row.flipY);
+        skin->setVisible(row.visible);
+        // Filled with values the write must replace everywhere.
+        const TexturedVertex stale{Vec3(-7, -7, -7), ColorRGBA(1, 2, 3, 4), Vec2(-9, -9)};
+        TexturedQuad written{stale, stale, stale, stale};
+        const TexturedQuad before = skin->getQuad();
+        skin->writeArmatureQuad(&written);
+        EXPECT_EQ(std::memcmp(&skin->getQuad(), &before, sizeof before), 0) << "the skin's own quad stays";
+        EXPECT_EQ(written.bl.vertices, row.bottomLeft);
+        EXPECT_EQ(written.tr.vertices, row.topRight);
+        EXPECT_EQ(written.tl.colors.a, 40);
+        skin->updateTransform();
+        EXPECT_EQ(std::memcmp(&written, &skin->getQuad(), sizeof written), 0);
+    }
+}
+
 TEST_F(SkinTest, TheTexturePivotIsTheSkinsAnchor) {
     Skin* skin = skinOnBone(0, 0, 0.25f, 0.5f);
     ASSERT_NE(skin, nullptr);
     EXPECT_EQ(skin->getAnchorPoint(), Vec2(0.25f, 0.5f));
     skin->updateTransform();
     EXPECT_EQ(skin->getQuad().bl.vertices, Vec3(-2, -2, 0));
+}
+
+TEST_F(SkinTest, ColourAndOpacitySetTogetherMatchSettingThemOneByOne) {
+    // The joint setter's shortcut applies only to a skin with neither parent nor children; each case
+    // must end where setColor followed by setOpacity ends, child included.
+    struct Row {
+        const char* name;
+        bool parent;
+        bool child;
+    };
+    const ColorRGB colour(200, 100, 50);
+    const uint8_t opacity = 128;
+    for (const Row& row : {Row{"alone", false, false}, Row{"under a cascading parent", true, false},
+                           Row{"with a child", false, true}}) {
+        SCOPED_TRACE(row.name);
+        Node* children[2] = {nullptr, nullptr};
+        Skin* skins[2] = {Skin::create(), Skin::create()};
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_NE(skins[i], nullptr);
+            if (row.parent) {
+                Node* parent = Node::create();
+                parent->setCascadeColorEnabled(true);
+                parent->setCascadeOpacityEnabled(true);
+                parent->setColor(ColorRGB(128, 255, 255));
+                parent->setOpacity(200);
+                parent->addChild(skins[i]);
+            }
+            if (row.child) {
+                skins[i]->setCascadeColorEnabled(true);
+                skins[i]->setCascadeOpacityEnabled(true);
+                children[i] = Node::create();
+                skins[i]->addChild(children[i]);
+            }
+        }
+        skins[0]->setColorAndOpacity(colour, opacity);
+        skins[1]->setColor(colour);
+        skins[1]->setOpacity(opacity);
+        EXPECT_EQ(skins[0]->getColor(), colour);
+        EXPECT_EQ(skins[0]->getOpacity(), opacity);
+        EXPECT_EQ(skins[0]->getDisplayedColor(), skins[1]->getDisplayedColor());
+        EXPECT_EQ(skins[0]->getDisplayedOpacity(), skins[1]->getDisplayedOpacity());
+        const TexturedQuad& joint = skins[0]->getQuad();
+        const TexturedQuad& single = skins[1]->getQuad();
+        EXPECT_EQ(joint.bl.colors, single.bl.colors);
+        EXPECT_EQ(joint.tr.colors, single.tr.colors);
+        if (row.parent) {
+            EXPECT_EQ(skins[0]->getDisplayedColor().r, 100) << "200 under a parent's 128";
+        } else {
+            const auto shown = [&](int channel) {
+                return uint8_t(skins[0]->isOpacityModifyRGB() ? channel * opacity / 255 : channel);
+            };
+            EXPECT_EQ(joint.bl.colors, ColorRGBA(shown(200), shown(100), shown(50), opacity));
+        }
+        if (row.child) {
+            EXPECT_EQ(children[0]->getDisplayedColor(), colour);
+            EXPECT_EQ(children[0]->getDisplayedOpacity(), opacity);
+        }
+    }
 }
 
 TEST_F(SkinTest, AFrameMissingFromTheCacheMakesNoSkin) {
