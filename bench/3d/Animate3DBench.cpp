@@ -1,7 +1,16 @@
 // 100 skinned sprites of one 30-bone model, each playing a clip with keys on every bone, stepped with a
-// fixed frame time. The floor does the same matrix-palette math in a flat loop over plain arrays:
-// nearest-key sampling of the same keys, translation x rotation x scale, the parent chain, the inverse
-// bind poses, three rows a bone. Read the engine's figures as ratios to the floor.
+// fixed frame time on a 640 x 960 headless surface. The floor does the same matrix-palette math in a
+// flat loop over plain arrays: nearest-key sampling of the same keys, translation x rotation x scale,
+// the parent chain, the inverse bind poses, three rows a bone. Read the engine's figures as ratios to
+// the floor.
+//
+// Each case runs 300 frames after 30 untimed ones and reports medians over the frames:
+//   cpu_ms:    the engine's action updates, skeleton and palette updates and mesh queuing (the floor:
+//              its palette loop);
+//   frame_ms:  the engine's whole frame, clear to glFinish (the manual time of the iteration);
+//   cpu_min_ms: the fastest frame, steadier on a busy machine;
+//   draws:     draw calls of the last frame.
+#include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -13,18 +22,49 @@
 #include <cstdlib>
 #include <string>
 
+#include <chrono>
+
+#include "2d/ActionInterval.h"
+#include "2d/Camera.h"
+#include "2d/Scene.h"
+#include "3d/Animate3D.h"
+#include "3d/Animation3D.h"
 #include "3d/AnimationClipData.h"
 #include "3d/Bundle3D.h"
+#include "3d/Sprite3D.h"
+#include "HeadlessScene.h"
 #include "ModelFixture.h"
+#include "base/AutoreleasePool.h"
+#include "base/Director.h"
+#include "base/PoolManager.h"
+#include "base/Scheduler.h"
+#include "renderer/Renderer.h"
 
 namespace {
 
+using namespace tessel;
 namespace fx = tessel::fixtures;
+using Clock = std::chrono::steady_clock;
 
 constexpr int kSpriteCount = 100;
 constexpr int kBoneCount = 30;
 constexpr int kKeyCount = 16;
 constexpr float kFrameSeconds = 1.0f / 60.0f;
+constexpr int kTimedFrames = 300;
+constexpr int kWarmUpFrames = 30;
+
+double msSince(Clock::time_point start, Clock::time_point end) {
+    return std::chrono::duration<double, std::milli>(end - start).count();
+}
+
+void report(benchmark::State& state, const std::vector<double>& cpu, const std::vector<double>& frame,
+            double draws) {
+    state.counters["cpu_ms"] = bench::median(cpu);
+    state.counters["cpu_min_ms"] = cpu.empty() ? 0.0 : *std::min_element(cpu.begin(), cpu.end());
+    state.counters["frame_ms"] = bench::median(frame);
+    state.counters["draws"] = draws;
+    state.SetItemsProcessed(state.iterations() * kSpriteCount * kBoneCount);
+}
 
 struct BenchModel {
     std::string path;
@@ -147,14 +187,14 @@ FlatModel flatModel() {
 
 void BM_Animate3DFloor_FlatPalette(benchmark::State& state) {
     const FlatModel model = flatModel();
-    const int spriteCount = int(state.range(0));
     const size_t boneCount = model.tracks.size();
     std::vector<float> worlds(boneCount * 16);
-    std::vector<float> palettes(size_t(spriteCount) * boneCount * 12);
+    std::vector<float> palettes(size_t(kSpriteCount) * boneCount * 12);
     float clipTime = 0.0f;
-    for (auto _ : state) {
+    auto runFrame = [&] {
+        const Clock::time_point start = Clock::now();
         clipTime = std::fmod(clipTime + kFrameSeconds / model.clipSeconds, 1.0f);
-        for (int sprite = 0; sprite < spriteCount; ++sprite) {
+        for (int sprite = 0; sprite < kSpriteCount; ++sprite) {
             float* palette = palettes.data() + size_t(sprite) * boneCount * 12;
             for (size_t bone = 0; bone < boneCount; ++bone) {
                 const FlatTrack& track = model.tracks[bone];
@@ -182,9 +222,79 @@ void BM_Animate3DFloor_FlatPalette(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(palettes.data());
         benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(int64_t(state.iterations()) * spriteCount);
+        const double ms = msSince(start, Clock::now());
+        return std::pair{ms, ms};
+    };
+    std::vector<double> cpu;
+    std::vector<double> frame;
+    bench::timeFrames(state, kWarmUpFrames, runFrame, &cpu, &frame);
+    report(state, cpu, frame, 0.0);
 }
-BENCHMARK(BM_Animate3DFloor_FlatPalette)->Arg(kSpriteCount)->Unit(benchmark::kMicrosecond);
+
+// The engine: the sprites in the director's running scene, each repeating an action over the clip.
+// Per frame the scheduler's update (the actions), the default camera's visit (each sprite's skeleton,
+// its palette and its mesh command), then the renderer's drawing and glFinish.
+void BM_Animate3D_Sprites(benchmark::State& state) {
+    Scene* scene = bench::headlessScene();
+    if (scene == nullptr) {
+        state.SkipWithError("no EGL context");
+        return;
+    }
+    const BenchModel& model = benchModel();
+    Animation3D* clip = Animation3D::create(model.path, "bend");
+    if (clip == nullptr) {
+        state.SkipWithError("the clip did not load");
+        return;
+    }
+    for (int i = 0; i < kSpriteCount; ++i) {
+        Sprite3D* sprite = Sprite3D::create(model.path);
+        if (sprite == nullptr) {
+            state.SkipWithError("the model did not load");
+            return;
+        }
+        sprite->setPosition3D(Vec3(20.0f + float(i % 10) * 62.0f, 60.0f + float(i / 10) * 92.0f, 0.0f));
+        sprite->setScaleX(2.0f);
+        sprite->setScaleY(8.0f);
+        scene->addChild(sprite);
+        sprite->runAction(RepeatForever::create(Animate3D::create(clip)));
+    }
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    Director* director = Director::getInstance();
+    Renderer* renderer = director->getRenderer();
+    Camera* camera = scene->getDefaultCamera();
+    double draws = 0;
+    auto runFrame = [&] {
+        const Clock::time_point start = Clock::now();
+        renderer->clear();
+        renderer->clearDrawStats();
+        const Clock::time_point cpuStart = Clock::now();
+        director->getScheduler()->update(kFrameSeconds);
+        Camera::setVisitingCamera(camera);
+        director->pushMatrix(MatrixStackType::Projection);
+        director->loadMatrix(MatrixStackType::Projection, camera->getViewProjectionMatrix());
+        camera->apply();
+        scene->visit(renderer, scene->getNodeToParentTransform(), 0);
+        const Clock::time_point queued = Clock::now();
+        renderer->render();
+        director->popMatrix(MatrixStackType::Projection);
+        Camera::setVisitingCamera(nullptr);
+        glFinish();
+        draws = double(renderer->getDrawnBatches());
+        PoolManager::getInstance()->getCurrentPool()->clear();
+        return std::pair{msSince(cpuStart, queued), msSince(start, Clock::now())};
+    };
+    std::vector<double> cpu;
+    std::vector<double> frame;
+    bench::timeFrames(state, kWarmUpFrames, runFrame, &cpu, &frame);
+    report(state, cpu, frame, draws);
+    scene->removeAllChildren();
+    PoolManager::getInstance()->getCurrentPool()->clear();
+}
+
+BENCHMARK(BM_Animate3D_Sprites)->UseManualTime()->Iterations(kTimedFrames)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Animate3DFloor_FlatPalette)
+    ->UseManualTime()
+    ->Iterations(kTimedFrames)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
