@@ -8,6 +8,7 @@
 //   cpu_ms:    the engine's action updates, skeleton and palette updates and mesh queuing (the floor:
 //              its palette loop);
 //   frame_ms:  the engine's whole frame, clear to glFinish (the manual time of the iteration);
+//   actions_ms: of cpu_ms, the scheduler's update that steps the actions;
 //   cpu_min_ms: the fastest frame, steadier on a busy machine;
 //   draws:     draw calls of the last frame.
 #include <GLES2/gl2.h>
@@ -263,18 +264,21 @@ void BM_Animate3D_Sprites(benchmark::State& state) {
     Renderer* renderer = director->getRenderer();
     Camera* camera = scene->getDefaultCamera();
     double draws = 0;
+    std::vector<double> actionMs;
     auto runFrame = [&] {
         const Clock::time_point start = Clock::now();
         renderer->clear();
         renderer->clearDrawStats();
         const Clock::time_point cpuStart = Clock::now();
         director->getScheduler()->update(kFrameSeconds);
+        const Clock::time_point acted = Clock::now();
         Camera::setVisitingCamera(camera);
         director->pushMatrix(MatrixStackType::Projection);
         director->loadMatrix(MatrixStackType::Projection, camera->getViewProjectionMatrix());
         camera->apply();
         scene->visit(renderer, scene->getNodeToParentTransform(), 0);
         const Clock::time_point queued = Clock::now();
+        actionMs.push_back(msSince(cpuStart, acted));
         renderer->render();
         director->popMatrix(MatrixStackType::Projection);
         Camera::setVisitingCamera(nullptr);
@@ -287,6 +291,7 @@ void BM_Animate3D_Sprites(benchmark::State& state) {
     std::vector<double> frame;
     bench::timeFrames(state, kWarmUpFrames, runFrame, &cpu, &frame);
     report(state, cpu, frame, draws);
+    state.counters["actions_ms"] = bench::median(actionMs);
     scene->removeAllChildren();
     PoolManager::getInstance()->getCurrentPool()->clear();
 }

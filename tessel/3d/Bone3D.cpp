@@ -111,9 +111,18 @@ void Bone3D::updateLocalMat() {
         }
         rotation.normalize();
     }
-    Mat4::createTranslation(translation, &_localMatrix);
-    _localMatrix.rotate(rotation);
-    _localMatrix.scale(scale);
+    // T x R x S written at once: the rotation's columns scaled, the translation in the last column. The
+    // same matrix as translating, rotating and scaling in turn, without two full products a bone a frame.
+    Mat4::createRotation(rotation, &_localMatrix);
+    float* m = _localMatrix.m;
+    for (int row = 0; row < 3; ++row) {
+        m[row] *= scale.x;
+        m[4 + row] *= scale.y;
+        m[8 + row] *= scale.z;
+    }
+    m[12] = translation.x;
+    m[13] = translation.y;
+    m[14] = translation.z;
     _blendSamples.clear();
 }
 
