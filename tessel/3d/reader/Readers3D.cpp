@@ -35,7 +35,7 @@ const Reader3DEntry kReaders3D[] = {
 };
 
 // Each name with its check, so that no 3D table is read unverified.
-const bool s_registered = [] {
+[[maybe_unused]] const bool s_registered = [] {
     for (const Reader3DEntry& entry : kReaders3D) {
         tessel::ObjectFactory::getInstance()->registerType(
             tessel::ObjectFactory::TypeEntry(entry.readerName, entry.create));

@@ -2,8 +2,12 @@
 // included), the 3D values and camera mask applied, and 3D layouts verified and built by the loader.
 #include "3d/reader/Node3DReader.h"
 
+#include <cstdlib>
+
 #include <gtest/gtest.h>
 
+#include "2d/BaseLight.h"
+#include "2d/Camera.h"
 #include "Reader3DTestSupport.h"
 #include "editor-support/mosaic/LytLoader.h"
 #include "support/LogCapture.h"
@@ -157,6 +161,73 @@ TEST_F(Node3DReaderTest, ALayoutWhose3DTableReachesOutsideItsBytesIsRefused) {
         EXPECT_EQ(LytLoader::getInstance()->createNodeWithData(bytes, nullptr), nullptr);
         EXPECT_TRUE(logs.sawLineContaining("not a valid " + std::string(className) + "Reader table"));
     }
+}
+
+// The layout fuzz target's seed of every 3D node, written where TESSEL_WRITE_LYT_SEED_3D names when this
+// runs (fuzz/corpus/lyt/nodes3d.lyt), by tessel_3d_reader_tests with
+// --gtest_filter=Node3DReaderTest.AScreenOfEvery3DNodeLoadsWithEachNodeInItsPlace; the fuzz target has no
+// files of the sky-box faces it names: the readers' missing-file paths.
+TEST_F(Node3DReaderTest, AScreenOfEvery3DNodeLoadsWithEachNodeInItsPlace) {
+    writeFaces(0x808080ff);
+    struct Entry {
+        const char* className;
+        std::string xml;
+    };
+    const Entry children[] = {
+        {"Node3D", "<Node3D Name=\"pivot\" CameraFlagMode=\"2\"><Position3D X=\"1\" Y=\"2\" Z=\"-3\"/>"
+                   "<Rotation3D Y=\"45\"/><Scale3D X=\"2\" Y=\"2\" Z=\"2\"/></Node3D>"},
+        {"UserCamera",
+         "<UserCamera Name=\"eye\" Fov=\"50\" UserCameraFlagMode=\"USER1\" SkyBoxEnabled=\"True\">"
+         "<ClipPlane X=\"0.5\" Y=\"200\"/>" +
+             faceXml() + "</UserCamera>"},
+        {"Light3D", "<Light3D Name=\"sun\" Type=\"DIRECTIONAL\" Flag=\"LIGHT0\"/>"},
+        {"Light3D", "<Light3D Name=\"bulb\" Type=\"POINT\" Flag=\"LIGHT1\" Range=\"20\"/>"},
+        {"Light3D", "<Light3D Name=\"torch\" Type=\"SPOT\" Flag=\"LIGHT2\" OuterAngle=\"40\"/>"},
+        {"Light3D", "<Light3D Name=\"sky\" Type=\"AMBIENT\" Intensity=\"0.3\"/>"},
+    };
+    LytFileBuilder file;
+    // Each table as the class's reader writes it from the element, the reader found by name.
+    auto options = [&](const char* className, const std::string& xml) {
+        tinyxml2::XMLDocument document;
+        EXPECT_EQ(document.Parse(xml.c_str()), tinyxml2::XML_SUCCESS) << xml;
+        auto* reader = dynamic_cast<mosaic::NodeReaderProtocol*>(
+            ObjectFactory::getInstance()->createObject(std::string(className) + "Reader"));
+        EXPECT_NE(reader, nullptr) << className;
+        return reader ? reader->createOptionsWithFlatBuffers(document.RootElement(), &file.builder()).Union()
+                      : flatbuffers::Offset<void>();
+    };
+    std::vector<LytFileBuilder::NodeOffset> nodes;
+    for (const Entry& entry : children) {
+        nodes.push_back(file.node(entry.className, options(entry.className, entry.xml)));
+    }
+    const Data bytes =
+        file.finish(file.node("GameNode3D",
+                              options("GameNode3D", "<GameNode3D Name=\"world\" SkyBoxEnabled=\"True\">" +
+                                                        faceXml() + "</GameNode3D>"),
+                              nodes));
+    if (const char* seed = std::getenv("TESSEL_WRITE_LYT_SEED_3D")) {
+        ASSERT_TRUE(FileUtils::getInstance()->writeDataToFile(bytes, seed)) << seed;
+    }
+
+    Node* world = LytLoader::getInstance()->createNodeWithData(bytes, nullptr);
+    ASSERT_NE(world, nullptr);
+    EXPECT_EQ(world->getName(), "world");
+    EXPECT_NE(mosaic::GameNode3DReader::getSkyBoxBrush(), nullptr);
+    ASSERT_EQ(world->getChildrenCount(), 6u);
+    EXPECT_EQ(world->getChildByName("pivot")->getCameraMask(), 2);
+    auto* eye = dynamic_cast<Camera*>(world->getChildByName("eye"));
+    ASSERT_NE(eye, nullptr);
+    EXPECT_EQ(eye->getCameraFlag(), 2);
+    EXPECT_FLOAT_EQ(eye->getFarPlane(), 200);
+    EXPECT_NE(eye->getBackgroundBrush(), nullptr);
+    int lights = 0;
+    for (const char* name : {"sun", "bulb", "torch", "sky"}) {
+        Node* holder = world->getChildByName(name);
+        ASSERT_NE(holder, nullptr) << name;
+        lights +=
+            holder->getChildrenCount() == 1 && dynamic_cast<BaseLight*>(holder->getChildren().at(0)) ? 1 : 0;
+    }
+    EXPECT_EQ(lights, 4);
 }
 
 } // namespace
