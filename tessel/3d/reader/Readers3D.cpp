@@ -6,6 +6,7 @@
 #include "3d/reader/GameNode3DReader.h"
 #include "3d/reader/Light3DReader.h"
 #include "3d/reader/Node3DReader.h"
+#include "3d/reader/Sprite3DReader.h"
 #include "3d/reader/UserCameraReader.h"
 #include "base/ObjectFactory.h"
 #include "editor-support/mosaic/LytVerifier.h"
@@ -29,6 +30,7 @@ struct Reader3DEntry {
 
 const Reader3DEntry kReaders3D[] = {
     {"Node3DReader", &Node3DReader::createInstance, &LytVerifier::verifyAs<lyt::Node3DOption>},
+    {"Sprite3DReader", &Sprite3DReader::createInstance, &LytVerifier::verifyAs<lyt::Sprite3DOptions>},
     {"UserCameraReader", &UserCameraReader::createInstance, &LytVerifier::verifyAs<lyt::UserCameraOptions>},
     {"Light3DReader", &Light3DReader::createInstance, &LytVerifier::verifyAs<lyt::Light3DOption>},
     {"GameNode3DReader", &GameNode3DReader::createInstance, &LytVerifier::verifyAs<lyt::GameNode3DOption>},

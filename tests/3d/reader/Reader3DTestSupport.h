@@ -9,6 +9,7 @@
 #include "3d/reader/GameNode3DReader.h"
 #include "3d/reader/Light3DReader.h"
 #include "3d/reader/Node3DReader.h"
+#include "3d/reader/Sprite3DReader.h"
 #include "3d/reader/UserCameraReader.h"
 #include "ReaderTestSupport.h"
 #include "platform/FileUtils.h"
@@ -23,6 +24,7 @@ protected:
     void SetUp() override {
         // Made before the fixture counts the live objects: the readers live for the whole run.
         mosaic::Node3DReader::getInstance();
+        mosaic::Sprite3DReader::getInstance();
         mosaic::UserCameraReader::getInstance();
         mosaic::Light3DReader::getInstance();
         mosaic::GameNode3DReader::getInstance();

@@ -12,7 +12,8 @@ namespace tessel::test {
 namespace {
 
 TEST(Readers3D, TheLinkedProgramsFactoryMakesEachReaderOnceWithItsOptionsCheck) {
-    for (const char* name : {"Node3DReader", "UserCameraReader", "Light3DReader", "GameNode3DReader"}) {
+    for (const char* name :
+         {"Node3DReader", "Sprite3DReader", "UserCameraReader", "Light3DReader", "GameNode3DReader"}) {
         SCOPED_TRACE(name);
         Ref* first = ObjectFactory::getInstance()->createObject(name);
         ASSERT_NE(first, nullptr);
