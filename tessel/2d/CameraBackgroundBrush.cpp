@@ -3,12 +3,17 @@
 #include <cstddef>
 #include <new>
 
+#include "2d/Camera.h"
+#include "base/Director.h"
 #include "base/Log.h"
 #include "base/Macros.h"
+#include "math/Mat4.h"
 #include "renderer/GLExtensions.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLStateCache.h"
+#include "renderer/Renderer.h"
+#include "renderer/TextureCube.h"
 
 namespace tessel {
 
@@ -134,7 +139,78 @@ const uint8_t CameraBackgroundSkyBoxBrush::kCubeIndices[36] = {
 CameraBackgroundSkyBoxBrush::CameraBackgroundSkyBoxBrush() = default;
 
 CameraBackgroundSkyBoxBrush::~CameraBackgroundSkyBoxBrush() {
+    setTexture(nullptr);
+    if (_stateBlock) {
+        _stateBlock->release();
+    }
     deleteBuffers();
+}
+
+CameraBackgroundSkyBoxBrush*
+CameraBackgroundSkyBoxBrush::create(const std::string& positiveX, const std::string& negativeX,
+                                    const std::string& positiveY, const std::string& negativeY,
+                                    const std::string& positiveZ, const std::string& negativeZ) {
+    TextureCube* cube = TextureCube::create(positiveX, negativeX, positiveY, negativeY, positiveZ, negativeZ);
+    if (!cube) {
+        return nullptr;
+    }
+    cube->setTexParameters(
+        Texture2D::TexParameters{GL_LINEAR, GL_LINEAR, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE});
+    CameraBackgroundSkyBoxBrush* brush = create();
+    if (brush) {
+        brush->setTexture(cube);
+    }
+    return brush;
+}
+
+void CameraBackgroundSkyBoxBrush::setTexture(TextureCube* texture) {
+    if (texture) {
+        texture->retain();
+    }
+    if (_texture) {
+        _texture->release();
+    }
+    _texture = texture;
+}
+
+void CameraBackgroundSkyBoxBrush::drawBackground(Camera* camera) {
+    if (!_texture || !_glProgram || !camera || !_stateBlock) {
+        return;
+    }
+    // Turned with the camera, never moved: the box stays around the eye at any distance.
+    Mat4 rotation = camera->getNodeToWorldTransform();
+    rotation.m[12] = rotation.m[13] = rotation.m[14] = 0.0f;
+
+    _glProgram->use();
+    _glProgram->setUniformsForBuiltins(Mat4::IDENTITY);
+    _glProgram->setUniformLocationWith4f(_glProgram->getUniformLocation("u_color"), 1.0f, 1.0f, 1.0f, 1.0f);
+    _glProgram->setUniformLocationWithMatrix4fv(_glProgram->getUniformLocation("u_cameraRot"), rotation.m, 1);
+    GLStateCache::bindTextureN(0, _texture->getName(), GL_TEXTURE_CUBE_MAP);
+    _glProgram->setUniformLocationWith1i(_glProgram->getUniformLocation("u_Env"), 0);
+
+    _stateBlock->bindNoRestore();
+
+    if (_vao) {
+        GLStateCache::bindVAO(_vao);
+    } else {
+        GLStateCache::bindVAO(0);
+        GLStateCache::enableVertexAttribs(kAttribBitPosition);
+        glBindBuffer(GL_ARRAY_BUFFER, _vertexBuffer);
+        glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, 3 * sizeof(float),
+                              nullptr);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _indexBuffer);
+    }
+    glDrawElements(GL_TRIANGLES, 36, GL_UNSIGNED_BYTE, nullptr);
+    if (_vao) {
+        GLStateCache::bindVAO(0);
+    } else {
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    }
+    if (Renderer* renderer = Director::getInstance()->getRenderer()) {
+        renderer->addDrawnBatches(1);
+        renderer->addDrawnVertices(8);
+    }
 }
 
 CameraBackgroundSkyBoxBrush* CameraBackgroundSkyBoxBrush::create() {
@@ -156,6 +232,17 @@ bool CameraBackgroundSkyBoxBrush::init() {
         _glProgram->release();
     }
     _glProgram = program;
+    if (!_stateBlock) {
+        _stateBlock = RenderState::StateBlock::create();
+        TS_FAIL_IF(!_stateBlock, false, "camera: no render-state block for the sky-box brush");
+        _stateBlock->retain();
+        _stateBlock->setDepthTest(true);
+        _stateBlock->setDepthWrite(true);
+        _stateBlock->setDepthFunction(GL_ALWAYS);
+        _stateBlock->setCullFace(true);
+        _stateBlock->setCullFaceSide(GL_BACK);
+        _stateBlock->setBlend(false);
+    }
     initBuffer();
     return true;
 }

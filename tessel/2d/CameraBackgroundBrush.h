@@ -6,13 +6,17 @@
 
 #include <cstdint>
 
+#include <string>
+
 #include "base/Ref.h"
+#include "renderer/RenderState.h"
 
 namespace tessel {
 
 class Camera;
 class CameraBackgroundDepthBrush;
 class GLProgram;
+class TextureCube;
 
 class CameraBackgroundBrush : public Ref {
 public:
@@ -99,11 +103,26 @@ public:
     /// A brush with its cube buffers built and no texture yet, autoreleased; null when init fails.
     /// Needs the GL context.
     static CameraBackgroundSkyBoxBrush* create();
+    /// A brush showing the cube of the six images (faces +X, -X, +Y, -Y, +Z, -Z) with linear filtering
+    /// and clamped edges, autoreleased; null (logged by the cube) when a face cannot be made into it.
+    /// Needs the GL context.
+    static CameraBackgroundSkyBoxBrush* create(const std::string& positiveX, const std::string& negativeX,
+                                               const std::string& positiveY, const std::string& negativeY,
+                                               const std::string& positiveZ, const std::string& negativeZ);
 
-    /// Deletes the buffers and the vertex array object.
+    /// Releases the cube, deletes the buffers and the vertex array object.
     ~CameraBackgroundSkyBoxBrush() override;
 
     BrushType getBrushType() const override { return BrushType::SKYBOX; }
+
+    /// Retains the new cube (may be null) and releases the old one.
+    void setTexture(TextureCube* texture);
+    TextureCube* getTexture() const { return _texture; }
+
+    /// Draws the cube turned with the camera (never moved) on the far plane, with depth test and
+    /// writes on, depth function GL_ALWAYS, back faces culled and blending off (recorded in the default
+    /// render-state block). Nothing without a cube. Needs the GL context; main thread.
+    void drawBackground(Camera* camera) override;
 
     /// Takes the "Shader3DSkybox" program and builds the buffers. False, logged, when the program is
     /// missing.
@@ -125,6 +144,8 @@ protected:
     GLuint _vao = 0;
     GLuint _vertexBuffer = 0;
     GLuint _indexBuffer = 0;
+    TextureCube* _texture = nullptr;                // retained
+    RenderState::StateBlock* _stateBlock = nullptr; // retained, made by init
 };
 
 } // namespace tessel

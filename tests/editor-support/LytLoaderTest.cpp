@@ -311,11 +311,11 @@ TEST_F(LytLoaderTest, LeavesOutANodeWithoutAReaderWithItsSubtree) {
     LytFileBuilder file;
     const auto grandChild = file.plainNode(named("grandchild"));
     const auto unknown =
-        file.node("Sprite3D", flatbuffers::Offset<void>(file.nodeOptions(named("unknown")).o), {grandChild});
+        file.node("Terrain", flatbuffers::Offset<void>(file.nodeOptions(named("unknown")).o), {grandChild});
     const auto sibling = file.plainNode(named("sibling"));
     Node* root = load(file.finish(file.plainNode(named("root"), {unknown, sibling})));
     ASSERT_NE(root, nullptr);
-    EXPECT_TRUE(logs.sawLineContaining("no Sprite3DReader"));
+    EXPECT_TRUE(logs.sawLineContaining("no TerrainReader"));
     ASSERT_EQ(root->getChildrenCount(), 1u);
     EXPECT_EQ(root->getChildren().at(0)->getName(), "sibling");
 

@@ -1,6 +1,7 @@
 #include "editor-support/mosaic/OptionsXml.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -21,8 +22,73 @@ int intOf(const char* text) {
     return text ? std::atoi(text) : 0;
 }
 
+namespace {
+
+bool isSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
+// from_chars reads the C locale's numbers and takes no leading '+'; atof takes one.
+const char* skipSign(const char* begin, const char* end) {
+    return begin != end && *begin == '+' && begin + 1 != end && *(begin + 1) != '-' ? begin + 1 : begin;
+}
+
+template <class T> bool parseWhole(const char* text, T* out) {
+    if (!text) {
+        return false;
+    }
+    const char* end = text + std::strlen(text);
+    while (text != end && isSpace(*text)) {
+        ++text;
+    }
+    while (end != text && isSpace(*(end - 1))) {
+        --end;
+    }
+    text = skipSign(text, end);
+    T value{};
+    const auto result = std::from_chars(text, end, value);
+    if (text == end || result.ec != std::errc() || result.ptr != end) {
+        return false;
+    }
+    *out = value;
+    return true;
+}
+
+} // namespace
+
 float floatOf(const char* text) {
-    return text ? static_cast<float>(std::atof(text)) : 0.0f;
+    if (!text) {
+        return 0.0f;
+    }
+    while (isSpace(*text)) {
+        ++text;
+    }
+    const char* end = text + std::strlen(text);
+    const char* begin = skipSign(text, end);
+    double value = 0.0;
+    // As atof: the longest number at the front counts, and text without one reads as 0.
+    if (std::from_chars(begin, end, value).ec != std::errc()) {
+        return 0.0f;
+    }
+    return static_cast<float>(value);
+}
+
+bool parseInt(const char* text, int* out) {
+    return parseWhole(text, out);
+}
+
+bool parseFloat(const char* text, float* out) {
+    return parseWhole(text, out);
+}
+
+int strictIntAttribute(const tinyxml2::XMLElement* element, const char* name, int fallback) {
+    int value = fallback;
+    return element && parseInt(element->Attribute(name), &value) ? value : fallback;
+}
+
+float strictFloatAttribute(const tinyxml2::XMLElement* element, const char* name, float fallback) {
+    float value = fallback;
+    return element && parseFloat(element->Attribute(name), &value) ? value : fallback;
 }
 
 int intAttribute(const tinyxml2::XMLElement* element, const char* name, int fallback) {

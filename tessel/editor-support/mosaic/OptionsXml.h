@@ -1,5 +1,6 @@
 // What the readers' XML writers share: the editor's text conventions (a boolean is exactly "True",
-// numbers read as atoi and atof read them) and the file references every widget table stores.
+// numbers read as atoi and atof read them in the C locale, whatever the process's locale) and the file
+// references every widget table stores.
 #pragma once
 
 #include <array>
@@ -22,8 +23,16 @@ namespace mosaic::xml {
 bool isTrue(const char* text);
 /// atoi's reading; 0 for a missing text.
 int intOf(const char* text);
-/// atof's reading; 0 for a missing text.
+/// atof's reading in the C locale (a "." is the decimal point whatever the process's locale); 0 for a
+/// missing text.
 float floatOf(const char* text);
+/// The whole text (spaces around it allowed) as a decimal integer or a float in the C locale; false,
+/// with *out untouched, when it is missing, empty, has anything else in it or is out of range.
+bool parseInt(const char* text, int* out);
+bool parseFloat(const char* text, float* out);
+/// The attribute through parseInt / parseFloat, or fallback when it is missing or malformed.
+int strictIntAttribute(const tinyxml2::XMLElement* element, const char* name, int fallback);
+float strictFloatAttribute(const tinyxml2::XMLElement* element, const char* name, float fallback);
 /// The attribute read as intOf / floatOf, or fallback when the element lacks it.
 int intAttribute(const tinyxml2::XMLElement* element, const char* name, int fallback);
 float floatAttribute(const tinyxml2::XMLElement* element, const char* name, float fallback);

@@ -1,0 +1,21 @@
+// Model and sky-box files named by layout tables: a layout comes from outside the program, so the names
+// it carries are kept to files under the resource roots.
+#pragma once
+
+#include <string>
+
+namespace mosaic {
+
+namespace lyt {
+struct ResourceReference;
+}
+
+/// The reference's path with "." and ".." applied, for the file utilities to find under their search
+/// paths. Empty for a null reference or an empty path, and empty with a log line naming `what` for an
+/// absolute path or one whose ".." climbs above the resource roots.
+std::string layoutResourcePath(const lyt::ResourceReference* reference, const char* what);
+
+/// layoutResourcePath when the file utilities find that file, else empty.
+std::string existingLayoutResource(const lyt::ResourceReference* reference, const char* what);
+
+} // namespace mosaic
