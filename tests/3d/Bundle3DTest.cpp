@@ -242,6 +242,44 @@ TEST_F(Bundle3DBinary, ReadsOnlyTheKeyValuesTheFlagsName) {
     }
 }
 
+TEST_F(Bundle3DBinary, ReadsATrackWhoseKeysNameDifferentValues) {
+    fx::Model model = fx::skinnedThreeBoneModel();
+    std::vector<fx::Key>& keys = model.clips[0].tracks[0].keys; // "hip"
+    keys.clear();
+    const bool flags[][3] = {
+        {true, false, true}, {false, true, false}, {false, false, false}, {true, true, true}};
+    for (size_t k = 0; k < std::size(flags); ++k) {
+        fx::Key key;
+        key.time = float(k) / 3.0f;
+        key.hasRotation = flags[k][0];
+        key.hasScale = flags[k][1];
+        key.hasTranslation = flags[k][2];
+        key.rotation = {0.0f, 0.0f, float(k), 1.0f};
+        key.scale = {2.0f + float(k), 1.0f, 1.0f};
+        key.translation = {0.0f, 0.0f, 10.0f + float(k)};
+        keys.push_back(key);
+    }
+    ASSERT_TRUE(_bundle.load(putT3b("mixed-keys.t3b", model, 0, 7)));
+    AnimationClipData walk;
+    ASSERT_TRUE(_bundle.loadAnimationData("walk", &walk));
+    const auto& rotations = walk.rotationKeys.at("hip");
+    const auto& scales = walk.scaleKeys.at("hip");
+    const auto& translations = walk.translationKeys.at("hip");
+    ASSERT_EQ(rotations.size(), 2u);
+    ASSERT_EQ(scales.size(), 2u);
+    ASSERT_EQ(translations.size(), 2u);
+    EXPECT_EQ(rotations[1].time, 1.0f);
+    EXPECT_EQ(rotations[1].value.z, 3.0f);
+    EXPECT_EQ(scales[0].time, 1.0f / 3.0f);
+    EXPECT_EQ(scales[0].value.x, 3.0f);
+    EXPECT_EQ(scales[1].value.x, 5.0f);
+    EXPECT_EQ(translations[0].value.z, 10.0f);
+    EXPECT_EQ(translations[1].value.z, 13.0f);
+    // The tracks after it are read from where its keys end.
+    EXPECT_EQ(walk.rotationKeys.at("spine").size(), 3u);
+    EXPECT_FLOAT_EQ(walk.rotationKeys.at("spine")[2].value.y, std::sin(0.5f));
+}
+
 TEST_F(Bundle3DBinary, ReadsMaterialsWithTheModelsFolderInFront) {
     ASSERT_TRUE(_bundle.load(putT3b("mat.t3b", fx::twoNodeModel(), 0, 7)));
     MaterialDatas materials;
