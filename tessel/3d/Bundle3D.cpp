@@ -276,14 +276,27 @@ bool Bundle3D::readIndices(const char* section, uint64_t vertexCount, std::vecto
         return fail(section, "%u indices cannot fit in the %lld bytes left", indexCount,
                     static_cast<long long>(_reader.bytesLeft()));
     }
-    outIndices->resize(indexCount);
-    if (indexCount > 0) {
-        _reader.read(outIndices->data(), 2, indexCount);
+    outIndices->clear();
+    if (indexCount == 0) {
+        return true;
     }
-    // The largest index first (a loop the compiler vectorises), the offending one only on failure.
-    const uint16_t largest =
-        outIndices->empty() ? 0 : *std::max_element(outIndices->begin(), outIndices->end());
-    if (!outIndices->empty() && largest >= vertexCount) {
+    // Copied a block at a time, the largest index of each block found while the block is in the cache (a
+    // loop the compiler vectorises): one pass over the bytes, and nothing filled with zeros first.
+    constexpr size_t kBlock = 1024;
+    const char* bytes = _reader.current();
+    outIndices->reserve(indexCount);
+    uint16_t largest = 0;
+    for (size_t done = 0; done < indexCount; done += kBlock) {
+        const StoredRun<uint16_t> first(bytes + 2 * done);
+        const size_t count = std::min<size_t>(kBlock, indexCount - done);
+        for (size_t i = 0; i < count; ++i) {
+            largest = std::max(largest, first[static_cast<std::ptrdiff_t>(i)]);
+        }
+        outIndices->insert(outIndices->end(), first, first.after(count));
+    }
+    _reader.seek(int64_t(indexCount) * 2, 1);
+    // The offending index is looked for only on failure.
+    if (largest >= vertexCount) {
         const auto past = std::find_if(outIndices->begin(), outIndices->end(),
                                        [vertexCount](uint16_t index) { return index >= vertexCount; });
         return fail(section, "index %u is past the %llu vertices", *past,
@@ -301,9 +314,9 @@ bool readVertexFloats(BundleReader* reader, MeshData* mesh, uint32_t* outCount) 
         *outCount = floatCount;
         return false;
     }
-    // One block copy: the stored floats may sit at any byte offset.
-    mesh->vertexFloats.resize(floatCount);
-    std::memcpy(mesh->vertexFloats.data(), reader->current(), size_t(floatCount) * 4);
+    // Built from the stored floats in one copy (they may sit at any byte offset), not zeroed first.
+    const StoredRun<float> first(reader->current());
+    mesh->vertexFloats.assign(first, first.after(floatCount));
     reader->seek(int64_t(floatCount) * 4, 1);
     *outCount = floatCount;
     return true;
