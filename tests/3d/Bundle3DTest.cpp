@@ -242,6 +242,31 @@ TEST_F(Bundle3DBinary, ReadsOnlyTheKeyValuesTheFlagsName) {
     }
 }
 
+TEST_F(Bundle3DBinary, ReadsLongIndexListsWholeAndChecksEveryIndex) {
+    const fx::Model model = fx::largeSkinnedModel(64 << 10);
+    const fx::Mesh& stored = model.meshes.at(0);
+    const std::vector<uint16_t>& indices = stored.parts.at(0).indices;
+    ASSERT_GT(indices.size(), 4000u); // several of the blocks the reader copies at a time
+    ASSERT_TRUE(_bundle.load(putT3b("long.t3b", model, 0, 7)));
+    MeshDatas meshes;
+    ASSERT_TRUE(_bundle.loadMeshDatas(&meshes));
+    EXPECT_EQ(meshes.meshDatas.at(0)->partIndices.at(0), indices);
+    EXPECT_EQ(meshes.meshDatas.at(0)->vertexFloats, stored.vertices);
+
+    const auto vertexCount = uint16_t(stored.vertices.size() / 13);
+    for (size_t at : {size_t(0), indices.size() / 2, indices.size() - 1}) {
+        SCOPED_TRACE(at);
+        fx::Model broken = model;
+        broken.meshes[0].parts[0].indices[at] = vertexCount;
+        const std::string name = "long-past-" + std::to_string(at) + ".t3b";
+        Bundle3D bundle;
+        ASSERT_TRUE(bundle.load(putT3b(name, broken, 0, 7)));
+        EXPECT_FALSE(bundle.loadMeshDatas(&meshes));
+        EXPECT_TRUE(meshes.meshDatas.empty());
+        EXPECT_TRUE(loggedWith(name, "index " + std::to_string(vertexCount) + " is past"));
+    }
+}
+
 TEST_F(Bundle3DBinary, ReadsATrackWhoseKeysNameDifferentValues) {
     fx::Model model = fx::skinnedThreeBoneModel();
     std::vector<fx::Key>& keys = model.clips[0].tracks[0].keys; // "hip"
