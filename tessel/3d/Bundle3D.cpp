@@ -280,8 +280,9 @@ bool Bundle3D::readIndices(const char* section, uint64_t vertexCount, std::vecto
     if (indexCount == 0) {
         return true;
     }
-    // Copied a block at a time, the largest index of each block found while the block is in the cache (a
-    // loop the compiler vectorises): one pass over the bytes, and nothing filled with zeros first.
+    // Copied a block at a time, the largest index of each block found while the block just copied is in
+    // the cache (a loop the compiler vectorises): one pass over the file's bytes, and nothing filled with
+    // zeros first.
     constexpr size_t kBlock = 1024;
     const char* bytes = _reader.current();
     outIndices->reserve(indexCount);
@@ -289,10 +290,11 @@ bool Bundle3D::readIndices(const char* section, uint64_t vertexCount, std::vecto
     for (size_t done = 0; done < indexCount; done += kBlock) {
         const StoredRun<uint16_t> first(bytes + 2 * done);
         const size_t count = std::min<size_t>(kBlock, indexCount - done);
-        for (size_t i = 0; i < count; ++i) {
-            largest = std::max(largest, first[static_cast<std::ptrdiff_t>(i)]);
-        }
         outIndices->insert(outIndices->end(), first, first.after(count));
+        const uint16_t* copied = outIndices->data() + done;
+        for (size_t i = 0; i < count; ++i) {
+            largest = std::max(largest, copied[i]);
+        }
     }
     _reader.seek(int64_t(indexCount) * 2, 1);
     // The offending index is looked for only on failure.
