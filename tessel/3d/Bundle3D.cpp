@@ -71,7 +71,7 @@ Bundle3D::~Bundle3D() {
 
 void Bundle3D::clear() {
     if (_binary) {
-        _binaryData = Data();
+        FileBuffer().swap(_binaryData); // frees the bytes, not only the size
         _reader.init(nullptr, 0);
         _references.clear();
     } else {
@@ -122,12 +122,11 @@ bool Bundle3D::load(const std::string& path) {
 }
 
 bool Bundle3D::readBinaryFile(const std::string& path) {
-    _binaryData = FileUtils::getInstance()->getDataFromFile(path);
-    if (_binaryData.getBytes() == nullptr || _binaryData.getSize() == 0) {
+    if (!FileUtils::getInstance()->getDataIntoBuffer(path, &_binaryData) || _binaryData.empty()) {
         clear();
         return fail("header", "the file is missing or empty");
     }
-    _reader.init(reinterpret_cast<const char*>(_binaryData.getBytes()), _binaryData.getSize());
+    _reader.init(_binaryData.data(), static_cast<int64_t>(_binaryData.size()));
 
     uint32_t magic = 0;
     if (!_reader.readValue(&magic) || magic != kMagic) {

@@ -377,6 +377,27 @@ TEST_F(Bundle3DBinary, RejectsBadHeaders) {
     EXPECT_FALSE(bundle.load("models/missing.t3b"));
 }
 
+// Shows the bytes the bundle keeps of the file it read.
+class HeldBytesBundle : public Bundle3D {
+public:
+    size_t heldBytes() const { return _binaryData.capacity(); }
+};
+
+TEST_F(Bundle3DBinary, AFailedLoadFreesTheBytesOfTheFileReadBefore) {
+    const std::string good = putT3b("held.t3b", fx::skinnedThreeBoneModel(), 0, 7);
+    const std::string rows[] = {putModel("held-bad.t3b", std::string("not a bundle")),
+                                "models/held-missing.t3b"};
+    for (const std::string& bad : rows) {
+        SCOPED_TRACE(bad);
+        HeldBytesBundle bundle;
+        ASSERT_TRUE(bundle.load(good));
+        EXPECT_GT(bundle.heldBytes(), 0u);
+        EXPECT_FALSE(bundle.load(bad));
+        EXPECT_EQ(bundle.heldBytes(), 0u);
+        EXPECT_TRUE(bundle.getLoadedPath().empty());
+    }
+}
+
 TEST_F(Bundle3DBinary, LoadsAHeaderWithoutReferencesAndFailsEverySection) {
     ASSERT_TRUE(
         _bundle.load(putModel("empty.T3B", std::vector<uint8_t>{'T', '3', 'B', 0, 0, 7, 0, 0, 0, 0})));
