@@ -203,9 +203,10 @@ bool Bundle3D::resolveTexturePath(const std::string& directory, const std::strin
         *outReason = "path '" + storedPath + "' climbs out of the resource folder";
         return false;
     }
+    // The folder test looks the writable folder up on disk: it runs only for a path that climbs.
     std::string normalized;
-    if (fileUtils->isAbsolutePath(directory) && !isInsideResourceRoots(directory) &&
-        !FileUtils::normalizeRelativePath(storedPath, &normalized)) {
+    if (fileUtils->isAbsolutePath(directory) && !FileUtils::normalizeRelativePath(storedPath, &normalized) &&
+        !isInsideResourceRoots(directory)) {
         *outReason = "path '" + storedPath + "' climbs out of the model's folder";
         return false;
     }
