@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 #include "ModelFileTest.h"
 #include "ModelFixture.h"
@@ -351,6 +352,33 @@ TEST_F(Bundle3DBinary, RefusesTexturePathsOutsideTheResourceFolders) {
     MaterialDatas materials;
     ASSERT_TRUE(_bundle.loadMaterials(&materials));
     EXPECT_EQ(materials.materials[0].textures[0].filename, "models/../shared/crate.png");
+}
+
+TEST_F(Bundle3DBinary, KeepsTheTexturesOfAModelOutsideTheResourceFoldersInItsOwnFolder) {
+    const std::string folder = _root + "elsewhere/";
+    std::filesystem::create_directories(folder);
+    struct Row {
+        const char* stored;
+        bool read;
+    };
+    const Row rows[] = {{"sub/crate.png", true}, {"a/../crate.png", true}, {"../crate.png", false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.stored);
+        fx::Model model = fx::unskinnedCube();
+        model.materials[0].textures[0].path = row.stored;
+        const std::vector<uint8_t> bytes = fx::writeT3b(model, 0, 7);
+        const std::string path = folder + "cube.t3b";
+        writeFile(path, std::string(bytes.begin(), bytes.end()));
+        Bundle3D bundle;
+        ASSERT_TRUE(bundle.load(path));
+        MaterialDatas materials;
+        EXPECT_EQ(bundle.loadMaterials(&materials), row.read);
+        if (row.read) {
+            EXPECT_EQ(materials.materials.at(0).textures.at(0).filename, folder + row.stored);
+        } else {
+            EXPECT_TRUE(loggedWith("cube.t3b", "climbs out of the model's folder"));
+        }
+    }
 }
 
 TEST_F(Bundle3DBinary, RejectsBadHeaders) {
