@@ -7,6 +7,7 @@
 #include <new>
 
 #include "3d/Bundle3DJsonState.h"
+#include "3d/StoredRun.h"
 #include "base/Log.h"
 #include "platform/FileUtils.h"
 
@@ -70,7 +71,7 @@ Bundle3D::~Bundle3D() {
 
 void Bundle3D::clear() {
     if (_binary) {
-        _binaryData = Data();
+        FileBuffer().swap(_binaryData); // frees the bytes, not only the size
         _reader.init(nullptr, 0);
         _references.clear();
     } else {
@@ -121,12 +122,11 @@ bool Bundle3D::load(const std::string& path) {
 }
 
 bool Bundle3D::readBinaryFile(const std::string& path) {
-    _binaryData = FileUtils::getInstance()->getDataFromFile(path);
-    if (_binaryData.getBytes() == nullptr || _binaryData.getSize() == 0) {
+    if (!FileUtils::getInstance()->getDataIntoBuffer(path, &_binaryData) || _binaryData.empty()) {
         clear();
         return fail("header", "the file is missing or empty");
     }
-    _reader.init(reinterpret_cast<const char*>(_binaryData.getBytes()), _binaryData.getSize());
+    _reader.init(_binaryData.data(), static_cast<int64_t>(_binaryData.size()));
 
     uint32_t magic = 0;
     if (!_reader.readValue(&magic) || magic != kMagic) {
@@ -203,9 +203,10 @@ bool Bundle3D::resolveTexturePath(const std::string& directory, const std::strin
         *outReason = "path '" + storedPath + "' climbs out of the resource folder";
         return false;
     }
+    // The folder test looks the writable folder up on disk: it runs only for a path that climbs.
     std::string normalized;
-    if (fileUtils->isAbsolutePath(directory) && !isInsideResourceRoots(directory) &&
-        !FileUtils::normalizeRelativePath(storedPath, &normalized)) {
+    if (fileUtils->isAbsolutePath(directory) && !FileUtils::normalizeRelativePath(storedPath, &normalized) &&
+        !isInsideResourceRoots(directory)) {
         *outReason = "path '" + storedPath + "' climbs out of the model's folder";
         return false;
     }
@@ -275,14 +276,29 @@ bool Bundle3D::readIndices(const char* section, uint64_t vertexCount, std::vecto
         return fail(section, "%u indices cannot fit in the %lld bytes left", indexCount,
                     static_cast<long long>(_reader.bytesLeft()));
     }
-    outIndices->resize(indexCount);
-    if (indexCount > 0) {
-        _reader.read(outIndices->data(), 2, indexCount);
+    outIndices->clear();
+    if (indexCount == 0) {
+        return true;
     }
-    // The largest index first (a loop the compiler vectorises), the offending one only on failure.
-    const uint16_t largest =
-        outIndices->empty() ? 0 : *std::max_element(outIndices->begin(), outIndices->end());
-    if (!outIndices->empty() && largest >= vertexCount) {
+    // Copied a block at a time, the largest index of each block found while the block just copied is in
+    // the cache (a loop the compiler vectorises): one pass over the file's bytes, and nothing filled with
+    // zeros first.
+    constexpr size_t kBlock = 1024;
+    const char* bytes = _reader.current();
+    outIndices->reserve(indexCount);
+    uint16_t largest = 0;
+    for (size_t done = 0; done < indexCount; done += kBlock) {
+        const StoredRun<uint16_t> first(bytes + 2 * done);
+        const size_t count = std::min<size_t>(kBlock, indexCount - done);
+        outIndices->insert(outIndices->end(), first, first.after(count));
+        const uint16_t* copied = outIndices->data() + done;
+        for (size_t i = 0; i < count; ++i) {
+            largest = std::max(largest, copied[i]);
+        }
+    }
+    _reader.seek(int64_t(indexCount) * 2, 1);
+    // The offending index is looked for only on failure.
+    if (largest >= vertexCount) {
         const auto past = std::find_if(outIndices->begin(), outIndices->end(),
                                        [vertexCount](uint16_t index) { return index >= vertexCount; });
         return fail(section, "index %u is past the %llu vertices", *past,
@@ -300,9 +316,9 @@ bool readVertexFloats(BundleReader* reader, MeshData* mesh, uint32_t* outCount) 
         *outCount = floatCount;
         return false;
     }
-    // One block copy: the stored floats may sit at any byte offset.
-    mesh->vertexFloats.resize(floatCount);
-    std::memcpy(mesh->vertexFloats.data(), reader->current(), size_t(floatCount) * 4);
+    // Built from the stored floats in one copy (they may sit at any byte offset), not zeroed first.
+    const StoredRun<float> first(reader->current());
+    mesh->vertexFloats.assign(first, first.after(floatCount));
     reader->seek(int64_t(floatCount) * 4, 1);
     *outCount = floatCount;
     return true;
@@ -606,6 +622,120 @@ bool Bundle3D::loadBinarySkin(SkinData* skinData) {
     return true;
 }
 
+namespace {
+
+// One track's stored keys: their bytes and how many values of each kind they hold; when every key has the
+// same flags (and so the same size), those flags and that size.
+struct KeyRun {
+    uint64_t bytes = 0;
+    uint64_t rotations = 0;
+    uint64_t scales = 0;
+    uint64_t translations = 0;
+    uint8_t sameFlags = 0;
+    uint64_t keyBytes = 0; // 0: the keys differ
+};
+
+// Floats a key stores for its flags: a rotation (4), a scale (3), a translation (3).
+constexpr uint8_t kKeyFloats[8] = {0, 4, 3, 7, 3, 7, 6, 10};
+
+// Bounds a track's keys before anything is copied, from the key count alone where every key has the same
+// size: always in the layouts that store every value, and in the usual track whose keys all carry the first
+// one's flags (checked without a bounds check a key, the loads independent of each other). Other tracks
+// are walked key by key. False when the keys run past the bytes left.
+bool measureKeys(const char* bytes, uint64_t left, uint32_t keyCount, bool allValues, KeyRun* outRun) {
+    const auto sameSize = [keyCount, outRun](uint8_t flags, uint64_t keyBytes) {
+        *outRun = {keyCount * keyBytes,
+                   keyCount * (flags & 1u),
+                   keyCount * ((flags >> 1) & 1u),
+                   keyCount * ((flags >> 2) & 1u),
+                   flags,
+                   keyBytes};
+        return true;
+    };
+    if (allValues) {
+        constexpr uint64_t kKeyBytes = 4 + 10 * 4;
+        return keyCount <= left / kKeyBytes && sameSize(0x7, kKeyBytes);
+    }
+    if (left < 5) {
+        return false;
+    }
+    const uint8_t firstFlags = static_cast<uint8_t>(bytes[4]) & 7;
+    const uint64_t keyBytes = 5 + 4 * uint64_t(kKeyFloats[firstFlags]);
+    if (keyCount <= left / keyBytes) {
+        bool sameFlags = true;
+        for (uint64_t k = 0; k < keyCount; ++k) {
+            sameFlags &= (static_cast<uint8_t>(bytes[k * keyBytes + 4]) & 7) == firstFlags;
+        }
+        if (sameFlags) {
+            return sameSize(firstFlags, keyBytes);
+        }
+    }
+    KeyRun run;
+    for (uint32_t k = 0; k < keyCount; ++k) {
+        if (left - run.bytes < 5) {
+            return false;
+        }
+        const auto flags = static_cast<uint8_t>(bytes[run.bytes + 4]);
+        run.bytes += 5 + 4 * uint64_t(kKeyFloats[flags & 7]);
+        if (run.bytes > left) {
+            return false;
+        }
+        run.rotations += flags & 1;
+        run.scales += (flags >> 1) & 1;
+        run.translations += (flags >> 2) & 1;
+    }
+    *outRun = run;
+    return true;
+}
+
+// Appends the measured keys to the three lists: each list built in one pass from the bytes when the keys
+// have one size, else key by key.
+void appendKeys(const char* bytes, uint32_t keyCount, bool allValues, const KeyRun& run,
+                std::vector<QuatKeyFrame>* rotations, std::vector<Vec3KeyFrame>* scales,
+                std::vector<Vec3KeyFrame>* translations) {
+    size_t valueOffset = allValues ? 4 : 5;
+    if (run.keyBytes != 0) {
+        if (run.sameFlags & 1) {
+            const StoredRun<QuatKeyFrame> first(bytes, run.keyBytes, valueOffset);
+            rotations->insert(rotations->end(), first, first.after(keyCount));
+            valueOffset += 16;
+        }
+        if (run.sameFlags & 2) {
+            const StoredRun<Vec3KeyFrame> first(bytes, run.keyBytes, valueOffset);
+            scales->insert(scales->end(), first, first.after(keyCount));
+            valueOffset += 12;
+        }
+        if (run.sameFlags & 4) {
+            const StoredRun<Vec3KeyFrame> first(bytes, run.keyBytes, valueOffset);
+            translations->insert(translations->end(), first, first.after(keyCount));
+        }
+        return;
+    }
+    rotations->reserve(rotations->size() + run.rotations);
+    scales->reserve(scales->size() + run.scales);
+    translations->reserve(translations->size() + run.translations);
+    const char* key = bytes;
+    for (uint32_t k = 0; k < keyCount; ++k) {
+        const uint8_t flags = static_cast<uint8_t>(key[4]);
+        if (flags & 1) {
+            rotations->push_back(storedValue<QuatKeyFrame>(key, valueOffset));
+            valueOffset += 16;
+        }
+        if (flags & 2) {
+            scales->push_back(storedValue<Vec3KeyFrame>(key, valueOffset));
+            valueOffset += 12;
+        }
+        if (flags & 4) {
+            translations->push_back(storedValue<Vec3KeyFrame>(key, valueOffset));
+            valueOffset += 12;
+        }
+        key += valueOffset;
+        valueOffset = 5;
+    }
+}
+
+} // namespace
+
 bool Bundle3D::readBinaryClip(AnimationClipData* animationData, std::string* outClipName) {
     const char* section = "animation section";
     std::string& clipName = *outClipName;
@@ -633,40 +763,16 @@ bool Bundle3D::readBinaryClip(AnimationClipData* animationData, std::string* out
         auto& rotations = animationData->rotationKeys[boneName];
         auto& scales = animationData->scaleKeys[boneName];
         auto& translations = animationData->translationKeys[boneName];
-        rotations.reserve(rotations.size() + keyCount);
-        scales.reserve(scales.size() + keyCount);
-        translations.reserve(translations.size() + keyCount);
-        for (uint32_t k = 0; k < keyCount; ++k) {
-            float time = 0.0f;
-            uint8_t flags = 0x7;
-            if (!_reader.readValue(&time) || (!allValues && !_reader.readValue(&flags))) {
-                return fail(section, "clip '%s': a key of '%s' is cut short", clipName.c_str(),
-                            boneName.c_str());
-            }
-            float values[10];
-            const int floatCount = ((flags & 1) ? 4 : 0) + ((flags & 2) ? 3 : 0) + ((flags & 4) ? 3 : 0);
-            if (_reader.bytesLeft() < floatCount * 4) {
-                return fail(section, "clip '%s': a key of '%s' is cut short", clipName.c_str(),
-                            boneName.c_str());
-            }
-            if (floatCount > 0) {
-                // Checked above: the key's floats are all there.
-                std::memcpy(values, _reader.current(), size_t(floatCount) * 4);
-                _reader.seek(floatCount * 4, 1);
-            }
-            const float* next = values;
-            if (flags & 1) {
-                rotations.push_back({time, Quaternion(next[0], next[1], next[2], next[3])});
-                next += 4;
-            }
-            if (flags & 2) {
-                scales.push_back({time, Vec3(next[0], next[1], next[2])});
-                next += 3;
-            }
-            if (flags & 4) {
-                translations.push_back({time, Vec3(next[0], next[1], next[2])});
-            }
+        if (keyCount == 0) {
+            continue;
         }
+        const char* bytes = _reader.current();
+        KeyRun run;
+        if (!measureKeys(bytes, uint64_t(_reader.bytesLeft()), keyCount, allValues, &run)) {
+            return fail(section, "clip '%s': a key of '%s' is cut short", clipName.c_str(), boneName.c_str());
+        }
+        appendKeys(bytes, keyCount, allValues, run, &rotations, &scales, &translations);
+        _reader.seek(int64_t(run.bytes), 1);
     }
     return true;
 }

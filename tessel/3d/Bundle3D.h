@@ -17,6 +17,7 @@
 #include "3d/SkinData.h"
 #include "base/Data.h"
 #include "math/AABB.h"
+#include "platform/FileBuffer.h"
 
 namespace tessel {
 
@@ -144,7 +145,8 @@ protected:
     std::string _loadedPath;
     std::string _version;
     std::unique_ptr<JsonState> _json;
-    Data _binaryData;
+    /// The whole binary file, read straight into the bundle's own buffer.
+    FileBuffer _binaryData;
     BundleReader _reader;
     std::vector<BundleReference> _references;
     bool _binary = false;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 #include "ModelFileTest.h"
 #include "ModelFixture.h"
@@ -242,6 +243,69 @@ TEST_F(Bundle3DBinary, ReadsOnlyTheKeyValuesTheFlagsName) {
     }
 }
 
+TEST_F(Bundle3DBinary, ReadsLongIndexListsWholeAndChecksEveryIndex) {
+    const fx::Model model = fx::largeSkinnedModel(64 << 10);
+    const fx::Mesh& stored = model.meshes.at(0);
+    const std::vector<uint16_t>& indices = stored.parts.at(0).indices;
+    ASSERT_GT(indices.size(), 4000u); // several of the blocks the reader copies at a time
+    ASSERT_TRUE(_bundle.load(putT3b("long.t3b", model, 0, 7)));
+    MeshDatas meshes;
+    ASSERT_TRUE(_bundle.loadMeshDatas(&meshes));
+    EXPECT_EQ(meshes.meshDatas.at(0)->partIndices.at(0), indices);
+    EXPECT_EQ(meshes.meshDatas.at(0)->vertexFloats, stored.vertices);
+
+    const auto vertexCount = uint16_t(stored.vertices.size() / 13);
+    for (size_t at : {size_t(0), indices.size() / 2, indices.size() - 1}) {
+        SCOPED_TRACE(at);
+        fx::Model broken = model;
+        broken.meshes[0].parts[0].indices[at] = vertexCount;
+        const std::string name = "long-past-" + std::to_string(at) + ".t3b";
+        Bundle3D bundle;
+        ASSERT_TRUE(bundle.load(putT3b(name, broken, 0, 7)));
+        EXPECT_FALSE(bundle.loadMeshDatas(&meshes));
+        EXPECT_TRUE(meshes.meshDatas.empty());
+        EXPECT_TRUE(loggedWith(name, "index " + std::to_string(vertexCount) + " is past"));
+    }
+}
+
+TEST_F(Bundle3DBinary, ReadsATrackWhoseKeysNameDifferentValues) {
+    fx::Model model = fx::skinnedThreeBoneModel();
+    std::vector<fx::Key>& keys = model.clips[0].tracks[0].keys; // "hip"
+    keys.clear();
+    const bool flags[][3] = {
+        {true, false, true}, {false, true, false}, {false, false, false}, {true, true, true}};
+    for (size_t k = 0; k < std::size(flags); ++k) {
+        fx::Key key;
+        key.time = float(k) / 3.0f;
+        key.hasRotation = flags[k][0];
+        key.hasScale = flags[k][1];
+        key.hasTranslation = flags[k][2];
+        key.rotation = {0.0f, 0.0f, float(k), 1.0f};
+        key.scale = {2.0f + float(k), 1.0f, 1.0f};
+        key.translation = {0.0f, 0.0f, 10.0f + float(k)};
+        keys.push_back(key);
+    }
+    ASSERT_TRUE(_bundle.load(putT3b("mixed-keys.t3b", model, 0, 7)));
+    AnimationClipData walk;
+    ASSERT_TRUE(_bundle.loadAnimationData("walk", &walk));
+    const auto& rotations = walk.rotationKeys.at("hip");
+    const auto& scales = walk.scaleKeys.at("hip");
+    const auto& translations = walk.translationKeys.at("hip");
+    ASSERT_EQ(rotations.size(), 2u);
+    ASSERT_EQ(scales.size(), 2u);
+    ASSERT_EQ(translations.size(), 2u);
+    EXPECT_EQ(rotations[1].time, 1.0f);
+    EXPECT_EQ(rotations[1].value.z, 3.0f);
+    EXPECT_EQ(scales[0].time, 1.0f / 3.0f);
+    EXPECT_EQ(scales[0].value.x, 3.0f);
+    EXPECT_EQ(scales[1].value.x, 5.0f);
+    EXPECT_EQ(translations[0].value.z, 10.0f);
+    EXPECT_EQ(translations[1].value.z, 13.0f);
+    // The tracks after it are read from where its keys end.
+    EXPECT_EQ(walk.rotationKeys.at("spine").size(), 3u);
+    EXPECT_FLOAT_EQ(walk.rotationKeys.at("spine")[2].value.y, std::sin(0.5f));
+}
+
 TEST_F(Bundle3DBinary, ReadsMaterialsWithTheModelsFolderInFront) {
     ASSERT_TRUE(_bundle.load(putT3b("mat.t3b", fx::twoNodeModel(), 0, 7)));
     MaterialDatas materials;
@@ -290,6 +354,33 @@ TEST_F(Bundle3DBinary, RefusesTexturePathsOutsideTheResourceFolders) {
     EXPECT_EQ(materials.materials[0].textures[0].filename, "models/../shared/crate.png");
 }
 
+TEST_F(Bundle3DBinary, KeepsTheTexturesOfAModelOutsideTheResourceFoldersInItsOwnFolder) {
+    const std::string folder = _root + "elsewhere/";
+    std::filesystem::create_directories(folder);
+    struct Row {
+        const char* stored;
+        bool read;
+    };
+    const Row rows[] = {{"sub/crate.png", true}, {"a/../crate.png", true}, {"../crate.png", false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.stored);
+        fx::Model model = fx::unskinnedCube();
+        model.materials[0].textures[0].path = row.stored;
+        const std::vector<uint8_t> bytes = fx::writeT3b(model, 0, 7);
+        const std::string path = folder + "cube.t3b";
+        writeFile(path, std::string(bytes.begin(), bytes.end()));
+        Bundle3D bundle;
+        ASSERT_TRUE(bundle.load(path));
+        MaterialDatas materials;
+        EXPECT_EQ(bundle.loadMaterials(&materials), row.read);
+        if (row.read) {
+            EXPECT_EQ(materials.materials.at(0).textures.at(0).filename, folder + row.stored);
+        } else {
+            EXPECT_TRUE(loggedWith("cube.t3b", "climbs out of the model's folder"));
+        }
+    }
+}
+
 TEST_F(Bundle3DBinary, RejectsBadHeaders) {
     const fx::Model cube = fx::unskinnedCube();
     const std::pair<const char*, std::vector<uint8_t>> rows[] = {
@@ -312,6 +403,27 @@ TEST_F(Bundle3DBinary, RejectsBadHeaders) {
     EXPECT_FALSE(bundle.load(putModel("cube.obj", std::string("v 0 0 0\n"))));
     EXPECT_FALSE(bundle.load(""));
     EXPECT_FALSE(bundle.load("models/missing.t3b"));
+}
+
+// Shows the bytes the bundle keeps of the file it read.
+class HeldBytesBundle : public Bundle3D {
+public:
+    size_t heldBytes() const { return _binaryData.capacity(); }
+};
+
+TEST_F(Bundle3DBinary, AFailedLoadFreesTheBytesOfTheFileReadBefore) {
+    const std::string good = putT3b("held.t3b", fx::skinnedThreeBoneModel(), 0, 7);
+    const std::string rows[] = {putModel("held-bad.t3b", std::string("not a bundle")),
+                                "models/held-missing.t3b"};
+    for (const std::string& bad : rows) {
+        SCOPED_TRACE(bad);
+        HeldBytesBundle bundle;
+        ASSERT_TRUE(bundle.load(good));
+        EXPECT_GT(bundle.heldBytes(), 0u);
+        EXPECT_FALSE(bundle.load(bad));
+        EXPECT_EQ(bundle.heldBytes(), 0u);
+        EXPECT_TRUE(bundle.getLoadedPath().empty());
+    }
 }
 
 TEST_F(Bundle3DBinary, LoadsAHeaderWithoutReferencesAndFailsEverySection) {
