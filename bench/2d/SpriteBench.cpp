@@ -13,7 +13,9 @@
 //              including glFinish;
 //   frame_ms:  the whole frame, glClear to glFinish (also the manual time of the iteration);
 //   engine_ns_per_sprite: engine_ms per sprite;
-//   engine_min_ms, frame_min_ms: the fastest frame of each, steadier than the medians on a busy machine.
+//   engine_min_ms, frame_min_ms: the fastest frame of each, steadier than the medians on a busy machine;
+//   engine_cpu_ms: the main thread's CPU time over engine_ms: where it falls short of engine_ms, the
+//              submission waited (on the rasteriser's threads, or on the machine's other work).
 // The "tiny" cases shrink every sprite to 1 x 1 point, which takes the rasteriser's fill cost out.
 // The scene runs with the renderer's batches written through mapped GL buffers (mapped:1, as built) and
 // through its own arrays uploaded once per batch (mapped:0), to compare the two on this driver.
@@ -21,6 +23,7 @@
 // (low as built, medium, high), to see what precision costs the rasteriser in fill.
 #include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -171,6 +174,13 @@ double msSince(Clock::time_point start, Clock::time_point end) {
     return std::chrono::duration<double, std::milli>(end - start).count();
 }
 
+// The calling thread's CPU time in milliseconds.
+double threadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
 // A hash of the surface, so that the scene and its floor can be seen to draw the same picture.
 double surfaceHash() {
     std::vector<unsigned char> pixels(size_t(kWidth) * kHeight * 4);
@@ -184,11 +194,12 @@ double surfaceHash() {
 }
 
 void report(benchmark::State& state, int count, const std::vector<double>& engine,
-            const std::vector<double>& frame, double draws) {
+            const std::vector<double>& engineCpu, const std::vector<double>& frame, double draws) {
     state.counters["surface_hash"] = surfaceHash();
     const double engineMs = median(engine);
     state.counters["engine_ms"] = engineMs;
     state.counters["frame_ms"] = median(frame);
+    state.counters["engine_cpu_ms"] = median(engineCpu);
     state.counters["engine_ns_per_sprite"] = engineMs * 1e6 / count;
     // The fastest frames too: on a shared machine they move less with the load than the medians do.
     state.counters["engine_min_ms"] = engine.empty() ? 0.0 : *std::min_element(engine.begin(), engine.end());
@@ -224,11 +235,13 @@ void BM_SpriteScene(benchmark::State& state) {
     PoolManager::getInstance()->getCurrentPool()->clear();
 
     std::vector<double> engine;
+    std::vector<double> engineCpu;
     std::vector<double> frame;
     std::vector<double> moveTimes;
     std::vector<double> sceneTimes;
     auto runFrame = [&] {
         const Clock::time_point start = Clock::now();
+        const double cpuStart = threadCpuMs();
         for (size_t i = 0; i < sprites.size(); ++i) {
             motion.step(i);
             sprites[i]->setPositionXY(motion.x[i], motion.y[i]);
@@ -236,6 +249,7 @@ void BM_SpriteScene(benchmark::State& state) {
         const Clock::time_point moved = Clock::now();
         director->mainLoop();
         const Clock::time_point submitted = Clock::now();
+        engineCpu.push_back(threadCpuMs() - cpuStart);
         moveTimes.push_back(msSince(start, moved));
         sceneTimes.push_back(msSince(moved, submitted));
         glFinish();
@@ -245,13 +259,16 @@ void BM_SpriteScene(benchmark::State& state) {
     for (int i = 0; i < kWarmUpFrames; ++i) {
         runFrame();
     }
+    engineCpu.clear();
+    moveTimes.clear();
+    sceneTimes.clear();
     for (auto _ : state) {
         const auto [engineMs, frameMs] = runFrame();
         engine.push_back(engineMs);
         frame.push_back(frameMs);
         state.SetIterationTime(frameMs / 1e3);
     }
-    report(state, count, engine, frame, double(renderer->getDrawnBatches()));
+    report(state, count, engine, engineCpu, frame, double(renderer->getDrawnBatches()));
     // Where the engine's time goes: the moves (setters), and the director's frame (clear, visit with
     // transforms, culling and queuing, then the renderer's sort, batching, vertex transform and copy, GL
     // submission).
@@ -302,9 +319,11 @@ void runFloor(benchmark::State& state, World* w, GLProgram* program) {
     double draws = 0;
 
     std::vector<double> engine;
+    std::vector<double> engineCpu;
     std::vector<double> frame;
     auto runFrame = [&] {
         const Clock::time_point start = Clock::now();
+        const double cpuStart = threadCpuMs();
         glDepthMask(GL_TRUE);
         glClearColor(clearColor.r, clearColor.g, clearColor.b, clearColor.a);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -349,6 +368,7 @@ void runFloor(benchmark::State& state, World* w, GLProgram* program) {
             ++draws;
         }
         const Clock::time_point submitted = Clock::now();
+        engineCpu.push_back(threadCpuMs() - cpuStart);
         glFinish();
         const Clock::time_point end = Clock::now();
         return std::pair{msSince(start, submitted), msSince(start, end)};
@@ -356,13 +376,14 @@ void runFloor(benchmark::State& state, World* w, GLProgram* program) {
     for (int i = 0; i < kWarmUpFrames; ++i) {
         runFrame();
     }
+    engineCpu.clear();
     for (auto _ : state) {
         const auto [engineMs, frameMs] = runFrame();
         engine.push_back(engineMs);
         frame.push_back(frameMs);
         state.SetIterationTime(frameMs / 1e3);
     }
-    report(state, count, engine, frame, draws);
+    report(state, count, engine, engineCpu, frame, draws);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     glDeleteBuffers(2, buffers);

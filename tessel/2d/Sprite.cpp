@@ -102,7 +102,8 @@ Sprite::Sprite() {
     _drawReadsModelViewStack = false;
     const auto* self = reinterpret_cast<const char*>(this);
     const auto* first = reinterpret_cast<const char*>(&_batchNode);
-    const auto* end = reinterpret_cast<const char*>(&_trianglesCommand + 1);
+    // Through the quad: queueing the command moves its vertices into the renderer's frame array.
+    const auto* end = reinterpret_cast<const char*>(&_quad + 1);
     _drawFieldsOffset = uint16_t(first - self);
     _drawFieldsBytes = uint16_t(end - first);
 }

@@ -215,9 +215,9 @@ protected:
     // Grouped by use rather than by meaning. The dirty marks, the culling result and the cull bounds
     // live in the node's first lines (Node's _dirty, _recursiveDirty, _insideBounds, _cullBounds). Then
     // what a self-rendered sprite's draw reads every frame (through the polygon record), then the command
-    // and right after it the quad, which the renderer reads together (one run of lines per sprite), then
+    // and right after it the quad, which queueing reads together (one run of lines per sprite), then
     // what only texture-rectangle changes and the batch path touch. The draw's run, _batchNode through
-    // _trianglesCommand, is what the parent's visit fetches ahead.
+    // _quad, is what the parent's visit fetches ahead.
     SpriteBatchNode* _batchNode = nullptr;
     bool _shouldBeHidden = false;
     bool _opacityModifyRGB = false;

@@ -66,12 +66,12 @@ bool BatchVertexStream::close(int64_t count) {
     return false;
 }
 
-void BatchVertexStream::upload(int64_t count) {
+void BatchVertexStream::upload(const TexturedVertex* vertices, int64_t count) {
     // Orphaned at the full capacity, so a later batch can map the whole store again.
     TS_GL_CHECK(glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(sizeof(TexturedVertex)) * GLsizeiptr(_capacity),
                              nullptr, GL_DYNAMIC_DRAW));
     TS_GL_CHECK(glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(sizeof(TexturedVertex)) * GLsizeiptr(count),
-                                _own.get()));
+                                vertices));
 }
 
 void BatchVertexStream::discard() {

@@ -42,7 +42,9 @@ public:
     /// caller writes the vertices again into ownVertices() and calls upload(count).
     bool close(int64_t count);
     /// With the buffer bound: orphans its store and uploads the first `count` vertices of the own array.
-    void upload(int64_t count);
+    void upload(int64_t count) { upload(_own.get(), count); }
+    /// The same from `vertices`, any array of at least `count` vertices (at most the capacity).
+    void upload(const TexturedVertex* vertices, int64_t count);
     /// Closes the batch without drawing it (an open mapping is given up).
     void discard();
 

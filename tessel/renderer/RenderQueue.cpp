@@ -17,6 +17,14 @@ bool compareRenderCommand3D(const RenderCommand* a, const RenderCommand* b) {
 }
 
 void RenderQueue::push_back(RenderCommand* command) {
+    Entry entry;
+    entry.command = command;
+    entry.type = command->getType();
+    push_back(entry);
+}
+
+void RenderQueue::push_back(const Entry& entry) {
+    const RenderCommand* command = entry.command;
     const float z = command->getGlobalOrder();
     Group group;
     if (z < 0.0f) {
@@ -30,16 +38,20 @@ void RenderQueue::push_back(RenderCommand* command) {
     } else {
         group = Group::Opaque3D;
     }
-    _commands[int(group)].push_back(command);
+    _commands[int(group)].push_back(entry);
 }
 
 void RenderQueue::sort() {
+    auto byOrder = [](const Entry& a, const Entry& b) { return compareRenderCommand(a.command, b.command); };
+    auto byDepth = [](const Entry& a, const Entry& b) {
+        return compareRenderCommand3D(a.command, b.command);
+    };
     auto& transparent = _commands[int(Group::Transparent3D)];
-    std::sort(transparent.begin(), transparent.end(), compareRenderCommand3D);
+    std::sort(transparent.begin(), transparent.end(), byDepth);
     auto& negative = _commands[int(Group::NegativeOrder)];
-    std::sort(negative.begin(), negative.end(), compareRenderCommand);
+    std::sort(negative.begin(), negative.end(), byOrder);
     auto& positive = _commands[int(Group::PositiveOrder)];
-    std::sort(positive.begin(), positive.end(), compareRenderCommand);
+    std::sort(positive.begin(), positive.end(), byOrder);
 }
 
 void RenderQueue::clear() {

@@ -1,19 +1,41 @@
 // One queue of render commands, split by where they fall in the frame: global order below 0, 3D opaque,
-// 3D transparent, 2D at order 0, above 0. It also saves the GL flags it found when visited, so drawing
-// it leaves culling and depth as they were.
+// 3D transparent, 2D at order 0, above 0. Each entry carries what the renderer's batching reads, taken
+// when the command was queued, so drawing walks these compact records rather than the commands inside
+// their nodes. It also saves the GL flags it found when visited, so drawing it leaves culling and depth
+// as they were.
 #pragma once
 
 #include <GLES2/gl2.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
+
+#include "renderer/RenderCommand.h"
 
 namespace tessel {
 
-class RenderCommand;
-
 class RenderQueue {
 public:
+    /// A queued command. For quad and triangles commands, where their vertices (already moved by their
+    /// model-view) start in the renderer's frame vertex array, how many there are, and the batching
+    /// facts of the command as it was when queued: a command queued twice in one frame draws each time
+    /// as it was then.
+    struct Entry {
+        RenderCommand* command = nullptr;
+        /// -1: nothing in the frame vertex array (other types, or nothing to draw).
+        int64_t firstVertex = -1;
+        /// Vertices of the command (four per quad); only the first 65,536 of a larger triangles command
+        /// are in the frame array, as 16-bit indices reach no further.
+        int64_t vertexCount = 0;
+        int64_t indexCount = 0;
+        uint32_t materialId = 0;
+        RenderCommand::Type type = RenderCommand::Type::Unknown;
+        bool skipBatching = false;
+        /// A triangles command of one quad in the quad batch's index pattern (0 1 2 3 2 1).
+        bool quadPattern = false;
+    };
+
     /// The five lists, in the order they are drawn.
     enum class Group : int {
         NegativeOrder = 0,
@@ -27,6 +49,8 @@ public:
     /// Order below 0 or above 0 by sign; otherwise (0, or not a number) 2D, 3D transparent or 3D opaque.
     /// Within a list, commands keep the order they came in until sort(). Not owned.
     void push_back(RenderCommand* command);
+    /// The same for an entry the renderer filled in.
+    void push_back(const Entry& entry);
 
     /// Transparent 3D far to near (greater depth first); negative and positive lists by global order,
     /// smallest first. The other lists keep the scene-graph order. Not stable.
@@ -35,7 +59,7 @@ public:
     /// Empties the five lists; their storage stays for the next frame.
     void clear();
 
-    const std::vector<RenderCommand*>& getSubQueue(Group group) const { return _commands[int(group)]; }
+    const std::vector<Entry>& getSubQueue(Group group) const { return _commands[int(group)]; }
     size_t getSubQueueSize(Group group) const { return _commands[int(group)].size(); }
     /// Commands in all five lists.
     size_t size() const;
@@ -50,7 +74,7 @@ public:
     void setVisiting(bool isVisiting) { _isVisiting = isVisiting; }
 
 private:
-    std::vector<RenderCommand*> _commands[int(Group::Count)];
+    std::vector<Entry> _commands[int(Group::Count)];
     bool _isCullEnabled = false;
     bool _isDepthEnabled = false;
     GLboolean _isDepthWrite = GL_FALSE;

@@ -95,36 +95,6 @@ bool isQuadPattern(const TrianglesCommand* command) {
     return i[0] == 0 && i[1] == 1 && i[2] == 2 && i[3] == 3 && i[4] == 2 && i[5] == 1;
 }
 
-// Commands this far ahead of the one drawn have their object, then their vertices, fetched into the
-// cache: the commands live inside their nodes, scattered over the heap, and the batching loop would
-// otherwise wait on memory for nearly every one.
-constexpr size_t kPrefetchCommandDistance = 8;
-constexpr size_t kPrefetchVertexDistance = 4;
-
-void prefetchCommand(const RenderCommand* command) {
-    const auto* bytes = reinterpret_cast<const char*>(command);
-    __builtin_prefetch(bytes);
-    __builtin_prefetch(bytes + 64);
-    __builtin_prefetch(bytes + 128);
-}
-
-void prefetchVertices(const RenderCommand* command) {
-    const TexturedVertex* vertices = nullptr;
-    if (command->getType() == RenderCommand::Type::Triangles) {
-        vertices = static_cast<const TrianglesCommand*>(command)->getVertices();
-    } else if (command->getType() == RenderCommand::Type::Quad) {
-        const TexturedQuad* quads = static_cast<const QuadCommand*>(command)->getQuads();
-        vertices = quads != nullptr ? &quads->tl : nullptr;
-    }
-    if (vertices != nullptr) {
-        // A sprite's quad: 96 bytes, at most three lines.
-        const auto* bytes = reinterpret_cast<const char*>(vertices);
-        __builtin_prefetch(bytes);
-        __builtin_prefetch(bytes + 64);
-        __builtin_prefetch(bytes + 95);
-    }
-}
-
 // Draws a batch's indices as runs of one material: one draw call each time the material changes (id 0
 // never batches). `indexCountOf` gives an entry's indices; `afterMaterial` runs after a material is
 // applied.
@@ -188,6 +158,7 @@ Renderer::~Renderer() {
 }
 
 void Renderer::initGLView() {
+    _frameVertices.resize(size_t(kVertexCapacity));
     for (int k = 0; k < kQuadCapacity; ++k) {
         uint16_t* index = &_quadIndices[size_t(k) * 6];
         const auto first = uint16_t(k * 4);
@@ -278,7 +249,59 @@ void Renderer::addCommand(RenderCommand* command, int renderQueueId) {
     // A bad id would index past the queues: refuse it in every build.
     TS_FAIL_IF(renderQueueId < 0 || size_t(renderQueueId) >= _renderQueues.size(), ,
                "renderer: command for render queue %d, there are %zu", renderQueueId, _renderQueues.size());
-    _renderQueues[size_t(renderQueueId)].push_back(command);
+    RenderQueue::Entry entry;
+    entry.command = command;
+    entry.type = command->getType();
+    if (entry.type == RenderCommand::Type::Quad || entry.type == RenderCommand::Type::Triangles) {
+        queueVertices(&entry);
+    }
+    _renderQueues[size_t(renderQueueId)].push_back(entry);
+}
+
+void Renderer::queueVertices(RenderQueue::Entry* entry) {
+    const TexturedVertex* source = nullptr;
+    const Mat4* modelView = nullptr;
+    int64_t written = 0;
+    if (entry->type == RenderCommand::Type::Quad) {
+        const auto* command = static_cast<const QuadCommand*>(entry->command);
+        if (command->getQuadCount() <= 0 || command->getQuads() == nullptr) {
+            return;
+        }
+        entry->vertexCount = command->getQuadCount() * 4;
+        entry->indexCount = command->getQuadCount() * 6;
+        entry->materialId = command->getMaterialID();
+        entry->skipBatching = command->isSkipBatching();
+        source = &command->getQuads()->tl;
+        modelView = &command->getModelView();
+        written = entry->vertexCount;
+    } else {
+        const auto* command = static_cast<const TrianglesCommand*>(entry->command);
+        if (command->getVertexCount() <= 0 || command->getIndexCount() <= 0 ||
+            command->getVertices() == nullptr || command->getIndices() == nullptr) {
+            return;
+        }
+        entry->vertexCount = command->getVertexCount();
+        entry->indexCount = command->getIndexCount();
+        entry->materialId = command->getMaterialID();
+        entry->skipBatching = command->isSkipBatching();
+        entry->quadPattern = isQuadPattern(command);
+        source = command->getVertices();
+        modelView = &command->getModelView();
+        // 16-bit indices reach no further, so a larger command draws no more of its vertices.
+        written = std::min<int64_t>(entry->vertexCount, kVertexCapacity);
+    }
+    entry->firstVertex = _frameVertexCount;
+    copyTransformed(source, written, *modelView, growFrameVertices(written));
+}
+
+TexturedVertex* Renderer::growFrameVertices(int64_t count) {
+    const auto needed = size_t(_frameVertexCount + count);
+    if (needed > _frameVertices.size()) {
+        _frameVertices.resize(std::max(needed, _frameVertices.size() * 2));
+    }
+    TexturedVertex* at = _frameVertices.data() + _frameVertexCount;
+    _frameVertexCount += count;
+    return at;
 }
 
 void Renderer::pushGroup(int renderQueueId) {
@@ -312,6 +335,7 @@ void Renderer::clean() {
     for (RenderQueue& queue : _renderQueues) {
         queue.clear();
     }
+    _frameVertexCount = 0;
     _batchedCommands.clear();
     _batchQuadCommands.clear();
     _triangleVertices.discard();
@@ -402,17 +426,22 @@ void Renderer::visitRenderQueue(int renderQueueId) {
     RenderState::StateBlock* mirror = RenderState::getDefaultStateBlock();
 
     auto processList = [&](Group group) {
-        // By index: the list is not to grow during render, but a misbehaving command must not leave us
-        // walking freed storage.
-        const std::vector<RenderCommand*>& list = queue.getSubQueue(group);
+        // By index and by value: the list is not to grow during render, but a misbehaving command must
+        // not leave us walking freed storage.
+        const std::vector<RenderQueue::Entry>& list = queue.getSubQueue(group);
         for (size_t i = 0; i < list.size(); ++i) {
-            if (i + kPrefetchCommandDistance < list.size()) {
-                prefetchCommand(list[i + kPrefetchCommandDistance]);
+            const RenderQueue::Entry entry = list[i];
+            switch (entry.type) {
+            case RenderCommand::Type::Quad:
+                processQuadEntry(entry);
+                break;
+            case RenderCommand::Type::Triangles:
+                processTrianglesEntry(entry);
+                break;
+            default:
+                processRenderCommand(entry.command);
+                break;
             }
-            if (i + kPrefetchVertexDistance < list.size()) {
-                prefetchVertices(list[i + kPrefetchVertexDistance]);
-            }
-            processRenderCommand(list[i]);
         }
         flush();
     };
@@ -460,13 +489,8 @@ void Renderer::visitRenderQueue(int renderQueueId) {
 }
 
 void Renderer::processRenderCommand(RenderCommand* command) {
+    // Quad and triangles commands come through their queue entries.
     switch (command->getType()) {
-    case RenderCommand::Type::Quad:
-        processQuadCommand(static_cast<QuadCommand*>(command));
-        break;
-    case RenderCommand::Type::Triangles:
-        processTrianglesCommand(static_cast<TrianglesCommand*>(command));
-        break;
     case RenderCommand::Type::Mesh:
         processMeshCommand(static_cast<MeshCommand*>(command));
         break;
@@ -503,49 +527,51 @@ void Renderer::processRenderCommand(RenderCommand* command) {
     }
 }
 
-void Renderer::processQuadCommand(QuadCommand* command) {
+void Renderer::processQuadEntry(const RenderQueue::Entry& entry) {
     flush3D();
     if (_filledIndex > 0) {
         drawBatchedTriangles();
         _lastMaterialID = 0;
     }
-    const int64_t quadCount = command->getQuadCount();
-    if (quadCount <= 0 || command->getQuads() == nullptr) {
+    const int64_t quadCount = entry.vertexCount / 4;
+    if (quadCount <= 0 || entry.firstVertex < 0) {
         return;
     }
+    auto* command = static_cast<QuadCommand*>(entry.command);
     if (quadCount > kQuadCapacity) {
         // More quads than the batch arrays hold: draw the command in parts of a full batch each.
         drawBatchedQuads();
         for (int64_t first = 0; first < quadCount; first += kQuadCapacity) {
             const int64_t part = std::min<int64_t>(kQuadCapacity, quadCount - first);
-            _batchQuadCommands.push_back({command, first, part, command->getMaterialID()});
-            fillQuads(command, first, part);
+            _batchQuadCommands.push_back(
+                {command, entry.firstVertex + first * 4, part * 4, entry.materialId});
+            _numberQuads += part;
             drawBatchedQuads();
         }
         return;
     }
-    if (command->isSkipBatching() || _numberQuads + quadCount > kQuadCapacity) {
+    if (entry.skipBatching || _numberQuads + quadCount > kQuadCapacity) {
         drawBatchedQuads();
     }
-    _batchQuadCommands.push_back({command, 0, quadCount, command->getMaterialID()});
-    fillQuads(command, 0, quadCount);
-    if (command->isSkipBatching()) {
+    _batchQuadCommands.push_back({command, entry.firstVertex, quadCount * 4, entry.materialId});
+    _numberQuads += quadCount;
+    if (entry.skipBatching) {
         drawBatchedQuads();
     }
 }
 
-void Renderer::processTrianglesCommand(TrianglesCommand* command) {
+void Renderer::processTrianglesEntry(const RenderQueue::Entry& entry) {
     flush3D();
     if (_numberQuads > 0) {
         drawBatchedQuads();
         _lastMaterialID = 0;
     }
-    const int64_t vertexCount = command->getVertexCount();
-    const int64_t indexCount = command->getIndexCount();
-    if (vertexCount <= 0 || indexCount <= 0 || command->getVertices() == nullptr ||
-        command->getIndices() == nullptr) {
+    const int64_t vertexCount = entry.vertexCount;
+    const int64_t indexCount = entry.indexCount;
+    if (vertexCount <= 0 || indexCount <= 0 || entry.firstVertex < 0) {
         return;
     }
+    auto* command = static_cast<TrianglesCommand*>(entry.command);
     if (vertexCount > kVertexCapacity || indexCount > kIndexCapacity) {
         // Too large for the batch arrays. 16-bit indices reach the first 65,536 vertices only, so those
         // are all that can be drawn; the indices go in parts of a full batch (a multiple of 3).
@@ -553,19 +579,19 @@ void Renderer::processTrianglesCommand(TrianglesCommand* command) {
         const int64_t usedVertices = std::min<int64_t>(vertexCount, kVertexCapacity);
         for (int64_t first = 0; first < indexCount; first += kIndexCapacity) {
             const int64_t part = std::min<int64_t>(kIndexCapacity, indexCount - first);
-            _batchedCommands.push_back({command, part, command->getMaterialID()});
-            fillVerticesAndIndices(command, usedVertices, first, part);
+            _batchedCommands.push_back({command, entry.firstVertex, usedVertices, part, entry.materialId});
+            fillIndices(entry, usedVertices, first, part);
             drawBatchedTriangles();
         }
         return;
     }
-    if (command->isSkipBatching() || _filledVertex + vertexCount > kVertexCapacity ||
+    if (entry.skipBatching || _filledVertex + vertexCount > kVertexCapacity ||
         _filledIndex + indexCount > kIndexCapacity) {
         drawBatchedTriangles();
     }
-    _batchedCommands.push_back({command, indexCount, command->getMaterialID()});
-    fillVerticesAndIndices(command, vertexCount, 0, indexCount);
-    if (command->isSkipBatching()) {
+    _batchedCommands.push_back({command, entry.firstVertex, vertexCount, indexCount, entry.materialId});
+    fillIndices(entry, vertexCount, 0, indexCount);
+    if (entry.skipBatching) {
         drawBatchedTriangles();
     }
 }
@@ -612,18 +638,10 @@ void Renderer::flush3D() {
 
 // ---- Batches ----
 
-void Renderer::fillQuads(const QuadCommand* command, int64_t firstQuad, int64_t quadCount) {
-    const TexturedVertex* source = &command->getQuads()[firstQuad].tl;
-    copyTransformed(source, quadCount * 4, command->getModelView(), _quadVertices.open() + _numberQuads * 4);
-    _numberQuads += quadCount;
-}
-
-void Renderer::fillVerticesAndIndices(const TrianglesCommand* command, int64_t vertexCount,
-                                      int64_t firstIndex, int64_t indexCount) {
-    copyTransformed(command->getVertices(), vertexCount, command->getModelView(),
-                    _triangleVertices.open() + _filledVertex);
+void Renderer::fillIndices(const RenderQueue::Entry& entry, int64_t vertexCount, int64_t firstIndex,
+                           int64_t indexCount) {
     if (_trianglesFollowQuadPattern) {
-        if (firstIndex == 0 && isQuadPattern(command)) {
+        if (firstIndex == 0 && entry.quadPattern) {
             // The indices are the quad batch's own, already on the GPU: nothing to write.
             _filledVertex += vertexCount;
             _filledIndex += indexCount;
@@ -633,7 +651,7 @@ void Renderer::fillVerticesAndIndices(const TrianglesCommand* command, int64_t v
         std::memcpy(_indices.get(), _quadIndices.get(), sizeof(uint16_t) * size_t(_filledIndex));
         _trianglesFollowQuadPattern = false;
     }
-    const uint16_t* source = command->getIndices() + firstIndex;
+    const uint16_t* source = static_cast<const TrianglesCommand*>(entry.command)->getIndices() + firstIndex;
     uint16_t* destination = &_indices[size_t(_filledIndex)];
     const auto offset = uint16_t(_filledVertex);
     for (int64_t i = 0; i < indexCount; ++i) {
@@ -643,31 +661,37 @@ void Renderer::fillVerticesAndIndices(const TrianglesCommand* command, int64_t v
     _filledIndex += indexCount;
 }
 
-void Renderer::finishTriangleVertices() {
-    if (_triangleVertices.close(_filledVertex)) {
+template <class Entry>
+void Renderer::sendBatchVertices(BatchVertexStream& stream, GLuint buffer, const std::vector<Entry>& entries,
+                                 int64_t count) {
+    const TexturedVertex* frame = _frameVertices.data();
+    auto gather = [&](TexturedVertex* to) {
+        for (const Entry& entry : entries) {
+            std::memcpy(to, frame + entry.sourceVertex, sizeof(TexturedVertex) * size_t(entry.vertexCount));
+            to += entry.vertexCount;
+        }
+    };
+    TexturedVertex* to = stream.open();
+    TS_GL_CHECK(glBindBuffer(GL_ARRAY_BUFFER, buffer));
+    if (!stream.isMapped()) {
+        // Commands batched in the order they were queued lie in one run of the frame array: uploaded
+        // from there, without gathering them first.
+        bool oneRun = true;
+        for (size_t i = 1; i < entries.size() && oneRun; ++i) {
+            oneRun = entries[i].sourceVertex == entries[i - 1].sourceVertex + entries[i - 1].vertexCount;
+        }
+        if (oneRun) {
+            stream.discard();
+            stream.upload(frame + entries.front().sourceVertex, count);
+            return;
+        }
+    }
+    gather(to);
+    if (stream.close(count)) {
         return;
     }
-    TexturedVertex* to = _triangleVertices.ownVertices();
-    for (const TrianglesBatchEntry& entry : _batchedCommands) {
-        // A command drawn in parts is alone in its batch with the vertices 16-bit indices reach.
-        const int64_t count = std::min<int64_t>(entry.command->getVertexCount(), kVertexCapacity);
-        copyTransformed(entry.command->getVertices(), count, entry.command->getModelView(), to);
-        to += count;
-    }
-    _triangleVertices.upload(_filledVertex);
-}
-
-void Renderer::finishQuadVertices() {
-    if (_quadVertices.close(_numberQuads * 4)) {
-        return;
-    }
-    TexturedVertex* to = _quadVertices.ownVertices();
-    for (const QuadBatchEntry& entry : _batchQuadCommands) {
-        copyTransformed(&entry.command->getQuads()[entry.firstQuad].tl, entry.quadCount * 4,
-                        entry.command->getModelView(), to);
-        to += entry.quadCount * 4;
-    }
-    _quadVertices.upload(_numberQuads * 4);
+    gather(stream.ownVertices());
+    stream.upload(count);
 }
 
 void Renderer::drawBatchedTriangles() {
@@ -677,12 +701,10 @@ void Renderer::drawBatchedTriangles() {
     }
     if (_usesVAO) {
         GLStateCache::bindVAO(_buffersVAO);
-        TS_GL_CHECK(glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]));
-        finishTriangleVertices();
+        sendBatchVertices(_triangleVertices, _buffersVBO[0], _batchedCommands, _filledVertex);
         TS_GL_CHECK(glBindBuffer(GL_ARRAY_BUFFER, 0));
     } else {
-        TS_GL_CHECK(glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]));
-        finishTriangleVertices();
+        sendBatchVertices(_triangleVertices, _buffersVBO[0], _batchedCommands, _filledVertex);
         GLStateCache::enableVertexAttribs(kTexturedVertexAttribs);
         pointTexturedVertexAttribs();
     }
@@ -723,12 +745,10 @@ void Renderer::drawBatchedQuads() {
     }
     if (_usesVAO) {
         GLStateCache::bindVAO(_quadVAO);
-        TS_GL_CHECK(glBindBuffer(GL_ARRAY_BUFFER, _quadbuffersVBO[0]));
-        finishQuadVertices();
+        sendBatchVertices(_quadVertices, _quadbuffersVBO[0], _batchQuadCommands, _numberQuads * 4);
         TS_GL_CHECK(glBindBuffer(GL_ARRAY_BUFFER, 0));
     } else {
-        TS_GL_CHECK(glBindBuffer(GL_ARRAY_BUFFER, _quadbuffersVBO[0]));
-        finishQuadVertices();
+        sendBatchVertices(_quadVertices, _quadbuffersVBO[0], _batchQuadCommands, _numberQuads * 4);
         GLStateCache::enableVertexAttribs(kTexturedVertexAttribs);
         pointTexturedVertexAttribs();
         TS_GL_CHECK(glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _quadbuffersVBO[1]));
@@ -736,7 +756,7 @@ void Renderer::drawBatchedQuads() {
 
     drawRunsByMaterial(
         *this, _batchQuadCommands, &_lastMaterialID,
-        [](const QuadBatchEntry& entry) { return int64_t(entry.quadCount) * 6; }, [] {});
+        [](const QuadBatchEntry& entry) { return entry.vertexCount / 4 * 6; }, [] {});
 
     if (_usesVAO) {
         GLStateCache::bindVAO(0);

@@ -1,7 +1,9 @@
 // The frame renderer the director owns. Nodes queue render commands into it while the scene is visited;
 // once per camera it sorts them, draws them in the scene graph's order and forgets them, merging
 // consecutive 2D quad and triangle commands of one material into single draw calls from two
-// preallocated batches. It also keeps the frame's draw-call and vertex counts.
+// preallocated batches. A quad or triangles command's vertices are moved by its model-view when it is
+// queued, while the command is still in the cache, into one array for the frame; the batches are copied
+// from there. It also keeps the frame's draw-call and vertex counts.
 #pragma once
 
 #include <GLES2/gl2.h>
@@ -50,8 +52,11 @@ public:
     /// drawing. Once, with the GL context current. Main thread.
     void initGLView();
 
-    /// Queues the command on the queue on top of the group stack. The command must stay alive and
-    /// unchanged until render() has drawn it. Main thread; not while render() runs.
+    /// Queues the command on the queue on top of the group stack. The command must stay alive until
+    /// render() has drawn it. A quad or triangles command's vertices are moved by its model-view now, so
+    /// it may be queued again in the same frame with another model-view (a node drawn into a render
+    /// texture and onto the screen); its material and the indices of other triangles than quads are
+    /// read when drawn. Main thread; not while render() runs.
     void addCommand(RenderCommand* command);
     /// Queues the command on the queue `renderQueueId` (0 or an id of createRenderQueue).
     void addCommand(RenderCommand* command, int renderQueueId);
@@ -122,17 +127,19 @@ public:
     bool isGLViewAssigned() const { return _glViewAssigned; }
 
 private:
-    // A command's share of a batch: a command larger than a batch is drawn in several parts. The
-    // material id is copied in so that the draw loop reads the commands only where materials change.
-    // The first quad is kept for a mapped store lost before the draw: the batch is then written again.
+    // A command's share of a batch: a command larger than a batch is drawn in several parts. Its
+    // vertices are `vertexCount` from `sourceVertex` of the frame array; the material id is copied in so
+    // that the draw loop reads the commands only where materials change.
     struct QuadBatchEntry {
         QuadCommand* command;
-        int64_t firstQuad;
-        int64_t quadCount;
+        int64_t sourceVertex;
+        int64_t vertexCount;
         uint32_t materialId;
     };
     struct TrianglesBatchEntry {
         TrianglesCommand* command;
+        int64_t sourceVertex;
+        int64_t vertexCount;
         int64_t indexCount;
         uint32_t materialId;
     };
@@ -141,10 +148,16 @@ private:
     void setupVBOAndVAO();
     void setupVBO();
 
+    /// Moves a quad or triangles command's vertices into the frame array and notes in `entry` where
+    /// they are and how the command batches.
+    void queueVertices(RenderQueue::Entry* entry);
+    /// Room for `count` more vertices at the end of the frame array; returns where they start.
+    TexturedVertex* growFrameVertices(int64_t count);
+
     void visitRenderQueue(int renderQueueId);
     void processRenderCommand(RenderCommand* command);
-    void processQuadCommand(QuadCommand* command);
-    void processTrianglesCommand(TrianglesCommand* command);
+    void processQuadEntry(const RenderQueue::Entry& entry);
+    void processTrianglesEntry(const RenderQueue::Entry& entry);
     void processMeshCommand(MeshCommand* command);
     void apply2DState();
 
@@ -153,13 +166,13 @@ private:
     void flush3D();
     void drawBatchedQuads();
     void drawBatchedTriangles();
-    void fillQuads(const QuadCommand* command, int64_t firstQuad, int64_t quadCount);
-    void fillVerticesAndIndices(const TrianglesCommand* command, int64_t vertexCount, int64_t firstIndex,
-                                int64_t indexCount);
-    /// With the batch's array buffer bound: hands the filled vertices to GL, writing them again from the
-    /// commands when a mapped store was lost.
-    void finishTriangleVertices();
-    void finishQuadVertices();
+    void fillIndices(const RenderQueue::Entry& entry, int64_t vertexCount, int64_t firstIndex,
+                     int64_t indexCount);
+    /// Hands the batch's vertices, copied from the frame array, to GL through the stream (mapped, or
+    /// uploaded), writing them again when a mapped store was lost. Leaves `buffer` bound.
+    template <class Entry>
+    void sendBatchVertices(BatchVertexStream& stream, GLuint buffer, const std::vector<Entry>& entries,
+                           int64_t count);
 
     ColorRGBAF _clearColor{0.0f, 0.0f, 0.0f, 0.0f};
     // Set while a colour given before the default frame buffer existed has yet to reach it.
@@ -167,6 +180,11 @@ private:
     std::vector<int> _groupStack;
     // A deque: a group command visited from inside a queue must not move the queues being walked.
     std::deque<RenderQueue> _renderQueues;
+
+    // The frame's moved vertices of every queued quad and triangles command, in the order queued; its
+    // storage stays for the next frame.
+    std::vector<TexturedVertex> _frameVertices;
+    int64_t _frameVertexCount = 0;
 
     uint32_t _lastMaterialID = 0;
     MeshCommand* _lastBatchedMeshCommand = nullptr;

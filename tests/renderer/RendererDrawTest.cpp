@@ -629,6 +629,66 @@ TEST_F(RendererDrawTest, BatchesWrittenThroughMappedBuffersDrawWhatUploadedBatch
     GLStateCache::deleteTexture(blueTexture);
 }
 
+TEST_F(RendererDrawTest, ACommandQueuedTwiceInAFrameDrawsWhereItWasEachTime) {
+    // A node drawn into a render texture and then onto the screen queues its one command twice before
+    // the frame is drawn, with two model-views; and what is queued is drawn as it was then, even when
+    // its vertices change before the draw. The last row batches two commands the sort put in the other
+    // order than they were queued, so the batch is gathered from two places of the frame's vertices.
+    const uint16_t quadIndices[6] = {0, 1, 2, 3, 2, 1};
+    struct Row {
+        const char* name;
+        bool quadCommand;
+        bool recolouredAfterQueueing;
+        bool twoCommands;
+        float orders[2];
+    };
+    const Row rows[] = {
+        {"a triangles command queued at two places", false, false, false, {0, 0}},
+        {"a quad command queued at two places", true, false, false, {0, 0}},
+        {"a triangles command recoloured after it was queued twice", false, true, false, {0, 0}},
+        {"two commands queued against their global order", false, false, true, {2, 1}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        for (bool mapping : {true, false}) {
+            SCOPED_TRACE(mapping ? "mapped" : "uploaded");
+            ViewRenderer renderer;
+            renderer.setBatchMappingEnabled(mapping);
+            glClear(GL_COLOR_BUFFER_BIT);
+            TexturedQuad quad = makeQuad(0, 0, 12, 12, ColorRGBA::RED);
+            Mat4 modelViews[2];
+            Mat4::createTranslation(20, 0, 0, &modelViews[0]);
+            Mat4::createTranslation(0, 20, 0, &modelViews[1]);
+            QuadCommand quadCommands[2];
+            TrianglesCommand trianglesCommands[2];
+            for (size_t i = 0; i < 2; ++i) {
+                const size_t used = row.twoCommands ? i : 0;
+                if (row.quadCommand) {
+                    quadCommands[used].init(row.orders[i], 0, colouredState(), BlendFunc::DISABLE, &quad, 1,
+                                            modelViews[i], 0);
+                    renderer.addCommand(&quadCommands[used]);
+                } else {
+                    trianglesCommands[used].init(row.orders[i], 0, colouredState(), BlendFunc::DISABLE,
+                                                 {&quad.tl, quadIndices, 4, 6}, modelViews[i], 0);
+                    renderer.addCommand(&trianglesCommands[used]);
+                }
+            }
+            if (row.recolouredAfterQueueing) {
+                for (TexturedVertex* v : {&quad.tl, &quad.bl, &quad.tr, &quad.br}) {
+                    v->colors = ColorRGBA::GREEN;
+                }
+            }
+            renderer.render();
+
+            EXPECT_EQ(pixelAt(26, 6), kRed) << "the first place";
+            EXPECT_EQ(pixelAt(6, 26), kRed) << "the second place";
+            EXPECT_EQ(pixelAt(6, 6), 0u) << "nowhere else";
+            EXPECT_EQ(renderer.getDrawnBatches(), 1u) << "both in one batch";
+            EXPECT_EQ(renderer.getDrawnVertices(), 12u);
+        }
+    }
+}
+
 TEST_F(RendererDrawTest, BeforeTheViewExistsRenderOnlyDiscardsTheCommands) {
     Renderer renderer;
     std::vector<std::string> drawn;
