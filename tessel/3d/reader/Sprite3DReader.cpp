@@ -4,6 +4,9 @@
 
 #include <tinyxml2.h>
 
+#include "2d/ActionInterval.h"
+#include "3d/Animate3D.h"
+#include "3d/Animation3D.h"
 #include "3d/Sprite3D.h"
 #include "3d/reader/LayoutResourcePath.h"
 #include "3d/reader/Node3DReader.h"
@@ -18,6 +21,21 @@ namespace mosaic {
 namespace {
 
 constexpr const char* kWhat = "3D model";
+
+/// Loops the model's first clip on the sprite; a model without clips (logged by the clip loader) runs
+/// nothing.
+void runFirstClip(tessel::Sprite3D* sprite, const std::string& path) {
+    if (path.empty()) {
+        return;
+    }
+    tessel::Animation3D* clip = tessel::Animation3D::create(path);
+    if (!clip) {
+        return;
+    }
+    if (tessel::Animate3D* animate = tessel::Animate3D::create(clip)) {
+        sprite->runAction(tessel::RepeatForever::create(animate));
+    }
+}
 
 } // namespace
 
@@ -61,6 +79,9 @@ void Sprite3DReader::setPropsWithFlatBuffers(tessel::Node* node, const flatbuffe
     const auto* table = reinterpret_cast<const lyt::Sprite3DOptions*>(options);
     const lyt::Node3DOption* node3D = table->node3DOption();
     if (auto* sprite = dynamic_cast<tessel::Sprite3D*>(node)) {
+        if (table->runAction()) {
+            runFirstClip(sprite, existingLayoutResource(table->fileData(), kWhat));
+        }
         const lyt::NodeOptions* common = node3D ? node3D->nodeOptions() : nullptr;
         if (const lyt::ColorBytes* color = common ? common->color() : nullptr) {
             if (color->a() != 255) {

@@ -1,4 +1,5 @@
-// The reader of 3D sprites: the model a layout names, its colour, flip and light mask, and the 3D part.
+// The reader of 3D sprites: the model a layout names, its looping clip, its colour, flip and light mask,
+// and the 3D part.
 #pragma once
 
 #include "base/Ref.h"
@@ -18,9 +19,10 @@ public:
     flatbuffers::Offset<flatbuffers::Table>
     createOptionsWithFlatBuffers(const tinyxml2::XMLElement* element,
                                  flatbuffers::FlatBufferBuilder* builder) override;
-    /// The opacity and colour of the embedded common options where they are not the defaults, front-face
-    /// culling when flipped, the light mask (the flag, or 1 for none), then the 3D part. A node that is
-    /// not a 3D sprite gets the 3D part only; a null node or table does nothing.
+    /// With "runAction" and a model file found: the model's first clip looped forever on the sprite (none
+    /// when the model has no clip). Then the opacity and colour of the embedded common options where they are
+    /// not the defaults, front-face culling when flipped, the light mask (the flag, or 1 for none), then the
+    /// 3D part. A node that is not a 3D sprite gets the 3D part only; a null node or table does nothing.
     void setPropsWithFlatBuffers(tessel::Node* node, const flatbuffers::Table* options) override;
     /// A sprite of the table's model when the file is found under the resource folders, else (or when
     /// the model fails to load, logged) an empty sprite; the table applied.

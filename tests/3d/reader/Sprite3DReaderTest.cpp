@@ -6,7 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include "2d/ActionInterval.h"
+#include "2d/ActionManager.h"
 #include "2d/BaseLight.h"
+#include "3d/Animate3D.h"
+#include "3d/Animation3D.h"
+#include "3d/Animation3DCache.h"
+#include "3d/Bone3D.h"
 #include "3d/Mesh.h"
 #include "3d/Skeleton3D.h"
 #include "3d/Sprite3D.h"
@@ -27,6 +35,11 @@ namespace lyt = mosaic::lyt;
 class Sprite3DReaderTest : public Reader3DTest {
 protected:
     void TearDown() override {
+        for (Node* node : _animated) {
+            node->stopAllActions();
+        }
+        _animated.clear();
+        Animation3DCache::destroyInstance();
         // The model cache and the built-in materials live for the run: each test leaves them empty.
         Sprite3DCache::getInstance()->removeAllSprite3DData();
         Sprite3DMaterial::releaseBuiltInMaterial();
@@ -43,6 +56,26 @@ protected:
         mosaic::Sprite3DReader* reader = mosaic::Sprite3DReader::getInstance();
         return dynamic_cast<Sprite3D*>(build(reader, fromXml(reader, xml)));
     }
+    /// A layout whose scene root holds one 3D sprite "s" of the model, with or without its action.
+    Sprite3D* spriteFromLayout(const std::string& model, bool runAction) {
+        LytFileBuilder file;
+        flatbuffers::FlatBufferBuilder& b = file.builder();
+        NodeOptionsSpec spec;
+        spec.name = "s";
+        const auto sprite = lyt::CreateSprite3DOptions(
+            b, lyt::CreateNode3DOption(b, file.nodeOptions(spec)),
+            lyt::CreateResourceReferenceDirect(b, model.c_str(), "", 1), runAction);
+        const Data bytes =
+            file.finish(file.node("GameNode3D", lyt::CreateGameNode3DOptionDirect(b, "world").Union(),
+                                  {file.node("Sprite3D", sprite.Union())}));
+        Node* root = LytLoader::getInstance()->createNodeWithData(bytes, nullptr);
+        auto* found = root ? dynamic_cast<Sprite3D*>(root->getChildByName("s")) : nullptr;
+        if (found) {
+            _animated.pushBack(found);
+        }
+        return found;
+    }
+    RefVector<Node*> _animated;
 };
 
 TEST_F(Sprite3DReaderTest, TheXmlWriterKeepsTheDefaultsAndTheModelsOwnTypeNumbers) {
@@ -167,6 +200,63 @@ TEST_F(Sprite3DReaderTest, ALayoutBuildsASkinnedSpriteUnderItsSceneRoot) {
     EXPECT_GT(walker->getSkeleton()->getBoneCount(), 0u);
     EXPECT_EQ(walker->getLightMask(), 2u);
     EXPECT_FLOAT_EQ(walker->getPosition3D().z, -4);
+}
+
+TEST_F(Sprite3DReaderTest, RunActionLoopsTheModelsFirstClip) {
+    const std::string strip =
+        putModel("strip.t3b", fixtures::writeT3b(fixtures::skinnedStripModel(2, 3), 0, 7));
+    const std::string cube = putModel("cube.t3b", fixtures::writeT3b(fixtures::unskinnedCube(), 0, 7));
+    struct Case {
+        const char* what;
+        std::string model;
+        bool runAction;
+        int actions;
+    };
+    const Case cases[] = {
+        {"a clip and the flag", strip, true, 1},
+        {"a clip without the flag", strip, false, 0},
+        {"the flag on a model without clips", cube, true, 0},
+        {"the flag without a model file", "none.t3b", true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Sprite3D* sprite = spriteFromLayout(c.model, c.runAction);
+        ASSERT_NE(sprite, nullptr);
+        EXPECT_EQ(Director::getInstance()->getActionManager()->getNumberOfRunningActionsInTarget(sprite),
+                  c.actions);
+    }
+
+    Sprite3D* sprite = spriteFromLayout(strip, true);
+    ASSERT_NE(sprite, nullptr);
+    ActionManager* actions = Director::getInstance()->getActionManager();
+    ASSERT_EQ(actions->getNumberOfRunningActionsInTarget(sprite), 1);
+    // The one action, untagged, is a forever loop of the whole clip "bend" (one second).
+    auto* loop = dynamic_cast<RepeatForever*>(actions->getActionByTag(Action::kInvalidTag, sprite));
+    ASSERT_NE(loop, nullptr);
+    auto* animate = dynamic_cast<Animate3D*>(loop->getInnerAction());
+    ASSERT_NE(animate, nullptr);
+    EXPECT_FLOAT_EQ(animate->getDuration(), 1.0f);
+
+    // Actions of a node off stage wait: the layout joins the running scene.
+    scene()->addChild(sprite->getParent());
+    // The clip's keys turn bone1 by 0, 45 and 90 degrees at 0, 0.5 and 1 s: half a second in, 45 degrees;
+    // a whole loop later, the same again. (Key times only: the configured quality may pick nearest keys.)
+    Bone3D* bone = sprite->getSkeleton()->getBoneByName("bone1");
+    ASSERT_NE(bone, nullptr);
+    auto degreesAfter = [&](int frames) {
+        for (int i = 0; i < frames; ++i) {
+            stepFrame();
+        }
+        sprite->getSkeleton()->updateBoneMatrix();
+        Vec3 along;
+        bone->getLocalMat().transformVector(Vec3(1, 0, 0), &along);
+        return std::atan2(along.y, along.x) * 180.0f / 3.14159265f;
+    };
+    // The first frame shows the start of the clip; thirty more make half a second.
+    EXPECT_NEAR(degreesAfter(1), 0.0f, 0.5f);
+    EXPECT_NEAR(degreesAfter(30), 45.0f, 0.5f);
+    EXPECT_NEAR(degreesAfter(60), 45.0f, 0.5f) << "the loop starts the clip again";
+    EXPECT_FALSE(loop->isDone());
 }
 
 // Disabled: on the shared 2D scene the layout's camera draws none of the sprite's pixels yet (cause not
