@@ -11,6 +11,7 @@
 #include "2d/ActionInterval.h"
 #include "2d/ActionManager.h"
 #include "2d/BaseLight.h"
+#include "2d/Camera.h"
 #include "3d/Animate3D.h"
 #include "3d/Animation3D.h"
 #include "3d/Animation3DCache.h"
@@ -259,10 +260,9 @@ TEST_F(Sprite3DReaderTest, RunActionLoopsTheModelsFirstClip) {
     EXPECT_FALSE(loop->isDone());
 }
 
-// Disabled: on the shared 2D scene the layout's camera draws none of the sprite's pixels yet (cause not
-// found).
-TEST_F(Sprite3DReaderTest, DISABLED_ALayoutsSpriteIsDrawnThroughItsCameraAndLitByItsLight) {
-    flatImage("wood.png", 4, 4, 0xffffffff);
+TEST_F(Sprite3DReaderTest, ALayoutsSpriteIsDrawnThroughItsCameraAndLitByItsLight) {
+    // The cube's material names this texture: without the file its mesh draws nothing.
+    flatImage("crate.png", 4, 4, 0xffffffff);
     const std::string model = putModel("box.t3b", fixtures::writeT3b(fixtures::unskinnedCube(), 0, 7));
     LytFileBuilder file;
     flatbuffers::FlatBufferBuilder& b = file.builder();
@@ -315,6 +315,12 @@ TEST_F(Sprite3DReaderTest, DISABLED_ALayoutsSpriteIsDrawnThroughItsCameraAndLitB
     EXPECT_GT(int(lit >> 24), int(dim >> 24) + 40)
         << std::hex << lit << " lit, " << dim << " by the fill alone";
     EXPECT_GT(int(dim >> 24), 0) << "the fill light still shows it";
+    // Only the layout's camera shows the sprite: hidden, it leaves the default camera nothing to draw.
+    auto* eye = dynamic_cast<Camera*>(root->getChildByName("eye"));
+    ASSERT_NE(eye, nullptr);
+    eye->setVisible(false);
+    renderWithDepth();
+    EXPECT_EQ(pixelAt(32, 32), 0x00000000u);
     root->removeFromParent();
 }
 
