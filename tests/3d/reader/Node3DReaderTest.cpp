@@ -3,11 +3,16 @@
 #include "3d/reader/Node3DReader.h"
 
 #include <cstdlib>
+#include <fstream>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "2d/ActionManager.h"
 #include "2d/BaseLight.h"
 #include "2d/Camera.h"
+#include "3d/Sprite3D.h"
+#include "ModelFixture.h"
 #include "Reader3DTestSupport.h"
 #include "editor-support/mosaic/LytLoader.h"
 #include "support/LogCapture.h"
@@ -166,9 +171,15 @@ TEST_F(Node3DReaderTest, ALayoutWhose3DTableReachesOutsideItsBytesIsRefused) {
 // The layout fuzz target's seed of every 3D node, written where TESSEL_WRITE_LYT_SEED_3D names when this
 // runs (fuzz/corpus/lyt/nodes3d.lyt), by tessel_3d_reader_tests with
 // --gtest_filter=Node3DReaderTest.AScreenOfEvery3DNodeLoadsWithEachNodeInItsPlace; the fuzz target has no
-// files of the sky-box faces it names: the readers' missing-file paths.
+// files of the sky-box faces and the model it names: the readers' missing-file paths.
 TEST_F(Node3DReaderTest, AScreenOfEvery3DNodeLoadsWithEachNodeInItsPlace) {
     writeFaces(0x808080ff);
+    {
+        const std::vector<uint8_t> model = fixtures::writeT3b(fixtures::skinnedStripModel(2, 3), 0, 7);
+        std::ofstream out(folder.file("strip.t3b"), std::ios::binary);
+        out.write(reinterpret_cast<const char*>(model.data()), static_cast<std::streamsize>(model.size()));
+        ASSERT_TRUE(out.good());
+    }
     struct Entry {
         const char* className;
         std::string xml;
@@ -184,6 +195,8 @@ TEST_F(Node3DReaderTest, AScreenOfEvery3DNodeLoadsWithEachNodeInItsPlace) {
         {"Light3D", "<Light3D Name=\"bulb\" Type=\"POINT\" Flag=\"LIGHT1\" Range=\"20\"/>"},
         {"Light3D", "<Light3D Name=\"torch\" Type=\"SPOT\" Flag=\"LIGHT2\" OuterAngle=\"40\"/>"},
         {"Light3D", "<Light3D Name=\"sky\" Type=\"AMBIENT\" Intensity=\"0.3\"/>"},
+        {"Sprite3D", "<Sprite3D Name=\"strip\" RunAction3D=\"True\" IsFlipped=\"True\" LightFlag=\"LIGHT1\">"
+                     "<FileData Path=\"strip.t3b\" Type=\"Normal\"/></Sprite3D>"},
     };
     LytFileBuilder file;
     // Each table as the class's reader writes it from the element, the reader found by name.
@@ -211,9 +224,11 @@ TEST_F(Node3DReaderTest, AScreenOfEvery3DNodeLoadsWithEachNodeInItsPlace) {
 
     Node* world = LytLoader::getInstance()->createNodeWithData(bytes, nullptr);
     ASSERT_NE(world, nullptr);
+    // On stage, so that the scene's clean-up at the end drops the sprite's action.
+    scene()->addChild(world);
     EXPECT_EQ(world->getName(), "world");
     EXPECT_NE(mosaic::GameNode3DReader::getSkyBoxBrush(), nullptr);
-    ASSERT_EQ(world->getChildrenCount(), 6u);
+    ASSERT_EQ(world->getChildrenCount(), 7u);
     EXPECT_EQ(world->getChildByName("pivot")->getCameraMask(), 2);
     auto* eye = dynamic_cast<Camera*>(world->getChildByName("eye"));
     ASSERT_NE(eye, nullptr);
@@ -228,6 +243,11 @@ TEST_F(Node3DReaderTest, AScreenOfEvery3DNodeLoadsWithEachNodeInItsPlace) {
             holder->getChildrenCount() == 1 && dynamic_cast<BaseLight*>(holder->getChildren().at(0)) ? 1 : 0;
     }
     EXPECT_EQ(lights, 4);
+    auto* strip = dynamic_cast<Sprite3D*>(world->getChildByName("strip"));
+    ASSERT_NE(strip, nullptr);
+    EXPECT_GT(strip->getMeshCount(), 0u);
+    EXPECT_EQ(strip->getLightMask(), 2u);
+    EXPECT_EQ(Director::getInstance()->getActionManager()->getNumberOfRunningActionsInTarget(strip), 1);
 }
 
 } // namespace

@@ -1,11 +1,14 @@
 // The fixture of the 3D layout-reader tests: the layout readers' scene on the headless surface with the
 // test folder as a resource folder (layouts name files relative to one), sky-box faces written for the
-// test, and the shared sky box cleared after each test.
+// test, and the shared sky box, the model and clip caches cleared after each test.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "3d/Animation3DCache.h"
+#include "3d/Sprite3DCache.h"
+#include "3d/Sprite3DMaterial.h"
 #include "3d/reader/GameNode3DReader.h"
 #include "3d/reader/Light3DReader.h"
 #include "3d/reader/Node3DReader.h"
@@ -34,6 +37,11 @@ protected:
     }
     void TearDown() override {
         clearSharedSkyBox();
+        // The model and clip caches and the built-in materials live for the run: each test leaves them
+        // empty.
+        Animation3DCache::destroyInstance();
+        Sprite3DCache::getInstance()->removeAllSprite3DData();
+        Sprite3DMaterial::releaseBuiltInMaterial();
         FileUtils::getInstance()->setSearchPaths(_searchPaths);
         FileUtils::getInstance()->purgeCachedEntries();
         ReaderTest::TearDown();

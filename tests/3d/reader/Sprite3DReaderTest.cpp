@@ -14,13 +14,10 @@
 #include "2d/Camera.h"
 #include "3d/Animate3D.h"
 #include "3d/Animation3D.h"
-#include "3d/Animation3DCache.h"
 #include "3d/Bone3D.h"
 #include "3d/Mesh.h"
 #include "3d/Skeleton3D.h"
 #include "3d/Sprite3D.h"
-#include "3d/Sprite3DCache.h"
-#include "3d/Sprite3DMaterial.h"
 #include "ModelFixture.h"
 #include "Reader3DTestSupport.h"
 #include "math/AABB.h"
@@ -40,10 +37,6 @@ protected:
             node->stopAllActions();
         }
         _animated.clear();
-        Animation3DCache::destroyInstance();
-        // The model cache and the built-in materials live for the run: each test leaves them empty.
-        Sprite3DCache::getInstance()->removeAllSprite3DData();
-        Sprite3DMaterial::releaseBuiltInMaterial();
         Reader3DTest::TearDown();
     }
     /// The model as a ".t3b" in the test folder; its name under the resource folders.
