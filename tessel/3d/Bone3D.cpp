@@ -69,6 +69,15 @@ void Bone3D::updateWorldMat() {
     }
 }
 
+void Bone3D::refreshWorldMat() {
+    // The parent was refreshed just before: getWorldMat takes its matrix without walking up again.
+    _worldDirty = true;
+    getWorldMat();
+    for (Bone3D* child : _childBones) {
+        child->refreshWorldMat();
+    }
+}
+
 void Bone3D::updateLocalMat() {
     if (_blendSamples.empty()) {
         return;

@@ -56,6 +56,9 @@ public:
     const Mat4& getWorldMat();
     /// getWorldMat on this bone, then updateWorldMat on each child in order.
     void updateWorldMat();
+    /// setWorldMatDirty then updateWorldMat, in one walk of the subtree: each bone is touched once a
+    /// frame instead of twice, which is most of a skeleton's cost once its bones have left the cache.
+    void refreshWorldMat();
 
     /// Blends the samples recorded since the last call into the local matrix (translation x rotation x
     /// scale) and drops them; without samples the local matrix stays as it was.
