@@ -70,7 +70,13 @@ void Bone3D::updateWorldMat() {
 }
 
 void Bone3D::refreshWorldMat() {
-    // The parent was refreshed just before: getWorldMat takes its matrix without walking up again.
+    // The children are read next and lie elsewhere on the heap: fetch them while this bone's matrices
+    // are computed. The parent was refreshed just before, so getWorldMat takes its matrix without
+    // walking up again.
+    for (Bone3D* child : _childBones) {
+        __builtin_prefetch(&child->_worldDirty);
+        __builtin_prefetch(&child->_worldMatrix);
+    }
     _worldDirty = true;
     getWorldMat();
     for (Bone3D* child : _childBones) {

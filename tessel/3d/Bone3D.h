@@ -75,13 +75,15 @@ protected:
     Bone3D() = default;
 
     std::string _name;
-    Mat4 _restPose;
+    // What every frame reads first sits together, ahead of the matrices: the tree links, the flag and
+    // the samples, so a bone that has left the cache costs one miss for them rather than three.
     Bone3D* _parent = nullptr;
     RefVector<Bone3D*> _childBones;
     bool _worldDirty = true;
+    std::vector<BlendSample> _blendSamples;
+    Mat4 _restPose;
     Mat4 _worldMatrix;
     Mat4 _localMatrix;
-    std::vector<BlendSample> _blendSamples;
 };
 
 } // namespace tessel
