@@ -263,7 +263,16 @@ void Animate3D::update(float time) {
 }
 
 void Animate3D::sampleBones(float clipTime) {
-    for (const auto& [bone, curves] : _boneBindings) {
+    // The bones lie apart on the heap and have left the cache since the last frame: asking a few
+    // bindings ahead for the sample list (the first thing setAnimationValue reads) overlaps the misses.
+    constexpr size_t kPrefetchAhead = 4;
+    const size_t bindingCount = _boneBindings.size();
+    for (size_t i = 0; i < bindingCount; ++i) {
+        if (i + kPrefetchAhead < bindingCount) {
+            __builtin_prefetch(&_boneBindings[i + kPrefetchAhead].first->getBlendSamples());
+        }
+        Bone3D* bone = _boneBindings[i].first;
+        const Animation3D::BoneCurves* curves = _boneBindings[i].second;
         Vec3 translation;
         Quaternion rotation;
         Vec3 scale;

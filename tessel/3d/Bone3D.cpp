@@ -69,6 +69,21 @@ void Bone3D::updateWorldMat() {
     }
 }
 
+void Bone3D::refreshWorldMat() {
+    // The children are read next and lie elsewhere on the heap: fetch them while this bone's matrices
+    // are computed. The parent was refreshed just before, so getWorldMat takes its matrix without
+    // walking up again.
+    for (Bone3D* child : _childBones) {
+        __builtin_prefetch(&child->_worldDirty);
+        __builtin_prefetch(&child->_worldMatrix);
+    }
+    _worldDirty = true;
+    getWorldMat();
+    for (Bone3D* child : _childBones) {
+        child->refreshWorldMat();
+    }
+}
+
 void Bone3D::updateLocalMat() {
     if (_blendSamples.empty()) {
         return;

@@ -56,6 +56,9 @@ public:
     const Mat4& getWorldMat();
     /// getWorldMat on this bone, then updateWorldMat on each child in order.
     void updateWorldMat();
+    /// setWorldMatDirty then updateWorldMat, in one walk of the subtree: each bone is touched once a
+    /// frame instead of twice, which is most of a skeleton's cost once its bones have left the cache.
+    void refreshWorldMat();
 
     /// Blends the samples recorded since the last call into the local matrix (translation x rotation x
     /// scale) and drops them; without samples the local matrix stays as it was.
@@ -72,13 +75,15 @@ protected:
     Bone3D() = default;
 
     std::string _name;
-    Mat4 _restPose;
+    // What every frame reads first sits together, ahead of the matrices: the tree links, the flag and
+    // the samples, so a bone that has left the cache costs one miss for them rather than three.
     Bone3D* _parent = nullptr;
     RefVector<Bone3D*> _childBones;
     bool _worldDirty = true;
+    std::vector<BlendSample> _blendSamples;
+    Mat4 _restPose;
     Mat4 _worldMatrix;
     Mat4 _localMatrix;
-    std::vector<BlendSample> _blendSamples;
 };
 
 } // namespace tessel

@@ -72,8 +72,7 @@ Bone3D* Skeleton3D::getRootBone(size_t index) const {
 
 void Skeleton3D::updateBoneMatrix() {
     for (Bone3D* root : _rootBones) {
-        root->setWorldMatDirty(true);
-        root->updateWorldMat();
+        root->refreshWorldMat();
     }
 }
 

@@ -140,4 +140,28 @@ TEST_F(Bone3DTest, AWorldMatrixIsTheParentsTimesTheLocalOne) {
     EXPECT_TRUE(matricesNear(child->getWorldMat(), translatedQuarterTurnZ(0, 5, 4)));
 }
 
+TEST_F(Bone3DTest, RefreshingRecomputesEveryWorldMatrixOfTheSubtreeEvenWhenCached) {
+    Bone3D* root = Bone3D::create("hip");
+    Bone3D* knee = Bone3D::create("knee");
+    Bone3D* ankle = Bone3D::create("ankle");
+    root->addChildBone(knee);
+    knee->addChildBone(ankle);
+    root->setRestPose(translation(1, 2, 3));
+    knee->setRestPose(translatedQuarterTurnZ(0, 5, 0));
+    ankle->setRestPose(translation(2, 0, 0));
+    root->resetPose();
+    root->refreshWorldMat();
+    EXPECT_TRUE(matricesNear(ankle->getWorldMat(), translatedQuarterTurnZ(1, 7, 3) * translation(2, 0, 0)));
+
+    // Every bone is clean now; a new sample on the root must still reach the ankle.
+    const Vec3 lifted(0, 0, 4);
+    root->setAnimationValue(&lifted, nullptr, nullptr, &s_firstAction, 1.0f);
+    root->refreshWorldMat();
+    for (Bone3D* bone : {root, knee, ankle}) {
+        EXPECT_FALSE(bone->isWorldMatDirty()) << bone->getName();
+    }
+    EXPECT_TRUE(matricesNear(knee->getWorldMat(), translatedQuarterTurnZ(0, 5, 4)));
+    EXPECT_TRUE(matricesNear(ankle->getWorldMat(), translatedQuarterTurnZ(0, 5, 4) * translation(2, 0, 0)));
+}
+
 } // namespace tessel::test
