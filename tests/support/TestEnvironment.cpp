@@ -5,8 +5,13 @@
 
 extern "C" {
 
+// The leak checker's own tracking of dynamic TLS guesses a block's bounds from a header an old C
+// library put in front of it; when a block from our allocator happens to start 16 bytes into a page,
+// it reads garbage bounds and the checker crashes at exit (which depends on nothing but where the
+// environment put the heap). The blocks stay reachable through the thread's vector anyway, so the
+// leak check loses nothing without the interception.
 const char* __asan_default_options() {
-    return "detect_leaks=1:abort_on_error=1";
+    return "detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0";
 }
 
 const char* __ubsan_default_options() {
