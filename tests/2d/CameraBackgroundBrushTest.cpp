@@ -3,12 +3,11 @@
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
-#include "base/Configuration.h"
 #include "base/Director.h"
 #include "renderer/GLExtensions.h"
 #include "renderer/GLProgram.h"
-#include "renderer/GLProgramCache.h"
 #include "renderer/GLStateCache.h"
+#include "support/GlProgramsTest.h"
 #include "support/GlTestContext.h"
 
 namespace tessel {
@@ -21,32 +20,8 @@ constexpr uint32_t kRed = 0xFF0000FFu;
 constexpr uint32_t kGreen = 0x00FF00FFu;
 
 // The brushes on the shared headless context, with the built-in programs in place.
-class CameraBackgroundBrushTest : public test::GlTest {
+class CameraBackgroundBrushTest : public test::GlProgramsTest {
 protected:
-    static void SetUpTestSuite() {
-        // Made before any test's leak count starts; they live for the suite (the director, which the
-        // state cache's reset reaches, for the process).
-        Director::getInstance();
-        if (GlTestContext::get() != nullptr) {
-            Configuration::getInstance()->gatherGPUInfo();
-            GLProgramCache::getInstance();
-        }
-    }
-    static void TearDownTestSuite() {
-        if (GlTestContext::get() != nullptr) {
-            GLProgramCache::destroyInstance();
-        }
-    }
-    void SetUp() override {
-        GlTest::SetUp();
-        if (HasFatalFailure()) {
-            return;
-        }
-        GLExtensions::bindVertexArray(0);
-        glUseProgram(0);
-        GLStateCache::invalidateStateCache();
-    }
-
     // A green full-window quad at clip depth 0.5 (window depth 0.75), depth-tested with GL_LESS and
     // not writing depth: it shows only where the depth buffer holds more than 0.75.
     void drawGreenProbe() {
@@ -72,7 +47,7 @@ protected:
         if (_probe) {
             _probe->release();
         }
-        GlTest::TearDown();
+        GlProgramsTest::TearDown();
     }
     static RgbaPixels window() {
         return test::readPixels(0, 0, GlTestContext::kWidthInPixels, GlTestContext::kHeightInPixels);

@@ -12,12 +12,9 @@
 #include "2d/Camera.h"
 #include "2d/Scene.h"
 #include "Physics3DTestSupport.h"
-#include "base/Configuration.h"
 #include "base/Director.h"
-#include "renderer/GLExtensions.h"
-#include "renderer/GLProgramCache.h"
-#include "renderer/GLStateCache.h"
 #include "renderer/Renderer.h"
+#include "support/GlProgramsTest.h"
 #include "support/GlTestContext.h"
 
 namespace tessel::test {
@@ -103,31 +100,20 @@ TEST_F(Physics3DDebugDrawerTest, TheScenesStepStepsItsWorld) {
 }
 
 // The scene's render on the shared headless context, with the built-in programs in place.
-class Physics3DDebugDrawPixelTest : public GlTest {
+class Physics3DDebugDrawPixelTest : public GlProgramsTest {
 protected:
     static void SetUpTestSuite() {
-        // Made before any test's leak count starts; they live for the suite (the renderer's GL side,
-        // without which it draws nothing, for the process).
-        Director* director = Director::getInstance();
+        GlProgramsTest::SetUpTestSuite();
+        // The renderer's GL side, without which it draws nothing, for the process.
         if (GlTestContext::get() != nullptr) {
-            Configuration::getInstance()->gatherGPUInfo();
-            GLProgramCache::getInstance();
-            director->getRenderer()->initGLView();
-        }
-    }
-    static void TearDownTestSuite() {
-        if (GlTestContext::get() != nullptr) {
-            GLProgramCache::destroyInstance();
+            Director::getInstance()->getRenderer()->initGLView();
         }
     }
     void SetUp() override {
-        GlTest::SetUp();
+        GlProgramsTest::SetUp();
         if (HasFatalFailure()) {
             return;
         }
-        GLExtensions::bindVertexArray(0);
-        glUseProgram(0);
-        GLStateCache::invalidateStateCache();
         Camera::setDefaultViewport(0, 0, GlTestContext::kWidthInPixels, GlTestContext::kHeightInPixels);
         glClearColor(0, 0, 0, 1);
         glClearDepthf(1.0f);
