@@ -281,6 +281,18 @@ FontFreeType::FontFreeType(bool distanceField, int outlineSizeInPoints)
 
 bool FontFreeType::createFontObject(const std::string& file, float sizeInPoints) {
     _fontName = file;
+    // Sizes come from layout files: a stroke wider than an atlas page gives no glyph the atlas could
+    // hold, and FreeType would first draw its border into a buffer of that size.
+    TS_FAIL_IF(_outlineSize * 2.0f > float(FontAtlas::kPageSize), false,
+               "font: an outline of %.0f pixels is wider than a glyph page for '%s'",
+               static_cast<double>(_outlineSize), file.c_str());
+    // FreeType takes no more pixels per em than this; the check also keeps the conversion below defined.
+    const float pixels = sizeInPoints * Director::getInstance()->getContentScaleFactor();
+    TS_FAIL_IF(!(pixels <= float(kMaxPixelsPerEm)), false, "font: size %.0f for '%s' is above %d pixels",
+               static_cast<double>(sizeInPoints), file.c_str(), kMaxPixelsPerEm);
+    const long size = static_cast<long>(pixels * 64.0f);
+    TS_FAIL_IF(size <= 0, false, "font: size %.2f for '%s' is not above 0", static_cast<double>(sizeInPoints),
+               file.c_str());
     auto& cache = fontDataCache();
     auto entry = cache.find(file);
     if (entry == cache.end()) {
@@ -291,10 +303,6 @@ bool FontFreeType::createFontObject(const std::string& file, float sizeInPoints)
     ++entry->second.users;
     _holdsFontData = true;
 
-    const float scale = Director::getInstance()->getContentScaleFactor();
-    const long size = static_cast<long>(sizeInPoints * 64.0f * scale);
-    TS_FAIL_IF(size <= 0, false, "font: size %.2f for '%s' is not above 0", static_cast<double>(sizeInPoints),
-               file.c_str());
     _face = TrueTypeFace::createFromMemory(entry->second.bytes.getBytes(), entry->second.bytes.getSize(),
                                            size, file);
     if (!_face) {

@@ -22,6 +22,8 @@ public:
     /// Steps of the 8-bit distance value per pixel of distance; 128 is the edge.
     static constexpr int kDistanceScale = 16;
     static constexpr int kDistanceEdge = 128;
+    /// The largest size a font is made at, in pixels per em.
+    static constexpr int kMaxPixelsPerEm = 0xFFFF;
 
     /// A glyph ready for a page: 8-bit coverage, or (outlined fonts) outline then glyph coverage per
     /// pixel. `rect` is where the bitmap lies from the pen (x right, y down from the baseline), pixels.

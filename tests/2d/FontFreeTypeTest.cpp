@@ -7,6 +7,7 @@
 #include FT_FREETYPE_H
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <random>
 #include <string>
@@ -229,6 +230,43 @@ TEST_F(FontFreeTypeTest, FilesFreeTypeRefusesGiveNoFont) {
         EXPECT_EQ(FontFreeType::create(row.file, 20.0f, GlyphSet::Dynamic, nullptr, false, 0), nullptr);
         EXPECT_TRUE(log.sawLineContaining(row.logged));
         EXPECT_EQ(FontFreeType::getCachedFontDataCount(), 0u);
+    }
+}
+
+// Sizes from layout files: none that no glyph page could hold, or that FreeType cannot take, makes a font
+// (an outline of 10,000 points would first be stroked into gigabytes); the largest outline that fits is
+// drawn.
+TEST_F(FontFreeTypeTest, SizesAndOutlinesNoGlyphPageCouldHoldMakeNoFont) {
+    const int widestOutline = FontAtlas::kPageSize / 2;
+    struct Row {
+        const char* name;
+        float size;
+        int outline;
+        const char* logged; // null: the font is made
+    } rows[] = {
+        {"an outline of 10,000 points", 24.0f, 10000, "wider than a glyph page"},
+        {"an outline just wider than half a page", 24.0f, widestOutline + 1, "wider than a glyph page"},
+        {"the widest outline", 4.0f, widestOutline, nullptr},
+        {"a size beyond FreeType's", 1e30f, 0, "is above 65535 pixels"},
+        {"a size that is not a number", std::nanf(""), 0, "is above 65535 pixels"},
+        {"a size below a 64th of a pixel", 0.001f, 0, "is not above 0"}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        LogCapture log;
+        FontFreeType* font =
+            FontFreeType::create(kDejaVuSans, row.size, GlyphSet::Dynamic, nullptr, false, row.outline);
+        if (row.logged != nullptr) {
+            EXPECT_EQ(font, nullptr);
+            EXPECT_TRUE(log.sawLineContaining(row.logged));
+            EXPECT_EQ(FontFreeType::getCachedFontDataCount(), 0u);
+            continue;
+        }
+        ASSERT_NE(font, nullptr);
+        FontFreeType::GlyphBitmap bitmap;
+        ASSERT_TRUE(font->getGlyphBitmap('O', &bitmap));
+        EXPECT_GE(bitmap.width, 2 * widestOutline);
+        EXPECT_LE(bitmap.width, FontAtlas::kPageSize + 8);
+        font->release();
     }
 }
 
