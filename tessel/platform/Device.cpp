@@ -252,7 +252,11 @@ Data Device::getTextureDataForText(const char* text, const FontDefinition& textD
 
     // A stroke below zero would shrink the bitmap under the text: it pads and draws nothing.
     const bool hasStroke = textDefinition.stroke.enabled && textDefinition.stroke.size > 0.0f;
-    const int padding = hasStroke ? static_cast<int>(std::ceil(textDefinition.stroke.size)) : 0;
+    // Held below the largest side, so that a huge stroke from a layout fails the size check below.
+    const int64_t padding = hasStroke
+                                ? static_cast<int64_t>(std::min(std::ceil(double(textDefinition.stroke.size)),
+                                                                double(kMaxBitmapSide) + 1.0))
+                                : 0;
     const int64_t contentWidth =
         (constraintWidth != 0 && constraintWidth > measuredWidth) ? constraintWidth : measuredWidth;
     const int64_t contentHeight =

@@ -301,17 +301,22 @@ TEST(DeviceText, NothingToRenderAnswersEmptyAndLeavesTheOutValues) {
         int fontSize;
         Size dimensions;
         const char* logLine; // null: silent
+        float strokeSize = 0.0f;
     } const rows[] = {
         {"null text", nullptr, 20, Size(50, 20), nullptr},
         {"empty text without dimensions", "", 20, Size(0, 0), nullptr},
         {"font size 0", "Hi", 0, Size(0, 0), "font size 0"},
         {"a box too large to allocate", "Hi", 20, Size(100000, 100000), "larger than"},
+        // A stroke from a layout file twice as wide as an int holds.
+        {"a stroke too wide to allocate", "Hi", 20, Size(0, 0), "larger than", 1.7e9f},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         test::LogCapture capture;
         FontDefinition definition = makeDefinition("DejaVu Sans", row.fontSize);
         definition.dimensions = row.dimensions;
+        definition.stroke.enabled = row.strokeSize > 0.0f;
+        definition.stroke.size = row.strokeSize;
         int width = -7;
         int height = -7;
         bool premultiplied = false;
