@@ -8,6 +8,7 @@
 #include "editor-support/armature/Armature.h"
 #include "editor-support/armature/ArmatureData.h"
 #include "editor-support/armature/BoneData.h"
+#include "editor-support/armature/ColliderDetector.h"
 #include "editor-support/armature/DecorativeDisplay.h"
 #include "editor-support/armature/DisplayFactory.h"
 #include "editor-support/armature/DisplayManager.h"
@@ -44,6 +45,7 @@ Bone::~Bone() {
     TS_SAFE_RELEASE(_tween);
     TS_SAFE_RELEASE(_boneData);
     TS_SAFE_RELEASE(_childArmature);
+    TS_SAFE_RELEASE(_shownCollider);
 }
 
 bool Bone::init(const std::string& name) {
@@ -246,6 +248,16 @@ void Bone::updateZOrder() {
 ColliderDetector* Bone::getColliderDetector() const {
     DecorativeDisplay* shown = _displayManager->getCurrentDecorativeDisplay();
     return shown != nullptr ? shown->getColliderDetector() : nullptr;
+}
+
+void Bone::setShownDisplay(tessel::Node* display, int type, ColliderDetector* collider) {
+    _displayRenderNode = display;
+    _displayRenderNodeType = type;
+    if (collider != _shownCollider) {
+        TS_SAFE_RETAIN(collider);
+        TS_SAFE_RELEASE(_shownCollider);
+        _shownCollider = collider;
+    }
 }
 
 void Bone::addDisplay(tessel::Node* display, int index) {

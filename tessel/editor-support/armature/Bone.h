@@ -121,11 +121,12 @@ public:
     // to fetch per bone.
     tessel::Node* getDisplayRenderNode() const { return _displayRenderNode; }
     int getDisplayRenderNodeType() const { return _displayRenderNodeType; }
-    /// Called by the display manager whenever its shown display changes.
-    void setShownDisplay(tessel::Node* display, int type) {
-        _displayRenderNode = display;
-        _displayRenderNodeType = type;
-    }
+    /// Called by the display manager whenever its shown display changes, with the shown slot's collider
+    /// detector (retained here; null when the slot has none).
+    void setShownDisplay(tessel::Node* display, int type, ColliderDetector* collider);
+    /// The detector the shown slot had when it was shown: the bone's update moves its contours, and a
+    /// bone without contours then pays one load where it would walk manager and slot.
+    ColliderDetector* getShownColliderDetector() const { return _shownCollider; }
     void addDisplay(tessel::Node* display, int index);
     void changeDisplayWithIndex(int index, bool force);
 
@@ -148,6 +149,7 @@ private:
     DisplayManager* _displayManager = nullptr;
     tessel::Node* _displayRenderNode = nullptr;
     int _displayRenderNodeType = DISPLAY_NONE;
+    ColliderDetector* _shownCollider = nullptr;
     bool _ignoreMovementBoneData = false;
     tessel::BlendFunc _blendFunc = tessel::BlendFunc::ALPHA_PREMULTIPLIED;
     bool _blendDirty = false;
