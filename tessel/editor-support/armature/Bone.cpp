@@ -193,8 +193,10 @@ void Bone::update(float delta) {
             applyParentTransform(_armatureParentBone);
         }
         TransformHelp::nodeToMatrix(_worldInfo, _worldTransform);
+        _worldTransformIsAffine = true;
         if (_armatureParentBone != nullptr && _armature != nullptr) {
             _worldTransform = _armature->getNodeToParentTransform() * _worldTransform;
+            _worldTransformIsAffine = TransformHelp::isAffine2D(_worldTransform);
         }
     }
     const bool armatureMoved = _armature != nullptr && _armature->getArmatureTransformDirty();

@@ -50,6 +50,10 @@ public:
     virtual bool isTransformDirty() const { return _boneTransformDirty; }
     /// Bone space to armature space, as of the last update.
     virtual tessel::Mat4 getNodeToArmatureTransform() const { return _worldTransform; }
+    /// The same matrix by reference for the bone's own skins, and whether it is 2D affine (it is unless
+    /// the armature showing this one has a 3D transform), so a skin can concatenate as 2 x 3.
+    const tessel::Mat4& nodeToArmatureTransform() const { return _worldTransform; }
+    bool isNodeToArmatureAffine() const { return _worldTransformIsAffine; }
     /// The collider detector of the shown display, or null.
     virtual ColliderDetector* getColliderDetector() const;
 
@@ -157,6 +161,7 @@ private:
     Bone* _parentBone = nullptr;
     bool _boneTransformDirty = true;
     tessel::Mat4 _worldTransform;
+    bool _worldTransformIsAffine = true;
     Bone* _armatureParentBone = nullptr;
     float _dataVersion = 0.0f;
     tessel::RefVector<Bone*> _childBones;

@@ -72,6 +72,7 @@ private:
     Bone* _bone = nullptr;
     Armature* _armature = nullptr;
     tessel::Mat4 _skinTransform;
+    bool _skinTransformIsAffine = true;
     std::string _displayName;
     tessel::QuadCommand _quadCommand;
 };
