@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "2d/Scene.h"
+#include "2d/Sprite.h"
 #include "ArmatureSceneTest.h"
 #include "editor-support/armature/ArmatureAnimation.h"
 #include "editor-support/armature/ArmatureData.h"
@@ -219,6 +220,65 @@ TEST_F(ArmatureDrawing, SkinsOfAnotherBlendBreakTheBatchAndKeepTheirDrawOrder) {
     } cases[] = {{17, kRed}, {22, kBlue}, {26, kGreen}, {30, kGreen}};
     for (const auto& c : cases) {
         EXPECT_TRUE(colourNear(pixelAt(c.x, 20), c.colour, 2)) << c.x << ": " << std::hex << pixelAt(c.x, 20);
+    }
+}
+
+TEST_F(ArmatureDrawing, TheDrawFollowsChildrenReorderedAddedAndRemovedBetweenFrames) {
+    // Red, blue and green 8 x 8 skins overlapping left to right, each above the one before.
+    rig::Armature stack;
+    stack.name = "stack";
+    rig::Movement idle;
+    idle.name = "idle";
+    idle.duration = 1;
+    const char* frames[] = {"red.png", "blue.png", "green.png"};
+    for (int i = 0; i < 3; ++i) {
+        rig::Bone bone;
+        bone.name = "b" + std::to_string(i);
+        bone.transform.at(20.0f + 4.0f * float(i), 20.0f);
+        bone.transform.z = i;
+        bone.displays = {rig::Display::sprite(frames[i])};
+        stack.bones.push_back(bone);
+        rig::MovementBone keys;
+        keys.name = bone.name;
+        keys.frames = {keyAt(0)};
+        idle.bones.push_back(keys);
+    }
+    stack.movements = {idle};
+    rig::File file;
+    file.armatures = {stack};
+    load(file, sheetOf({{"red.png", 8, 8, kRed}, {"blue.png", 8, 8, kBlue}, {"green.png", 8, 8, kGreen}}));
+    Armature* armature = addArmature("stack");
+    ASSERT_NE(armature, nullptr);
+    const auto expectColours = [&](std::initializer_list<std::pair<int, uint32_t>> cases) {
+        renderScene();
+        for (const auto& [x, colour] : cases) {
+            EXPECT_TRUE(colourNear(pixelAt(x, 20), colour, 2)) << x << ": " << std::hex << pixelAt(x, 20);
+        }
+    };
+    {
+        SCOPED_TRACE("as built");
+        expectColours({{17, kRed}, {22, kBlue}, {26, kGreen}});
+    }
+    {
+        SCOPED_TRACE("green sent to the back");
+        armature->getBone("b2")->setLocalZOrder(-1);
+        expectColours({{17, kRed}, {22, kBlue}, {26, kBlue}, {30, kGreen}});
+    }
+    // A bone out and a plain sprite in within one frame: the same number of children as before.
+    Sprite* marker = Sprite::createWithSpriteFrameName("blue.png");
+    ASSERT_NE(marker, nullptr);
+    marker->setPositionXY(50, 20);
+    armature->removeBone(armature->getBone("b1"), false);
+    armature->addChildWithZ(marker, 5);
+    ASSERT_EQ(armature->getChildrenCount(), 3u);
+    {
+        SCOPED_TRACE("blue bone out, sprite in");
+        expectColours({{22, kRed}, {26, kGreen}, {50, kBlue}});
+    }
+    armature->removeChild(marker, true);
+    {
+        SCOPED_TRACE("sprite out");
+        expectColours({{22, kRed}, {26, kGreen}, {50, kClear}});
     }
 }
 
