@@ -166,7 +166,25 @@ void Bone::applyParentTransform(const Bone* parent) {
     _worldInfo.skewY += p->skewY;
 }
 
+void Bone::prefetchShownSkin() const {
+    if (_displayRenderNodeType == DISPLAY_SPRITE && _displayRenderNode != nullptr) {
+        static_cast<const Skin*>(_displayRenderNode)->prefetchArmatureTransform();
+    }
+}
+
+void Bone::prefetchShownSkinColor() const {
+    if (_displayRenderNodeType == DISPLAY_SPRITE && _displayRenderNode != nullptr) {
+        static_cast<const Skin*>(_displayRenderNode)->prefetchColor();
+    }
+}
+
 void Bone::update(float delta) {
+    // The skin is read after the world values are computed, the first child after this bone's whole
+    // work (the loop below fetches the later ones): both waits hide behind that work.
+    prefetchShownSkin();
+    if (!_childBones.empty()) {
+        _childBones.at(0)->prefetchUpdate();
+    }
     if (_parentBone != nullptr) {
         _boneTransformDirty = _boneTransformDirty || _parentBone->isTransformDirty();
     }

@@ -104,14 +104,22 @@ public:
         __builtin_prefetch(&_displayedColor);
         __builtin_prefetch(&_boneTransformDirty);
     }
-    /// Asks the cache for what the bone's update reads: tween frame, world values, bone data and shown
-    /// display. The parent bone calls it one child ahead.
+    /// Asks the cache for the bone's own lines its update reads: links, tween frame, world values. The
+    /// parent bone calls it ahead; it reads nothing of the bone, so a bone not yet in the cache costs no
+    /// wait (the update fetches its skin itself, and bone data is shared by every armature of the rig).
     void prefetchUpdate() const {
+        __builtin_prefetch(&_boneData);
+        __builtin_prefetch(&_displayRenderNode);
+        __builtin_prefetch(&_childBones);
         __builtin_prefetch(&_tweenData.x);
         __builtin_prefetch(&_worldInfo.x);
-        __builtin_prefetch(_boneData);
-        __builtin_prefetch(_displayRenderNode);
     }
+    /// Asks the cache for what the update of the bone's shown skin reads (the bone's update calls it
+    /// first).
+    void prefetchShownSkin() const;
+    /// Asks the cache for what updateColor writes into the shown skin; worth it once the bone's own
+    /// lines have arrived (the tween pass calls it a tween after prefetchForTween).
+    void prefetchShownSkinColor() const;
     /// Asks the cache for the bone's lines the armature's draw reads: display, its type and the blend.
     void prefetchDraw() const {
         __builtin_prefetch(&_displayRenderNode);
