@@ -180,9 +180,12 @@ TEST_F(ArmatureDrawing, AnArmatureOfOneSheetIsOneDrawCall) {
     EXPECT_TRUE(colourNear(pixelAt(32, 20), kBlue, 2)) << std::hex << pixelAt(32, 20);
 }
 
-TEST_F(ArmatureDrawing, SkinsOfAnotherBlendBreakTheBatchAndKeepTheirDrawOrder) {
-    // Three overlapping 8 x 8 skins in z-order red, blue, green; the blue one blends otherwise, so the
-    // red and green ones share a material but must not be drawn together ahead of the blue one.
+// Armature "stack": bones b0, b1 and b2 with red, blue and green 8 x 8 skins at x = 20, 24 and 28, y = 20,
+// each above the one before; with blueBlendsOtherwise, b1's key frame blends GL_ONE, GL_ZERO.
+const rig::SolidSheet kStackSheet =
+    sheetOf({{"red.png", 8, 8, kRed}, {"blue.png", 8, 8, kBlue}, {"green.png", 8, 8, kGreen}});
+
+rig::File stackRig(bool blueBlendsOtherwise) {
     rig::Armature stack;
     stack.name = "stack";
     rig::Movement idle;
@@ -199,7 +202,7 @@ TEST_F(ArmatureDrawing, SkinsOfAnotherBlendBreakTheBatchAndKeepTheirDrawOrder) {
         rig::MovementBone keys;
         keys.name = bone.name;
         rig::Frame key = keyAt(0);
-        if (i == 1) {
+        if (i == 1 && blueBlendsOtherwise) {
             key.blendSource = 1;      // GL_ONE
             key.blendDestination = 0; // GL_ZERO
         }
@@ -209,7 +212,13 @@ TEST_F(ArmatureDrawing, SkinsOfAnotherBlendBreakTheBatchAndKeepTheirDrawOrder) {
     stack.movements = {idle};
     rig::File file;
     file.armatures = {stack};
-    load(file, sheetOf({{"red.png", 8, 8, kRed}, {"blue.png", 8, 8, kBlue}, {"green.png", 8, 8, kGreen}}));
+    return file;
+}
+
+TEST_F(ArmatureDrawing, SkinsOfAnotherBlendBreakTheBatchAndKeepTheirDrawOrder) {
+    // The blue skin blends otherwise, so the red and green ones share a material but must not be drawn
+    // together ahead of the blue one.
+    load(stackRig(true), kStackSheet);
     Armature* armature = addArmature("stack");
     ASSERT_NE(armature, nullptr);
     armature->getAnimation()->play("idle");
@@ -224,29 +233,7 @@ TEST_F(ArmatureDrawing, SkinsOfAnotherBlendBreakTheBatchAndKeepTheirDrawOrder) {
 }
 
 TEST_F(ArmatureDrawing, TheDrawFollowsChildrenReorderedAddedAndRemovedBetweenFrames) {
-    // Red, blue and green 8 x 8 skins overlapping left to right, each above the one before.
-    rig::Armature stack;
-    stack.name = "stack";
-    rig::Movement idle;
-    idle.name = "idle";
-    idle.duration = 1;
-    const char* frames[] = {"red.png", "blue.png", "green.png"};
-    for (int i = 0; i < 3; ++i) {
-        rig::Bone bone;
-        bone.name = "b" + std::to_string(i);
-        bone.transform.at(20.0f + 4.0f * float(i), 20.0f);
-        bone.transform.z = i;
-        bone.displays = {rig::Display::sprite(frames[i])};
-        stack.bones.push_back(bone);
-        rig::MovementBone keys;
-        keys.name = bone.name;
-        keys.frames = {keyAt(0)};
-        idle.bones.push_back(keys);
-    }
-    stack.movements = {idle};
-    rig::File file;
-    file.armatures = {stack};
-    load(file, sheetOf({{"red.png", 8, 8, kRed}, {"blue.png", 8, 8, kBlue}, {"green.png", 8, 8, kGreen}}));
+    load(stackRig(false), kStackSheet);
     Armature* armature = addArmature("stack");
     ASSERT_NE(armature, nullptr);
     const auto expectColours = [&](std::initializer_list<std::pair<int, uint32_t>> cases) {
