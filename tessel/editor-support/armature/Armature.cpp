@@ -280,6 +280,33 @@ void Armature::update(float dt) {
     _armatureTransformDirty = false;
 }
 
+void Armature::addChildWithTag(tessel::Node* child, int localZOrder, int tag) {
+    _drawBonesStale = true;
+    Node::addChildWithTag(child, localZOrder, tag);
+}
+
+void Armature::addChildWithName(tessel::Node* child, int localZOrder, const std::string& name) {
+    _drawBonesStale = true;
+    Node::addChildWithName(child, localZOrder, name);
+}
+
+void Armature::removeChild(tessel::Node* child, bool cleanup) {
+    _drawBonesStale = true;
+    Node::removeChild(child, cleanup);
+}
+
+void Armature::removeAllChildrenWithCleanup(bool cleanup) {
+    _drawBonesStale = true;
+    Node::removeAllChildrenWithCleanup(cleanup);
+}
+
+void Armature::sortAllChildren() {
+    if (_reorderChildDirty) {
+        _drawBonesStale = true;
+    }
+    Node::sortAllChildren();
+}
+
 const tessel::Mat4& Armature::getNodeToParentTransform() const {
     if (_transformDirty) {
         // The next update refreshes every display.
@@ -308,13 +335,16 @@ void Armature::draw(tessel::Renderer* renderer, const tessel::Mat4& transform, u
     // director's model-view matrix as a skin's own draw would be.
     const size_t count = _children.size();
     _skinBatch.begin(count, _director->getMatrix(tessel::MatrixStackType::ModelView), flags);
-    constexpr size_t kNodeAhead = 8;
-    _drawBones.resize(count);
-    for (size_t i = 0; i < count; ++i) {
-        if (i + kNodeAhead < count) {
-            __builtin_prefetch(_children.at(i + kNodeAhead));
+    if (_drawBonesStale || _drawBones.size() != count) {
+        constexpr size_t kNodeAhead = 8;
+        _drawBones.resize(count);
+        for (size_t i = 0; i < count; ++i) {
+            if (i + kNodeAhead < count) {
+                __builtin_prefetch(_children.at(i + kNodeAhead));
+            }
+            _drawBones[i] = dynamic_cast<Bone*>(_children.at(i));
         }
-        _drawBones[i] = dynamic_cast<Bone*>(_children.at(i));
+        _drawBonesStale = false;
     }
     // Bones ahead first, then, once a bone has arrived, the skin it shows.
     constexpr size_t kBoneAhead = 4;

@@ -93,6 +93,12 @@ public:
     tessel::Rect getBoundingBox() const override;
     /// The animation, then the bone tree from the top bones down.
     void update(float dt) override;
+    // The child list changes through these only; each tells the draw to find its bones again.
+    void addChildWithTag(tessel::Node* child, int localZOrder, int tag) override;
+    void addChildWithName(tessel::Node* child, int localZOrder, const std::string& name) override;
+    void removeChild(tessel::Node* child, bool cleanup = true) override;
+    void removeAllChildrenWithCleanup(bool cleanup) override;
+    void sortAllChildren() override;
     const tessel::Mat4& getNodeToParentTransform() const override;
 
     /// The bone of that name made from the data, its parents first; an existing bone is returned as is.
@@ -121,9 +127,11 @@ private:
     tessel::Vec2 _realAnchorPointInPoints;
     ArmatureAnimation* _animation = nullptr;
     SkinBatch _skinBatch;
-    // The draw's children as bones (null for other nodes), kept from draw to draw: found first, so the
-    // draw can fetch bones and skins a few children ahead.
+    // The draw's children as bones (null for other nodes), found again only after the child list
+    // changed: one dynamic_cast per child per frame was the draw's dearest call, and knowing the bones
+    // first lets the draw fetch bones and skins a few children ahead.
     std::vector<Bone*> _drawBones;
+    bool _drawBonesStale = true;
 };
 
 } // namespace mosaic

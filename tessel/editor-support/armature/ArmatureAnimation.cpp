@@ -191,16 +191,20 @@ void ArmatureAnimation::gotoAndPause(int frameIndex) {
 
 void ArmatureAnimation::update(float dt) {
     ProcessBase::update(dt);
-    // The tweens are fetched ahead in two steps: the tween object first, then, once it has arrived, the
-    // frames it points at.
+    // The tweens are fetched ahead in three steps, each once the lines of the one before have arrived:
+    // the tween object, the frames and bone it points at, the skin the bone shows.
     constexpr size_t kTweenAhead = 4;
     constexpr size_t kFramesAhead = 2;
+    constexpr size_t kDisplayAhead = 1;
     for (size_t i = 0; i < _tweenList.size(); ++i) {
         if (i + kTweenAhead < _tweenList.size()) {
             _tweenList.at(i + kTweenAhead)->prefetchSelf();
         }
         if (i + kFramesAhead < _tweenList.size()) {
             _tweenList.at(i + kFramesAhead)->prefetchUpdate();
+        }
+        if (i + kDisplayAhead < _tweenList.size()) {
+            _tweenList.at(i + kDisplayAhead)->prefetchDisplay();
         }
         _tweenList.at(i)->update(dt);
     }

@@ -8,6 +8,7 @@
 #include "editor-support/armature/Armature.h"
 #include "editor-support/armature/ArmatureData.h"
 #include "editor-support/armature/BoneData.h"
+#include "editor-support/armature/ColliderDetector.h"
 #include "editor-support/armature/DecorativeDisplay.h"
 #include "editor-support/armature/DisplayFactory.h"
 #include "editor-support/armature/DisplayManager.h"
@@ -44,6 +45,7 @@ Bone::~Bone() {
     TS_SAFE_RELEASE(_tween);
     TS_SAFE_RELEASE(_boneData);
     TS_SAFE_RELEASE(_childArmature);
+    TS_SAFE_RELEASE(_shownCollider);
 }
 
 bool Bone::init(const std::string& name) {
@@ -164,7 +166,25 @@ void Bone::applyParentTransform(const Bone* parent) {
     _worldInfo.skewY += p->skewY;
 }
 
+void Bone::prefetchShownSkin() const {
+    if (_displayRenderNodeType == DISPLAY_SPRITE && _displayRenderNode != nullptr) {
+        static_cast<const Skin*>(_displayRenderNode)->prefetchArmatureTransform();
+    }
+}
+
+void Bone::prefetchShownSkinColor() const {
+    if (_displayRenderNodeType == DISPLAY_SPRITE && _displayRenderNode != nullptr) {
+        static_cast<const Skin*>(_displayRenderNode)->prefetchColor();
+    }
+}
+
 void Bone::update(float delta) {
+    // The skin is read after the world values are computed, the first child after this bone's whole
+    // work (the loop below fetches the later ones): both waits hide behind that work.
+    prefetchShownSkin();
+    if (!_childBones.empty()) {
+        _childBones.at(0)->prefetchUpdate();
+    }
     if (_parentBone != nullptr) {
         _boneTransformDirty = _boneTransformDirty || _parentBone->isTransformDirty();
     }
@@ -191,8 +211,10 @@ void Bone::update(float delta) {
             applyParentTransform(_armatureParentBone);
         }
         TransformHelp::nodeToMatrix(_worldInfo, _worldTransform);
+        _worldTransformIsAffine = true;
         if (_armatureParentBone != nullptr && _armature != nullptr) {
             _worldTransform = _armature->getNodeToParentTransform() * _worldTransform;
+            _worldTransformIsAffine = TransformHelp::isAffine2D(_worldTransform);
         }
     }
     const bool armatureMoved = _armature != nullptr && _armature->getArmatureTransformDirty();
@@ -246,6 +268,16 @@ void Bone::updateZOrder() {
 ColliderDetector* Bone::getColliderDetector() const {
     DecorativeDisplay* shown = _displayManager->getCurrentDecorativeDisplay();
     return shown != nullptr ? shown->getColliderDetector() : nullptr;
+}
+
+void Bone::setShownDisplay(tessel::Node* display, int type, ColliderDetector* collider) {
+    _displayRenderNode = display;
+    _displayRenderNodeType = type;
+    if (collider != _shownCollider) {
+        TS_SAFE_RETAIN(collider);
+        TS_SAFE_RELEASE(_shownCollider);
+        _shownCollider = collider;
+    }
 }
 
 void Bone::addDisplay(tessel::Node* display, int index) {

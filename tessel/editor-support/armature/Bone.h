@@ -50,6 +50,10 @@ public:
     virtual bool isTransformDirty() const { return _boneTransformDirty; }
     /// Bone space to armature space, as of the last update.
     virtual tessel::Mat4 getNodeToArmatureTransform() const { return _worldTransform; }
+    /// The same matrix by reference for the bone's own skins, and whether it is 2D affine (it is unless
+    /// the armature showing this one has a 3D transform), so a skin can concatenate as 2 x 3.
+    const tessel::Mat4& nodeToArmatureTransform() const { return _worldTransform; }
+    bool isNodeToArmatureAffine() const { return _worldTransformIsAffine; }
     /// The collider detector of the shown display, or null.
     virtual ColliderDetector* getColliderDetector() const;
 
@@ -100,14 +104,22 @@ public:
         __builtin_prefetch(&_displayedColor);
         __builtin_prefetch(&_boneTransformDirty);
     }
-    /// Asks the cache for what the bone's update reads: tween frame, world values, bone data and shown
-    /// display. The parent bone calls it one child ahead.
+    /// Asks the cache for the bone's own lines its update reads: links, tween frame, world values. The
+    /// parent bone calls it ahead; it reads nothing of the bone, so a bone not yet in the cache costs no
+    /// wait (the update fetches its skin itself, and bone data is shared by every armature of the rig).
     void prefetchUpdate() const {
+        __builtin_prefetch(&_boneData);
+        __builtin_prefetch(&_displayRenderNode);
+        __builtin_prefetch(&_childBones);
         __builtin_prefetch(&_tweenData.x);
         __builtin_prefetch(&_worldInfo.x);
-        __builtin_prefetch(_boneData);
-        __builtin_prefetch(_displayRenderNode);
     }
+    /// Asks the cache for what the update of the bone's shown skin reads (the bone's update calls it
+    /// first).
+    void prefetchShownSkin() const;
+    /// Asks the cache for what updateColor writes into the shown skin; worth it once the bone's own
+    /// lines have arrived (the tween pass calls it a tween after prefetchForTween).
+    void prefetchShownSkinColor() const;
     /// Asks the cache for the bone's lines the armature's draw reads: display, its type and the blend.
     void prefetchDraw() const {
         __builtin_prefetch(&_displayRenderNode);
@@ -121,11 +133,12 @@ public:
     // to fetch per bone.
     tessel::Node* getDisplayRenderNode() const { return _displayRenderNode; }
     int getDisplayRenderNodeType() const { return _displayRenderNodeType; }
-    /// Called by the display manager whenever its shown display changes.
-    void setShownDisplay(tessel::Node* display, int type) {
-        _displayRenderNode = display;
-        _displayRenderNodeType = type;
-    }
+    /// Called by the display manager whenever its shown display changes, with the shown slot's collider
+    /// detector (retained here; null when the slot has none).
+    void setShownDisplay(tessel::Node* display, int type, ColliderDetector* collider);
+    /// The detector the shown slot had when it was shown: the bone's update moves its contours, and a
+    /// bone without contours then pays one load where it would walk manager and slot.
+    ColliderDetector* getShownColliderDetector() const { return _shownCollider; }
     void addDisplay(tessel::Node* display, int index);
     void changeDisplayWithIndex(int index, bool force);
 
@@ -148,6 +161,7 @@ private:
     DisplayManager* _displayManager = nullptr;
     tessel::Node* _displayRenderNode = nullptr;
     int _displayRenderNodeType = DISPLAY_NONE;
+    ColliderDetector* _shownCollider = nullptr;
     bool _ignoreMovementBoneData = false;
     tessel::BlendFunc _blendFunc = tessel::BlendFunc::ALPHA_PREMULTIPLIED;
     bool _blendDirty = false;
@@ -155,6 +169,7 @@ private:
     Bone* _parentBone = nullptr;
     bool _boneTransformDirty = true;
     tessel::Mat4 _worldTransform;
+    bool _worldTransformIsAffine = true;
     Bone* _armatureParentBone = nullptr;
     float _dataVersion = 0.0f;
     tessel::RefVector<Bone*> _childBones;

@@ -10,7 +10,6 @@
 #include "editor-support/armature/ColliderDetector.h"
 #include "editor-support/armature/DecorativeDisplay.h"
 #include "editor-support/armature/DisplayData.h"
-#include "editor-support/armature/DisplayManager.h"
 #include "editor-support/armature/Skin.h"
 #include "editor-support/armature/TextureData.h"
 #include "editor-support/armature/TransformHelp.h"
@@ -130,8 +129,8 @@ void DisplayFactory::updateDisplay(Bone* bone, float dt, bool dirty) {
     }
     }
 
-    DecorativeDisplay* slot = bone->getDisplayManager()->getCurrentDecorativeDisplay();
-    if (dirty && slot != nullptr && slot->getColliderDetector() != nullptr) {
+    ColliderDetector* collider = bone->getShownColliderDetector();
+    if (dirty && collider != nullptr) {
         // Contours are in the display's own space, measured from its anchor point.
         tessel::Mat4 displayTransform = display->getNodeToParentTransform();
         const tessel::Vec2 anchor = display->getAnchorPointInPoints();
@@ -142,7 +141,7 @@ void DisplayFactory::updateDisplay(Bone* bone, float dt, bool dirty) {
         displayTransform.m[13] = ay;
         const tessel::Mat4 toArmatureParent =
             bone->getArmature()->getNodeToParentTransform() * displayTransform;
-        slot->getColliderDetector()->updateTransform(toArmatureParent);
+        collider->updateTransform(toArmatureParent);
     }
 }
 

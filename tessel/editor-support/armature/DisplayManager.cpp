@@ -150,7 +150,7 @@ void DisplayManager::setCurrentDecorativeDisplay(DecorativeDisplay* slot) {
     _displayRenderNode = display;
     if (display == nullptr) {
         _displayType = DISPLAY_NONE;
-        _bone->setShownDisplay(nullptr, DISPLAY_NONE);
+        _bone->setShownDisplay(nullptr, DISPLAY_NONE, nullptr);
         return;
     }
     if (auto* armature = dynamic_cast<Armature*>(display)) {
@@ -164,7 +164,7 @@ void DisplayManager::setCurrentDecorativeDisplay(DecorativeDisplay* slot) {
     display->retain();
     display->setVisible(_visible);
     _displayType = slot->getDisplayData() != nullptr ? slot->getDisplayData()->displayType : DISPLAY_NONE;
-    _bone->setShownDisplay(display, _displayType);
+    _bone->setShownDisplay(display, _displayType, slot->getColliderDetector());
 }
 
 void DisplayManager::setVisible(bool visible) {

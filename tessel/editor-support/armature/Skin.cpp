@@ -6,6 +6,7 @@
 #include "base/Director.h"
 #include "editor-support/armature/Armature.h"
 #include "editor-support/armature/Bone.h"
+#include "editor-support/armature/TransformHelp.h"
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
 
@@ -51,7 +52,10 @@ void Skin::setSkinData(const BaseData& data) {
     setRotationSkewX(data.skewX * kDegreesPerRadian);
     setRotationSkewY(data.skewY * -kDegreesPerRadian);
     setPositionXY(data.x, data.y);
+    // The cached transform holds the bone's part as well; unchanged values would hand that back.
+    markTransformDirty();
     _skinTransform = getNodeToParentTransform();
+    _skinTransformIsAffine = TransformHelp::isAffine2D(_skinTransform);
     updateArmatureTransform();
 }
 
@@ -67,7 +71,12 @@ void Skin::updateArmatureTransform() {
         return;
     }
     // Held as the node's cached transform until one of its own properties changes.
-    _transform = _bone->getNodeToArmatureTransform() * _skinTransform;
+    const tessel::Mat4& boneTransform = _bone->nodeToArmatureTransform();
+    if (_skinTransformIsAffine && _bone->isNodeToArmatureAffine()) {
+        TransformHelp::concatAffine2D(boneTransform, _skinTransform, &_transform);
+    } else {
+        _transform = boneTransform * _skinTransform;
+    }
     _transformDirty = false;
     _inverseDirty = true;
 }

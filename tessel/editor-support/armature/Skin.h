@@ -58,6 +58,26 @@ public:
         __builtin_prefetch(&_texture);
         __builtin_prefetch(&_offsetPosition);
     }
+    /// Asks the cache for what updateArmatureTransform reads and writes: bone, skin transform and the
+    /// node's cached transform and marks. The bone pass calls it a bone ahead.
+    void prefetchArmatureTransform() const {
+        __builtin_prefetch(&_bone);
+        __builtin_prefetch(&_skinTransformIsAffine);
+        __builtin_prefetch(&_transformDirty);
+        __builtin_prefetch(&_transform.m[0]);
+        __builtin_prefetch(&_transform.m[15]);
+    }
+    /// Asks the cache for what setColorAndOpacity reads and writes: the node's colours and links, the
+    /// sprite's colour state and the quad's vertex colours. The tween pass calls it a tween ahead.
+    void prefetchColor() const {
+        __builtin_prefetch(&_displayedColor);
+        __builtin_prefetch(&_parent);
+        __builtin_prefetch(&_children);
+        __builtin_prefetch(&_batchNode);
+        __builtin_prefetch(&_polygon);
+        __builtin_prefetch(&_quad.bl.colors);
+        __builtin_prefetch(&_quad.tr.colors);
+    }
     /// The node's transform becomes the bone's node-to-armature transform after the skin's own.
     void updateArmatureTransform();
     /// setColor and setOpacity at once: the bone sets both every frame, and a skin that neither has a
@@ -72,6 +92,7 @@ private:
     Bone* _bone = nullptr;
     Armature* _armature = nullptr;
     tessel::Mat4 _skinTransform;
+    bool _skinTransformIsAffine = true;
     std::string _displayName;
     tessel::QuadCommand _quadCommand;
 };

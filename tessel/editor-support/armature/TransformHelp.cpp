@@ -61,6 +61,32 @@ void TransformHelp::matrixToNode(const tessel::Mat4& matrix, BaseData& outNode) 
     valuesOf(matrix.m[0], matrix.m[1], matrix.m[4], matrix.m[5], matrix.m[12], matrix.m[13], outNode);
 }
 
+bool TransformHelp::isAffine2D(const tessel::Mat4& matrix) {
+    const float* m = matrix.m;
+    return m[2] == 0.0f && m[3] == 0.0f && m[6] == 0.0f && m[7] == 0.0f && m[8] == 0.0f && m[9] == 0.0f &&
+           m[10] == 1.0f && m[11] == 0.0f && m[14] == 0.0f && m[15] == 1.0f;
+}
+
+void TransformHelp::concatAffine2D(const tessel::Mat4& a, const tessel::Mat4& b, tessel::Mat4* out) {
+    const float* l = a.m;
+    const float* r = b.m;
+    // Summed in the 4 x 4 product's order; its terms against the zero rows only add +0, which turns
+    // a -0 into +0 and leaves every other value alone: the "+ 0.0f" keeps that.
+    const float m0 = (l[0] * r[0] + l[4] * r[1]) + 0.0f;
+    const float m1 = (l[1] * r[0] + l[5] * r[1]) + 0.0f;
+    const float m4 = (l[0] * r[4] + l[4] * r[5]) + 0.0f;
+    const float m5 = (l[1] * r[4] + l[5] * r[5]) + 0.0f;
+    const float m12 = ((l[0] * r[12] + l[4] * r[13]) + 0.0f) + l[12];
+    const float m13 = ((l[1] * r[12] + l[5] * r[13]) + 0.0f) + l[13];
+    out->setIdentity();
+    out->m[0] = m0;
+    out->m[1] = m1;
+    out->m[4] = m4;
+    out->m[5] = m5;
+    out->m[12] = m12;
+    out->m[13] = m13;
+}
+
 void TransformHelp::transformFromParent(BaseData& node, const BaseData& parentNode) {
     tessel::AffineTransform nodeMatrix;
     tessel::AffineTransform parentMatrix;

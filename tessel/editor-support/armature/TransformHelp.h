@@ -28,6 +28,14 @@ public:
     /// then takes non-finite values.
     static void transformFromParent(BaseData& node, const BaseData& parentNode);
 
+    /// Whether the matrix is a 2D affine transform: every element but 0, 1, 4, 5, 12 and 13 is the
+    /// identity's.
+    static bool isAffine2D(const tessel::Mat4& matrix);
+    /// a * b (b applied first) for two 2D affine matrices, in 6 products where the 4 x 4 product takes 64;
+    /// for finite values whose zero elements are +0 (as nodeToMatrix and the node transforms write them)
+    /// the floats are the 4 x 4 product's, bit for bit. out may be a or b.
+    static void concatAffine2D(const tessel::Mat4& a, const tessel::Mat4& b, tessel::Mat4* out);
+
     /// target += source for the six values.
     static void nodeConcat(BaseData& target, const BaseData& source);
     /// target -= source for the six values.

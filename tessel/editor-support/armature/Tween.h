@@ -56,6 +56,8 @@ public:
         __builtin_prefetch(_tweenData);
         _bone->prefetchForTween();
     }
+    /// The last step: the bone's shown skin, whose colour the update sets.
+    void prefetchDisplay() const { _bone->prefetchShownSkinColor(); }
     /// The first step of the same: the lines of the tween that hold its clock and its pointers.
     void prefetchSelf() const {
         __builtin_prefetch(this);

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "2d/Scene.h"
+#include "2d/Sprite.h"
 #include "ArmatureSceneTest.h"
 #include "editor-support/armature/ArmatureAnimation.h"
 #include "editor-support/armature/ArmatureData.h"
@@ -179,9 +180,12 @@ TEST_F(ArmatureDrawing, AnArmatureOfOneSheetIsOneDrawCall) {
     EXPECT_TRUE(colourNear(pixelAt(32, 20), kBlue, 2)) << std::hex << pixelAt(32, 20);
 }
 
-TEST_F(ArmatureDrawing, SkinsOfAnotherBlendBreakTheBatchAndKeepTheirDrawOrder) {
-    // Three overlapping 8 x 8 skins in z-order red, blue, green; the blue one blends otherwise, so the
-    // red and green ones share a material but must not be drawn together ahead of the blue one.
+// Armature "stack": bones b0, b1 and b2 with red, blue and green 8 x 8 skins at x = 20, 24 and 28, y = 20,
+// each above the one before; with blueBlendsOtherwise, b1's key frame blends GL_ONE, GL_ZERO.
+const rig::SolidSheet kStackSheet =
+    sheetOf({{"red.png", 8, 8, kRed}, {"blue.png", 8, 8, kBlue}, {"green.png", 8, 8, kGreen}});
+
+rig::File stackRig(bool blueBlendsOtherwise) {
     rig::Armature stack;
     stack.name = "stack";
     rig::Movement idle;
@@ -198,7 +202,7 @@ TEST_F(ArmatureDrawing, SkinsOfAnotherBlendBreakTheBatchAndKeepTheirDrawOrder) {
         rig::MovementBone keys;
         keys.name = bone.name;
         rig::Frame key = keyAt(0);
-        if (i == 1) {
+        if (i == 1 && blueBlendsOtherwise) {
             key.blendSource = 1;      // GL_ONE
             key.blendDestination = 0; // GL_ZERO
         }
@@ -208,7 +212,13 @@ TEST_F(ArmatureDrawing, SkinsOfAnotherBlendBreakTheBatchAndKeepTheirDrawOrder) {
     stack.movements = {idle};
     rig::File file;
     file.armatures = {stack};
-    load(file, sheetOf({{"red.png", 8, 8, kRed}, {"blue.png", 8, 8, kBlue}, {"green.png", 8, 8, kGreen}}));
+    return file;
+}
+
+TEST_F(ArmatureDrawing, SkinsOfAnotherBlendBreakTheBatchAndKeepTheirDrawOrder) {
+    // The blue skin blends otherwise, so the red and green ones share a material but must not be drawn
+    // together ahead of the blue one.
+    load(stackRig(true), kStackSheet);
     Armature* armature = addArmature("stack");
     ASSERT_NE(armature, nullptr);
     armature->getAnimation()->play("idle");
@@ -219,6 +229,43 @@ TEST_F(ArmatureDrawing, SkinsOfAnotherBlendBreakTheBatchAndKeepTheirDrawOrder) {
     } cases[] = {{17, kRed}, {22, kBlue}, {26, kGreen}, {30, kGreen}};
     for (const auto& c : cases) {
         EXPECT_TRUE(colourNear(pixelAt(c.x, 20), c.colour, 2)) << c.x << ": " << std::hex << pixelAt(c.x, 20);
+    }
+}
+
+TEST_F(ArmatureDrawing, TheDrawFollowsChildrenReorderedAddedAndRemovedBetweenFrames) {
+    load(stackRig(false), kStackSheet);
+    Armature* armature = addArmature("stack");
+    ASSERT_NE(armature, nullptr);
+    const auto expectColours = [&](std::initializer_list<std::pair<int, uint32_t>> cases) {
+        renderScene();
+        for (const auto& [x, colour] : cases) {
+            EXPECT_TRUE(colourNear(pixelAt(x, 20), colour, 2)) << x << ": " << std::hex << pixelAt(x, 20);
+        }
+    };
+    {
+        SCOPED_TRACE("as built");
+        expectColours({{17, kRed}, {22, kBlue}, {26, kGreen}});
+    }
+    {
+        SCOPED_TRACE("green sent to the back");
+        armature->getBone("b2")->setLocalZOrder(-1);
+        expectColours({{17, kRed}, {22, kBlue}, {26, kBlue}, {30, kGreen}});
+    }
+    // A bone out and a plain sprite in within one frame: the same number of children as before.
+    Sprite* marker = Sprite::createWithSpriteFrameName("blue.png");
+    ASSERT_NE(marker, nullptr);
+    marker->setPositionXY(50, 20);
+    armature->removeBone(armature->getBone("b1"), false);
+    armature->addChildWithZ(marker, 5);
+    ASSERT_EQ(armature->getChildrenCount(), 3u);
+    {
+        SCOPED_TRACE("blue bone out, sprite in");
+        expectColours({{22, kRed}, {26, kGreen}, {50, kBlue}});
+    }
+    armature->removeChild(marker, true);
+    {
+        SCOPED_TRACE("sprite out");
+        expectColours({{22, kRed}, {26, kGreen}, {50, kClear}});
     }
 }
 

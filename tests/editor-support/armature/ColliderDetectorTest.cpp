@@ -8,6 +8,7 @@
 #include "editor-support/armature/ArmatureAnimation.h"
 #include "editor-support/armature/Bone.h"
 #include "editor-support/armature/ColliderBody.h"
+#include "editor-support/armature/Skin.h"
 
 namespace tessel::test {
 namespace {
@@ -66,6 +67,38 @@ TEST_F(ColliderDetectorTest, AContourOfADisplayNotShownKeepsItsLastVertices) {
     renderScene();
     step(1);
     EXPECT_EQ(vertices(detector), (std::vector<Vec2>{{100, 50}, {110, 50}, {110, 60}}));
+}
+
+TEST_F(ColliderDetectorTest, AContourFollowsAgainOnceItsDisplayIsShownAgain) {
+    Armature* armature = make();
+    mosaic::Bone* bone = armature->getBone("bone");
+    const mosaic::ColliderDetector* detector = bone->getColliderDetector();
+    ASSERT_NE(detector, nullptr);
+    bone->changeDisplayWithIndex(1, true);
+    armature->setPositionXY(30, 30);
+    renderScene();
+    step(1);
+    bone->changeDisplayWithIndex(0, true);
+    EXPECT_EQ(bone->getColliderDetector(), detector);
+    armature->setPositionXY(5, 5);
+    renderScene();
+    step(1);
+    EXPECT_EQ(vertices(detector), (std::vector<Vec2>{{105, 55}, {115, 55}, {115, 65}}));
+}
+
+TEST_F(ColliderDetectorTest, AContourOfADisplayAddedToTheShownSlotFollowsTheBone) {
+    Armature* armature = make();
+    mosaic::Bone* bone = armature->getBone("bone");
+    bone->changeDisplayWithIndex(1, true);
+    ASSERT_EQ(bone->getColliderDetector(), nullptr);
+    // The shown slot takes a skin whose texture has contours: it is shown at once, contours and all.
+    bone->addDisplay(mosaic::Skin::createWithSpriteFrameName("box.png"), 1);
+    const mosaic::ColliderDetector* detector = bone->getColliderDetector();
+    ASSERT_NE(detector, nullptr);
+    armature->setPositionXY(5, 5);
+    renderScene();
+    step(1);
+    EXPECT_EQ(vertices(detector), (std::vector<Vec2>{{105, 55}, {115, 55}, {115, 65}}));
 }
 
 } // namespace

@@ -19,9 +19,11 @@ using mosaic::Skin;
 class SkinTest : public ArmatureSceneTest {
 protected:
     Skin* skinOnBone(float boneX, float boneY, float pivotX = 0.0f, float pivotY = 0.0f) {
+        return skinOnBone(rig::Transform{}.at(boneX, boneY), pivotX, pivotY);
+    }
+    Skin* skinOnBone(const rig::Transform& rest, float pivotX = 0.0f, float pivotY = 0.0f) {
         rig::File file;
-        file.armatures = {oneBone("skinned", {"bar.png"}, {movementOf("idle", 1, {keyAt(0)})},
-                                  rig::Transform{}.at(boneX, boneY))};
+        file.armatures = {oneBone("skinned", {"bar.png"}, {movementOf("idle", 1, {keyAt(0)})}, rest)};
         file.textures = {rig::SolidSheet::texture({"bar.png", 8, 4, kRed}, pivotX, pivotY)};
         rig::SolidSheet sheet;
         sheet.frames = {{"bar.png", 8, 4, kRed}};
@@ -93,6 +95,47 @@ TEST_F(SkinTest, TheQuadWrittenForTheBatchIsTheQuadTheSkinBuildsAndLeavesTheSkin
         EXPECT_EQ(written.tl.colors.a, 40);
         skin->updateTransform();
         EXPECT_EQ(std::memcmp(&written, &skin->getQuad(), sizeof written), 0);
+    }
+}
+
+TEST_F(SkinTest, TheSkinsTransformIsTheBonesAfterItsOwnWithOrWithoutDepth) {
+    // The 2D skins take a 2 x 3 product, a skin with a depth the 4 x 4 one: both must give the
+    // bone's transform times the skin's own, bit for bit.
+    Skin* skin = skinOnBone(rig::Transform{}.at(10, 20).rotated(0.6f).scaled(1.5f, -0.75f));
+    ASSERT_NE(skin, nullptr);
+    const Mat4 bone = armature->getBone("bone")->getNodeToArmatureTransform();
+    struct Row {
+        const char* name;
+        float x, y, skewX, skewY, scaleX, scaleY, z;
+    };
+    for (const Row& row :
+         {Row{"placed", 3, -2, 0, 0, 1, 1, 0}, Row{"turned", 0, 4, 1.1f, -1.1f, 1, 1, 0},
+          Row{"skewed and scaled", -5, 1, 0.3f, 0.8f, 2, 0.5f, 0}, Row{"flipped", 2, 2, 0, 0, -1, 1, 0},
+          Row{"with a depth", 1, 1, 0.5f, -0.5f, 1, 1, 4}}) {
+        SCOPED_TRACE(row.name);
+        mosaic::BaseData data;
+        data.x = row.x;
+        data.y = row.y;
+        data.skewX = row.skewX;
+        data.skewY = row.skewY;
+        data.scaleX = row.scaleX;
+        data.scaleY = row.scaleY;
+        // A skin of no bone keeps its own transform: the reference for the skin's part.
+        Skin* own = Skin::create();
+        ASSERT_NE(own, nullptr);
+        own->setAnchorPoint(skin->getAnchorPoint());
+        own->setContentSize(skin->getContentSize());
+        own->setPositionZ(row.z);
+        own->setSkinData(data);
+        skin->setPositionZ(row.z);
+        const Mat4 expected = bone * own->getNodeToParentTransform();
+        // Twice: the same data again must not take the bone's part in a second time.
+        for (int pass = 0; pass < 2; ++pass) {
+            skin->setSkinData(data);
+            EXPECT_EQ(std::memcmp(skin->getNodeToParentTransform().m, expected.m, sizeof expected.m), 0)
+                << "pass " << pass;
+        }
+        EXPECT_EQ(skin->getNodeToParentTransform().m[14], row.z);
     }
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "editor-support/armature/BaseData.h"
 #include "math/AffineTransform.h"
@@ -112,6 +113,64 @@ TEST(TransformHelp, ConcatAndSubTouchOnlyTheSixValues) {
     EXPECT_EQ(target.zOrder, 3);
     EXPECT_FLOAT_EQ(target.tweenRotate, 1.0f);
     EXPECT_EQ(target.a, 50);
+}
+
+TEST(TransformHelp, TheAffineProductIsTheFourByFourProductBitForBit) {
+    struct Row {
+        const char* name;
+        Values left, right;
+    };
+    constexpr float kTurn = 0.7f;
+    constexpr float kHalfTurn = 3.14159265f;
+    for (const Row& row : {
+             Row{"identities", values(0, 0, 0, 0, 1, 1), values(0, 0, 0, 0, 1, 1)},
+             Row{"moved", values(12.5f, -3, 0, 0, 1, 1), values(-4, 7.25f, 0, 0, 1, 1)},
+             Row{"rotated", values(3, 4, kTurn, -kTurn, 1, 1), values(10, 0, -1.2f, 1.2f, 1, 1)},
+             Row{"scaled", values(1, 2, 0, 0, 2.5f, 0.3f), values(-8, 5, 0, 0, 0.75f, 3)},
+             Row{"skewed", values(-6, 9, 0.4f, 0.1f, 1.5f, 1), values(2, -2, -0.3f, 0.9f, 1, 0.5f)},
+             Row{"flipped", values(5, 5, kTurn, -kTurn, -1, 1), values(1, 3, 0.2f, -0.2f, 1, -1)},
+             Row{"collapsed and half turned", values(0, 0, kHalfTurn, -kHalfTurn, 0, 2),
+                 values(-0.0f, 1, 0, 0, -1, 0)},
+             Row{"far out", values(3.0e4f, -2.0e4f, 2.0f, -2.0f, 40, 40),
+                 values(1e-3f, 7e3f, 0.01f, 0.5f, 1e-2f, 9)},
+         }) {
+        SCOPED_TRACE(row.name);
+        tessel::Mat4 left;
+        tessel::Mat4 right;
+        TransformHelp::nodeToMatrix(Node(row.left), left);
+        TransformHelp::nodeToMatrix(Node(row.right), right);
+        ASSERT_TRUE(TransformHelp::isAffine2D(left));
+        ASSERT_TRUE(TransformHelp::isAffine2D(right));
+        const tessel::Mat4 full = left * right;
+        tessel::Mat4 affine;
+        TransformHelp::concatAffine2D(left, right, &affine);
+        for (int i = 0; i < 16; ++i) {
+            EXPECT_EQ(std::memcmp(&affine.m[i], &full.m[i], sizeof(float)), 0)
+                << "element " << i << ": " << affine.m[i] << " against " << full.m[i];
+        }
+        // Into one of its own operands, as a skin's cached transform is.
+        tessel::Mat4 inPlace = right;
+        TransformHelp::concatAffine2D(left, inPlace, &inPlace);
+        EXPECT_EQ(std::memcmp(inPlace.m, full.m, sizeof full.m), 0);
+    }
+}
+
+TEST(TransformHelp, OnlyMatricesWithoutDepthOrPerspectiveAreAffine) {
+    struct Row {
+        const char* name;
+        int element;
+        float value;
+        bool affine;
+    };
+    for (const Row& row : {Row{"the 2D turn and scale", 1, 0.5f, true}, Row{"a 2D move", 13, -4, true},
+                           Row{"a depth", 14, 3, false}, Row{"a turn out of the plane", 2, 0.5f, false},
+                           Row{"a depth scale", 10, 2, false}, Row{"a perspective", 11, -1, false},
+                           Row{"a homogeneous scale", 15, 2, false}, Row{"z into x", 8, 0.25f, false}}) {
+        SCOPED_TRACE(row.name);
+        tessel::Mat4 matrix;
+        matrix.m[row.element] = row.value;
+        EXPECT_EQ(TransformHelp::isAffine2D(matrix), row.affine);
+    }
 }
 
 } // namespace
