@@ -30,6 +30,13 @@ bool DisplayManager::init(Bone* bone) {
 }
 
 void DisplayManager::initDisplayList(BoneData* boneData) {
+    // New data on a bone that shows a slot: the shown slot goes with the list, so it is taken down
+    // first and the same index shown again from the new slots.
+    const int shown = _displayIndex;
+    if (_currentDecoDisplay != nullptr || _displayRenderNode != nullptr) {
+        setCurrentDecorativeDisplay(nullptr);
+    }
+    _displayIndex = -1;
     _decoDisplayList.clear();
     if (boneData == nullptr) {
         return;
@@ -39,6 +46,9 @@ void DisplayManager::initDisplayList(BoneData* boneData) {
         slot->setDisplayData(data);
         DisplayFactory::createDisplay(_bone, slot);
         _decoDisplayList.pushBack(slot);
+    }
+    if (shown >= 0 && size_t(shown) < _decoDisplayList.size()) {
+        changeDisplayWithIndex(shown, _forceChangeDisplay);
     }
 }
 

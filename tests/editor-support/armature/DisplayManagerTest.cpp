@@ -8,6 +8,8 @@
 #include "2d/Sprite.h"
 #include "ArmatureSceneTest.h"
 #include "editor-support/armature/Armature.h"
+#include "editor-support/armature/ArmatureData.h"
+#include "editor-support/armature/ArmatureDataManager.h"
 #include "editor-support/armature/Bone.h"
 #include "editor-support/armature/DecorativeDisplay.h"
 #include "editor-support/armature/Skin.h"
@@ -54,6 +56,43 @@ TEST_F(DisplayManagerTest, SlotsAreShownByIndexAndNoneByMinusOne) {
     EXPECT_TRUE(displays->isForceChangeDisplay());
     displays->changeDisplayWithIndex(-1, false);
     EXPECT_FALSE(displays->isForceChangeDisplay()) << "showing nothing again only clears the flag";
+}
+
+// New bone data while a slot is shown: the old slots go, and the same index is shown from the new ones
+// when they have it (the shown slot was freed with its list before, and the next change read it).
+TEST_F(DisplayManagerTest, NewBoneDataShowsTheSameIndexFromItsOwnSlotsOrNothing) {
+    struct Row {
+        const char* name;
+        const char* armatureOfData;
+        int shownAfter;
+        const char* displayAfter; // null: nothing shown
+    } rows[] = {{"the same data again", "shown", 1, "blue.png"},
+                {"data of one display", "nested", -1, nullptr}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        displays->changeDisplayWithIndex(1, false);
+        mosaic::BoneData* data = mosaic::ArmatureDataManager::getInstance()
+                                     ->getArmatureData(row.armatureOfData)
+                                     ->getBoneData("bone");
+        ASSERT_NE(data, nullptr);
+        bone->setBoneData(data);
+        EXPECT_EQ(displays->getCurrentDisplayIndex(), row.shownAfter);
+        auto* skin = dynamic_cast<mosaic::Skin*>(displays->getDisplayRenderNode());
+        if (row.displayAfter == nullptr) {
+            EXPECT_EQ(displays->getDisplayRenderNode(), nullptr);
+            EXPECT_EQ(displays->getCurrentDecorativeDisplay(), nullptr);
+        } else {
+            ASSERT_NE(skin, nullptr);
+            EXPECT_EQ(skin->getDisplayName(), row.displayAfter);
+            EXPECT_EQ(displays->getCurrentDecorativeDisplay(), displays->getDecorativeDisplayByIndex(1));
+        }
+        // Showing another slot takes down what is shown: it must be alive.
+        displays->changeDisplayWithIndex(0, false);
+        EXPECT_EQ(displays->getCurrentDisplayIndex(), 0);
+        renderScene();
+        const uint32_t expected = row.displayAfter == nullptr ? kGreen : kRed;
+        EXPECT_TRUE(colourNear(pixelAt(20, 30), expected, 2)) << std::hex << pixelAt(20, 30);
+    }
 }
 
 TEST_F(DisplayManagerTest, IndexesOutsideTheSlotsChangeNothing) {
