@@ -280,28 +280,20 @@ bool Bundle3D::readIndices(const char* section, uint64_t vertexCount, std::vecto
     if (indexCount == 0) {
         return true;
     }
-    // Copied a block at a time, the largest index of each block found while the block just copied is in
-    // the cache (a loop the compiler vectorises): one pass over the file's bytes, and nothing filled with
-    // zeros first.
-    constexpr size_t kBlock = 1024;
-    const char* bytes = _reader.current();
-    outIndices->reserve(indexCount);
-    uint16_t largest = 0;
-    for (size_t done = 0; done < indexCount; done += kBlock) {
-        const StoredRun<uint16_t> first(bytes + 2 * done);
-        const size_t count = std::min<size_t>(kBlock, indexCount - done);
-        outIndices->insert(outIndices->end(), first, first.after(count));
-        const uint16_t* copied = outIndices->data() + done;
-        for (size_t i = 0; i < count; ++i) {
-            largest = std::max(largest, copied[i]);
-        }
-    }
+    // Copied and checked in one pass over the file's bytes, nothing filled with zeros first. Every 16-bit
+    // index fits a mesh of more than 65,535 vertices; none fits a mesh without a whole vertex.
+    IndexCheck check;
+    check.past = vertexCount == 0 ? 1 : 0;
+    const auto largestAllowed =
+        static_cast<uint16_t>(vertexCount == 0 ? 0 : std::min<uint64_t>(vertexCount - 1, 0xFFFF));
+    const StoredIndexRun first(_reader.current(), largestAllowed, &check);
+    outIndices->assign(first, first.after(indexCount));
     _reader.seek(int64_t(indexCount) * 2, 1);
     // The offending index is looked for only on failure.
-    if (largest >= vertexCount) {
-        const auto past = std::find_if(outIndices->begin(), outIndices->end(),
-                                       [vertexCount](uint16_t index) { return index >= vertexCount; });
-        return fail(section, "index %u is past the %llu vertices", *past,
+    if (check.past != 0) {
+        const auto offender = std::find_if(outIndices->begin(), outIndices->end(),
+                                           [vertexCount](uint16_t index) { return index >= vertexCount; });
+        return fail(section, "index %u is past the %llu vertices", *offender,
                     static_cast<unsigned long long>(vertexCount));
     }
     return true;

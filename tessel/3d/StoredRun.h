@@ -105,4 +105,82 @@ private:
     size_t _offset;
 };
 
+/// What a StoredIndexRun found: non-zero once an index it read lay past the largest allowed. A 16-bit word
+/// like the indices, so that the check works in the copy's own lanes; a struct, so that the compiler can
+/// tell it from the list being written and keep it in a register through the copy loop.
+struct IndexCheck {
+    uint16_t past = 0;
+};
+
+/// Stored 16-bit indices read as a random access iterator that also checks each index it reads against
+/// `largestAllowed`: building a list from it copies and checks in one pass, which the compiler vectorises
+/// (a compare folded into a running OR, no branch an index).
+class StoredIndexRun {
+public:
+    using iterator_category = std::random_access_iterator_tag;
+    using value_type = uint16_t;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const uint16_t*;
+    using reference = uint16_t;
+
+    /// `check->past` becomes non-zero once an index read is larger than `largestAllowed`; it is never
+    /// cleared.
+    StoredIndexRun(const char* bytes, uint16_t largestAllowed, IndexCheck* check)
+        : _bytes(bytes), _check(check), _largestAllowed(largestAllowed) {}
+
+    StoredIndexRun after(size_t count) const { return *this + static_cast<difference_type>(count); }
+
+    uint16_t operator*() const {
+        uint16_t index;
+        std::memcpy(&index, _bytes, sizeof index);
+        _check->past |= static_cast<uint16_t>(index > _largestAllowed);
+        return index;
+    }
+    uint16_t operator[](difference_type n) const { return *(*this + n); }
+
+    StoredIndexRun& operator++() {
+        _bytes += 2;
+        return *this;
+    }
+    StoredIndexRun operator++(int) {
+        StoredIndexRun before = *this;
+        ++*this;
+        return before;
+    }
+    StoredIndexRun& operator--() {
+        _bytes -= 2;
+        return *this;
+    }
+    StoredIndexRun operator--(int) {
+        StoredIndexRun before = *this;
+        --*this;
+        return before;
+    }
+    StoredIndexRun& operator+=(difference_type n) {
+        _bytes += 2 * n;
+        return *this;
+    }
+    StoredIndexRun& operator-=(difference_type n) {
+        _bytes -= 2 * n;
+        return *this;
+    }
+    friend StoredIndexRun operator+(StoredIndexRun run, difference_type n) { return run += n; }
+    friend StoredIndexRun operator+(difference_type n, StoredIndexRun run) { return run += n; }
+    friend StoredIndexRun operator-(StoredIndexRun run, difference_type n) { return run -= n; }
+    friend difference_type operator-(const StoredIndexRun& a, const StoredIndexRun& b) {
+        return (a._bytes - b._bytes) / 2;
+    }
+    friend bool operator==(const StoredIndexRun& a, const StoredIndexRun& b) { return a._bytes == b._bytes; }
+    friend bool operator!=(const StoredIndexRun& a, const StoredIndexRun& b) { return a._bytes != b._bytes; }
+    friend bool operator<(const StoredIndexRun& a, const StoredIndexRun& b) { return a._bytes < b._bytes; }
+    friend bool operator>(const StoredIndexRun& a, const StoredIndexRun& b) { return b < a; }
+    friend bool operator<=(const StoredIndexRun& a, const StoredIndexRun& b) { return !(b < a); }
+    friend bool operator>=(const StoredIndexRun& a, const StoredIndexRun& b) { return !(a < b); }
+
+private:
+    const char* _bytes;
+    IndexCheck* _check;
+    uint16_t _largestAllowed;
+};
+
 } // namespace tessel

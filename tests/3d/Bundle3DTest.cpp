@@ -247,7 +247,7 @@ TEST_F(Bundle3DBinary, ReadsLongIndexListsWholeAndChecksEveryIndex) {
     const fx::Model model = fx::largeSkinnedModel(64 << 10);
     const fx::Mesh& stored = model.meshes.at(0);
     const std::vector<uint16_t>& indices = stored.parts.at(0).indices;
-    ASSERT_GT(indices.size(), 4000u); // several of the blocks the reader copies at a time
+    ASSERT_GT(indices.size(), 4000u); // many of the copy loop's vector lanes, and a tail
     ASSERT_TRUE(_bundle.load(putT3b("long.t3b", model, 0, 7)));
     MeshDatas meshes;
     ASSERT_TRUE(_bundle.loadMeshDatas(&meshes));
@@ -265,6 +265,44 @@ TEST_F(Bundle3DBinary, ReadsLongIndexListsWholeAndChecksEveryIndex) {
         EXPECT_FALSE(bundle.loadMeshDatas(&meshes));
         EXPECT_TRUE(meshes.meshDatas.empty());
         EXPECT_TRUE(loggedWith(name, "index " + std::to_string(vertexCount) + " is past"));
+    }
+}
+
+TEST_F(Bundle3DBinary, ChecksIndicesAgainstTheWholeVerticesOnly) {
+    struct Row {
+        const char* name;
+        size_t floatCount; // positions only: 3 floats a vertex
+        uint16_t index;
+        const char* refusal; // null: read
+    };
+    const Row rows[] = {
+        {"the last vertex", 6, 1, nullptr},
+        {"one past the last vertex", 6, 2, "index 2 is past the 2 vertices"},
+        {"a partial vertex", 5, 1, "index 1 is past the 1 vertices"},
+        {"no whole vertex", 2, 0, "index 0 is past the 0 vertices"},
+        {"more vertices than 16 bits count", 3 * 65537, 65535, nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        fx::Model model = fx::unskinnedCube();
+        fx::Mesh& mesh = model.meshes.at(0);
+        mesh.attributes = {{3, "GL_FLOAT", "VERTEX_ATTRIB_POSITION"}};
+        mesh.vertices.assign(row.floatCount, 0.25f);
+        mesh.parts.resize(1);
+        mesh.parts[0].indices = {0, 0, row.index, 0}; // the index between others, in the copy's lanes
+        const std::string name =
+            std::string("edge-") + std::to_string(row.floatCount) + "-" + std::to_string(row.index) + ".t3b";
+        Bundle3D bundle;
+        ASSERT_TRUE(bundle.load(putT3b(name, model, 0, 7)));
+        MeshDatas meshes;
+        EXPECT_EQ(bundle.loadMeshDatas(&meshes), row.refusal == nullptr);
+        if (row.refusal == nullptr) {
+            ASSERT_EQ(meshes.meshDatas.size(), 1u);
+            EXPECT_EQ(meshes.meshDatas[0]->partIndices.at(0), mesh.parts[0].indices);
+        } else {
+            EXPECT_TRUE(meshes.meshDatas.empty());
+            EXPECT_TRUE(loggedWith(name, row.refusal));
+        }
     }
 }
 
