@@ -8,16 +8,11 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <type_traits>
 
 #include "3d/AnimationClipData.h"
 
 namespace tessel {
-
-inline float storedFloat(const char* bytes) {
-    float value;
-    std::memcpy(&value, bytes, sizeof value);
-    return value;
-}
 
 /// How a record reads as T: a plain value stored at the record's start (the offset is not used), or a key
 /// frame whose time starts the record and whose value lies `offset` bytes into it.
@@ -27,15 +22,22 @@ template <typename T> T storedValue(const char* record, size_t /*offset*/) {
     return value;
 }
 
+// A key frame's value is stored as its floats in order, as the record holds them: copied whole.
+static_assert(std::is_trivially_copyable_v<Quaternion> && sizeof(Quaternion) == 4 * sizeof(float));
+static_assert(std::is_trivially_copyable_v<Vec3> && sizeof(Vec3) == 3 * sizeof(float));
+
 template <> inline QuatKeyFrame storedValue<QuatKeyFrame>(const char* record, size_t offset) {
-    const char* value = record + offset;
-    return {storedFloat(record), Quaternion(storedFloat(value), storedFloat(value + 4),
-                                            storedFloat(value + 8), storedFloat(value + 12))};
+    QuatKeyFrame key;
+    std::memcpy(&key.time, record, sizeof key.time);
+    std::memcpy(&key.value, record + offset, sizeof key.value);
+    return key;
 }
 
 template <> inline Vec3KeyFrame storedValue<Vec3KeyFrame>(const char* record, size_t offset) {
-    const char* value = record + offset;
-    return {storedFloat(record), Vec3(storedFloat(value), storedFloat(value + 4), storedFloat(value + 8))};
+    Vec3KeyFrame key;
+    std::memcpy(&key.time, record, sizeof key.time);
+    std::memcpy(&key.value, record + offset, sizeof key.value);
+    return key;
 }
 
 template <typename T> class StoredRun {

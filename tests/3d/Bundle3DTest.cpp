@@ -344,6 +344,66 @@ TEST_F(Bundle3DBinary, ReadsATrackWhoseKeysNameDifferentValues) {
     EXPECT_FLOAT_EQ(walk.rotationKeys.at("spine")[2].value.y, std::sin(0.5f));
 }
 
+TEST_F(Bundle3DBinary, ReadsEachKeysValuesWhereverItsFlagsChange) {
+    // Each row: the flags of a track's keys in order (1 rotation, 2 scale, 4 translation).
+    const std::vector<std::vector<int>> rows = {
+        {7, 7, 7, 7, 7, 2},    // one size until the last key
+        {2, 7, 7, 7, 7},       // the first key differs from every other
+        {5, 5, 5, 5, 5, 5},    // one size throughout
+        {7, 7, 0, 7, 1, 1, 4}, // changes back and forth, a key without values
+    };
+    for (size_t r = 0; r < rows.size(); ++r) {
+        SCOPED_TRACE(r);
+        fx::Model model = fx::skinnedThreeBoneModel();
+        std::vector<fx::Key>& keys = model.clips[0].tracks[0].keys; // "hip"
+        keys.clear();
+        for (size_t k = 0; k < rows[r].size(); ++k) {
+            fx::Key key;
+            key.time = float(k) / float(rows[r].size());
+            key.hasRotation = (rows[r][k] & 1) != 0;
+            key.hasScale = (rows[r][k] & 2) != 0;
+            key.hasTranslation = (rows[r][k] & 4) != 0;
+            key.rotation = {float(k), 0.5f, 0.25f, 1.0f};
+            key.scale = {1.0f, 2.0f + float(k), 1.0f};
+            key.translation = {0.0f, 0.0f, 10.0f + float(k)};
+            keys.push_back(key);
+        }
+        Bundle3D bundle;
+        ASSERT_TRUE(bundle.load(putT3b("flags-" + std::to_string(r) + ".t3b", model, 0, 7)));
+        AnimationClipData walk;
+        ASSERT_TRUE(bundle.loadAnimationData("walk", &walk));
+        std::vector<std::pair<float, float>> rotations, scales, translations; // time and the key's mark
+        for (const fx::Key& key : keys) {
+            if (key.hasRotation) {
+                rotations.emplace_back(key.time, key.rotation[0]);
+            }
+            if (key.hasScale) {
+                scales.emplace_back(key.time, key.scale[1]);
+            }
+            if (key.hasTranslation) {
+                translations.emplace_back(key.time, key.translation[2]);
+            }
+        }
+        std::vector<std::pair<float, float>> readRotations, readScales, readTranslations;
+        for (const QuatKeyFrame& key : walk.rotationKeys.at("hip")) {
+            readRotations.emplace_back(key.time, key.value.x);
+            EXPECT_EQ(key.value.w, 1.0f);
+        }
+        for (const Vec3KeyFrame& key : walk.scaleKeys.at("hip")) {
+            readScales.emplace_back(key.time, key.value.y);
+            EXPECT_EQ(key.value.z, 1.0f);
+        }
+        for (const Vec3KeyFrame& key : walk.translationKeys.at("hip")) {
+            readTranslations.emplace_back(key.time, key.value.z);
+            EXPECT_EQ(key.value.x, 0.0f);
+        }
+        EXPECT_EQ(readRotations, rotations);
+        EXPECT_EQ(readScales, scales);
+        EXPECT_EQ(readTranslations, translations);
+        EXPECT_EQ(walk.rotationKeys.at("spine").size(), 3u); // read from where the keys end
+    }
+}
+
 TEST_F(Bundle3DBinary, ReadsMaterialsWithTheModelsFolderInFront) {
     ASSERT_TRUE(_bundle.load(putT3b("mat.t3b", fx::twoNodeModel(), 0, 7)));
     MaterialDatas materials;
