@@ -286,7 +286,7 @@ bool Bundle3D::readIndices(const char* section, uint64_t vertexCount, std::vecto
     check.past = vertexCount == 0 ? 1 : 0;
     const auto largestAllowed =
         static_cast<uint16_t>(vertexCount == 0 ? 0 : std::min<uint64_t>(vertexCount - 1, 0xFFFF));
-    const StoredIndexRun first(_reader.current(), largestAllowed, &check);
+    const StoredIndexRun first(_reader.current(), 2, CheckedIndexRead{&check, largestAllowed});
     outIndices->assign(first, first.after(indexCount));
     _reader.seek(int64_t(indexCount) * 2, 1);
     // The offending index is looked for only on failure.

@@ -40,7 +40,34 @@ template <> inline Vec3KeyFrame storedValue<Vec3KeyFrame>(const char* record, si
     return key;
 }
 
-template <typename T> class StoredRun {
+/// How a StoredRun reads each record by default: its value `offset` bytes in (see storedValue).
+template <typename T> struct StoredValueRead {
+    size_t offset = 0;
+    T operator()(const char* record) const { return storedValue<T>(record, offset); }
+};
+
+/// What a CheckedIndexRead found: non-zero once an index it read lay past the largest allowed. A 16-bit word
+/// like the indices, so that the check works in the copy's own lanes; a struct, so that the compiler can
+/// tell it from the list being written and keep it in a register through the copy loop.
+struct IndexCheck {
+    uint16_t past = 0;
+};
+
+/// Reads a stored 16-bit index and notes in `check` whether it is larger than `largestAllowed` (the note is
+/// never cleared): a list built from a run of these is copied and checked in one pass, which the compiler
+/// vectorises (a compare folded into a running OR, no branch an index).
+struct CheckedIndexRead {
+    IndexCheck* check;
+    uint16_t largestAllowed;
+    uint16_t operator()(const char* record) const {
+        uint16_t index;
+        std::memcpy(&index, record, sizeof index);
+        check->past |= static_cast<uint16_t>(index > largestAllowed);
+        return index;
+    }
+};
+
+template <typename T, typename Read = StoredValueRead<T>> class StoredRun {
 public:
     using iterator_category = std::random_access_iterator_tag;
     using value_type = T;
@@ -49,8 +76,12 @@ public:
     using reference = T;
 
     /// Records of `stride` bytes from `record` on, each value `offset` bytes into its record.
-    StoredRun(const char* record, size_t stride = sizeof(T), size_t offset = 0)
-        : _record(record), _stride(static_cast<difference_type>(stride)), _offset(offset) {}
+    StoredRun(const char* record, size_t stride = sizeof(T),
+              size_t offset = 0) requires std::is_same_v<Read, StoredValueRead<T>>
+        : StoredRun(record, stride, Read{offset}) {}
+    /// Records of `stride` bytes from `record` on, each read by `read`.
+    StoredRun(const char* record, size_t stride, Read read)
+        : _record(record), _stride(static_cast<difference_type>(stride)), _read(read) {}
 
     /// The iterator `count` records further on: the end of a run of that many.
     StoredRun after(size_t count) const {
@@ -59,7 +90,7 @@ public:
         return end;
     }
 
-    T operator*() const { return storedValue<T>(_record, _offset); }
+    T operator*() const { return _read(_record); }
     T operator[](difference_type n) const { return *(*this + n); }
 
     StoredRun& operator++() {
@@ -104,85 +135,10 @@ public:
 private:
     const char* _record;
     difference_type _stride;
-    size_t _offset;
+    Read _read;
 };
 
-/// What a StoredIndexRun found: non-zero once an index it read lay past the largest allowed. A 16-bit word
-/// like the indices, so that the check works in the copy's own lanes; a struct, so that the compiler can
-/// tell it from the list being written and keep it in a register through the copy loop.
-struct IndexCheck {
-    uint16_t past = 0;
-};
-
-/// Stored 16-bit indices read as a random access iterator that also checks each index it reads against
-/// `largestAllowed`: building a list from it copies and checks in one pass, which the compiler vectorises
-/// (a compare folded into a running OR, no branch an index).
-class StoredIndexRun {
-public:
-    using iterator_category = std::random_access_iterator_tag;
-    using value_type = uint16_t;
-    using difference_type = std::ptrdiff_t;
-    using pointer = const uint16_t*;
-    using reference = uint16_t;
-
-    /// `check->past` becomes non-zero once an index read is larger than `largestAllowed`; it is never
-    /// cleared.
-    StoredIndexRun(const char* bytes, uint16_t largestAllowed, IndexCheck* check)
-        : _bytes(bytes), _check(check), _largestAllowed(largestAllowed) {}
-
-    StoredIndexRun after(size_t count) const { return *this + static_cast<difference_type>(count); }
-
-    uint16_t operator*() const {
-        uint16_t index;
-        std::memcpy(&index, _bytes, sizeof index);
-        _check->past |= static_cast<uint16_t>(index > _largestAllowed);
-        return index;
-    }
-    uint16_t operator[](difference_type n) const { return *(*this + n); }
-
-    StoredIndexRun& operator++() {
-        _bytes += 2;
-        return *this;
-    }
-    StoredIndexRun operator++(int) {
-        StoredIndexRun before = *this;
-        ++*this;
-        return before;
-    }
-    StoredIndexRun& operator--() {
-        _bytes -= 2;
-        return *this;
-    }
-    StoredIndexRun operator--(int) {
-        StoredIndexRun before = *this;
-        --*this;
-        return before;
-    }
-    StoredIndexRun& operator+=(difference_type n) {
-        _bytes += 2 * n;
-        return *this;
-    }
-    StoredIndexRun& operator-=(difference_type n) {
-        _bytes -= 2 * n;
-        return *this;
-    }
-    friend StoredIndexRun operator+(StoredIndexRun run, difference_type n) { return run += n; }
-    friend StoredIndexRun operator+(difference_type n, StoredIndexRun run) { return run += n; }
-    friend StoredIndexRun operator-(StoredIndexRun run, difference_type n) { return run -= n; }
-    friend difference_type operator-(const StoredIndexRun& a, const StoredIndexRun& b) {
-        return (a._bytes - b._bytes) / 2;
-    }
-    friend bool operator==(const StoredIndexRun& a, const StoredIndexRun& b) { return a._bytes == b._bytes; }
-    friend bool operator!=(const StoredIndexRun& a, const StoredIndexRun& b) { return a._bytes != b._bytes; }
-    friend bool operator<(const StoredIndexRun& a, const StoredIndexRun& b) { return a._bytes < b._bytes; }
-    friend bool operator>(const StoredIndexRun& a, const StoredIndexRun& b) { return b < a; }
-    friend bool operator<=(const StoredIndexRun& a, const StoredIndexRun& b) { return !(b < a); }
-    friend bool operator>=(const StoredIndexRun& a, const StoredIndexRun& b) { return !(a < b); }
-
-private:
-    const char* _bytes;
-    IndexCheck* _check;
-    uint16_t _largestAllowed;
-};
+/// Stored 16-bit indices, each checked as it is read.
+using StoredIndexRun = StoredRun<uint16_t, CheckedIndexRead>;
 
 } // namespace tessel
