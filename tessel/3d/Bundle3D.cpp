@@ -280,28 +280,20 @@ bool Bundle3D::readIndices(const char* section, uint64_t vertexCount, std::vecto
     if (indexCount == 0) {
         return true;
     }
-    // Copied a block at a time, the largest index of each block found while the block just copied is in
-    // the cache (a loop the compiler vectorises): one pass over the file's bytes, and nothing filled with
-    // zeros first.
-    constexpr size_t kBlock = 1024;
-    const char* bytes = _reader.current();
-    outIndices->reserve(indexCount);
-    uint16_t largest = 0;
-    for (size_t done = 0; done < indexCount; done += kBlock) {
-        const StoredRun<uint16_t> first(bytes + 2 * done);
-        const size_t count = std::min<size_t>(kBlock, indexCount - done);
-        outIndices->insert(outIndices->end(), first, first.after(count));
-        const uint16_t* copied = outIndices->data() + done;
-        for (size_t i = 0; i < count; ++i) {
-            largest = std::max(largest, copied[i]);
-        }
-    }
+    // Copied and checked in one pass over the file's bytes, nothing filled with zeros first. Every 16-bit
+    // index fits a mesh of more than 65,535 vertices; none fits a mesh without a whole vertex.
+    IndexCheck check;
+    check.past = vertexCount == 0 ? 1 : 0;
+    const auto largestAllowed =
+        static_cast<uint16_t>(vertexCount == 0 ? 0 : std::min<uint64_t>(vertexCount - 1, 0xFFFF));
+    const StoredIndexRun first(_reader.current(), 2, CheckedIndexRead{&check, largestAllowed});
+    outIndices->assign(first, first.after(indexCount));
     _reader.seek(int64_t(indexCount) * 2, 1);
     // The offending index is looked for only on failure.
-    if (largest >= vertexCount) {
-        const auto past = std::find_if(outIndices->begin(), outIndices->end(),
-                                       [vertexCount](uint16_t index) { return index >= vertexCount; });
-        return fail(section, "index %u is past the %llu vertices", *past,
+    if (check.past != 0) {
+        const auto offender = std::find_if(outIndices->begin(), outIndices->end(),
+                                           [vertexCount](uint16_t index) { return index >= vertexCount; });
+        return fail(section, "index %u is past the %llu vertices", *offender,
                     static_cast<unsigned long long>(vertexCount));
     }
     return true;
@@ -624,114 +616,112 @@ bool Bundle3D::loadBinarySkin(SkinData* skinData) {
 
 namespace {
 
-// One track's stored keys: their bytes and how many values of each kind they hold; when every key has the
-// same flags (and so the same size), those flags and that size.
-struct KeyRun {
-    uint64_t bytes = 0;
-    uint64_t rotations = 0;
-    uint64_t scales = 0;
-    uint64_t translations = 0;
-    uint8_t sameFlags = 0;
-    uint64_t keyBytes = 0; // 0: the keys differ
-};
-
 // Floats a key stores for its flags: a rotation (4), a scale (3), a translation (3).
 constexpr uint8_t kKeyFloats[8] = {0, 4, 3, 7, 3, 7, 6, 10};
 
-// Bounds a track's keys before anything is copied, from the key count alone where every key has the same
-// size: always in the layouts that store every value, and in the usual track whose keys all carry the first
-// one's flags (checked without a bounds check a key, the loads independent of each other). Other tracks
-// are walked key by key. False when the keys run past the bytes left.
-bool measureKeys(const char* bytes, uint64_t left, uint32_t keyCount, bool allValues, KeyRun* outRun) {
-    const auto sameSize = [keyCount, outRun](uint8_t flags, uint64_t keyBytes) {
-        *outRun = {keyCount * keyBytes,
-                   keyCount * (flags & 1u),
-                   keyCount * ((flags >> 1) & 1u),
-                   keyCount * ((flags >> 2) & 1u),
-                   flags,
-                   keyBytes};
-        return true;
-    };
+// The three key lists of one bone.
+struct KeyLists {
+    std::vector<QuatKeyFrame>* rotations;
+    std::vector<Vec3KeyFrame>* scales;
+    std::vector<Vec3KeyFrame>* translations;
+};
+
+// Appends the values a key's flags name, stored from `value` on, with the key's time (its first word).
+inline void appendKeyValues(const char* key, const char* value, uint8_t flags, const KeyLists& lists) {
+    if (flags & 1) {
+        lists.rotations->push_back(storedValue<QuatKeyFrame>(key, size_t(value - key)));
+        value += 16;
+    }
+    if (flags & 2) {
+        lists.scales->push_back(storedValue<Vec3KeyFrame>(key, size_t(value - key)));
+        value += 12;
+    }
+    if (flags & 4) {
+        lists.translations->push_back(storedValue<Vec3KeyFrame>(key, size_t(value - key)));
+    }
+}
+
+// Copies keys of `keyBytes` each, all of them inside the bytes, and all of the first one's `flags` (only
+// checked when `checkFlags`: the layouts storing every value have no flag byte); stops at the first key whose
+// flags differ. The lists are sized once and written in place. Returns the keys copied.
+template <bool checkFlags>
+uint64_t appendSameSizeKeys(const char* bytes, uint64_t keyCount, uint64_t keyBytes, size_t valueOffset,
+                            uint8_t flags, const KeyLists& lists) {
+    const size_t rotationsBefore = lists.rotations->size();
+    const size_t scalesBefore = lists.scales->size();
+    const size_t translationsBefore = lists.translations->size();
+    lists.rotations->resize(rotationsBefore + keyCount * (flags & 1u));
+    lists.scales->resize(scalesBefore + keyCount * ((flags >> 1) & 1u));
+    lists.translations->resize(translationsBefore + keyCount * ((flags >> 2) & 1u));
+    QuatKeyFrame* rotation = lists.rotations->data() + rotationsBefore;
+    Vec3KeyFrame* scale = lists.scales->data() + scalesBefore;
+    Vec3KeyFrame* translation = lists.translations->data() + translationsBefore;
+    const size_t scaleOffset = valueOffset + (flags & 1u) * 16;
+    const size_t translationOffset = scaleOffset + ((flags >> 1) & 1u) * 12;
+    const char* key = bytes;
+    uint64_t k = 0;
+    for (; k < keyCount; ++k, key += keyBytes) {
+        if (checkFlags && (static_cast<uint8_t>(key[4]) & 7) != flags) {
+            break;
+        }
+        if (flags & 1) {
+            *rotation++ = storedValue<QuatKeyFrame>(key, valueOffset);
+        }
+        if (flags & 2) {
+            *scale++ = storedValue<Vec3KeyFrame>(key, scaleOffset);
+        }
+        if (flags & 4) {
+            *translation++ = storedValue<Vec3KeyFrame>(key, translationOffset);
+        }
+    }
+    if (k < keyCount) {
+        lists.rotations->resize(size_t(rotation - lists.rotations->data()));
+        lists.scales->resize(size_t(scale - lists.scales->data()));
+        lists.translations->resize(size_t(translation - lists.translations->data()));
+    }
+    return k;
+}
+
+// Reads a track's keys into the lists in one walk over their bytes; false when they run past the bytes left
+// (the lists may then hold some keys). Where every key has one size (always in the layouts that store every
+// value, and in the usual track whose keys all carry the first one's flags) the run is bounded once from the
+// key count and the lists sized once, each key only checked for its flags as it is copied; from the first
+// key whose flags differ on, the keys are bounded one at a time.
+bool readTrackKeys(const char* bytes, uint64_t left, uint32_t keyCount, bool allValues, const KeyLists& lists,
+                   uint64_t* outBytes) {
     if (allValues) {
         constexpr uint64_t kKeyBytes = 4 + 10 * 4;
-        return keyCount <= left / kKeyBytes && sameSize(0x7, kKeyBytes);
+        if (keyCount > left / kKeyBytes) {
+            return false;
+        }
+        appendSameSizeKeys<false>(bytes, keyCount, kKeyBytes, 4, 0x7, lists);
+        *outBytes = keyCount * kKeyBytes;
+        return true;
     }
     if (left < 5) {
         return false;
     }
     const uint8_t firstFlags = static_cast<uint8_t>(bytes[4]) & 7;
     const uint64_t keyBytes = 5 + 4 * uint64_t(kKeyFloats[firstFlags]);
+    uint64_t done = 0;
     if (keyCount <= left / keyBytes) {
-        bool sameFlags = true;
-        for (uint64_t k = 0; k < keyCount; ++k) {
-            sameFlags &= (static_cast<uint8_t>(bytes[k * keyBytes + 4]) & 7) == firstFlags;
-        }
-        if (sameFlags) {
-            return sameSize(firstFlags, keyBytes);
-        }
+        done = appendSameSizeKeys<true>(bytes, keyCount, keyBytes, 5, firstFlags, lists);
     }
-    KeyRun run;
-    for (uint32_t k = 0; k < keyCount; ++k) {
-        if (left - run.bytes < 5) {
+    uint64_t used = done * keyBytes;
+    for (uint64_t k = done; k < keyCount; ++k) {
+        if (left - used < 5) {
             return false;
         }
-        const auto flags = static_cast<uint8_t>(bytes[run.bytes + 4]);
-        run.bytes += 5 + 4 * uint64_t(kKeyFloats[flags & 7]);
-        if (run.bytes > left) {
+        const auto flags = static_cast<uint8_t>(bytes[used + 4]);
+        const uint64_t size = 5 + 4 * uint64_t(kKeyFloats[flags & 7]);
+        if (size > left - used) {
             return false;
         }
-        run.rotations += flags & 1;
-        run.scales += (flags >> 1) & 1;
-        run.translations += (flags >> 2) & 1;
+        appendKeyValues(bytes + used, bytes + used + 5, flags, lists);
+        used += size;
     }
-    *outRun = run;
+    *outBytes = used;
     return true;
-}
-
-// Appends the measured keys to the three lists: each list built in one pass from the bytes when the keys
-// have one size, else key by key.
-void appendKeys(const char* bytes, uint32_t keyCount, bool allValues, const KeyRun& run,
-                std::vector<QuatKeyFrame>* rotations, std::vector<Vec3KeyFrame>* scales,
-                std::vector<Vec3KeyFrame>* translations) {
-    size_t valueOffset = allValues ? 4 : 5;
-    if (run.keyBytes != 0) {
-        if (run.sameFlags & 1) {
-            const StoredRun<QuatKeyFrame> first(bytes, run.keyBytes, valueOffset);
-            rotations->insert(rotations->end(), first, first.after(keyCount));
-            valueOffset += 16;
-        }
-        if (run.sameFlags & 2) {
-            const StoredRun<Vec3KeyFrame> first(bytes, run.keyBytes, valueOffset);
-            scales->insert(scales->end(), first, first.after(keyCount));
-            valueOffset += 12;
-        }
-        if (run.sameFlags & 4) {
-            const StoredRun<Vec3KeyFrame> first(bytes, run.keyBytes, valueOffset);
-            translations->insert(translations->end(), first, first.after(keyCount));
-        }
-        return;
-    }
-    rotations->reserve(rotations->size() + run.rotations);
-    scales->reserve(scales->size() + run.scales);
-    translations->reserve(translations->size() + run.translations);
-    const char* key = bytes;
-    for (uint32_t k = 0; k < keyCount; ++k) {
-        const uint8_t flags = static_cast<uint8_t>(key[4]);
-        if (flags & 1) {
-            rotations->push_back(storedValue<QuatKeyFrame>(key, valueOffset));
-            valueOffset += 16;
-        }
-        if (flags & 2) {
-            scales->push_back(storedValue<Vec3KeyFrame>(key, valueOffset));
-            valueOffset += 12;
-        }
-        if (flags & 4) {
-            translations->push_back(storedValue<Vec3KeyFrame>(key, valueOffset));
-            valueOffset += 12;
-        }
-        key += valueOffset;
-        valueOffset = 5;
-    }
 }
 
 } // namespace
@@ -766,13 +756,12 @@ bool Bundle3D::readBinaryClip(AnimationClipData* animationData, std::string* out
         if (keyCount == 0) {
             continue;
         }
-        const char* bytes = _reader.current();
-        KeyRun run;
-        if (!measureKeys(bytes, uint64_t(_reader.bytesLeft()), keyCount, allValues, &run)) {
+        uint64_t keyBytes = 0;
+        if (!readTrackKeys(_reader.current(), uint64_t(_reader.bytesLeft()), keyCount, allValues,
+                           {&rotations, &scales, &translations}, &keyBytes)) {
             return fail(section, "clip '%s': a key of '%s' is cut short", clipName.c_str(), boneName.c_str());
         }
-        appendKeys(bytes, keyCount, allValues, run, &rotations, &scales, &translations);
-        _reader.seek(int64_t(run.bytes), 1);
+        _reader.seek(int64_t(keyBytes), 1);
     }
     return true;
 }

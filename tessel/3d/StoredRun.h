@@ -8,16 +8,11 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <type_traits>
 
 #include "3d/AnimationClipData.h"
 
 namespace tessel {
-
-inline float storedFloat(const char* bytes) {
-    float value;
-    std::memcpy(&value, bytes, sizeof value);
-    return value;
-}
 
 /// How a record reads as T: a plain value stored at the record's start (the offset is not used), or a key
 /// frame whose time starts the record and whose value lies `offset` bytes into it.
@@ -27,18 +22,52 @@ template <typename T> T storedValue(const char* record, size_t /*offset*/) {
     return value;
 }
 
+// A key frame's value is stored as its floats in order, as the record holds them: copied whole.
+static_assert(std::is_trivially_copyable_v<Quaternion> && sizeof(Quaternion) == 4 * sizeof(float));
+static_assert(std::is_trivially_copyable_v<Vec3> && sizeof(Vec3) == 3 * sizeof(float));
+
 template <> inline QuatKeyFrame storedValue<QuatKeyFrame>(const char* record, size_t offset) {
-    const char* value = record + offset;
-    return {storedFloat(record), Quaternion(storedFloat(value), storedFloat(value + 4),
-                                            storedFloat(value + 8), storedFloat(value + 12))};
+    QuatKeyFrame key;
+    std::memcpy(&key.time, record, sizeof key.time);
+    std::memcpy(&key.value, record + offset, sizeof key.value);
+    return key;
 }
 
 template <> inline Vec3KeyFrame storedValue<Vec3KeyFrame>(const char* record, size_t offset) {
-    const char* value = record + offset;
-    return {storedFloat(record), Vec3(storedFloat(value), storedFloat(value + 4), storedFloat(value + 8))};
+    Vec3KeyFrame key;
+    std::memcpy(&key.time, record, sizeof key.time);
+    std::memcpy(&key.value, record + offset, sizeof key.value);
+    return key;
 }
 
-template <typename T> class StoredRun {
+/// How a StoredRun reads each record by default: its value `offset` bytes in (see storedValue).
+template <typename T> struct StoredValueRead {
+    size_t offset = 0;
+    T operator()(const char* record) const { return storedValue<T>(record, offset); }
+};
+
+/// What a CheckedIndexRead found: non-zero once an index it read lay past the largest allowed. A 16-bit word
+/// like the indices, so that the check works in the copy's own lanes; a struct, so that the compiler can
+/// tell it from the list being written and keep it in a register through the copy loop.
+struct IndexCheck {
+    uint16_t past = 0;
+};
+
+/// Reads a stored 16-bit index and notes in `check` whether it is larger than `largestAllowed` (the note is
+/// never cleared): a list built from a run of these is copied and checked in one pass, which the compiler
+/// vectorises (a compare folded into a running OR, no branch an index).
+struct CheckedIndexRead {
+    IndexCheck* check;
+    uint16_t largestAllowed;
+    uint16_t operator()(const char* record) const {
+        uint16_t index;
+        std::memcpy(&index, record, sizeof index);
+        check->past |= static_cast<uint16_t>(index > largestAllowed);
+        return index;
+    }
+};
+
+template <typename T, typename Read = StoredValueRead<T>> class StoredRun {
 public:
     using iterator_category = std::random_access_iterator_tag;
     using value_type = T;
@@ -47,8 +76,12 @@ public:
     using reference = T;
 
     /// Records of `stride` bytes from `record` on, each value `offset` bytes into its record.
-    StoredRun(const char* record, size_t stride = sizeof(T), size_t offset = 0)
-        : _record(record), _stride(static_cast<difference_type>(stride)), _offset(offset) {}
+    StoredRun(const char* record, size_t stride = sizeof(T),
+              size_t offset = 0) requires std::is_same_v<Read, StoredValueRead<T>>
+        : StoredRun(record, stride, Read{offset}) {}
+    /// Records of `stride` bytes from `record` on, each read by `read`.
+    StoredRun(const char* record, size_t stride, Read read)
+        : _record(record), _stride(static_cast<difference_type>(stride)), _read(read) {}
 
     /// The iterator `count` records further on: the end of a run of that many.
     StoredRun after(size_t count) const {
@@ -57,7 +90,7 @@ public:
         return end;
     }
 
-    T operator*() const { return storedValue<T>(_record, _offset); }
+    T operator*() const { return _read(_record); }
     T operator[](difference_type n) const { return *(*this + n); }
 
     StoredRun& operator++() {
@@ -102,7 +135,10 @@ public:
 private:
     const char* _record;
     difference_type _stride;
-    size_t _offset;
+    Read _read;
 };
+
+/// Stored 16-bit indices, each checked as it is read.
+using StoredIndexRun = StoredRun<uint16_t, CheckedIndexRead>;
 
 } // namespace tessel

@@ -558,7 +558,11 @@ std::string FileUtils::fullPathFromRelativeFile(const std::string& filename,
     const std::string joined = directory + name;
 
     // Names in data files are relative to the file that names them; they may move around inside the
-    // folder that file lies in, never out of it.
+    // folder that file lies in, never out of it. Only a ".." can climb: a path without one needs no root
+    // (nor the writable one's look-up on disk).
+    if (joined.find("..") == std::string::npos) {
+        return joined;
+    }
     std::string root;
     if (!isAbsolutePath(joined)) {
         root.clear();

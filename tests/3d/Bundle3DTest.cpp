@@ -247,7 +247,7 @@ TEST_F(Bundle3DBinary, ReadsLongIndexListsWholeAndChecksEveryIndex) {
     const fx::Model model = fx::largeSkinnedModel(64 << 10);
     const fx::Mesh& stored = model.meshes.at(0);
     const std::vector<uint16_t>& indices = stored.parts.at(0).indices;
-    ASSERT_GT(indices.size(), 4000u); // several of the blocks the reader copies at a time
+    ASSERT_GT(indices.size(), 4000u); // many of the copy loop's vector lanes, and a tail
     ASSERT_TRUE(_bundle.load(putT3b("long.t3b", model, 0, 7)));
     MeshDatas meshes;
     ASSERT_TRUE(_bundle.loadMeshDatas(&meshes));
@@ -265,6 +265,44 @@ TEST_F(Bundle3DBinary, ReadsLongIndexListsWholeAndChecksEveryIndex) {
         EXPECT_FALSE(bundle.loadMeshDatas(&meshes));
         EXPECT_TRUE(meshes.meshDatas.empty());
         EXPECT_TRUE(loggedWith(name, "index " + std::to_string(vertexCount) + " is past"));
+    }
+}
+
+TEST_F(Bundle3DBinary, ChecksIndicesAgainstTheWholeVerticesOnly) {
+    struct Row {
+        const char* name;
+        size_t floatCount; // positions only: 3 floats a vertex
+        uint16_t index;
+        const char* refusal; // null: read
+    };
+    const Row rows[] = {
+        {"the last vertex", 6, 1, nullptr},
+        {"one past the last vertex", 6, 2, "index 2 is past the 2 vertices"},
+        {"a partial vertex", 5, 1, "index 1 is past the 1 vertices"},
+        {"no whole vertex", 2, 0, "index 0 is past the 0 vertices"},
+        {"more vertices than 16 bits count", 3 * 65537, 65535, nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        fx::Model model = fx::unskinnedCube();
+        fx::Mesh& mesh = model.meshes.at(0);
+        mesh.attributes = {{3, "GL_FLOAT", "VERTEX_ATTRIB_POSITION"}};
+        mesh.vertices.assign(row.floatCount, 0.25f);
+        mesh.parts.resize(1);
+        mesh.parts[0].indices = {0, 0, row.index, 0}; // the index between others, in the copy's lanes
+        const std::string name =
+            std::string("edge-") + std::to_string(row.floatCount) + "-" + std::to_string(row.index) + ".t3b";
+        Bundle3D bundle;
+        ASSERT_TRUE(bundle.load(putT3b(name, model, 0, 7)));
+        MeshDatas meshes;
+        EXPECT_EQ(bundle.loadMeshDatas(&meshes), row.refusal == nullptr);
+        if (row.refusal == nullptr) {
+            ASSERT_EQ(meshes.meshDatas.size(), 1u);
+            EXPECT_EQ(meshes.meshDatas[0]->partIndices.at(0), mesh.parts[0].indices);
+        } else {
+            EXPECT_TRUE(meshes.meshDatas.empty());
+            EXPECT_TRUE(loggedWith(name, row.refusal));
+        }
     }
 }
 
@@ -304,6 +342,66 @@ TEST_F(Bundle3DBinary, ReadsATrackWhoseKeysNameDifferentValues) {
     // The tracks after it are read from where its keys end.
     EXPECT_EQ(walk.rotationKeys.at("spine").size(), 3u);
     EXPECT_FLOAT_EQ(walk.rotationKeys.at("spine")[2].value.y, std::sin(0.5f));
+}
+
+TEST_F(Bundle3DBinary, ReadsEachKeysValuesWhereverItsFlagsChange) {
+    // Each row: the flags of a track's keys in order (1 rotation, 2 scale, 4 translation).
+    const std::vector<std::vector<int>> rows = {
+        {7, 7, 7, 7, 7, 2},    // one size until the last key
+        {2, 7, 7, 7, 7},       // the first key differs from every other
+        {5, 5, 5, 5, 5, 5},    // one size throughout
+        {7, 7, 0, 7, 1, 1, 4}, // changes back and forth, a key without values
+    };
+    for (size_t r = 0; r < rows.size(); ++r) {
+        SCOPED_TRACE(r);
+        fx::Model model = fx::skinnedThreeBoneModel();
+        std::vector<fx::Key>& keys = model.clips[0].tracks[0].keys; // "hip"
+        keys.clear();
+        for (size_t k = 0; k < rows[r].size(); ++k) {
+            fx::Key key;
+            key.time = float(k) / float(rows[r].size());
+            key.hasRotation = (rows[r][k] & 1) != 0;
+            key.hasScale = (rows[r][k] & 2) != 0;
+            key.hasTranslation = (rows[r][k] & 4) != 0;
+            key.rotation = {float(k), 0.5f, 0.25f, 1.0f};
+            key.scale = {1.0f, 2.0f + float(k), 1.0f};
+            key.translation = {0.0f, 0.0f, 10.0f + float(k)};
+            keys.push_back(key);
+        }
+        Bundle3D bundle;
+        ASSERT_TRUE(bundle.load(putT3b("flags-" + std::to_string(r) + ".t3b", model, 0, 7)));
+        AnimationClipData walk;
+        ASSERT_TRUE(bundle.loadAnimationData("walk", &walk));
+        std::vector<std::pair<float, float>> rotations, scales, translations; // time and the key's mark
+        for (const fx::Key& key : keys) {
+            if (key.hasRotation) {
+                rotations.emplace_back(key.time, key.rotation[0]);
+            }
+            if (key.hasScale) {
+                scales.emplace_back(key.time, key.scale[1]);
+            }
+            if (key.hasTranslation) {
+                translations.emplace_back(key.time, key.translation[2]);
+            }
+        }
+        std::vector<std::pair<float, float>> readRotations, readScales, readTranslations;
+        for (const QuatKeyFrame& key : walk.rotationKeys.at("hip")) {
+            readRotations.emplace_back(key.time, key.value.x);
+            EXPECT_EQ(key.value.w, 1.0f);
+        }
+        for (const Vec3KeyFrame& key : walk.scaleKeys.at("hip")) {
+            readScales.emplace_back(key.time, key.value.y);
+            EXPECT_EQ(key.value.z, 1.0f);
+        }
+        for (const Vec3KeyFrame& key : walk.translationKeys.at("hip")) {
+            readTranslations.emplace_back(key.time, key.value.z);
+            EXPECT_EQ(key.value.x, 0.0f);
+        }
+        EXPECT_EQ(readRotations, rotations);
+        EXPECT_EQ(readScales, scales);
+        EXPECT_EQ(readTranslations, translations);
+        EXPECT_EQ(walk.rotationKeys.at("spine").size(), 3u); // read from where the keys end
+    }
 }
 
 TEST_F(Bundle3DBinary, ReadsMaterialsWithTheModelsFolderInFront) {

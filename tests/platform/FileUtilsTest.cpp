@@ -153,6 +153,8 @@ TEST_F(FileUtilsResolution, KeepsNamesFromDataFilesInsideTheFolderOfTheFileThatN
         {"a.png", "sheet.plist", "a.png"},
         {"../../x.png", _writable + "dl/sheet.plist", ""},
         {"../x.png", "/opt/game/data/sheet.plist", "/opt/game/data/../x.png"},
+        {"a..b/c.png", _writable + "dl/sheet.plist", _writable + "dl/a..b/c.png"}, // dots, no climb
+        {"./tex/a.png", _writable + "dl/sheet.plist", _writable + "dl/./tex/a.png"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.name) + " in " + row.relativeFile);
