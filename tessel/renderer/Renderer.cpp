@@ -17,6 +17,7 @@
 #include "renderer/FrameBuffer.h"
 #include "renderer/GLExtensions.h"
 #include "renderer/GLProgram.h"
+#include "renderer/GLProgramState.h"
 #include "renderer/GLStateCache.h"
 #include "renderer/GroupCommand.h"
 #include "renderer/GroupCommandManager.h"
@@ -96,11 +97,10 @@ bool isQuadPattern(const TrianglesCommand* command) {
 }
 
 // Draws a batch's indices as runs of one material: one draw call each time the material changes (id 0
-// never batches). `indexCountOf` gives an entry's indices; `afterMaterial` runs after a material is
-// applied.
-template <class Entry, class IndexCountOf, class AfterMaterial>
+// never batches). `indexCountOf` gives an entry's indices; `useMaterial` applies an entry's material.
+template <class Entry, class IndexCountOf, class UseMaterial>
 void drawRunsByMaterial(Renderer& renderer, const std::vector<Entry>& entries, uint32_t* lastMaterialId,
-                        IndexCountOf indexCountOf, AfterMaterial afterMaterial) {
+                        IndexCountOf indexCountOf, UseMaterial useMaterial) {
     int64_t start = 0;
     int64_t pending = 0;
     auto drawPending = [&]() {
@@ -117,9 +117,8 @@ void drawRunsByMaterial(Renderer& renderer, const std::vector<Entry>& entries, u
             if (pending > 0) {
                 drawPending();
             }
-            entry.command->useMaterial();
+            useMaterial(entry);
             *lastMaterialId = materialId;
-            afterMaterial();
         }
         pending += indexCountOf(entry);
     }
@@ -142,6 +141,7 @@ Renderer::Renderer()
 
 Renderer::~Renderer() {
     _renderQueues.clear();
+    releaseMaterials();
     // Group commands that outlive the renderer still hand their ids back to the manager they retained.
     _groupCommandManager->detachRenderer();
     _groupCommandManager->release();
@@ -270,6 +270,7 @@ void Renderer::queueVertices(RenderQueue::Entry* entry) {
         entry->vertexCount = command->getQuadCount() * 4;
         entry->indexCount = command->getQuadCount() * 6;
         entry->materialId = command->getMaterialID();
+        entry->material = queueMaterial(command->getMaterial());
         entry->skipBatching = command->isSkipBatching();
         source = &command->getQuads()->tl;
         modelView = &command->getModelView();
@@ -283,8 +284,14 @@ void Renderer::queueVertices(RenderQueue::Entry* entry) {
         entry->vertexCount = command->getVertexCount();
         entry->indexCount = command->getIndexCount();
         entry->materialId = command->getMaterialID();
+        entry->material = queueMaterial(command->getMaterial());
         entry->skipBatching = command->isSkipBatching();
         entry->quadPattern = isQuadPattern(command);
+        if (!entry->quadPattern) {
+            entry->firstIndex = int64_t(_frameIndices.size());
+            _frameIndices.insert(_frameIndices.end(), command->getIndices(),
+                                 command->getIndices() + entry->indexCount);
+        }
         source = command->getVertices();
         modelView = &command->getModelView();
         // 16-bit indices reach no further, so a larger command draws no more of its vertices.
@@ -292,6 +299,22 @@ void Renderer::queueVertices(RenderQueue::Entry* entry) {
     }
     entry->firstVertex = _frameVertexCount;
     copyTransformed(source, written, *modelView, growFrameVertices(written));
+}
+
+uint32_t Renderer::queueMaterial(const BatchMaterial& material) {
+    if (_frameMaterials.empty() || !material.sameAs(_frameMaterials.back())) {
+        // Held until drawn: the node may move on to another program state before the frame is drawn.
+        TS_SAFE_RETAIN(material.programState);
+        _frameMaterials.push_back(material);
+    }
+    return uint32_t(_frameMaterials.size() - 1);
+}
+
+void Renderer::releaseMaterials() {
+    for (const BatchMaterial& material : _frameMaterials) {
+        TS_SAFE_RELEASE(material.programState);
+    }
+    _frameMaterials.clear();
 }
 
 TexturedVertex* Renderer::growFrameVertices(int64_t count) {
@@ -336,6 +359,8 @@ void Renderer::clean() {
         queue.clear();
     }
     _frameVertexCount = 0;
+    _frameIndices.clear();
+    releaseMaterials();
     _batchedCommands.clear();
     _batchQuadCommands.clear();
     _triangleVertices.discard();
@@ -544,7 +569,7 @@ void Renderer::processQuadEntry(const RenderQueue::Entry& entry) {
         for (int64_t first = 0; first < quadCount; first += kQuadCapacity) {
             const int64_t part = std::min<int64_t>(kQuadCapacity, quadCount - first);
             _batchQuadCommands.push_back(
-                {command, entry.firstVertex + first * 4, part * 4, entry.materialId});
+                {command, entry.firstVertex + first * 4, part * 4, entry.materialId, entry.material});
             _numberQuads += part;
             drawBatchedQuads();
         }
@@ -553,7 +578,8 @@ void Renderer::processQuadEntry(const RenderQueue::Entry& entry) {
     if (entry.skipBatching || _numberQuads + quadCount > kQuadCapacity) {
         drawBatchedQuads();
     }
-    _batchQuadCommands.push_back({command, entry.firstVertex, quadCount * 4, entry.materialId});
+    _batchQuadCommands.push_back(
+        {command, entry.firstVertex, quadCount * 4, entry.materialId, entry.material});
     _numberQuads += quadCount;
     if (entry.skipBatching) {
         drawBatchedQuads();
@@ -579,7 +605,8 @@ void Renderer::processTrianglesEntry(const RenderQueue::Entry& entry) {
         const int64_t usedVertices = std::min<int64_t>(vertexCount, kVertexCapacity);
         for (int64_t first = 0; first < indexCount; first += kIndexCapacity) {
             const int64_t part = std::min<int64_t>(kIndexCapacity, indexCount - first);
-            _batchedCommands.push_back({command, entry.firstVertex, usedVertices, part, entry.materialId});
+            _batchedCommands.push_back(
+                {command, entry.firstVertex, usedVertices, part, entry.materialId, entry.material});
             fillIndices(entry, usedVertices, first, part);
             drawBatchedTriangles();
         }
@@ -589,7 +616,8 @@ void Renderer::processTrianglesEntry(const RenderQueue::Entry& entry) {
         _filledIndex + indexCount > kIndexCapacity) {
         drawBatchedTriangles();
     }
-    _batchedCommands.push_back({command, entry.firstVertex, vertexCount, indexCount, entry.materialId});
+    _batchedCommands.push_back(
+        {command, entry.firstVertex, vertexCount, indexCount, entry.materialId, entry.material});
     fillIndices(entry, vertexCount, 0, indexCount);
     if (entry.skipBatching) {
         drawBatchedTriangles();
@@ -651,7 +679,9 @@ void Renderer::fillIndices(const RenderQueue::Entry& entry, int64_t vertexCount,
         std::memcpy(_indices.get(), _quadIndices.get(), sizeof(uint16_t) * size_t(_filledIndex));
         _trianglesFollowQuadPattern = false;
     }
-    const uint16_t* source = static_cast<const TrianglesCommand*>(entry.command)->getIndices() + firstIndex;
+    // Taken when queued; one quad in the pattern has the quad batch's first six.
+    const uint16_t* source = entry.quadPattern ? _quadIndices.get() + firstIndex
+                                               : _frameIndices.data() + entry.firstIndex + firstIndex;
     uint16_t* destination = &_indices[size_t(_filledIndex)];
     const auto offset = uint16_t(_filledVertex);
     for (int64_t i = 0; i < indexCount; ++i) {
@@ -719,7 +749,8 @@ void Renderer::drawBatchedTriangles() {
     drawRunsByMaterial(
         *this, _batchedCommands, &_lastMaterialID,
         [](const TrianglesBatchEntry& entry) { return entry.indexCount; },
-        [this]() {
+        [this](const TrianglesBatchEntry& entry) {
+            _frameMaterials[entry.material].use(entry.command->getModelView());
             // Applying a program state's own attributes unbinds any VAO: take the batch's back.
             if (_usesVAO) {
                 GLStateCache::bindVAO(_buffersVAO);
@@ -756,7 +787,10 @@ void Renderer::drawBatchedQuads() {
 
     drawRunsByMaterial(
         *this, _batchQuadCommands, &_lastMaterialID,
-        [](const QuadBatchEntry& entry) { return entry.vertexCount / 4 * 6; }, [] {});
+        [](const QuadBatchEntry& entry) { return entry.vertexCount / 4 * 6; },
+        [this](const QuadBatchEntry& entry) {
+            _frameMaterials[entry.material].use(entry.command->getModelView());
+        });
 
     if (_usesVAO) {
         GLStateCache::bindVAO(0);
