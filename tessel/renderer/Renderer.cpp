@@ -127,6 +127,26 @@ void drawRunsByMaterial(Renderer& renderer, const std::vector<Entry>& entries, u
     }
 }
 
+// Calls fn(first vertex, vertex count) for each run of batch entries whose vertices follow one another
+// in the frame array.
+template <class Entry, class Fn> void forEachRun(const std::vector<Entry>& entries, Fn fn) {
+    size_t i = 0;
+    while (i < entries.size()) {
+        const int64_t first = entries[i].sourceVertex;
+        int64_t count = entries[i].vertexCount;
+        for (++i; i < entries.size() && entries[i].sourceVertex == first + count; ++i) {
+            count += entries[i].vertexCount;
+        }
+        fn(first, count);
+    }
+}
+
+template <class Entry> bool isOneRun(const std::vector<Entry>& entries) {
+    int runs = 0;
+    forEachRun(entries, [&](int64_t, int64_t) { ++runs; });
+    return runs == 1;
+}
+
 } // namespace
 
 Renderer::Renderer()
@@ -695,26 +715,21 @@ template <class Entry>
 void Renderer::sendBatchVertices(BatchVertexStream& stream, GLuint buffer, const std::vector<Entry>& entries,
                                  int64_t count) {
     const TexturedVertex* frame = _frameVertices.data();
+    // Commands queued one after the other lie in one run of the frame array: one copy for each run, not
+    // for each command (a batch of sprites is mostly a single run).
     auto gather = [&](TexturedVertex* to) {
-        for (const Entry& entry : entries) {
-            std::memcpy(to, frame + entry.sourceVertex, sizeof(TexturedVertex) * size_t(entry.vertexCount));
-            to += entry.vertexCount;
-        }
+        forEachRun(entries, [&](int64_t first, int64_t runCount) {
+            std::memcpy(to, frame + first, sizeof(TexturedVertex) * size_t(runCount));
+            to += runCount;
+        });
     };
     TexturedVertex* to = stream.open();
     TS_GL_CHECK(glBindBuffer(GL_ARRAY_BUFFER, buffer));
-    if (!stream.isMapped()) {
-        // Commands batched in the order they were queued lie in one run of the frame array: uploaded
-        // from there, without gathering them first.
-        bool oneRun = true;
-        for (size_t i = 1; i < entries.size() && oneRun; ++i) {
-            oneRun = entries[i].sourceVertex == entries[i - 1].sourceVertex + entries[i - 1].vertexCount;
-        }
-        if (oneRun) {
-            stream.discard();
-            stream.upload(frame + entries.front().sourceVertex, count);
-            return;
-        }
+    if (!stream.isMapped() && isOneRun(entries)) {
+        // Uploaded straight from the frame array, without gathering it first.
+        stream.discard();
+        stream.upload(frame + entries.front().sourceVertex, count);
+        return;
     }
     gather(to);
     if (stream.close(count)) {
