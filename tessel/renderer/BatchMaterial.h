@@ -20,10 +20,13 @@ struct BatchMaterial {
     /// batch's attributes alone.
     bool appliesAttributes = false;
 
+    /// Asked for every queued command, of a material just made field by field: the fields are compared
+    /// out of their order in memory, since the compiler would otherwise read neighbours as one wider
+    /// word before the narrower stores of them have landed, which stalls the load.
     bool sameAs(const BatchMaterial& other) const {
-        return programState == other.programState && textureId == other.textureId &&
-               blend.src == other.blend.src && blend.dst == other.blend.dst &&
-               appliesAttributes == other.appliesAttributes;
+        return appliesAttributes == other.appliesAttributes && textureId == other.textureId &&
+               programState == other.programState && blend.dst == other.blend.dst &&
+               blend.src == other.blend.src;
     }
 
     /// Binds the texture on unit 0, sets the blend function and applies the program state with its

@@ -278,6 +278,16 @@ void Renderer::addCommand(RenderCommand* command, int renderQueueId) {
     _renderQueues[size_t(renderQueueId)].push_back(entry);
 }
 
+// Inline: asked for every queued sprite, and the usual answer (the same as the last) is a few compares.
+inline uint32_t Renderer::queueMaterial(const BatchMaterial& material) {
+    if (_frameMaterials.empty() || !material.sameAs(_frameMaterials.back())) [[unlikely]] {
+        // Held until drawn: the node may move on to another program state before the frame is drawn.
+        TS_SAFE_RETAIN(material.programState);
+        _frameMaterials.push_back(material);
+    }
+    return uint32_t(_frameMaterials.size() - 1);
+}
+
 void Renderer::queueVertices(RenderQueue::Entry* entry) {
     const TexturedVertex* source = nullptr;
     const Mat4* modelView = nullptr;
@@ -319,15 +329,6 @@ void Renderer::queueVertices(RenderQueue::Entry* entry) {
     }
     entry->firstVertex = _frameVertexCount;
     copyTransformed(source, written, *modelView, growFrameVertices(written));
-}
-
-uint32_t Renderer::queueMaterial(const BatchMaterial& material) {
-    if (_frameMaterials.empty() || !material.sameAs(_frameMaterials.back())) {
-        // Held until drawn: the node may move on to another program state before the frame is drawn.
-        TS_SAFE_RETAIN(material.programState);
-        _frameMaterials.push_back(material);
-    }
-    return uint32_t(_frameMaterials.size() - 1);
 }
 
 void Renderer::releaseMaterials() {
