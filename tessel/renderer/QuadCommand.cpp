@@ -2,7 +2,6 @@
 
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
-#include "renderer/GLStateCache.h"
 
 namespace tessel {
 
@@ -42,12 +41,7 @@ void QuadCommand::generateMaterialID() {
 }
 
 void QuadCommand::useMaterial() const {
-    GLStateCache::bindTexture2D(_textureID);
-    GLStateCache::blendFunc(_blendType.src, _blendType.dst);
-    if (_programState != nullptr) {
-        _programState->applyGLProgram(_modelView);
-        _programState->applyUniforms();
-    }
+    getMaterial().use(_modelView);
 }
 
 } // namespace tessel

@@ -8,6 +8,7 @@
 
 #include "base/Types.h"
 #include "math/Mat4.h"
+#include "renderer/BatchMaterial.h"
 #include "renderer/RenderCommand.h"
 
 namespace tessel {
@@ -29,6 +30,8 @@ public:
     /// Binds the texture on unit 0, sets the blend function, uses the program with its built-ins for the
     /// model-view and sends its uniforms. Main thread.
     void useMaterial() const;
+    /// The texture, blend function and program state useMaterial applies.
+    BatchMaterial getMaterial() const { return {_programState, _textureID, _blendType, false}; }
 
     /// 0 never shares a draw call with the command before it.
     uint32_t getMaterialID() const { return _materialID; }

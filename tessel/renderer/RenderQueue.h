@@ -29,7 +29,12 @@ public:
         /// are in the frame array, as 16-bit indices reach no further.
         int64_t vertexCount = 0;
         int64_t indexCount = 0;
+        /// Where a triangles command's indices start in the renderer's frame index array; -1 for quads
+        /// and for one quad in the quad pattern, whose indices are the quad batch's own.
+        int64_t firstIndex = -1;
         uint32_t materialId = 0;
+        /// The renderer's record of the texture, blend function and program state queued with it.
+        uint32_t material = 0;
         RenderCommand::Type type = RenderCommand::Type::Unknown;
         bool skipBatching = false;
         /// A triangles command of one quad in the quad batch's index pattern (0 1 2 3 2 1).

@@ -17,6 +17,7 @@
 #include "renderer/FrameBuffer.h"
 #include "renderer/GLExtensions.h"
 #include "renderer/GLProgram.h"
+#include "renderer/GLProgramState.h"
 #include "renderer/GLStateCache.h"
 #include "renderer/GroupCommand.h"
 #include "renderer/GroupCommandManager.h"
@@ -96,11 +97,10 @@ bool isQuadPattern(const TrianglesCommand* command) {
 }
 
 // Draws a batch's indices as runs of one material: one draw call each time the material changes (id 0
-// never batches). `indexCountOf` gives an entry's indices; `afterMaterial` runs after a material is
-// applied.
-template <class Entry, class IndexCountOf, class AfterMaterial>
+// never batches). `indexCountOf` gives an entry's indices; `useMaterial` applies an entry's material.
+template <class Entry, class IndexCountOf, class UseMaterial>
 void drawRunsByMaterial(Renderer& renderer, const std::vector<Entry>& entries, uint32_t* lastMaterialId,
-                        IndexCountOf indexCountOf, AfterMaterial afterMaterial) {
+                        IndexCountOf indexCountOf, UseMaterial useMaterial) {
     int64_t start = 0;
     int64_t pending = 0;
     auto drawPending = [&]() {
@@ -117,15 +117,34 @@ void drawRunsByMaterial(Renderer& renderer, const std::vector<Entry>& entries, u
             if (pending > 0) {
                 drawPending();
             }
-            entry.command->useMaterial();
+            useMaterial(entry);
             *lastMaterialId = materialId;
-            afterMaterial();
         }
         pending += indexCountOf(entry);
     }
     if (pending > 0) {
         drawPending();
     }
+}
+
+// Calls fn(first vertex, vertex count) for each run of batch entries whose vertices follow one another
+// in the frame array.
+template <class Entry, class Fn> void forEachRun(const std::vector<Entry>& entries, Fn fn) {
+    size_t i = 0;
+    while (i < entries.size()) {
+        const int64_t first = entries[i].sourceVertex;
+        int64_t count = entries[i].vertexCount;
+        for (++i; i < entries.size() && entries[i].sourceVertex == first + count; ++i) {
+            count += entries[i].vertexCount;
+        }
+        fn(first, count);
+    }
+}
+
+template <class Entry> bool isOneRun(const std::vector<Entry>& entries) {
+    int runs = 0;
+    forEachRun(entries, [&](int64_t, int64_t) { ++runs; });
+    return runs == 1;
 }
 
 } // namespace
@@ -142,6 +161,7 @@ Renderer::Renderer()
 
 Renderer::~Renderer() {
     _renderQueues.clear();
+    releaseMaterials();
     // Group commands that outlive the renderer still hand their ids back to the manager they retained.
     _groupCommandManager->detachRenderer();
     _groupCommandManager->release();
@@ -258,6 +278,16 @@ void Renderer::addCommand(RenderCommand* command, int renderQueueId) {
     _renderQueues[size_t(renderQueueId)].push_back(entry);
 }
 
+// Inline: asked for every queued sprite, and the usual answer (the same as the last) is a few compares.
+inline uint32_t Renderer::queueMaterial(const BatchMaterial& material) {
+    if (_frameMaterials.empty() || !material.sameAs(_frameMaterials.back())) [[unlikely]] {
+        // Held until drawn: the node may move on to another program state before the frame is drawn.
+        TS_SAFE_RETAIN(material.programState);
+        _frameMaterials.push_back(material);
+    }
+    return uint32_t(_frameMaterials.size() - 1);
+}
+
 void Renderer::queueVertices(RenderQueue::Entry* entry) {
     const TexturedVertex* source = nullptr;
     const Mat4* modelView = nullptr;
@@ -270,6 +300,7 @@ void Renderer::queueVertices(RenderQueue::Entry* entry) {
         entry->vertexCount = command->getQuadCount() * 4;
         entry->indexCount = command->getQuadCount() * 6;
         entry->materialId = command->getMaterialID();
+        entry->material = queueMaterial(command->getMaterial());
         entry->skipBatching = command->isSkipBatching();
         source = &command->getQuads()->tl;
         modelView = &command->getModelView();
@@ -283,8 +314,14 @@ void Renderer::queueVertices(RenderQueue::Entry* entry) {
         entry->vertexCount = command->getVertexCount();
         entry->indexCount = command->getIndexCount();
         entry->materialId = command->getMaterialID();
+        entry->material = queueMaterial(command->getMaterial());
         entry->skipBatching = command->isSkipBatching();
         entry->quadPattern = isQuadPattern(command);
+        if (!entry->quadPattern) {
+            entry->firstIndex = int64_t(_frameIndices.size());
+            _frameIndices.insert(_frameIndices.end(), command->getIndices(),
+                                 command->getIndices() + entry->indexCount);
+        }
         source = command->getVertices();
         modelView = &command->getModelView();
         // 16-bit indices reach no further, so a larger command draws no more of its vertices.
@@ -292,6 +329,13 @@ void Renderer::queueVertices(RenderQueue::Entry* entry) {
     }
     entry->firstVertex = _frameVertexCount;
     copyTransformed(source, written, *modelView, growFrameVertices(written));
+}
+
+void Renderer::releaseMaterials() {
+    for (const BatchMaterial& material : _frameMaterials) {
+        TS_SAFE_RELEASE(material.programState);
+    }
+    _frameMaterials.clear();
 }
 
 TexturedVertex* Renderer::growFrameVertices(int64_t count) {
@@ -336,6 +380,8 @@ void Renderer::clean() {
         queue.clear();
     }
     _frameVertexCount = 0;
+    _frameIndices.clear();
+    releaseMaterials();
     _batchedCommands.clear();
     _batchQuadCommands.clear();
     _triangleVertices.discard();
@@ -544,7 +590,7 @@ void Renderer::processQuadEntry(const RenderQueue::Entry& entry) {
         for (int64_t first = 0; first < quadCount; first += kQuadCapacity) {
             const int64_t part = std::min<int64_t>(kQuadCapacity, quadCount - first);
             _batchQuadCommands.push_back(
-                {command, entry.firstVertex + first * 4, part * 4, entry.materialId});
+                {command, entry.firstVertex + first * 4, part * 4, entry.materialId, entry.material});
             _numberQuads += part;
             drawBatchedQuads();
         }
@@ -553,7 +599,8 @@ void Renderer::processQuadEntry(const RenderQueue::Entry& entry) {
     if (entry.skipBatching || _numberQuads + quadCount > kQuadCapacity) {
         drawBatchedQuads();
     }
-    _batchQuadCommands.push_back({command, entry.firstVertex, quadCount * 4, entry.materialId});
+    _batchQuadCommands.push_back(
+        {command, entry.firstVertex, quadCount * 4, entry.materialId, entry.material});
     _numberQuads += quadCount;
     if (entry.skipBatching) {
         drawBatchedQuads();
@@ -579,7 +626,8 @@ void Renderer::processTrianglesEntry(const RenderQueue::Entry& entry) {
         const int64_t usedVertices = std::min<int64_t>(vertexCount, kVertexCapacity);
         for (int64_t first = 0; first < indexCount; first += kIndexCapacity) {
             const int64_t part = std::min<int64_t>(kIndexCapacity, indexCount - first);
-            _batchedCommands.push_back({command, entry.firstVertex, usedVertices, part, entry.materialId});
+            _batchedCommands.push_back(
+                {command, entry.firstVertex, usedVertices, part, entry.materialId, entry.material});
             fillIndices(entry, usedVertices, first, part);
             drawBatchedTriangles();
         }
@@ -589,7 +637,8 @@ void Renderer::processTrianglesEntry(const RenderQueue::Entry& entry) {
         _filledIndex + indexCount > kIndexCapacity) {
         drawBatchedTriangles();
     }
-    _batchedCommands.push_back({command, entry.firstVertex, vertexCount, indexCount, entry.materialId});
+    _batchedCommands.push_back(
+        {command, entry.firstVertex, vertexCount, indexCount, entry.materialId, entry.material});
     fillIndices(entry, vertexCount, 0, indexCount);
     if (entry.skipBatching) {
         drawBatchedTriangles();
@@ -651,7 +700,9 @@ void Renderer::fillIndices(const RenderQueue::Entry& entry, int64_t vertexCount,
         std::memcpy(_indices.get(), _quadIndices.get(), sizeof(uint16_t) * size_t(_filledIndex));
         _trianglesFollowQuadPattern = false;
     }
-    const uint16_t* source = static_cast<const TrianglesCommand*>(entry.command)->getIndices() + firstIndex;
+    // Taken when queued; one quad in the pattern has the quad batch's first six.
+    const uint16_t* source = entry.quadPattern ? _quadIndices.get() + firstIndex
+                                               : _frameIndices.data() + entry.firstIndex + firstIndex;
     uint16_t* destination = &_indices[size_t(_filledIndex)];
     const auto offset = uint16_t(_filledVertex);
     for (int64_t i = 0; i < indexCount; ++i) {
@@ -665,26 +716,21 @@ template <class Entry>
 void Renderer::sendBatchVertices(BatchVertexStream& stream, GLuint buffer, const std::vector<Entry>& entries,
                                  int64_t count) {
     const TexturedVertex* frame = _frameVertices.data();
+    // Commands queued one after the other lie in one run of the frame array: one copy for each run, not
+    // for each command (a batch of sprites is mostly a single run).
     auto gather = [&](TexturedVertex* to) {
-        for (const Entry& entry : entries) {
-            std::memcpy(to, frame + entry.sourceVertex, sizeof(TexturedVertex) * size_t(entry.vertexCount));
-            to += entry.vertexCount;
-        }
+        forEachRun(entries, [&](int64_t first, int64_t runCount) {
+            std::memcpy(to, frame + first, sizeof(TexturedVertex) * size_t(runCount));
+            to += runCount;
+        });
     };
     TexturedVertex* to = stream.open();
     TS_GL_CHECK(glBindBuffer(GL_ARRAY_BUFFER, buffer));
-    if (!stream.isMapped()) {
-        // Commands batched in the order they were queued lie in one run of the frame array: uploaded
-        // from there, without gathering them first.
-        bool oneRun = true;
-        for (size_t i = 1; i < entries.size() && oneRun; ++i) {
-            oneRun = entries[i].sourceVertex == entries[i - 1].sourceVertex + entries[i - 1].vertexCount;
-        }
-        if (oneRun) {
-            stream.discard();
-            stream.upload(frame + entries.front().sourceVertex, count);
-            return;
-        }
+    if (!stream.isMapped() && isOneRun(entries)) {
+        // Uploaded straight from the frame array, without gathering it first.
+        stream.discard();
+        stream.upload(frame + entries.front().sourceVertex, count);
+        return;
     }
     gather(to);
     if (stream.close(count)) {
@@ -719,7 +765,8 @@ void Renderer::drawBatchedTriangles() {
     drawRunsByMaterial(
         *this, _batchedCommands, &_lastMaterialID,
         [](const TrianglesBatchEntry& entry) { return entry.indexCount; },
-        [this]() {
+        [this](const TrianglesBatchEntry& entry) {
+            _frameMaterials[entry.material].use(entry.command->getModelView());
             // Applying a program state's own attributes unbinds any VAO: take the batch's back.
             if (_usesVAO) {
                 GLStateCache::bindVAO(_buffersVAO);
@@ -756,7 +803,10 @@ void Renderer::drawBatchedQuads() {
 
     drawRunsByMaterial(
         *this, _batchQuadCommands, &_lastMaterialID,
-        [](const QuadBatchEntry& entry) { return entry.vertexCount / 4 * 6; }, [] {});
+        [](const QuadBatchEntry& entry) { return entry.vertexCount / 4 * 6; },
+        [this](const QuadBatchEntry& entry) {
+            _frameMaterials[entry.material].use(entry.command->getModelView());
+        });
 
     if (_usesVAO) {
         GLStateCache::bindVAO(0);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/Types.h"
+#include "renderer/BatchMaterial.h"
 #include "renderer/BatchVertexStream.h"
 #include "renderer/CullBounds.h"
 #include "renderer/RenderQueue.h"
@@ -53,10 +54,11 @@ public:
     void initGLView();
 
     /// Queues the command on the queue on top of the group stack. The command must stay alive until
-    /// render() has drawn it. A quad or triangles command's vertices are moved by its model-view now, so
-    /// it may be queued again in the same frame with another model-view (a node drawn into a render
-    /// texture and onto the screen); its material and the indices of other triangles than quads are
-    /// read when drawn. Main thread; not while render() runs.
+    /// render() has drawn it. A quad or triangles command's vertices are moved by its model-view now, and
+    /// its indices, texture, blend function and program state are taken as they are, so it may be queued
+    /// again in the same frame with another model-view or material (a node drawn into a render texture
+    /// and onto the screen). The built-ins get the model-view the command has when drawn. Main thread;
+    /// not while render() runs.
     void addCommand(RenderCommand* command);
     /// Queues the command on the queue `renderQueueId` (0 or an id of createRenderQueue).
     void addCommand(RenderCommand* command, int renderQueueId);
@@ -128,13 +130,14 @@ public:
 
 private:
     // A command's share of a batch: a command larger than a batch is drawn in several parts. Its
-    // vertices are `vertexCount` from `sourceVertex` of the frame array; the material id is copied in so
-    // that the draw loop reads the commands only where materials change.
+    // vertices are `vertexCount` from `sourceVertex` of the frame array; the material id and record are
+    // copied in so that the draw loop reads the commands only where materials change.
     struct QuadBatchEntry {
         QuadCommand* command;
         int64_t sourceVertex;
         int64_t vertexCount;
         uint32_t materialId;
+        uint32_t material;
     };
     struct TrianglesBatchEntry {
         TrianglesCommand* command;
@@ -142,15 +145,22 @@ private:
         int64_t vertexCount;
         int64_t indexCount;
         uint32_t materialId;
+        uint32_t material;
     };
 
     void setupBuffer();
     void setupVBOAndVAO();
     void setupVBO();
 
-    /// Moves a quad or triangles command's vertices into the frame array and notes in `entry` where
-    /// they are and how the command batches.
+    /// Moves a quad or triangles command's vertices into the frame array, copies other indices than the
+    /// quad pattern into the frame index array, and notes in `entry` where they are, how the command
+    /// batches and which material record it draws with.
     void queueVertices(RenderQueue::Entry* entry);
+    /// The index of the frame's material record of `material`: the last one when it is the same, else a
+    /// new one, which holds on to its program state until the frame is drawn.
+    uint32_t queueMaterial(const BatchMaterial& material);
+    /// Gives up the frame's material records.
+    void releaseMaterials();
     /// Room for `count` more vertices at the end of the frame array; returns where they start.
     TexturedVertex* growFrameVertices(int64_t count);
 
@@ -185,6 +195,10 @@ private:
     // storage stays for the next frame.
     std::vector<TexturedVertex> _frameVertices;
     int64_t _frameVertexCount = 0;
+    // The indices of the frame's triangles commands outside the quad pattern, in the order queued.
+    std::vector<uint16_t> _frameIndices;
+    // The materials of the frame's quad and triangles commands, one for each run of one material.
+    std::vector<BatchMaterial> _frameMaterials;
 
     uint32_t _lastMaterialID = 0;
     MeshCommand* _lastBatchedMeshCommand = nullptr;

@@ -2,7 +2,6 @@
 
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
-#include "renderer/GLStateCache.h"
 
 namespace tessel {
 
@@ -41,11 +40,7 @@ void TrianglesCommand::generateMaterialID() {
 }
 
 void TrianglesCommand::useMaterial() const {
-    GLStateCache::bindTexture2D(_textureID);
-    GLStateCache::blendFunc(_blendType.src, _blendType.dst);
-    if (_programState != nullptr) {
-        _programState->apply(_modelView);
-    }
+    getMaterial().use(_modelView);
 }
 
 } // namespace tessel

@@ -8,6 +8,7 @@
 
 #include "base/Types.h"
 #include "math/Mat4.h"
+#include "renderer/BatchMaterial.h"
 #include "renderer/RenderCommand.h"
 
 namespace tessel {
@@ -36,6 +37,8 @@ public:
     /// Binds the texture on unit 0, sets the blend function and applies the whole program state
     /// (program, built-ins, attributes, uniforms). Main thread.
     void useMaterial() const;
+    /// The texture, blend function and program state useMaterial applies.
+    BatchMaterial getMaterial() const { return {_programState, _textureID, _blendType, true}; }
 
     uint32_t getMaterialID() const { return _materialID; }
     GLuint getTextureID() const { return _textureID; }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <initializer_list>
@@ -631,22 +632,45 @@ TEST_F(RendererDrawTest, BatchesWrittenThroughMappedBuffersDrawWhatUploadedBatch
 
 TEST_F(RendererDrawTest, ACommandQueuedTwiceInAFrameDrawsWhereItWasEachTime) {
     // A node drawn into a render texture and then onto the screen queues its one command twice before
-    // the frame is drawn, with two model-views; and what is queued is drawn as it was then, even when
-    // its vertices change before the draw. The last row batches two commands the sort put in the other
-    // order than they were queued, so the batch is gathered from two places of the frame's vertices.
+    // the frame is drawn, with two model-views, maybe two materials; and what is queued is drawn as it
+    // was then, even when its vertices or indices change before the draw. The "two commands" row
+    // batches two commands the sort put in the other order than they were queued, so the batch is
+    // gathered from two places of the frame's vertices.
     const uint16_t quadIndices[6] = {0, 1, 2, 3, 2, 1};
+    // The same square in another order than the quad pattern: its indices are the command's own.
+    const uint16_t otherIndices[6] = {0, 1, 2, 1, 3, 2};
+    GLuint textures[2] = {makeTexture(kRed), makeTexture(kGreen)};
     struct Row {
         const char* name;
         bool quadCommand;
         bool recolouredAfterQueueing;
         bool twoCommands;
         float orders[2];
+        // Queued with the red texture, then with the green one.
+        bool retextured;
+        // Indices outside the quad pattern, all made 0 after queueing.
+        bool indicesChangedAfterQueueing;
     };
     const Row rows[] = {
-        {"a triangles command queued at two places", false, false, false, {0, 0}},
-        {"a quad command queued at two places", true, false, false, {0, 0}},
-        {"a triangles command recoloured after it was queued twice", false, true, false, {0, 0}},
-        {"two commands queued against their global order", false, false, true, {2, 1}},
+        {"a triangles command queued at two places", false, false, false, {0, 0}, false, false},
+        {"a quad command queued at two places", true, false, false, {0, 0}, false, false},
+        {"a triangles command recoloured after it was queued twice",
+         false,
+         true,
+         false,
+         {0, 0},
+         false,
+         false},
+        {"two commands queued against their global order", false, false, true, {2, 1}, false, false},
+        {"a triangles command queued with two textures", false, false, false, {0, 0}, true, false},
+        {"a quad command queued with two textures", true, false, false, {0, 0}, true, false},
+        {"a triangles command whose own indices change after queueing",
+         false,
+         false,
+         false,
+         {0, 0},
+         false,
+         true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -655,7 +679,9 @@ TEST_F(RendererDrawTest, ACommandQueuedTwiceInAFrameDrawsWhereItWasEachTime) {
             ViewRenderer renderer;
             renderer.setBatchMappingEnabled(mapping);
             glClear(GL_COLOR_BUFFER_BIT);
-            TexturedQuad quad = makeQuad(0, 0, 12, 12, ColorRGBA::RED);
+            TexturedQuad quad = makeQuad(0, 0, 12, 12, row.retextured ? ColorRGBA::WHITE : ColorRGBA::RED);
+            uint16_t indices[6];
+            std::copy_n(row.indicesChangedAfterQueueing ? otherIndices : quadIndices, 6, indices);
             Mat4 modelViews[2];
             Mat4::createTranslation(20, 0, 0, &modelViews[0]);
             Mat4::createTranslation(0, 20, 0, &modelViews[1]);
@@ -663,13 +689,15 @@ TEST_F(RendererDrawTest, ACommandQueuedTwiceInAFrameDrawsWhereItWasEachTime) {
             TrianglesCommand trianglesCommands[2];
             for (size_t i = 0; i < 2; ++i) {
                 const size_t used = row.twoCommands ? i : 0;
+                GLProgramState* state = row.retextured ? texturedState() : colouredState();
+                const GLuint texture = row.retextured ? textures[i] : 0;
                 if (row.quadCommand) {
-                    quadCommands[used].init(row.orders[i], 0, colouredState(), BlendFunc::DISABLE, &quad, 1,
+                    quadCommands[used].init(row.orders[i], texture, state, BlendFunc::DISABLE, &quad, 1,
                                             modelViews[i], 0);
                     renderer.addCommand(&quadCommands[used]);
                 } else {
-                    trianglesCommands[used].init(row.orders[i], 0, colouredState(), BlendFunc::DISABLE,
-                                                 {&quad.tl, quadIndices, 4, 6}, modelViews[i], 0);
+                    trianglesCommands[used].init(row.orders[i], texture, state, BlendFunc::DISABLE,
+                                                 {&quad.tl, indices, 4, 6}, modelViews[i], 0);
                     renderer.addCommand(&trianglesCommands[used]);
                 }
             }
@@ -678,14 +706,21 @@ TEST_F(RendererDrawTest, ACommandQueuedTwiceInAFrameDrawsWhereItWasEachTime) {
                     v->colors = ColorRGBA::GREEN;
                 }
             }
+            if (row.indicesChangedAfterQueueing) {
+                std::fill_n(indices, 6, uint16_t(0));
+            }
             renderer.render();
 
             EXPECT_EQ(pixelAt(26, 6), kRed) << "the first place";
-            EXPECT_EQ(pixelAt(6, 26), kRed) << "the second place";
+            EXPECT_EQ(pixelAt(6, 26), row.retextured ? kGreen : kRed) << "the second place";
             EXPECT_EQ(pixelAt(6, 6), 0u) << "nowhere else";
-            EXPECT_EQ(renderer.getDrawnBatches(), 1u) << "both in one batch";
+            EXPECT_EQ(renderer.getDrawnBatches(), row.retextured ? 2u : 1u)
+                << "in one batch, a draw call for each material";
             EXPECT_EQ(renderer.getDrawnVertices(), 12u);
         }
+    }
+    for (GLuint texture : textures) {
+        GLStateCache::deleteTexture(texture);
     }
 }
 
