@@ -1,5 +1,7 @@
 #include "3d/Animate3D.h"
 
+#include <algorithm>
+#include <functional>
 #include <new>
 #include <string>
 #include <unordered_map>
@@ -177,6 +179,11 @@ void Animate3D::bindTo(Node* target) {
         }
         _nodeBindings.emplace_back(node, curves);
     }
+    // The clip's curves come in hash order; each bone takes its own sample, so the order is free.
+    // Walking the bones by address reads them the way they lie in memory, which the cache's
+    // prefetcher follows, instead of jumping around the skeleton every frame.
+    std::sort(_boneBindings.begin(), _boneBindings.end(),
+              [](const auto& a, const auto& b) { return std::less<const Bone3D*>()(a.first, b.first); });
 }
 
 void Animate3D::startWithTarget(Node* target) {
@@ -263,13 +270,13 @@ void Animate3D::update(float time) {
 }
 
 void Animate3D::sampleBones(float clipTime) {
-    // The bones lie apart on the heap and have left the cache since the last frame: asking a few
-    // bindings ahead for the sample list (the first thing setAnimationValue reads) overlaps the misses.
+    // The bones have left the cache since the last frame: asking a few bindings ahead for the sample
+    // store (the first thing setAnimationValue reads) overlaps the misses.
     constexpr size_t kPrefetchAhead = 4;
     const size_t bindingCount = _boneBindings.size();
     for (size_t i = 0; i < bindingCount; ++i) {
         if (i + kPrefetchAhead < bindingCount) {
-            __builtin_prefetch(&_boneBindings[i + kPrefetchAhead].first->getBlendSamples());
+            _boneBindings[i + kPrefetchAhead].first->prefetchBlendSamples();
         }
         Bone3D* bone = _boneBindings[i].first;
         const Animation3D::BoneCurves* curves = _boneBindings[i].second;

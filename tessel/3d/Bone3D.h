@@ -2,11 +2,12 @@
 // animation actions record each frame and that the bone blends into its local matrix.
 #pragma once
 
+#include <span>
 #include <string>
-#include <vector>
 
 #include "base/Ref.h"
 #include "base/RefVector.h"
+#include "base/SmallVector.h"
 #include "math/Mat4.h"
 #include "math/Quaternion.h"
 #include "math/Vec3.h"
@@ -69,18 +70,23 @@ public:
     /// the weight; otherwise a new sample with the defaults for the values not given is appended.
     void setAnimationValue(const Vec3* translation, const Quaternion* rotation, const Vec3* scale,
                            const void* tag, float weight);
-    const std::vector<BlendSample>& getBlendSamples() const { return _blendSamples; }
+    /// The samples recorded since the last local update, in recording order; valid until the next
+    /// sample is recorded or the samples are consumed.
+    std::span<const BlendSample> getBlendSamples() const { return _blendSamples; }
+    /// Asks the cache for the sample store ahead of setAnimationValue, for callers walking many bones.
+    void prefetchBlendSamples() const { __builtin_prefetch(&_blendSamples); }
 
 protected:
     Bone3D() = default;
 
     std::string _name;
     // What every frame reads first sits together, ahead of the matrices: the tree links, the flag and
-    // the samples, so a bone that has left the cache costs one miss for them rather than three.
+    // the samples, so a bone that has left the cache costs one miss for them rather than three. A frame
+    // records one sample a playing action, two during a cross-fade: those stay inside the bone.
     Bone3D* _parent = nullptr;
     RefVector<Bone3D*> _childBones;
     bool _worldDirty = true;
-    std::vector<BlendSample> _blendSamples;
+    SmallVector<BlendSample, 2> _blendSamples;
     Mat4 _restPose;
     Mat4 _worldMatrix;
     Mat4 _localMatrix;

@@ -26,6 +26,7 @@
 #include "renderer/Technique.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
+#include "renderer/UniformValue.h"
 #include "renderer/VertexAttribBinding.h"
 #include "renderer/VertexBuffer.h"
 
@@ -54,6 +55,25 @@ Texture2D* dummyTexture() {
     }
     image->release();
     return texture;
+}
+
+// What the program state's setters do, on a slot found before: nothing when the program lacks it.
+void setVec3(UniformValue* slot, const Vec3& value) {
+    if (slot != nullptr) {
+        slot->setVec3(&value.x);
+    }
+}
+
+void setVec4(UniformValue* slot, const Vec4& value) {
+    if (slot != nullptr) {
+        slot->setVec4(&value.x);
+    }
+}
+
+template <typename T> void setArray(UniformValue* slot, const std::vector<T>& values) {
+    if (slot != nullptr) {
+        slot->setFloatv(reinterpret_cast<const float*>(values.data()), unsigned(values.size()));
+    }
 }
 
 Vec3 lightColor(const BaseLight* light) {
@@ -107,6 +127,9 @@ int Mesh::getMaxSkinBones() {
 }
 
 Mesh::~Mesh() {
+    for (PassUniforms& uniforms : _passUniforms) {
+        TS_SAFE_RELEASE(uniforms.programState);
+    }
     TS_SAFE_RELEASE(_texture);
     TS_SAFE_RELEASE(_skin);
     TS_SAFE_RELEASE(_meshIndexData);
@@ -285,18 +308,63 @@ void Mesh::draw(Renderer* renderer, float globalZOrder, const Mat4& transform, u
 
     Scene* scene = Director::getInstance()->getRunningScene();
     const bool hasLights = scene != nullptr && !scene->getLights().empty();
-    for (Pass* pass : _material->getTechnique()->getPasses()) {
-        GLProgramState* programState = pass->getGLProgramState();
-        programState->setUniformVec4("u_color", color);
-        if (_skin != nullptr && _skin->getBoneCount() > 0) {
-            programState->setUniformVec4v("u_matrixPalette", unsigned(_skin->getMatrixPaletteSize()),
-                                          _skin->getMatrixPalette());
+    const RefVector<Pass*>& passes = _material->getTechnique()->getPasses();
+    for (size_t i = 0; i < passes.size(); ++i) {
+        Pass* pass = passes.at(i);
+        UniformValue* const* slots = passUniforms(i, pass->getGLProgramState()).slots;
+        setVec4(slots[kColorUniform], color);
+        if (_skin != nullptr && _skin->getBoneCount() > 0 && slots[kMatrixPaletteUniform] != nullptr) {
+            const Vec4* palette = _skin->getMatrixPalette();
+            slots[kMatrixPaletteUniform]->setFloatv(palette != nullptr ? &palette->x : nullptr,
+                                                    unsigned(_skin->getMatrixPaletteSize()));
         }
         if (hasLights) {
-            setLightUniforms(pass, scene, color, lightMask);
+            writeLightUniforms(pass, slots, scene, color, lightMask);
         }
     }
+    // A technique of fewer passes than before lets the states of the passes gone go.
+    while (_passUniforms.size() > passes.size()) {
+        TS_SAFE_RELEASE(_passUniforms.back().programState);
+        _passUniforms.pop_back();
+    }
     renderer->addCommand(&_meshCommand);
+}
+
+void Mesh::findUniformSlots(GLProgramState* programState, UniformValue** slots) {
+    // By UniformSlot.
+    static constexpr const char* kNames[kUniformSlotCount] = {
+        "u_color",
+        "u_matrixPalette",
+        "u_DirLightSourceColor",
+        "u_DirLightSourceDirection",
+        "u_PointLightSourceColor",
+        "u_PointLightSourcePosition",
+        "u_PointLightSourceRangeInverse",
+        "u_SpotLightSourceColor",
+        "u_SpotLightSourcePosition",
+        "u_SpotLightSourceDirection",
+        "u_SpotLightSourceInnerAngleCos",
+        "u_SpotLightSourceOuterAngleCos",
+        "u_SpotLightSourceRangeInverse",
+        "u_AmbientLightSourceColor",
+    };
+    for (size_t i = 0; i < kUniformSlotCount; ++i) {
+        slots[i] = programState != nullptr ? programState->getUniformValue(kNames[i]) : nullptr;
+    }
+}
+
+Mesh::PassUniforms& Mesh::passUniforms(size_t passIndex, GLProgramState* programState) {
+    if (passIndex >= _passUniforms.size()) {
+        _passUniforms.resize(passIndex + 1);
+    }
+    PassUniforms& uniforms = _passUniforms[passIndex];
+    if (uniforms.programState != programState) {
+        TS_SAFE_RETAIN(programState);
+        TS_SAFE_RELEASE(uniforms.programState);
+        uniforms.programState = programState;
+        findUniformSlots(programState, uniforms.slots);
+    }
+    return uniforms;
 }
 
 void Mesh::resetLightUniformValues() {
@@ -318,7 +386,27 @@ void Mesh::resetLightUniformValues() {
 }
 
 void Mesh::setLightUniforms(Pass* pass, Scene* scene, const Vec4& color, uint32_t lightMask) {
-    GLProgramState* programState = pass->getGLProgramState();
+    if (pass == nullptr) {
+        return;
+    }
+    if (_material != nullptr && _material->getTechnique() != nullptr) {
+        const RefVector<Pass*>& passes = _material->getTechnique()->getPasses();
+        for (size_t i = 0; i < passes.size(); ++i) {
+            if (passes.at(i) == pass) {
+                writeLightUniforms(pass, passUniforms(i, pass->getGLProgramState()).slots, scene, color,
+                                   lightMask);
+                return;
+            }
+        }
+    }
+    // A pass of another material: its slots are found for this call only.
+    UniformValue* slots[kUniformSlotCount];
+    findUniformSlots(pass->getGLProgramState(), slots);
+    writeLightUniforms(pass, slots, scene, color, lightMask);
+}
+
+void Mesh::writeLightUniforms(const Pass* pass, UniformValue* const* slots, Scene* scene, const Vec4& color,
+                              uint32_t lightMask) {
     const VertexAttribBinding* binding = pass->getVertexAttribBinding();
     const bool lit = binding != nullptr &&
                      (binding->getVertexAttribsFlags() & (1u << GLProgram::VERTEX_ATTRIB_NORMAL)) != 0;
@@ -336,8 +424,8 @@ void Mesh::setLightUniforms(Pass* pass, Scene* scene, const Vec4& color, uint32_
             }
         }
         if (anyAmbient) {
-            programState->setUniformVec4(
-                "u_color", Vec4(color.x * ambient.x, color.y * ambient.y, color.z * ambient.z, color.w));
+            setVec4(slots[kColorUniform],
+                    Vec4(color.x * ambient.x, color.y * ambient.y, color.z * ambient.z, color.w));
         }
         return;
     }
@@ -390,32 +478,23 @@ void Mesh::setLightUniforms(Pass* pass, Scene* scene, const Vec4& color, uint32_
         }
     }
     if (!_dirLightUniformColorValues.empty()) {
-        const auto count = unsigned(_dirLightUniformColorValues.size());
-        programState->setUniformVec3v("u_DirLightSourceColor", count, _dirLightUniformColorValues.data());
-        programState->setUniformVec3v("u_DirLightSourceDirection", count, _dirLightUniformDirValues.data());
+        setArray(slots[kDirLightColorUniform], _dirLightUniformColorValues);
+        setArray(slots[kDirLightDirectionUniform], _dirLightUniformDirValues);
     }
     if (!_pointLightUniformColorValues.empty()) {
-        const auto count = unsigned(_pointLightUniformColorValues.size());
-        programState->setUniformVec3v("u_PointLightSourceColor", count, _pointLightUniformColorValues.data());
-        programState->setUniformVec3v("u_PointLightSourcePosition", count,
-                                      _pointLightUniformPositionValues.data());
-        programState->setUniformFloatv("u_PointLightSourceRangeInverse", count,
-                                       _pointLightUniformRangeInverseValues.data());
+        setArray(slots[kPointLightColorUniform], _pointLightUniformColorValues);
+        setArray(slots[kPointLightPositionUniform], _pointLightUniformPositionValues);
+        setArray(slots[kPointLightRangeInverseUniform], _pointLightUniformRangeInverseValues);
     }
     if (!_spotLightUniformColorValues.empty()) {
-        const auto count = unsigned(_spotLightUniformColorValues.size());
-        programState->setUniformVec3v("u_SpotLightSourceColor", count, _spotLightUniformColorValues.data());
-        programState->setUniformVec3v("u_SpotLightSourcePosition", count,
-                                      _spotLightUniformPositionValues.data());
-        programState->setUniformVec3v("u_SpotLightSourceDirection", count, _spotLightUniformDirValues.data());
-        programState->setUniformFloatv("u_SpotLightSourceInnerAngleCos", count,
-                                       _spotLightUniformInnerAngleCosValues.data());
-        programState->setUniformFloatv("u_SpotLightSourceOuterAngleCos", count,
-                                       _spotLightUniformOuterAngleCosValues.data());
-        programState->setUniformFloatv("u_SpotLightSourceRangeInverse", count,
-                                       _spotLightUniformRangeInverseValues.data());
+        setArray(slots[kSpotLightColorUniform], _spotLightUniformColorValues);
+        setArray(slots[kSpotLightPositionUniform], _spotLightUniformPositionValues);
+        setArray(slots[kSpotLightDirectionUniform], _spotLightUniformDirValues);
+        setArray(slots[kSpotLightInnerAngleCosUniform], _spotLightUniformInnerAngleCosValues);
+        setArray(slots[kSpotLightOuterAngleCosUniform], _spotLightUniformOuterAngleCosValues);
+        setArray(slots[kSpotLightRangeInverseUniform], _spotLightUniformRangeInverseValues);
     }
-    programState->setUniformVec3("u_AmbientLightSourceColor", ambient);
+    setVec3(slots[kAmbientLightColorUniform], ambient);
 }
 
 } // namespace tessel

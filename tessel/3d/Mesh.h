@@ -28,6 +28,7 @@ class Pass;
 class Renderer;
 class Scene;
 class Texture2D;
+class UniformValue;
 
 class Mesh : public Ref {
 public:
@@ -123,6 +124,39 @@ protected:
     /// Sizes the light arrays to the configuration's light maxima and fills them with their empty values.
     void resetLightUniformValues();
 
+    /// The uniforms draw writes, by slot in the table of names in Mesh.cpp.
+    enum UniformSlot : size_t {
+        kColorUniform,
+        kMatrixPaletteUniform,
+        kDirLightColorUniform,
+        kDirLightDirectionUniform,
+        kPointLightColorUniform,
+        kPointLightPositionUniform,
+        kPointLightRangeInverseUniform,
+        kSpotLightColorUniform,
+        kSpotLightPositionUniform,
+        kSpotLightDirectionUniform,
+        kSpotLightInnerAngleCosUniform,
+        kSpotLightOuterAngleCosUniform,
+        kSpotLightRangeInverseUniform,
+        kAmbientLightColorUniform,
+        kUniformSlotCount
+    };
+    /// One pass's program state (retained, so a new state never reuses its address unnoticed) and its
+    /// slots for the uniforms above, null where the program has no such uniform.
+    struct PassUniforms {
+        GLProgramState* programState = nullptr;
+        UniformValue* slots[kUniformSlotCount] = {};
+    };
+    /// The slots of the pass at that index of the technique, looked up by name only when the pass has
+    /// a program state other than the one they were found in.
+    PassUniforms& passUniforms(size_t passIndex, GLProgramState* programState);
+    /// Each slot of the state by its uniform's name; all null for a null state.
+    static void findUniformSlots(GLProgramState* programState, UniformValue** slots);
+    /// setLightUniforms with the pass's slots at hand.
+    void writeLightUniforms(const Pass* pass, UniformValue* const* slots, Scene* scene, const Vec4& color,
+                            uint32_t lightMask);
+
     Texture2D* _texture = nullptr;
     MeshSkin* _skin = nullptr;
     bool _visible = true;
@@ -135,6 +169,7 @@ protected:
     Material* _material = nullptr;
     AABB _aabb;
     std::function<void()> _visibleChanged;
+    std::vector<PassUniforms> _passUniforms;
 
     std::vector<Vec3> _dirLightUniformColorValues;
     std::vector<Vec3> _dirLightUniformDirValues;

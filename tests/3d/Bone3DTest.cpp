@@ -60,6 +60,11 @@ TEST_F(Bone3DTest, BlendsTheRecordedSamplesIntoItsLocalMatrix) {
         {"half way to a quarter turn is an eighth turn",
          {{Vec3(), identity, Vec3(1, 1, 1), 0.5f}, {Vec3(), quarterTurnZ(), Vec3(1, 1, 1), 0.5f}},
          trs(Vec3(), Quaternion(0, 0, 0.38268343f, 0.92387953f), Vec3(1, 1, 1))},
+        {"a third recorder blends in like the first two",
+         {{Vec3(3, 0, 0), identity, Vec3(1, 1, 1), 1.0f},
+          {Vec3(0, 3, 0), identity, Vec3(3, 1, 1), 1.0f},
+          {Vec3(0, 0, 4), identity, Vec3(1, 1, 5), 2.0f}},
+         trs(Vec3(0.75f, 0.75f, 2), identity, Vec3(1.5f, 1, 3))},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -115,6 +120,18 @@ TEST_F(Bone3DTest, ARecorderOverwritesItsOwnSampleOfTheFrame) {
     ASSERT_EQ(bone->getBlendSamples().size(), 2u) << "another recorder adds its own sample";
     EXPECT_EQ(bone->getBlendSamples()[1].tag, &s_secondAction);
     EXPECT_EQ(bone->getBlendSamples()[1].rotation, Quaternion::identity());
+
+    // Past the two samples a bone holds by itself, the samples move and must carry on as they were.
+    int thirdAction = 0;
+    bone->setAnimationValue(&first, nullptr, nullptr, &thirdAction, 0.4f);
+    bone->setAnimationValue(nullptr, nullptr, nullptr, &s_firstAction, 0.6f);
+    ASSERT_EQ(bone->getBlendSamples().size(), 3u);
+    EXPECT_EQ(bone->getBlendSamples()[0].translation, second);
+    EXPECT_EQ(bone->getBlendSamples()[0].weight, 0.6f);
+    EXPECT_EQ(bone->getBlendSamples()[0].rotation, turn);
+    EXPECT_EQ(bone->getBlendSamples()[1].tag, &s_secondAction);
+    EXPECT_EQ(bone->getBlendSamples()[2].translation, first);
+    EXPECT_EQ(bone->getBlendSamples()[2].tag, &thirdAction);
 }
 
 TEST_F(Bone3DTest, AWorldMatrixIsTheParentsTimesTheLocalOne) {

@@ -20,6 +20,7 @@
 #include "SkeletonTestSupport.h"
 #include "base/Director.h"
 #include "renderer/GLProgram.h"
+#include "renderer/GLProgramState.h"
 #include "renderer/Material.h"
 #include "renderer/Pass.h"
 #include "renderer/Technique.h"
@@ -147,6 +148,24 @@ TEST_F(MeshTest, WithoutNormalsAmbientLightTintsTheColour) {
     const uint32_t tinted = pixelAt(x, y);
     EXPECT_NEAR(red(tinted), 128, 1);
     EXPECT_EQ(tinted & 0x00FFFF00u, 0u) << "green and blue go to 0";
+}
+
+TEST_F(MeshTest, TheColourReachesAProgramStateThatReplacedTheOneDrawnBefore) {
+    lookFrom(Vec3(0, 0, 5));
+    Mesh* mesh = meshOf(quadRecord(false), Kind::UnlitNoTexture);
+    ASSERT_NE(mesh, nullptr);
+    int x = 0;
+    int y = 0;
+    pixelOf(Vec3(0, 0, 0), &x, &y);
+    drawOnce(mesh, Vec4(1, 0, 0, 1));
+    ASSERT_EQ(pixelAt(x, y), 0xFF0000FFu);
+
+    // The copy starts with the red the old state holds: only the colour of this draw makes it green.
+    GLProgramState* copy = mesh->getGLProgramState()->clone();
+    mesh->setGLProgramState(copy);
+    ASSERT_EQ(mesh->getGLProgramState(), copy);
+    drawOnce(mesh, Vec4(0, 1, 0, 1));
+    EXPECT_EQ(pixelAt(x, y), 0x00FF00FFu);
 }
 
 TEST_F(MeshTest, TransparentMeshesDrawAtOrderZeroWithBlending) {
