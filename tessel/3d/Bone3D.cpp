@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "math/MatrixMath.h"
+
 namespace tessel {
 
 Bone3D* Bone3D::create(const std::string& name) {
@@ -84,47 +86,6 @@ void Bone3D::refreshWorldMat() {
     }
 }
 
-namespace {
-
-// T x R x S written at once: the rotation's columns scaled, the translation in the last column, each
-// element stored once. The same matrix as translating, rotating and scaling in turn, without two full
-// products a bone a frame; and no element is read back, so a bone whose line has left the cache costs
-// stores only, which do not hold up the next bone.
-void writeTranslationRotationScale(const Vec3& t, const Quaternion& q, const Vec3& s, Mat4* out) {
-    const float x2 = q.x + q.x;
-    const float y2 = q.y + q.y;
-    const float z2 = q.z + q.z;
-    const float xx2 = q.x * x2;
-    const float yy2 = q.y * y2;
-    const float zz2 = q.z * z2;
-    const float xy2 = q.x * y2;
-    const float xz2 = q.x * z2;
-    const float yz2 = q.y * z2;
-    const float wx2 = q.w * x2;
-    const float wy2 = q.w * y2;
-    const float wz2 = q.w * z2;
-    // The rotation's elements as Mat4::createRotation forms them, so the products match it bit for bit.
-    float* d = out->m;
-    d[0] = (1.0f - yy2 - zz2) * s.x;
-    d[1] = (xy2 + wz2) * s.x;
-    d[2] = (xz2 - wy2) * s.x;
-    d[3] = 0.0f;
-    d[4] = (xy2 - wz2) * s.y;
-    d[5] = (1.0f - xx2 - zz2) * s.y;
-    d[6] = (yz2 + wx2) * s.y;
-    d[7] = 0.0f;
-    d[8] = (xz2 + wy2) * s.z;
-    d[9] = (yz2 - wx2) * s.z;
-    d[10] = (1.0f - xx2 - yy2) * s.z;
-    d[11] = 0.0f;
-    d[12] = t.x;
-    d[13] = t.y;
-    d[14] = t.z;
-    d[15] = 1.0f;
-}
-
-} // namespace
-
 void Bone3D::updateLocalMat() {
     if (_blendSamples.empty()) {
         return;
@@ -167,7 +128,11 @@ void Bone3D::updateLocalMat() {
         }
         rotation.normalize();
     }
-    writeTranslationRotationScale(translation, rotation, scale, &_localMatrix);
+    // T x R x S written at once, without two full products a bone a frame.
+    const float t[3] = {translation.x, translation.y, translation.z};
+    const float s[3] = {scale.x, scale.y, scale.z};
+    MatrixMath::translationRotationScale(t, rotation.x, rotation.y, rotation.z, rotation.w, s,
+                                         _localMatrix.m);
     _blendSamples.clear();
 }
 

@@ -80,40 +80,10 @@ void Mat4::createScale(const Vec3& scale, Mat4* out) {
 
 void Mat4::createRotation(const Quaternion& q, Mat4* out) {
     TS_ASSERT(out != nullptr, "Mat4::createRotation: null destination");
-    const float x2 = q.x + q.x;
-    const float y2 = q.y + q.y;
-    const float z2 = q.z + q.z;
-
-    const float xx2 = q.x * x2;
-    const float yy2 = q.y * y2;
-    const float zz2 = q.z * z2;
-    const float xy2 = q.x * y2;
-    const float xz2 = q.x * z2;
-    const float yz2 = q.y * z2;
-    const float wx2 = q.w * x2;
-    const float wy2 = q.w * y2;
-    const float wz2 = q.w * z2;
-
-    float* d = out->m;
-    d[0] = 1.0f - yy2 - zz2;
-    d[1] = xy2 + wz2;
-    d[2] = xz2 - wy2;
-    d[3] = 0.0f;
-
-    d[4] = xy2 - wz2;
-    d[5] = 1.0f - xx2 - zz2;
-    d[6] = yz2 + wx2;
-    d[7] = 0.0f;
-
-    d[8] = xz2 + wy2;
-    d[9] = yz2 - wx2;
-    d[10] = 1.0f - xx2 - yy2;
-    d[11] = 0.0f;
-
-    d[12] = 0.0f;
-    d[13] = 0.0f;
-    d[14] = 0.0f;
-    d[15] = 1.0f;
+    // Scaling by exactly 1 leaves every element as the rotation alone forms it.
+    static constexpr float kNoTranslation[3] = {0.0f, 0.0f, 0.0f};
+    static constexpr float kNoScale[3] = {1.0f, 1.0f, 1.0f};
+    MatrixMath::translationRotationScale(kNoTranslation, q.x, q.y, q.z, q.w, kNoScale, out->m);
 }
 
 void Mat4::createRotation(const Vec3& axis, float angleRadians, Mat4* out) {

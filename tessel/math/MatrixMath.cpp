@@ -123,6 +123,38 @@ bool usesSimd() {
 
 #endif
 
+void translationRotationScale(const float* t3, float qx, float qy, float qz, float qw, const float* s3,
+                              float* out) {
+    const float x2 = qx + qx;
+    const float y2 = qy + qy;
+    const float z2 = qz + qz;
+    const float xx2 = qx * x2;
+    const float yy2 = qy * y2;
+    const float zz2 = qz * z2;
+    const float xy2 = qx * y2;
+    const float xz2 = qx * z2;
+    const float yz2 = qy * z2;
+    const float wx2 = qw * x2;
+    const float wy2 = qw * y2;
+    const float wz2 = qw * z2;
+    out[0] = (1.0f - yy2 - zz2) * s3[0];
+    out[1] = (xy2 + wz2) * s3[0];
+    out[2] = (xz2 - wy2) * s3[0];
+    out[3] = 0.0f;
+    out[4] = (xy2 - wz2) * s3[1];
+    out[5] = (1.0f - xx2 - zz2) * s3[1];
+    out[6] = (yz2 + wx2) * s3[1];
+    out[7] = 0.0f;
+    out[8] = (xz2 + wy2) * s3[2];
+    out[9] = (yz2 - wx2) * s3[2];
+    out[10] = (1.0f - xx2 - yy2) * s3[2];
+    out[11] = 0.0f;
+    out[12] = t3[0];
+    out[13] = t3[1];
+    out[14] = t3[2];
+    out[15] = 1.0f;
+}
+
 void transpose(const float* m, float* out) {
     float t[16];
     for (int c = 0; c < 4; ++c) {

@@ -11,6 +11,12 @@ void multiplyScalar(const float* m, float s, float* out);
 /// read in full before out is written, so out may be m1 or m2.
 void multiply(const float* m1, const float* m2, float* out);
 
+/// The matrix T R S of translation t3, unit quaternion (qx, qy, qz, qw) and scale s3: the rotation's
+/// columns scaled, the translation in the last column. Each element is written once and none is read
+/// back, so a destination whose line has left the cache costs stores only.
+void translationRotationScale(const float* t3, float qx, float qy, float qz, float qw, const float* s3,
+                              float* out);
+
 /// The transpose of m. out may be m.
 void transpose(const float* m, float* out);
 

@@ -7,6 +7,10 @@
 #include <cstring>
 #include <random>
 
+#include "math/Mat4.h"
+#include "math/Quaternion.h"
+#include "math/Vec3.h"
+
 namespace tessel {
 namespace {
 
@@ -91,6 +95,42 @@ TEST(MatrixMath, ProductIsColumnMajor) {
     EXPECT_EQ(std::memcmp(out, expected, sizeof(out)), 0);
     MatrixMath::multiplyPortable(a, b, out);
     EXPECT_EQ(std::memcmp(out, expected, sizeof(out)), 0);
+}
+
+// T R S written at once is the product of the three, for turned, scaled, mirrored and moved cases; the
+// rotation alone (no move, scale 1) is what Mat4 makes of the quaternion.
+TEST(MatrixMath, TranslationRotationScaleIsTheProductOfTheThree) {
+    struct Row {
+        const char* name;
+        Vec3 t;
+        Quaternion q;
+        Vec3 s;
+    } rows[] = {{"identity", Vec3(0, 0, 0), Quaternion::identity(), Vec3(1, 1, 1)},
+                {"a quarter turn about z, moved", Vec3(3, -2, 5), Quaternion(Vec3(0, 0, 1), 1.5707964f),
+                 Vec3(1, 1, 1)},
+                {"turned about a slanted axis, scaled unevenly", Vec3(-1, 0.5f, 2),
+                 Quaternion(Vec3(1, 2, 3).getNormalized(), 0.7f), Vec3(2, 0.5f, 3)},
+                {"mirrored in x", Vec3(0, 0, 0), Quaternion(Vec3(0, 1, 0), 2.5f), Vec3(-1, 1, 1)}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const float t[3] = {row.t.x, row.t.y, row.t.z};
+        const float s[3] = {row.s.x, row.s.y, row.s.z};
+        float out[16];
+        MatrixMath::translationRotationScale(t, row.q.x, row.q.y, row.q.z, row.q.w, s, out);
+        Mat4 translation;
+        Mat4 rotation;
+        Mat4 scale;
+        Mat4::createTranslation(row.t, &translation);
+        Mat4::createRotation(row.q, &rotation);
+        Mat4::createScale(row.s, &scale);
+        const Mat4 expected = translation * rotation * scale;
+        for (int i = 0; i < 16; ++i) {
+            EXPECT_NEAR(out[i], expected.m[i], 1e-6f) << "element " << i;
+        }
+        if (row.t == Vec3(0, 0, 0) && row.s == Vec3(1, 1, 1)) {
+            EXPECT_EQ(std::memcmp(out, rotation.m, sizeof(out)), 0);
+        }
+    }
 }
 
 } // namespace
