@@ -18,7 +18,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <random>
 #include <string>
 #include <system_error>
@@ -44,6 +43,7 @@
 #include "renderer/TextureAtlas.h"
 #include "renderer/TexturedVertex.h"
 #include "support/PngFile.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -81,10 +81,6 @@ public:
 
 private:
     GeneratedBitmapFont() {
-        std::error_code error;
-        _folder = std::filesystem::temp_directory_path(error) /
-                  ("tessel-bmfont-bench-" + std::to_string(std::random_device{}()));
-        std::filesystem::create_directories(_folder, error);
         std::vector<uint8_t> pixels(size_t(kPageWidth) * kPageHeight * 4, 0);
         std::string chars;
         for (size_t i = 0; i < kAlphabet.size(); ++i) {
@@ -103,11 +99,12 @@ private:
                      " height=" + std::to_string(kGlyphHeight) +
                      " xoffset=0 yoffset=1 xadvance=" + std::to_string(kGlyphWidth + 1) + " page=0 chnl=15\n";
         }
-        const std::string page = (_folder / "page.png").string();
-        _fnt = (_folder / "bench.fnt").string();
+        const std::string page = _folder.file("page.png");
+        _fnt = _folder.file("bench.fnt");
         std::FILE* file = std::fopen(_fnt.c_str(), "wb");
         if (!test::writePngFile(page, kPageWidth, kPageHeight, pixels, true) || file == nullptr) {
-            std::fprintf(stderr, "label bench: cannot write the bitmap font into '%s'\n", _folder.c_str());
+            std::fprintf(stderr, "label bench: cannot write the bitmap font into '%s'\n",
+                         _folder.path().c_str());
             if (file != nullptr) {
                 std::fclose(file);
             }
@@ -121,12 +118,7 @@ private:
         std::fwrite(text.data(), 1, text.size(), file);
         std::fclose(file);
     }
-    ~GeneratedBitmapFont() {
-        std::error_code error;
-        std::filesystem::remove_all(_folder, error);
-    }
-
-    std::filesystem::path _folder;
+    test::TempFolder _folder{"tessel-bmfont-bench"};
     std::string _fnt;
 };
 

@@ -40,6 +40,7 @@
 #include "base/PoolManager.h"
 #include "base/Scheduler.h"
 #include "renderer/Renderer.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -74,15 +75,16 @@ struct BenchModel {
     std::vector<std::array<float, 16>> inverseBindPoses;
 };
 
-// Written and read once, outside the timed loops: both sides take their keys from the model file.
+// Written and read once, outside the timed loops, into a folder removed at exit: both sides take their
+// keys from the model file.
 const BenchModel& benchModel() {
+    static const tessel::test::TempFolder s_folder("tessel-animate3d-bench");
     static const BenchModel s_model = [] {
-        char pattern[] = "/tmp/tessel-animate3d-bench-XXXXXX";
-        if (::mkdtemp(pattern) == nullptr) {
+        if (s_folder.path().empty()) {
             std::exit(1);
         }
         BenchModel model;
-        model.path = std::string(pattern) + "/chain.t3b";
+        model.path = s_folder.file("chain.t3b");
         const fx::Model source = fx::skinnedStripModel(kBoneCount, kKeyCount);
         const std::vector<uint8_t> bytes = fx::writeT3b(source, 0, 7);
         FILE* file = std::fopen(model.path.c_str(), "wb");

@@ -13,6 +13,7 @@
 #include "3d/Bundle3D.h"
 #include "ModelFixture.h"
 #include "platform/FileUtils.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -34,15 +35,15 @@ void writeFile(const std::string& path, const void* bytes, size_t size) {
     std::fclose(file);
 }
 
-// Written once, outside the timed loops.
+// Written once, outside the timed loops, into a folder removed at exit.
 const ModelFiles& modelFiles() {
+    static const tessel::test::TempFolder s_folder("tessel-model-bench");
     static const ModelFiles s_files = [] {
-        char pattern[] = "/tmp/tessel-model-bench-XXXXXX";
-        if (::mkdtemp(pattern) == nullptr) {
+        if (s_folder.path().empty()) {
             std::exit(1);
         }
         ModelFiles files;
-        const std::string folder = std::string(pattern) + "/";
+        const std::string folder = s_folder.path().string() + "/";
         const fx::Model model = fx::largeSkinnedModel(1 << 20);
         const std::vector<uint8_t> binary = fx::writeT3b(model, 0, 7);
         files.jsonText = fx::writeT3t(model, "0.3");

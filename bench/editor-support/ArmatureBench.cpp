@@ -44,6 +44,7 @@
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
 #include "renderer/TexturedVertex.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -60,7 +61,8 @@ double msSince(Clock::time_point start, Clock::time_point end) {
     return std::chrono::duration<double, std::milli>(end - start).count();
 }
 
-// The rig's files in a folder of their own for the program's life.
+// The rig's files in a folder of their own, removed at exit. The sheet stays retained for the program's
+// life: its texture must not be freed after the GL context is gone.
 struct RigFiles {
     std::filesystem::path folder;
     Texture2D* sheet = nullptr;
@@ -71,13 +73,12 @@ RigFiles* rigFiles() {
         if (bench::headlessScene() == nullptr) {
             return nullptr;
         }
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "tessel-armature-bench-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) {
+        static const test::TempFolder s_folder("tessel-armature-bench");
+        if (s_folder.path().empty()) {
             return nullptr;
         }
         auto* files = new RigFiles();
-        files->folder = pattern;
+        files->folder = s_folder.path();
         if (!bench::rigSheet().write(files->folder, "parts") ||
             !test::rig::writeJson(files->folder / "walker.ExportJson", bench::rigFile())) {
             return nullptr;

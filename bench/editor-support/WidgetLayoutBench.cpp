@@ -49,6 +49,7 @@
 #include "renderer/TextureCache.h"
 #include "support/LytFileBuilder.h"
 #include "support/PngFile.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -113,21 +114,12 @@ Sheet writeSheet(const std::filesystem::path& folder, const std::string& name,
 
 // The generated files, in a folder removed at exit.
 struct Files {
-    std::filesystem::path folder;
+    tessel::test::TempFolder folder{"tessel-widget-bench"};
     Sheet ui, icons;
 
     Files() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "tessel-widget-bench-XXXXXX").string();
-        if (mkdtemp(pattern.data()) != nullptr) {
-            folder = pattern;
-        }
-        ui = writeSheet(folder, "ui", {"panel", "button", "button-down"});
-        icons = writeSheet(folder, "icons", {"star", "gem", "coin", "heart"});
-    }
-    ~Files() {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
+        ui = writeSheet(folder.path(), "ui", {"panel", "button", "button-down"});
+        icons = writeSheet(folder.path(), "icons", {"star", "gem", "coin", "heart"});
     }
 };
 

@@ -263,22 +263,6 @@ std::string QuadrantSheet::plist(int format, const std::string& textureFileName)
     return plistDocument(plistDict({{"frames", plistDict(frames)}, {"metadata", plistDict(metadata)}}));
 }
 
-// --- Temporary folder ------------------------------------------------------------------------------------
-
-TempFolder::TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tessel-sprites-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) {
-        _path = pattern;
-    }
-}
-
-TempFolder::~TempFolder() {
-    std::error_code ignored;
-    if (!_path.empty()) {
-        std::filesystem::remove_all(_path, ignored);
-    }
-}
-
 // --- Scene fixture -----------------------------------------------------------------------------------
 
 namespace {

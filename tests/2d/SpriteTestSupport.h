@@ -14,6 +14,7 @@
 #include "math/Rect.h"
 #include "renderer/RendererCameraHooks.h"
 #include "support/GlTestContext.h"
+#include "support/TempFolder.h"
 
 namespace tessel {
 class Renderer;
@@ -80,18 +81,6 @@ struct QuadrantSheet {
     /// The sheet's property list in the format (0 to 3); format 3 also gives "upright" the alias
     /// "upright-alias" and "white" a polygon (the triangle over its upper left half).
     static std::string plist(int format, const std::string& textureFileName);
-};
-
-/// A temporary folder for generated files, removed at destruction.
-class TempFolder {
-public:
-    TempFolder();
-    ~TempFolder();
-    const std::filesystem::path& path() const { return _path; }
-    std::string file(const std::string& name) const { return (_path / name).string(); }
-
-private:
-    std::filesystem::path _path;
 };
 
 /// The scene graph's camera hooks with the visible rectangle of the headless surface: the director has

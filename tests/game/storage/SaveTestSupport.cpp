@@ -14,20 +14,6 @@
 
 namespace save_test {
 
-ScratchDir::ScratchDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tessel-save-XXXXXX").string();
-    if (mkdtemp(pattern.data())) {
-        _path = pattern;
-    }
-}
-
-ScratchDir::~ScratchDir() {
-    std::error_code ignored;
-    if (!_path.empty()) {
-        std::filesystem::remove_all(_path, ignored);
-    }
-}
-
 std::vector<unsigned char> readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

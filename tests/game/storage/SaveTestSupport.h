@@ -8,18 +8,14 @@
 #include <vector>
 
 #include "storage/KeyValueStore.h"
+#include "support/TempFolder.h"
 
 namespace save_test {
 
 /// A fresh folder under the temporary directory, removed with its files at the end.
-class ScratchDir {
+class ScratchDir : public tessel::test::TempFolder {
 public:
-    ScratchDir();
-    ~ScratchDir();
-    std::string file(const std::string& name) const { return _path + "/" + name; }
-
-private:
-    std::string _path;
+    ScratchDir() : TempFolder("tessel-save") {}
 };
 
 std::vector<unsigned char> readFile(const std::string& path);
