@@ -22,6 +22,8 @@ protected:
         _json = putModel("skinned.t3t", fx::writeT3t(fx::skinnedThreeBoneModel(), "0.3"));
     }
     void TearDown() override {
+        // The clips a test made are autoreleased: let them go here, not in whichever test runs next.
+        PoolManager::getInstance()->getCurrentPool()->clear();
         Animation3DCache::destroyInstance();
         ModelFileTest::TearDown();
     }

@@ -6,6 +6,8 @@
 #include <filesystem>
 
 #include "BundleContract.h"
+#include "base/AutoreleasePool.h"
+#include "base/PoolManager.h"
 #include "data/ParamMgr.h"
 #include "data/ResMgr.h"
 #include "data/UserData.h"
@@ -13,6 +15,7 @@
 #include "platform/linux/LinuxFileUtils.h"
 #include "storage/QxLocalStorage.h"
 #include "support/LogCapture.h"
+#include "support/TempFolder.h"
 
 namespace tessel::test {
 namespace {
@@ -20,9 +23,8 @@ namespace {
 class TableLoaders : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/bundle-tables-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        _writable = std::string(pattern) + "/";
+        ASSERT_FALSE(_folder.path().empty());
+        _writable = _folder.path().string() + "/";
         LinuxFileUtils::setResourceRoot(bundleRoot().string() + "/");
         FileUtils::destroyInstance();
         FileUtils::getInstance()->setWritablePath(_writable);
@@ -31,14 +33,14 @@ protected:
         ResMgr::destroyInstance();
     }
     void TearDown() override {
+        // What the loaders autoreleased goes here, not in whichever test runs next.
+        PoolManager::getInstance()->getCurrentPool()->clear();
         ParamMgr::destroyInstance();
         ResMgr::destroyInstance();
         UserData::destroyInstance();
         qxLocalStorageFree();
         FileUtils::destroyInstance();
         LinuxFileUtils::setResourceRoot("");
-        std::error_code ignored;
-        std::filesystem::remove_all(_writable, ignored);
     }
     /// Every loader in the loading scene's order; each refusal fails with the lines it logged.
     void loadAll() {
@@ -55,6 +57,7 @@ protected:
         }
     }
 
+    TempFolder _folder{"bundle-tables"};
     std::string _writable;
 };
 
