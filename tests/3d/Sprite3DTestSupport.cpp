@@ -20,9 +20,8 @@ void Sprite3DDrawTest::SetUp() {
     if (HasFatalFailure()) {
         return;
     }
-    char pattern[] = "/tmp/tessel-sprite3d-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    _folder = std::string(pattern) + "/";
+    ASSERT_FALSE(_scratch.path().empty());
+    _folder = _scratch.path().string() + "/";
     FileUtils* files = FileUtils::getInstance();
     _savedSearchPaths = files->getSearchPaths();
     files->addSearchPath(_folder, true);
@@ -35,10 +34,6 @@ void Sprite3DDrawTest::TearDown() {
     FileUtils* files = FileUtils::getInstance();
     files->setSearchPaths(_savedSearchPaths);
     files->purgeCachedEntries();
-    if (!_folder.empty()) {
-        std::error_code ignored;
-        std::filesystem::remove_all(_folder, ignored);
-    }
     MeshDrawTest::TearDown();
 }
 

@@ -9,6 +9,7 @@
 #include "MeshTestSupport.h"
 #include "ModelFixture.h"
 #include "support/LogCapture.h"
+#include "support/TempFolder.h"
 
 namespace tessel {
 class Camera;
@@ -44,6 +45,7 @@ protected:
     LogCapture _log;
 
 private:
+    TempFolder _scratch{"tessel-sprite3d"};
     std::string _folder;
     std::vector<std::string> _savedSearchPaths;
 };

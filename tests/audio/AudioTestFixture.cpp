@@ -17,9 +17,8 @@ namespace tessel::test {
 
 void AudioTest::SetUp() {
     TesselTest::SetUp();
-    char pattern[] = "/tmp/tessel-audio-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    _dir = std::string(pattern) + "/";
+    ASSERT_FALSE(_scratch.path().empty());
+    _dir = _scratch.path().string() + "/";
     LinuxFileUtils::setResourceRoot(_dir);
     FileUtils::destroyInstance();
     ASSERT_NE(FileUtils::getInstance(), nullptr);
@@ -36,8 +35,6 @@ void AudioTest::TearDown() {
     Resonar::RSSoundEngine::setOutputDeviceName("");
     FileUtils::destroyInstance();
     LinuxFileUtils::setResourceRoot("");
-    std::error_code ignored;
-    std::filesystem::remove_all(_dir, ignored);
     TesselTest::TearDown();
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/LogCapture.h"
+#include "support/TempFolder.h"
 #include "support/TesselTest.h"
 
 namespace tessel {
@@ -54,6 +55,7 @@ protected:
     template <class Done>
     int renderUntil(Resonar::RSSoundEngine* engine, int maxFrames, Done done, float* outPeak = nullptr);
 
+    TempFolder _scratch{"tessel-audio"};
     std::string _dir; // the scratch resource folder, ending in "/"
     tessel::Scheduler* _scheduler = nullptr;
     LogCapture _log;

@@ -34,6 +34,7 @@
 #include "platform/GLView.h"
 #include "support/GlTestContext.h"
 #include "support/LogCapture.h"
+#include "support/TempFolder.h"
 
 namespace tessel {
 namespace {
@@ -89,9 +90,8 @@ private:
 class ConsoleTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/tessel-console-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
+        ASSERT_FALSE(scratch.path().empty());
+        folder = scratch.path().string();
         director = Director::getInstance();
         console = director->getConsole();
         ASSERT_NE(console, nullptr);
@@ -114,7 +114,6 @@ protected:
         EXPECT_EQ(Director::getInstanceIfExists(), nullptr);
         // What the tests made and autoreleased goes now, not in a later suite's frame.
         PoolManager::getInstance()->getCurrentPool()->clear();
-        std::filesystem::remove_all(folder);
     }
 
     // receiveBufferBytes > 0 sets the socket's receive buffer before it connects.
@@ -210,6 +209,7 @@ protected:
         clients.erase(std::find(clients.begin(), clients.end(), fd));
     }
 
+    test::TempFolder scratch{"tessel-console"};
     std::string folder;
     Director* director = nullptr;
     Console* console = nullptr;

@@ -12,10 +12,9 @@
 #include "storage/QxLocalStorage.h"
 
 void GameDataTest::SetUp() {
-    char pattern[] = "/tmp/game-data-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    _bundle = std::string(pattern) + "/bundle/";
-    _writable = std::string(pattern) + "/writable/";
+    ASSERT_FALSE(_scratch.path().empty());
+    _bundle = _scratch.file("bundle/");
+    _writable = _scratch.file("writable/");
     std::filesystem::create_directories(_bundle);
     std::filesystem::create_directories(_writable);
     tessel::LinuxFileUtils::setResourceRoot(_bundle);
@@ -35,8 +34,6 @@ void GameDataTest::TearDown() {
     PlistCache::getInstance()->clear();
     tessel::FileUtils::destroyInstance();
     tessel::LinuxFileUtils::setResourceRoot("");
-    std::error_code ignored;
-    std::filesystem::remove_all(std::filesystem::path(_bundle).parent_path().parent_path(), ignored);
 }
 
 void GameDataTest::writeBundleFile(const std::string& name, const std::string& bytes) {

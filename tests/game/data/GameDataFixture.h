@@ -9,6 +9,7 @@
 
 #include "data/TableSet.h"
 #include "support/LogCapture.h"
+#include "support/TempFolder.h"
 
 class GameDataTest : public ::testing::Test {
 protected:
@@ -22,6 +23,7 @@ protected:
     /// Whether a line logged since the last call holds every one of the texts (the lines are consumed).
     bool loggedLineWith(const std::vector<std::string>& texts);
 
+    tessel::test::TempFolder _scratch{"game-data"};
     std::string _bundle;   // ends in "/"
     std::string _writable; // ends in "/"
     tessel::test::LogCapture _log;

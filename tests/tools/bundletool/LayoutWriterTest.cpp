@@ -15,6 +15,7 @@
 #include "editor-support/mosaic/lyt_generated.h"
 #include "support/LogCapture.h"
 #include "support/PngFile.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -61,9 +62,8 @@ const char* const kFixture = R"json({
 class LayoutWriterTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/tessel-lyt-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        _root = pattern;
+        ASSERT_FALSE(_scratch.path().empty());
+        _root = _scratch.path();
         std::filesystem::create_directories(_root / "bg");
         std::filesystem::create_directories(_root / "fonts");
         ASSERT_TRUE(tessel::test::writePngFile((_root / "bg/back.png").string(), 6, 4,
@@ -75,7 +75,6 @@ protected:
         _frames.add("btn.png", {"ui/a.plist", 100, 40});
         _frames.add("panel.png", {"ui/a.plist", 64, 64});
     }
-    void TearDown() override { std::filesystem::remove_all(_root); }
 
     bool parse(const std::string& text, LayoutSpec* spec) {
         bundletool::LayoutDescription description(_frames, _root.string(), "layouts/fixture.json");
@@ -113,6 +112,7 @@ protected:
         return reinterpret_cast<const T*>(node->options()->data());
     }
 
+    tessel::test::TempFolder _scratch{"tessel-lyt"};
     std::filesystem::path _root;
     bundletool::FrameIndex _frames;
 };

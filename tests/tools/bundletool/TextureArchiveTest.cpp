@@ -10,6 +10,7 @@
 #include "platform/Image.h"
 #include "support/LogCapture.h"
 #include "support/PngFile.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -19,19 +20,15 @@ class TextureArchiveTest : public ::testing::Test {
 protected:
     void SetUp() override {
         setKey(kKey);
-        char pattern[] = "/tmp/tessel-ccz-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        _folder = pattern;
+        ASSERT_FALSE(_scratch.path().empty());
+        _folder = _scratch.path();
         // Colours with every alpha the premultiplication must treat: opaque, half, clear.
         const uint8_t pixels[] = {200, 100, 50, 255, 200, 100, 50,  128, 200, 100, 50, 0,
                                   10,  20,  30, 255, 255, 255, 255, 64,  0,   0,   0,  0};
         _source.assign(std::begin(pixels), std::end(pixels));
         ASSERT_TRUE(tessel::test::writePngFile(png(), 3, 2, _source, true));
     }
-    void TearDown() override {
-        std::filesystem::remove_all(_folder);
-        setKey(kKey);
-    }
+    void TearDown() override { setKey(kKey); }
 
     static void setKey(const uint32_t (&key)[4]) {
         for (int i = 0; i < 4; ++i) {
@@ -44,6 +41,7 @@ protected:
         return image->initWithImageData(bytes.data(), int64_t(bytes.size()));
     }
 
+    tessel::test::TempFolder _scratch{"tessel-ccz"};
     std::filesystem::path _folder;
     std::vector<uint8_t> _source;
 };
