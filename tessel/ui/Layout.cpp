@@ -494,11 +494,11 @@ const Rect& Layout::getClippingRect() {
         }
     }
 
-    Rect rect(worldOrigin.x - scaledWidth * _anchorPoint.x, worldOrigin.y - scaledHeight * _anchorPoint.y,
-              scaledWidth, scaledHeight);
+    // Local (0, 0) is already the box's lower-left corner, whatever the anchor: taking the anchor's share
+    // off again would put the scissor beside the box that the stencil type cuts to.
+    Rect rect(worldOrigin.x, worldOrigin.y, scaledWidth, scaledHeight);
     if (clippingParent != nullptr) {
         const Rect parentRect = clippingParent->getClippingRect();
-        rect = Rect(worldOrigin.x, worldOrigin.y, scaledWidth, scaledHeight);
         const float leftOffset = worldOrigin.x - parentRect.origin.x;
         if (leftOffset < 0.0f) {
             rect.origin.x = parentRect.origin.x;

@@ -128,5 +128,28 @@ TEST_F(LayoutClipping, AScissorLayoutHalfOutsideItsScissorParentIsCutToIt) {
     Director::getInstance()->setOpenGLView(nullptr);
 }
 
+TEST_F(LayoutClipping, ALayoutAnchoredAtItsCentreClipsToItsOwnBoxByEitherType) {
+    // Local (0, 0) is the box's lower-left corner whatever the anchor: the scissor must not shift by it.
+    SurfaceView view;
+    Director::getInstance()->setOpenGLView(&view);
+    for (const Layout::ClippingType type : {Layout::ClippingType::STENCIL, Layout::ClippingType::SCISSOR}) {
+        SCOPED_TRACE(type == Layout::ClippingType::STENCIL ? "stencil" : "scissor");
+        clearAll();
+        Layout* layout = clipper(scene(), 32, 32, 20, 20, type);
+        layout->setAnchorPoint(Vec2(0.5f, 0.5f));
+        LayerColor* red = LayerColor::createWithColorSize(ColorRGBA{255, 0, 0, 255}, 100, 100);
+        red->setPositionXY(-40, -40);
+        layout->addChild(red);
+        EXPECT_TRUE(rectIs(layout->getClippingRect(), 22, 22, 20, 20));
+        renderScene();
+        EXPECT_EQ(pixelAt(23, 23), kRed);
+        EXPECT_EQ(pixelAt(40, 40), kRed);
+        EXPECT_EQ(pixelAt(20, 20), kClear) << "below and left of the box";
+        EXPECT_EQ(pixelAt(43, 43), kClear) << "above and right of the box";
+        scene()->removeAllChildren();
+    }
+    Director::getInstance()->setOpenGLView(nullptr);
+}
+
 } // namespace
 } // namespace tessel::test
