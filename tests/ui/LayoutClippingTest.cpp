@@ -1,5 +1,6 @@
 // Layout clipping by pixels: nested stencil layouts, stencil layouts with clipping nodes, scissor
-// layouts cut by their scissor parent; and the GL state left as it was found.
+// layouts cut by their scissor parent, layouts anchored off their corner; and the GL state left as it
+// was found.
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
