@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <type_traits>
 
 #include "3d/Bundle3DJsonState.h"
 #include "3d/StoredRun.h"
@@ -641,52 +642,85 @@ inline void appendKeyValues(const char* key, const char* value, uint8_t flags, c
     }
 }
 
+// Notes whether a key's flags differ from those of the track's first key (the note is never cleared).
+struct FlagCheck {
+    uint8_t differs = 0;
+};
+
+// Reads a key frame from its key's bytes and, as it does, checks the key's flags (the byte after the time):
+// the first list a same-size run is copied into checks every key of the run in the same pass.
+template <typename Key> struct FlagCheckedRead {
+    size_t valueOffset;
+    FlagCheck* check;
+    uint8_t flags;
+    Key operator()(const char* key) const {
+        check->differs |= static_cast<uint8_t>((static_cast<uint8_t>(key[4]) & 7) ^ flags);
+        return storedValue<Key>(key, valueOffset);
+    }
+};
+
 // Copies keys of `keyBytes` each, all of them inside the bytes, and all of the first one's `flags` (only
 // checked when `checkFlags`: the layouts storing every value have no flag byte); stops at the first key whose
-// flags differ. The lists are sized once and written in place. Returns the keys copied.
+// flags differ. Each list is built straight from the stored keys, sized once and nothing filled with defaults
+// first; the first list also checks the flags, so that the others copy only the keys before a differing one.
+// Returns the keys copied.
 template <bool checkFlags>
 uint64_t appendSameSizeKeys(const char* bytes, uint64_t keyCount, uint64_t keyBytes, size_t valueOffset,
                             uint8_t flags, const KeyLists& lists) {
-    const size_t rotationsBefore = lists.rotations->size();
-    const size_t scalesBefore = lists.scales->size();
-    const size_t translationsBefore = lists.translations->size();
-    lists.rotations->resize(rotationsBefore + keyCount * (flags & 1u));
-    lists.scales->resize(scalesBefore + keyCount * ((flags >> 1) & 1u));
-    lists.translations->resize(translationsBefore + keyCount * ((flags >> 2) & 1u));
-    QuatKeyFrame* rotation = lists.rotations->data() + rotationsBefore;
-    Vec3KeyFrame* scale = lists.scales->data() + scalesBefore;
-    Vec3KeyFrame* translation = lists.translations->data() + translationsBefore;
+    uint64_t count = keyCount;
+    auto firstDifferingKey = [&] {
+        uint64_t k = 0;
+        while ((static_cast<uint8_t>(bytes[k * keyBytes + 4]) & 7) == flags) {
+            ++k;
+        }
+        return k;
+    };
+    bool flagsChecked = !checkFlags;
+    auto append = [&](auto* list, size_t offset) {
+        using Key = typename std::remove_pointer_t<decltype(list)>::value_type;
+        if (flagsChecked) {
+            const StoredRun<Key> first(bytes, keyBytes, offset);
+            list->insert(list->end(), first, first.after(count));
+            return;
+        }
+        flagsChecked = true;
+        const size_t before = list->size();
+        FlagCheck check;
+        const StoredRun<Key, FlagCheckedRead<Key>> first(bytes, keyBytes,
+                                                         FlagCheckedRead<Key>{offset, &check, flags});
+        list->insert(list->end(), first, first.after(count));
+        if (check.differs != 0) {
+            count = firstDifferingKey();
+            list->resize(before + count);
+        }
+    };
     const size_t scaleOffset = valueOffset + (flags & 1u) * 16;
     const size_t translationOffset = scaleOffset + ((flags >> 1) & 1u) * 12;
-    const char* key = bytes;
-    uint64_t k = 0;
-    for (; k < keyCount; ++k, key += keyBytes) {
-        if (checkFlags && (static_cast<uint8_t>(key[4]) & 7) != flags) {
-            break;
-        }
-        if (flags & 1) {
-            *rotation++ = storedValue<QuatKeyFrame>(key, valueOffset);
-        }
-        if (flags & 2) {
-            *scale++ = storedValue<Vec3KeyFrame>(key, scaleOffset);
-        }
-        if (flags & 4) {
-            *translation++ = storedValue<Vec3KeyFrame>(key, translationOffset);
-        }
+    if (flags & 1) {
+        append(lists.rotations, valueOffset);
     }
-    if (k < keyCount) {
-        lists.rotations->resize(size_t(rotation - lists.rotations->data()));
-        lists.scales->resize(size_t(scale - lists.scales->data()));
-        lists.translations->resize(size_t(translation - lists.translations->data()));
+    if (flags & 2) {
+        append(lists.scales, scaleOffset);
     }
-    return k;
+    if (flags & 4) {
+        append(lists.translations, translationOffset);
+    }
+    if (!flagsChecked) {
+        // Keys that store no value: only their flags are read.
+        uint8_t differs = 0;
+        for (uint64_t k = 0; k < keyCount; ++k) {
+            differs |= static_cast<uint8_t>((static_cast<uint8_t>(bytes[k * keyBytes + 4]) & 7) ^ flags);
+        }
+        count = differs == 0 ? keyCount : firstDifferingKey();
+    }
+    return count;
 }
 
-// Reads a track's keys into the lists in one walk over their bytes; false when they run past the bytes left
-// (the lists may then hold some keys). Where every key has one size (always in the layouts that store every
-// value, and in the usual track whose keys all carry the first one's flags) the run is bounded once from the
-// key count and the lists sized once, each key only checked for its flags as it is copied; from the first
-// key whose flags differ on, the keys are bounded one at a time.
+// Reads a track's keys into the lists; false when they run past the bytes left (the lists may then hold some
+// keys). Where every key has one size (always in the layouts that store every value, and in the usual track
+// whose keys all carry the first one's flags) the run is bounded once from the key count and each list built
+// from it in one pass, the first also checking each key's flags; from the first key whose flags differ on,
+// the keys are bounded one at a time.
 bool readTrackKeys(const char* bytes, uint64_t left, uint32_t keyCount, bool allValues, const KeyLists& lists,
                    uint64_t* outBytes) {
     if (allValues) {

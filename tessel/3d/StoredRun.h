@@ -10,6 +10,10 @@
 #include <iterator>
 #include <type_traits>
 
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
 #include "3d/AnimationClipData.h"
 
 namespace tessel {
@@ -33,10 +37,25 @@ template <> inline QuatKeyFrame storedValue<QuatKeyFrame>(const char* record, si
     return key;
 }
 
+// A Vec3 key frame is 16 bytes, the time then the value, with no padding: built in one register below.
+static_assert(sizeof(Vec3KeyFrame) == 16 && offsetof(Vec3KeyFrame, value) == 4);
+
 template <> inline Vec3KeyFrame storedValue<Vec3KeyFrame>(const char* record, size_t offset) {
     Vec3KeyFrame key;
-    std::memcpy(&key.time, record, sizeof key.time);
+    float time;
+    std::memcpy(&time, record, sizeof time);
+#if defined(__SSE__)
+    // The value never starts a record (the time does), so the 16 bytes ending with it lie in the record:
+    // one load takes them and the time replaces their first word. Copied field by field, the 12-byte value
+    // goes through the stack.
+    const __m128 stored = _mm_loadu_ps(reinterpret_cast<const float*>(record + offset - sizeof time));
+    const __m128 frame = _mm_move_ss(stored, _mm_set_ss(time));
+    // Trivially copyable: only its member defaults are not trivial.
+    std::memcpy(static_cast<void*>(&key), &frame, sizeof key);
+#else
+    key.time = time;
     std::memcpy(&key.value, record + offset, sizeof key.value);
+#endif
     return key;
 }
 

@@ -351,6 +351,8 @@ TEST_F(Bundle3DBinary, ReadsEachKeysValuesWhereverItsFlagsChange) {
         {2, 7, 7, 7, 7},       // the first key differs from every other
         {5, 5, 5, 5, 5, 5},    // one size throughout
         {7, 7, 0, 7, 1, 1, 4}, // changes back and forth, a key without values
+        {6, 6, 6, 4},          // the scales find the change, the translations stop there too
+        {0, 0, 3, 3},          // keys without values first
     };
     for (size_t r = 0; r < rows.size(); ++r) {
         SCOPED_TRACE(r);
