@@ -211,6 +211,11 @@ protected:
     Texture2D* textureShown() const;
     /// Writes the quad to the atlas slot, when there is one.
     void writeQuadToAtlas();
+    /// Sets the triangles command up for this frame's draw with the polygon, material and transform.
+    void initTrianglesCommand(const Mat4& transform, uint32_t flags);
+    /// Whether the sprite draws its own quad and its corners are those of the content box at depth 0,
+    /// so that culling by the transformed quad is culling by the content box.
+    bool quadSpansContentBox() const;
 
     // Grouped by use rather than by meaning. The dirty marks, the culling result and the cull bounds
     // live in the node's first lines (Node's _dirty, _recursiveDirty, _insideBounds, _cullBounds). Then
