@@ -102,8 +102,9 @@ Sprite::Sprite() {
     _drawReadsModelViewStack = false;
     const auto* self = reinterpret_cast<const char*>(this);
     const auto* first = reinterpret_cast<const char*>(&_batchNode);
-    // Through the quad: queueing the command moves its vertices into the renderer's frame array.
-    const auto* end = reinterpret_cast<const char*>(&_quad + 1);
+    // Through the polygon's triangles record, after the command and the quad whose vertices queueing
+    // moves into the renderer's frame array.
+    const auto* end = reinterpret_cast<const char*>(&_polygon.getTriangles() + 1);
     _drawFieldsOffset = uint16_t(first - self);
     _drawFieldsBytes = uint16_t(end - first);
 }
