@@ -76,6 +76,7 @@ Camera* Camera::createPerspective(float fieldOfViewDegrees, float aspectRatio, f
 
 void Camera::markProjectionChanged() {
     _viewProjectionDirty = true;
+    _visibleRectInWorldDirty = true;
     _frustumDirty = true;
 }
 
@@ -123,6 +124,7 @@ const Mat4& Camera::getViewMatrix() const {
     const Mat4 world = getNodeToWorldTransform();
     if (!(world == _viewInv)) {
         _viewProjectionDirty = true;
+        _visibleRectInWorldDirty = true;
         _frustumDirty = true;
         _viewInv = world;
         _view = world.getInversed();
@@ -168,6 +170,49 @@ void Camera::lookAt(const Vec3& target, const Vec3& up) {
     Quaternion::createFromRotationMatrix(rotation, &quat);
     quat.normalize();
     setRotationQuat(quat);
+}
+
+const Rect* Camera::getVisibleRectInWorld() const {
+    const float* m = getViewProjectionMatrix().m;
+    if (!_visibleRectInWorldDirty) {
+        return _hasVisibleRectInWorld ? &_visibleRectInWorld : nullptr;
+    }
+    _visibleRectInWorldDirty = false;
+    // Window x depends on world x alone, window y on world y alone, and the clip w is constant: then
+    // the visible rectangle maps back to an axis-aligned world rectangle, and a box meets one exactly when
+    // it meets the other.
+    _hasVisibleRectInWorld = m[1] == 0.0f && m[4] == 0.0f && m[8] == 0.0f && m[9] == 0.0f && m[3] == 0.0f &&
+                             m[7] == 0.0f && m[11] == 0.0f && m[15] != 0.0f && m[0] != 0.0f && m[5] != 0.0f;
+    if (!_hasVisibleRectInWorld) {
+        return nullptr;
+    }
+    // The visible rectangle the culling hooks answer with, so that both tests agree on what is visible.
+    const RendererCameraHooks* hooks = RendererCameraHooks::get();
+    const Size window = Director::getInstance()->getWinSize();
+    if (hooks == nullptr || !(window.width > 0.0f && window.height > 0.0f)) {
+        _hasVisibleRectInWorld = false;
+        return nullptr;
+    }
+    const Rect visible = hooks->getVisibleRect();
+    const Vec2& origin = visible.origin;
+    const Size& size = visible.size;
+    // window = (clip / w + 1) / 2 * size: a scale and an offset per axis, undone at the rectangle's edges.
+    const auto toWorld = [&](float windowValue, float scale, float offset, float windowSize) {
+        return (windowValue / (0.5f * windowSize) - 1.0f - offset / m[15]) / (scale / m[15]);
+    };
+    float left = toWorld(origin.x, m[0], m[12], window.width);
+    float right = toWorld(origin.x + size.width, m[0], m[12], window.width);
+    float bottom = toWorld(origin.y, m[5], m[13], window.height);
+    float top = toWorld(origin.y + size.height, m[5], m[13], window.height);
+    // A mirroring scale turns the edges round.
+    if (left > right) {
+        std::swap(left, right);
+    }
+    if (bottom > top) {
+        std::swap(bottom, top);
+    }
+    _visibleRectInWorld.setRect(left, bottom, right - left, top - bottom);
+    return &_visibleRectInWorld;
 }
 
 Vec2 Camera::projectGL(const Vec3& worldPoint) const {
@@ -273,6 +318,8 @@ void Camera::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t par
 }
 
 void Camera::apply() {
+    // The director's visible rectangle may have changed since the last frame.
+    _visibleRectInWorldDirty = true;
     applyFrameBuffer();
     applyViewport();
 }
@@ -333,6 +380,14 @@ public:
         const Vec2 origin = director->getVisibleOrigin();
         const Size size = director->getVisibleSize();
         return Rect(origin.x, origin.y, size.width, size.height);
+    }
+    const Rect* getVisibleRectInWorld() const override {
+        const Scene* scene = Director::getInstance()->getRunningScene();
+        const Camera* camera = Camera::getVisitingCamera();
+        if (!scene || !camera || camera != scene->getDefaultCamera()) {
+            return nullptr;
+        }
+        return camera->getVisibleRectInWorld();
     }
     bool projectForCulling(const Vec3& worldPoint, Vec2* outProjected, Rect* outVisible) const override {
         Director* director = Director::getInstance();

@@ -62,6 +62,12 @@ public:
     /// Turns the camera so that it looks at the target (world space) with the given up direction.
     virtual void lookAt(const Vec3& target, const Vec3& up = Vec3::UNIT_Y);
 
+    /// The director's visible rectangle in world space, for culling by world-space bounds: available when
+    /// the view-projection takes world x and y to the window by a scale and an offset each (no rotation,
+    /// perspective or depth term, as the default 2D camera and any camera only moved or scaled in x and
+    /// y); null otherwise. Worked out again after the view or the projection changed and each time the
+    /// camera is applied (when the visible rectangle may have changed).
+    const Rect* getVisibleRectInWorld() const;
     /// The window point (points, origin bottom left) that the world point projects to. The point must
     /// be in front of the camera (the clip w is not tested).
     Vec2 projectGL(const Vec3& worldPoint) const;
@@ -155,6 +161,10 @@ protected:
     float _nearPlane = 0.0f;
     float _farPlane = 0.0f;
     mutable bool _viewProjectionDirty = true;
+    // getVisibleRectInWorld's answer, worked out from the view-projection when it is next asked.
+    mutable Rect _visibleRectInWorld;
+    mutable bool _visibleRectInWorldDirty = true;
+    mutable bool _hasVisibleRectInWorld = false;
     bool _viewProjectionUpdated = false;
     uint16_t _cameraFlag = kDefaultCameraFlag;
     Frustum _frustum;

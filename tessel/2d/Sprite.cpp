@@ -102,8 +102,9 @@ Sprite::Sprite() {
     _drawReadsModelViewStack = false;
     const auto* self = reinterpret_cast<const char*>(this);
     const auto* first = reinterpret_cast<const char*>(&_batchNode);
-    // Through the quad: queueing the command moves its vertices into the renderer's frame array.
-    const auto* end = reinterpret_cast<const char*>(&_quad + 1);
+    // Through the polygon's triangles record, after the command and the quad whose vertices queueing
+    // moves into the renderer's frame array.
+    const auto* end = reinterpret_cast<const char*>(&_polygon.getTriangles() + 1);
     _drawFieldsOffset = uint16_t(first - self);
     _drawFieldsBytes = uint16_t(end - first);
 }
@@ -779,17 +780,31 @@ void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
     const Camera* camera = Camera::getVisitingCamera();
     const Scene* scene = _director->getRunningScene();
     const bool defaultCamera = camera != nullptr && scene != nullptr && camera == scene->getDefaultCamera();
-    // The bounds follow the transform; a moved camera re-tests them without transforming anything.
     const bool moved = (flags & FLAGS_TRANSFORM_DIRTY) != 0;
+    const Rect* visibleInWorld = defaultCamera ? camera->getVisibleRectInWorld() : nullptr;
+    if (moved && visibleInWorld != nullptr && quadSpansContentBox()) {
+        // The quad's corners are the content box's: transformed once for the frame's vertices, they give
+        // the bounds too.
+        initTrianglesCommand(transform, flags);
+        _insideBounds = renderer->addCommandIfVisible(&_trianglesCommand, *visibleInWorld, &_cullBounds);
+        return;
+    }
+    // The bounds follow the transform; a moved camera re-tests them without transforming anything.
     if (moved || !defaultCamera) {
         _cullBounds = CullBounds::of(transform, _contentSize);
     }
     if (moved || !defaultCamera || camera->isViewProjectionUpdated()) {
-        _insideBounds = renderer->isVisible(_cullBounds);
+        _insideBounds =
+            visibleInWorld != nullptr ? _cullBounds.meets(*visibleInWorld) : renderer->isVisible(_cullBounds);
     }
     if (!_insideBounds) {
         return;
     }
+    initTrianglesCommand(transform, flags);
+    renderer->addCommand(&_trianglesCommand);
+}
+
+void Sprite::initTrianglesCommand(const Mat4& transform, uint32_t flags) {
     const PolygonInfo::Triangles& polygon = _polygon.getTriangles();
     TrianglesCommand::Triangles triangles;
     triangles.verts = polygon.verts;
@@ -798,7 +813,18 @@ void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
     triangles.indexCount = polygon.indexCount;
     _trianglesCommand.init(_globalZOrder, _texture->getName(), _glProgramState, _blendFunc, triangles,
                            transform, flags);
-    renderer->addCommand(&_trianglesCommand);
+}
+
+bool Sprite::quadSpansContentBox() const {
+    // Compared each time rather than tracked: the content size has its own setter, and subclasses may
+    // change the quad. The quad's lines are read for the vertices anyway.
+    const float w = _contentSize.width;
+    const float h = _contentSize.height;
+    const auto at = [](const TexturedVertex& v, float x, float y) {
+        return v.vertices.x == x && v.vertices.y == y && v.vertices.z == 0.0f;
+    };
+    return _polygon.getTriangles().verts == &_quad.tl && at(_quad.bl, 0.0f, 0.0f) && at(_quad.br, w, 0.0f) &&
+           at(_quad.tl, 0.0f, h) && at(_quad.tr, w, h);
 }
 
 // --- Misc --------------------------------------------------------------------------------------------

@@ -211,13 +211,18 @@ protected:
     Texture2D* textureShown() const;
     /// Writes the quad to the atlas slot, when there is one.
     void writeQuadToAtlas();
+    /// Sets the triangles command up for this frame's draw with the polygon, material and transform.
+    void initTrianglesCommand(const Mat4& transform, uint32_t flags);
+    /// Whether the sprite draws its own quad and its corners are those of the content box at depth 0,
+    /// so that culling by the transformed quad is culling by the content box.
+    bool quadSpansContentBox() const;
 
     // Grouped by use rather than by meaning. The dirty marks, the culling result and the cull bounds
     // live in the node's first lines (Node's _dirty, _recursiveDirty, _insideBounds, _cullBounds). Then
-    // what a self-rendered sprite's draw reads every frame (through the polygon record), then the command
-    // and right after it the quad, which queueing reads together (one run of lines per sprite), then
-    // what only texture-rectangle changes and the batch path touch. The draw's run, _batchNode through
-    // _quad, is what the parent's visit fetches ahead.
+    // what a self-rendered sprite's draw reads every frame, the command and right after it the quad,
+    // which queueing reads together, and the polygon whose triangles record the draw reads (one run of
+    // lines per sprite), then what only texture-rectangle changes and the batch path touch. The draw's
+    // run, _batchNode through the polygon's triangles record, is what the parent's visit fetches ahead.
     SpriteBatchNode* _batchNode = nullptr;
     bool _shouldBeHidden = false;
     bool _opacityModifyRGB = false;
@@ -225,9 +230,10 @@ protected:
     bool _flippedY = false;
     Texture2D* _texture = nullptr;
     BlendFunc _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
-    PolygonInfo _polygon;
     TrianglesCommand _trianglesCommand;
     TexturedQuad _quad{};
+    // Its triangles record comes first; the file name and rectangle after it stay cold.
+    PolygonInfo _polygon;
     TextureAtlas* _textureAtlas = nullptr;
     int64_t _atlasIndex = kIndexNotInitialized;
     SpriteFrame* _spriteFrame = nullptr;

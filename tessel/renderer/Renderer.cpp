@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "base/Log.h"
 #include "base/Macros.h"
@@ -52,15 +53,19 @@ void enableOrDisable(GLenum capability, bool enabled) {
 
 // Copies `count` vertices and moves each position by the model-view as a point (w = 1). The SSE form
 // computes the same products and sums, in the same order, as the scalar one, four lanes at a time, so
-// the two give the same bits.
-void copyTransformed(const TexturedVertex* source, int64_t count, const Mat4& modelView,
-                     TexturedVertex* destination) {
+// the two give the same bits. With kBounds, the corners of the moved positions' bounding box go to
+// outLow and outHigh (infinities for no vertices; NaN positions are passed over).
+template <bool kBounds>
+void transformVertices(const TexturedVertex* source, int64_t count, const Mat4& modelView,
+                       TexturedVertex* destination, Vec3* outLow, Vec3* outHigh) {
     const float* m = modelView.m;
 #if TS_RENDERER_SSE
     const __m128 c0 = _mm_loadu_ps(m);
     const __m128 c1 = _mm_loadu_ps(m + 4);
     const __m128 c2 = _mm_loadu_ps(m + 8);
     const __m128 c3 = _mm_loadu_ps(m + 12);
+    __m128 low = _mm_set1_ps(std::numeric_limits<float>::infinity());
+    __m128 high = _mm_set1_ps(-std::numeric_limits<float>::infinity());
     for (int64_t i = 0; i < count; ++i) {
         const TexturedVertex& in = source[i];
         TexturedVertex& out = destination[i];
@@ -72,8 +77,24 @@ void copyTransformed(const TexturedVertex* source, int64_t count, const Mat4& mo
         _mm_storeu_ps(&out.vertices.x, r);
         out.colors = in.colors;
         out.texCoords = in.texCoords;
+        if constexpr (kBounds) {
+            // The second operand is kept where the first is NaN.
+            low = _mm_min_ps(r, low);
+            high = _mm_max_ps(r, high);
+        }
+    }
+    if constexpr (kBounds) {
+        float l[4];
+        float h[4];
+        _mm_storeu_ps(l, low);
+        _mm_storeu_ps(h, high);
+        outLow->set(l[0], l[1], l[2]);
+        outHigh->set(h[0], h[1], h[2]);
     }
 #else
+    Vec3 low(std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity(),
+             std::numeric_limits<float>::infinity());
+    Vec3 high = -low;
     for (int64_t i = 0; i < count; ++i) {
         const Vec3& p = source[i].vertices;
         TexturedVertex& out = destination[i];
@@ -82,8 +103,27 @@ void copyTransformed(const TexturedVertex* source, int64_t count, const Mat4& mo
         out.vertices.z = m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14];
         out.colors = source[i].colors;
         out.texCoords = source[i].texCoords;
+        if constexpr (kBounds) {
+            const Vec3& q = out.vertices;
+            low.set(q.x < low.x ? q.x : low.x, q.y < low.y ? q.y : low.y, q.z < low.z ? q.z : low.z);
+            high.set(q.x > high.x ? q.x : high.x, q.y > high.y ? q.y : high.y, q.z > high.z ? q.z : high.z);
+        }
+    }
+    if constexpr (kBounds) {
+        *outLow = low;
+        *outHigh = high;
     }
 #endif
+}
+
+void copyTransformed(const TexturedVertex* source, int64_t count, const Mat4& modelView,
+                     TexturedVertex* destination) {
+    transformVertices<false>(source, count, modelView, destination, nullptr, nullptr);
+}
+
+// 16-bit indices reach no further, so a larger command draws no more of its vertices.
+int64_t writtenVertexCount(int64_t vertexCount) {
+    return std::min<int64_t>(vertexCount, Renderer::kVertexCapacity);
 }
 
 // One quad in the quad batch's index pattern: four vertices drawn as 0 1 2 3 2 1 (a sprite's quad). A
@@ -307,28 +347,67 @@ void Renderer::queueVertices(RenderQueue::Entry* entry) {
         written = entry->vertexCount;
     } else {
         const auto* command = static_cast<const TrianglesCommand*>(entry->command);
-        if (command->getVertexCount() <= 0 || command->getIndexCount() <= 0 ||
-            command->getVertices() == nullptr || command->getIndices() == nullptr) {
+        if (!hasTriangles(command)) {
             return;
         }
-        entry->vertexCount = command->getVertexCount();
-        entry->indexCount = command->getIndexCount();
-        entry->materialId = command->getMaterialID();
-        entry->material = queueMaterial(command->getMaterial());
-        entry->skipBatching = command->isSkipBatching();
-        entry->quadPattern = isQuadPattern(command);
-        if (!entry->quadPattern) {
-            entry->firstIndex = int64_t(_frameIndices.size());
-            _frameIndices.insert(_frameIndices.end(), command->getIndices(),
-                                 command->getIndices() + entry->indexCount);
-        }
+        describeTriangles(entry, command);
         source = command->getVertices();
         modelView = &command->getModelView();
-        // 16-bit indices reach no further, so a larger command draws no more of its vertices.
-        written = std::min<int64_t>(entry->vertexCount, kVertexCapacity);
+        written = writtenVertexCount(entry->vertexCount);
     }
     entry->firstVertex = _frameVertexCount;
     copyTransformed(source, written, *modelView, growFrameVertices(written));
+}
+
+bool Renderer::hasTriangles(const TrianglesCommand* command) {
+    return command->getVertexCount() > 0 && command->getIndexCount() > 0 &&
+           command->getVertices() != nullptr && command->getIndices() != nullptr;
+}
+
+void Renderer::describeTriangles(RenderQueue::Entry* entry, const TrianglesCommand* command) {
+    entry->vertexCount = command->getVertexCount();
+    entry->indexCount = command->getIndexCount();
+    entry->materialId = command->getMaterialID();
+    entry->material = queueMaterial(command->getMaterial());
+    entry->skipBatching = command->isSkipBatching();
+    entry->quadPattern = isQuadPattern(command);
+    if (!entry->quadPattern) {
+        entry->firstIndex = int64_t(_frameIndices.size());
+        _frameIndices.insert(_frameIndices.end(), command->getIndices(),
+                             command->getIndices() + entry->indexCount);
+    }
+}
+
+bool Renderer::addCommandIfVisible(TrianglesCommand* command, const Rect& visibleInWorld,
+                                   CullBounds* outBounds) {
+    TS_ASSERT_MAIN_THREAD();
+    TS_ASSERT(command != nullptr && outBounds != nullptr, "Renderer::addCommandIfVisible(nullptr)");
+    const int renderQueueId = _groupStack.back();
+    if (!hasTriangles(command) || renderQueueId < 0 || size_t(renderQueueId) >= _renderQueues.size()) {
+        // addCommand queues what it can and logs a bad queue id.
+        *outBounds = CullBounds();
+        addCommand(command, renderQueueId);
+        return true;
+    }
+    const int64_t firstVertex = _frameVertexCount;
+    const int64_t written = writtenVertexCount(command->getVertexCount());
+    TexturedVertex* vertices = growFrameVertices(written);
+    Vec3 low;
+    Vec3 high;
+    transformVertices<true>(command->getVertices(), written, command->getModelView(), vertices, &low, &high);
+    *outBounds = CullBounds::ofBox(low, high);
+    if (!outBounds->meets(visibleInWorld)) {
+        // Nothing else was queued after them: the frame array simply gives them back.
+        _frameVertexCount = firstVertex;
+        return false;
+    }
+    RenderQueue::Entry entry;
+    entry.command = command;
+    entry.type = RenderCommand::Type::Triangles;
+    describeTriangles(&entry, command);
+    entry.firstVertex = firstVertex;
+    _renderQueues[size_t(renderQueueId)].push_back(entry);
+    return true;
 }
 
 void Renderer::releaseMaterials() {
@@ -830,9 +909,15 @@ bool Renderer::checkVisibility(const Mat4& transform, const Size& size) const {
 
 bool Renderer::isVisible(const CullBounds& bounds) const {
     const RendererCameraHooks* hooks = RendererCameraHooks::get();
+    if (hooks == nullptr) {
+        return true;
+    }
+    if (const Rect* visibleInWorld = hooks->getVisibleRectInWorld()) {
+        return bounds.meets(*visibleInWorld);
+    }
     Vec2 projected;
     Rect visible;
-    if (hooks == nullptr || !hooks->projectForCulling(bounds.centre, &projected, &visible)) {
+    if (!hooks->projectForCulling(bounds.centre, &projected, &visible)) {
         return true;
     }
     visible.origin.x -= bounds.halfWidth;

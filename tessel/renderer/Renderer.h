@@ -96,12 +96,19 @@ public:
     bool isBatchMappingEnabled() const { return _quadVertices.isMappingEnabled(); }
 
     /// Whether a node of `size` (points) under `transform` may show on screen: with the running scene's
-    /// default camera visiting, whether its centre projects inside the visible rectangle grown by its
-    /// half extents; true in every other case (no scene, a user camera, no camera hooks).
+    /// default camera visiting, whether its world-space bounds meet the camera's visible rectangle in
+    /// world space (RendererCameraHooks::getVisibleRectInWorld) or, for a camera without one, whether its
+    /// centre projects inside the visible rectangle grown by its half extents; true in every other case
+    /// (no scene, a user camera, no camera hooks).
     bool checkVisibility(const Mat4& transform, const Size& size) const;
-    /// checkVisibility for bounds a node computed when its transform last changed: the camera's visible
-    /// rectangle, grown by the half extents, holds the projected centre.
+    /// checkVisibility for bounds a node computed when its transform last changed.
     bool isVisible(const CullBounds& bounds) const;
+    /// Queues a triangles command as addCommand does, but only when the bounds of its vertices, moved by
+    /// its model-view, meet `visibleInWorld` (CullBounds::meets): the vertices are transformed once, for
+    /// the frame and for the test, which suits a node whose vertices span exactly the box it culls by.
+    /// The bounds go to `outBounds` either way; returns whether the command was queued. A command without
+    /// vertices or indices is queued as addCommand does, with zero bounds, and counts as queued.
+    bool addCommandIfVisible(TrianglesCommand* command, const Rect& visibleInWorld, CullBounds* outBounds);
 
     /// The screen's one clear colour. Once the view has a default frame buffer this is that frame
     /// buffer's colour: setting either sets both, and a colour set before the frame buffer existed
@@ -156,6 +163,11 @@ private:
     /// quad pattern into the frame index array, and notes in `entry` where they are, how the command
     /// batches and which material record it draws with.
     void queueVertices(RenderQueue::Entry* entry);
+    /// Fills in `entry` how a triangles command with vertices and indices batches (counts, material,
+    /// indices) from the command; where its vertices are is the caller's part.
+    void describeTriangles(RenderQueue::Entry* entry, const TrianglesCommand* command);
+    /// Whether the triangles command has vertices and indices to queue.
+    static bool hasTriangles(const TrianglesCommand* command);
     /// The index of the frame's material record of `material`: the last one when it is the same, else a
     /// new one, which holds on to its program state until the frame is drawn.
     uint32_t queueMaterial(const BatchMaterial& material);

@@ -43,6 +43,12 @@ public:
         return true;
     }
 
+    /// The director's visible rectangle in world space, while isVisitingDefaultCamera() holds and that
+    /// camera's view-projection takes world x and y to the window by a scale and an offset each (no
+    /// rotation, perspective or depth term): then culling tests world-space bounds against it without
+    /// projecting anything. Null otherwise (the default), and culling projects through the camera.
+    virtual const Rect* getVisibleRectInWorld() const { return nullptr; }
+
     /// Installs the hooks (not owned; null removes them). Main thread.
     static void install(RendererCameraHooks* hooks) { s_hooks = hooks; }
     /// The installed hooks, or null.

@@ -11,6 +11,7 @@
 #include "NodeTestSupport.h"
 #include "math/AABB.h"
 #include "math/MathExpect.h"
+#include "renderer/RendererCameraHooks.h"
 
 namespace tessel {
 namespace {
@@ -79,6 +80,73 @@ TEST_F(CameraTest, TheDefault2DCameraShowsTheWindowOnePointToOneUnit) {
     // Screen depth 0.5 is the plane z = 0 of this projection.
     EXPECT_TRUE(vec3Near(camera->unprojectGL(Vec3(320, 480, 0.5f)), Vec3(320, 480, 0), 1e-3f));
     EXPECT_TRUE(vec3Near(camera->unprojectGL(Vec3(0, 960, 0.0f)), Vec3(0, 960, 1024), 1e-2f));
+}
+
+// Culling hooks that answer only with a visible rectangle of the test's choosing.
+class VisibleRectHooks : public RendererCameraHooks {
+public:
+    explicit VisibleRectHooks(const Rect& visible)
+        : _visible(visible), _previous(RendererCameraHooks::get()) {
+        RendererCameraHooks::install(this);
+    }
+    ~VisibleRectHooks() override { RendererCameraHooks::install(_previous); }
+    bool getVisitingCameraDepth(const Mat4&, float*) const override { return false; }
+    bool isVisitingDefaultCamera() const override { return false; }
+    Vec2 projectWithVisitingCamera(const Vec3&) const override { return Vec2::ZERO; }
+    Rect getVisibleRect() const override { return _visible; }
+
+private:
+    Rect _visible;
+    RendererCameraHooks* _previous;
+};
+
+TEST_F(CameraTest, TheVisibleRectangleInWorldUndoesTheCamerasMoveAndScaleAndIsMissingOtherwise) {
+    struct Row {
+        const char* name;
+        Director::Projection projection;
+        std::function<void(Camera*)> place;
+        Rect visible;
+        bool available;
+        Rect expected;
+    };
+    const Rect window(0, 0, kWidth, kHeight);
+    const Row rows[] = {
+        {"2D at home", Director::Projection::TwoD, [](Camera*) {}, window, true, window},
+        {"2D, part of the window visible", Director::Projection::TwoD, [](Camera*) {}, Rect(10, 20, 600, 900),
+         true, Rect(10, 20, 600, 900)},
+        {"2D, moved", Director::Projection::TwoD, [](Camera* c) { c->setPositionXY(37, -11); }, window, true,
+         Rect(37, -11, kWidth, kHeight)},
+        {"2D, zoomed in twice", Director::Projection::TwoD, [](Camera* c) { c->setScale(0.5f); }, window,
+         true, Rect(0, 0, kWidth / 2, kHeight / 2)},
+        {"2D, mirrored in x", Director::Projection::TwoD, [](Camera* c) { c->setScaleX(-1.0f); }, window,
+         true, Rect(-kWidth, 0, kWidth, kHeight)},
+        {"2D, turned", Director::Projection::TwoD, [](Camera* c) { c->setRotation(30); }, window, false,
+         Rect()},
+        {"3D perspective", Director::Projection::ThreeD, [](Camera*) {}, window, false, Rect()},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        VisibleRectHooks hooks(row.visible);
+        Camera* camera = defaultCamera(row.projection);
+        row.place(camera);
+        const Rect* inWorld = camera->getVisibleRectInWorld();
+        ASSERT_EQ(inWorld != nullptr, row.available);
+        if (inWorld != nullptr) {
+            EXPECT_NEAR(inWorld->origin.x, row.expected.origin.x, 1e-2f);
+            EXPECT_NEAR(inWorld->origin.y, row.expected.origin.y, 1e-2f);
+            EXPECT_NEAR(inWorld->size.width, row.expected.size.width, 1e-2f);
+            EXPECT_NEAR(inWorld->size.height, row.expected.size.height, 1e-2f);
+        }
+    }
+    // The answer follows a later move of the camera.
+    VisibleRectHooks hooks(window);
+    Camera* camera = defaultCamera(Director::Projection::TwoD);
+    ASSERT_NE(camera->getVisibleRectInWorld(), nullptr);
+    camera->setPositionXY(100, 0);
+    ASSERT_NE(camera->getVisibleRectInWorld(), nullptr);
+    EXPECT_NEAR(camera->getVisibleRectInWorld()->origin.x, 100.0f, 1e-2f);
+    camera->setRotation(45);
+    EXPECT_EQ(camera->getVisibleRectInWorld(), nullptr);
 }
 
 TEST_F(CameraTest, TheDefault3DCameraLooksDownFromTheEyeDistanceAtTheWindowsCentre) {

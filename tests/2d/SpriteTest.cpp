@@ -361,6 +361,72 @@ TEST_F(SpriteTest, CullingFollowsEveryMoveOfTheSpriteItsParentAndTheCamera) {
     }
 }
 
+TEST_F(SpriteTest, CullingKeepsEverySpriteThatShowsAndOnlyThoseUnderEachKindOfCamera) {
+    // An 8 x 8 sprite (half extent 4) on the 64 x 64 surface. The 2D camera tests world bounds against
+    // its world rectangle, the 3D one projects: both give the answers of the content box's bounds. The
+    // zoomed camera shows the world from 0 to 32: a sprite over its edge still shows and is drawn.
+    loadSheet(1);
+    Sprite* sprite = addSprite("upright.png", 32, 32);
+    ASSERT_NE(sprite, nullptr);
+    Camera* camera = scene()->getDefaultCamera();
+    ASSERT_NE(camera, nullptr);
+    enum class View { TwoD, ThreeD, Zoomed };
+    struct Row {
+        const char* name;
+        View view;
+        float x, y, rotation, scale;
+        bool drawn;
+    };
+    const Row rows[] = {
+        {"inside", View::TwoD, 32, 32, 0, 1, true},
+        {"beyond the left edge", View::TwoD, -4.5f, 32, 0, 1, false},
+        {"over the left edge", View::TwoD, -3, 32, 0, 1, true},
+        {"beyond the right edge", View::TwoD, 68.5f, 32, 0, 1, false},
+        {"over the right edge", View::TwoD, 67, 32, 0, 1, true},
+        {"beyond the bottom edge", View::TwoD, 32, -4.5f, 0, 1, false},
+        {"over the bottom edge", View::TwoD, 32, -3, 0, 1, true},
+        {"beyond the top edge", View::TwoD, 32, 68.5f, 0, 1, false},
+        {"over the top edge", View::TwoD, 32, 67, 0, 1, true},
+        {"turned 45 degrees, its corner over the edge", View::TwoD, -4.5f, 32, 45, 1, true},
+        {"turned 45 degrees, beyond the edge", View::TwoD, -6, 32, 45, 1, false},
+        {"scaled up over the edge", View::TwoD, -7, 32, 0, 2, true},
+        {"scaled down beyond the edge", View::TwoD, -3, 32, 0, 0.5f, false},
+        {"3D camera, inside", View::ThreeD, 32, 32, 0, 1, true},
+        {"3D camera, beyond the left edge", View::ThreeD, -4.5f, 32, 0, 1, false},
+        {"3D camera, over the left edge", View::ThreeD, -3, 32, 0, 1, true},
+        {"3D camera, turned over the edge", View::ThreeD, -4.5f, 32, 45, 1, true},
+        {"zoomed camera, inside", View::Zoomed, 16, 16, 0, 1, true},
+        {"zoomed camera, over the right edge", View::Zoomed, 35, 16, 0, 1, true},
+        {"zoomed camera, beyond the right edge", View::Zoomed, 36.5f, 16, 0, 1, false},
+        {"zoomed camera, over the bottom edge", View::Zoomed, 16, -3, 0, 1, true},
+    };
+    Director* director = Director::getInstance();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto projection =
+            row.view == View::ThreeD ? Director::Projection::ThreeD : Director::Projection::TwoD;
+        if (director->getProjection() != projection) {
+            director->setProjection(projection);
+            camera->initDefault();
+        }
+        // The camera's scale 0.5 makes its view scale the world by 2.
+        camera->setScale(row.view == View::Zoomed ? 0.5f : 1.0f);
+        EXPECT_EQ(camera->getVisibleRectInWorld() != nullptr, row.view != View::ThreeD);
+        sprite->setPositionXY(row.x, row.y);
+        sprite->setRotation(row.rotation);
+        sprite->setScale(row.scale);
+        EXPECT_EQ(renderScene(), row.drawn ? 1u : 0u);
+        EXPECT_EQ(sprite->isInsideBounds(), row.drawn);
+        if (row.drawn) {
+            // A sprite kept is one that shows.
+            EXPECT_GT(inkedPixels(), 0);
+        }
+    }
+    director->setProjection(Director::Projection::TwoD);
+    camera->initDefault();
+    camera->setScale(1.0f);
+}
+
 TEST_F(SpriteTest, AThousandSpritesOfOneSheetDrawInOneCallAndOtherTexturesBreakTheBatch) {
     loadSheet(3);
     const char* frames[] = {"upright.png", "rotated.png", "trimmed.png"};

@@ -99,6 +99,8 @@ public:
     Rect getVisibleRect() const override {
         return Rect(0, 0, float(GlTestContext::kWidthInPixels), float(GlTestContext::kHeightInPixels));
     }
+    // The camera works its world rectangle out from getVisibleRect above.
+    const Rect* getVisibleRectInWorld() const override { return _previous->getVisibleRectInWorld(); }
 
 private:
     RendererCameraHooks* _previous;
