@@ -7,6 +7,7 @@
 #include "3d/Skeleton3D.h"
 #include "base/Log.h"
 #include "base/Macros.h"
+#include "math/MatrixMath.h"
 
 namespace tessel {
 
@@ -68,13 +69,11 @@ const Vec4* MeshSkin::getMatrixPalette() {
     }
     _matrixPalette.resize(_skinBones.size() * 3);
     const std::vector<Mat4>& inverseBindPoses = *_inverseBindPoses;
-    Mat4 joint;
+    // Rows 0 to 2 of world x inverse bind pose go straight into the palette: no product matrix between.
+    static_assert(sizeof(Vec4) == 4 * sizeof(float));
     for (size_t i = 0; i < _skinBones.size(); ++i) {
-        _skinBones.at(i)->getWorldMat().multiply(inverseBindPoses[i], &joint);
-        const float* m = joint.m;
-        _matrixPalette[3 * i].set(m[0], m[4], m[8], m[12]);
-        _matrixPalette[3 * i + 1].set(m[1], m[5], m[9], m[13]);
-        _matrixPalette[3 * i + 2].set(m[2], m[6], m[10], m[14]);
+        MatrixMath::multiplyThreeRows(_skinBones.at(i)->getWorldMat().m, inverseBindPoses[i].m,
+                                      &_matrixPalette[3 * i].x);
     }
     return _matrixPalette.data();
 }
