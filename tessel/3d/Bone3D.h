@@ -75,6 +75,14 @@ public:
     std::span<const BlendSample> getBlendSamples() const { return _blendSamples; }
     /// Asks the cache for the sample store ahead of setAnimationValue, for callers walking many bones.
     void prefetchBlendSamples() const { __builtin_prefetch(&_blendSamples); }
+    /// Asks the cache for what refreshWorldMat reads and writes (the child list, both matrices) ahead of
+    /// the walk, for a skeleton about to refresh all its bones.
+    void prefetchMatrices() const {
+        __builtin_prefetch(&_worldMatrix, 1);
+        __builtin_prefetch(&_worldMatrix.m[15], 1);
+        __builtin_prefetch(&_localMatrix.m[15], 1);
+        __builtin_prefetch(&_childBones);
+    }
 
 protected:
     Bone3D() = default;

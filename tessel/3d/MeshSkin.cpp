@@ -1,21 +1,30 @@
 #include "3d/MeshSkin.h"
 
 #include <new>
+#include <utility>
 
 #include "3d/Bone3D.h"
 #include "3d/Skeleton3D.h"
 #include "base/Log.h"
 #include "base/Macros.h"
+#include "math/MatrixMath.h"
 
 namespace tessel {
 
 MeshSkin* MeshSkin::create(Skeleton3D* skeleton, const std::vector<std::string>& boneNames,
                            const std::vector<Mat4>& inverseBindPoses) {
+    return create(skeleton, boneNames, std::make_shared<const std::vector<Mat4>>(inverseBindPoses));
+}
+
+MeshSkin* MeshSkin::create(Skeleton3D* skeleton, const std::vector<std::string>& boneNames,
+                           InverseBindPoses inverseBindPoses) {
     TS_FAIL_IF(skeleton == nullptr, nullptr, "mesh skin: no skeleton for a skin of %zu bones",
                boneNames.size());
-    TS_FAIL_IF(boneNames.size() != inverseBindPoses.size(), nullptr,
+    TS_FAIL_IF(inverseBindPoses == nullptr, nullptr,
+               "mesh skin: no inverse bind poses for a skin of %zu bones", boneNames.size());
+    TS_FAIL_IF(boneNames.size() != inverseBindPoses->size(), nullptr,
                "mesh skin: %zu bone names but %zu inverse bind poses", boneNames.size(),
-               inverseBindPoses.size());
+               inverseBindPoses->size());
     // A bone missing from the skeleton would leave a hole in the palette that the blend indices still
     // point at: the model is inconsistent, so the skin is refused.
     for (const std::string& name : boneNames) {
@@ -31,7 +40,7 @@ MeshSkin* MeshSkin::create(Skeleton3D* skeleton, const std::vector<std::string>&
     for (const std::string& name : boneNames) {
         skin->_skinBones.pushBack(skeleton->getBoneByName(name));
     }
-    skin->_inverseBindPoses = inverseBindPoses;
+    skin->_inverseBindPoses = std::move(inverseBindPoses);
     skin->autorelease();
     return skin;
 }
@@ -59,20 +68,19 @@ const Vec4* MeshSkin::getMatrixPalette() {
         return nullptr;
     }
     _matrixPalette.resize(_skinBones.size() * 3);
-    Mat4 joint;
+    const std::vector<Mat4>& inverseBindPoses = *_inverseBindPoses;
+    // Rows 0 to 2 of world x inverse bind pose go straight into the palette: no product matrix between.
+    static_assert(sizeof(Vec4) == 4 * sizeof(float));
     for (size_t i = 0; i < _skinBones.size(); ++i) {
-        _skinBones.at(i)->getWorldMat().multiply(_inverseBindPoses[i], &joint);
-        const float* m = joint.m;
-        _matrixPalette[3 * i].set(m[0], m[4], m[8], m[12]);
-        _matrixPalette[3 * i + 1].set(m[1], m[5], m[9], m[13]);
-        _matrixPalette[3 * i + 2].set(m[2], m[6], m[10], m[14]);
+        MatrixMath::multiplyThreeRows(_skinBones.at(i)->getWorldMat().m, inverseBindPoses[i].m,
+                                      &_matrixPalette[3 * i].x);
     }
     return _matrixPalette.data();
 }
 
 const Mat4& MeshSkin::getInverseBindPose(const Bone3D* bone) const {
     const int index = getBoneIndex(bone);
-    return index >= 0 ? _inverseBindPoses[size_t(index)] : Mat4::IDENTITY;
+    return index >= 0 ? (*_inverseBindPoses)[size_t(index)] : Mat4::IDENTITY;
 }
 
 Bone3D* MeshSkin::getRootBone() const {
@@ -88,7 +96,7 @@ Bone3D* MeshSkin::getRootBone() const {
 
 void MeshSkin::removeAllBones() {
     _skinBones.clear();
-    _inverseBindPoses.clear();
+    _inverseBindPoses.reset();
     _matrixPalette.clear();
     _matrixPalette.shrink_to_fit();
 }

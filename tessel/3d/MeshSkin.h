@@ -2,6 +2,7 @@
 // skinning programs read: three rows of (bone world matrix x inverse bind pose) a bone.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,11 +18,20 @@ class Skeleton3D;
 
 class MeshSkin : public Ref {
 public:
+    /// One inverse bind pose a skin bone, never changed once made: the skins of every sprite of one model
+    /// share one block a part, so a frame reads it once for all of them rather than once a sprite.
+    using InverseBindPoses = std::shared_ptr<const std::vector<Mat4>>;
+
     /// A new autoreleased skin over the skeleton (retained) with the bones of those names in order (entry
-    /// i is the bone blend index i refers to) and one inverse bind pose a bone. Null, logged, when the
-    /// skeleton is null, a name is not one of its bones, or the counts differ.
+    /// i is the bone blend index i refers to) and one inverse bind pose a bone, copied into a block of the
+    /// skin's own. Null, logged, when the skeleton is null, a name is not one of its bones, or the counts
+    /// differ.
     static MeshSkin* create(Skeleton3D* skeleton, const std::vector<std::string>& boneNames,
                             const std::vector<Mat4>& inverseBindPoses);
+    /// The same over a shared block, which the skin holds a share of until removeAllBones or its end.
+    /// Null, logged, also for a null block.
+    static MeshSkin* create(Skeleton3D* skeleton, const std::vector<std::string>& boneNames,
+                            InverseBindPoses inverseBindPoses);
 
     /// Releases the bones and the skeleton.
     ~MeshSkin() override;
@@ -43,6 +53,8 @@ public:
     /// The inverse bind pose of the bone (first match by identity), or the identity for a bone outside the
     /// skin.
     const Mat4& getInverseBindPose(const Bone3D* bone) const;
+    /// The block of inverse bind poses, in skin-bone order; null after removeAllBones.
+    const InverseBindPoses& getInverseBindPoses() const { return _inverseBindPoses; }
 
     /// Walking up from the first bone, the last ancestor that is still a skin bone; null without bones.
     Bone3D* getRootBone() const;
@@ -54,7 +66,7 @@ protected:
     MeshSkin() = default;
 
     RefVector<Bone3D*> _skinBones;
-    std::vector<Mat4> _inverseBindPoses;
+    InverseBindPoses _inverseBindPoses;
     Skeleton3D* _skeleton = nullptr;
     std::vector<Vec4> _matrixPalette;
 };

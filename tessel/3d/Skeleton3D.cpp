@@ -71,6 +71,11 @@ Bone3D* Skeleton3D::getRootBone(size_t index) const {
 }
 
 void Skeleton3D::updateBoneMatrix() {
+    // The bones have left the cache since the last frame, and the walk reaches each through its parent:
+    // asking for all of them first, from the flat list, overlaps the misses the walk would take in turn.
+    for (Bone3D* bone : _bones) {
+        bone->prefetchMatrices();
+    }
     for (Bone3D* root : _rootBones) {
         root->refreshWorldMat();
     }

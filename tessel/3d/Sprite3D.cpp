@@ -161,7 +161,7 @@ bool Sprite3D::initWithFile(const std::string& modelPath) {
     if (!loadFromFile(modelPath, &record->nodeDatas, &meshDatas, &record->materialDatas)) {
         return false;
     }
-    initFrom(record->nodeDatas, meshDatas, record->materialDatas);
+    initFrom(record->nodeDatas, meshDatas, record->materialDatas, record.get());
 
     record->meshVertexDatas = _meshVertexDatas;
     for (Mesh* mesh : _meshes) {
@@ -207,7 +207,7 @@ bool Sprite3D::loadFromCache(const std::string& modelPath) {
     _meshVertexDatas.pushBack(data->meshVertexDatas);
     _skeleton = Skeleton3D::create(data->nodeDatas.skeletonRoots);
     TS_SAFE_RETAIN(_skeleton);
-    createNodes(data->nodeDatas, data->materialDatas);
+    createNodes(data->nodeDatas, data->materialDatas, data);
 
     // The meshes come out in the order the first sprite made them; each takes its own copy of the state.
     for (size_t i = 0; i < _meshes.size() && i < data->glProgramStates.size(); ++i) {
@@ -222,7 +222,7 @@ bool Sprite3D::loadFromCache(const std::string& modelPath) {
 }
 
 void Sprite3D::initFrom(const NodeDatas& nodeDatas, const MeshDatas& meshDatas,
-                        const MaterialDatas& materialDatas) {
+                        const MaterialDatas& materialDatas, Sprite3DData* record) {
     for (const MeshData* meshData : meshDatas.meshDatas) {
         // A record the GPU side refuses (logged there) is left out; the others keep their order.
         if (meshData == nullptr) {
@@ -234,15 +234,16 @@ void Sprite3D::initFrom(const NodeDatas& nodeDatas, const MeshDatas& meshDatas,
     }
     _skeleton = Skeleton3D::create(nodeDatas.skeletonRoots);
     TS_SAFE_RETAIN(_skeleton);
-    createNodes(nodeDatas, materialDatas);
+    createNodes(nodeDatas, materialDatas, record);
     genMaterial(false);
 }
 
-void Sprite3D::createNodes(const NodeDatas& nodeDatas, const MaterialDatas& materialDatas) {
+void Sprite3D::createNodes(const NodeDatas& nodeDatas, const MaterialDatas& materialDatas,
+                           Sprite3DData* record) {
     const bool single = nodeDatas.modelNodes.size() == 1;
     for (const NodeData* node : nodeDatas.modelNodes) {
         if (node != nullptr) {
-            createNode(*node, this, materialDatas, single);
+            createNode(*node, this, materialDatas, single, record);
         }
     }
     for (const NodeData* node : nodeDatas.skeletonRoots) {
@@ -258,8 +259,8 @@ void Sprite3D::addMesh(Mesh* mesh) {
     _aabbDirty = true;
 }
 
-void Sprite3D::createNode(const NodeData& node, Node* parent, const MaterialDatas& materialDatas,
-                          bool single) {
+void Sprite3D::createNode(const NodeData& node, Node* parent, const MaterialDatas& materialDatas, bool single,
+                          Sprite3DData* record) {
     Node* made = nullptr;
     for (const ModelData* part : node.modelParts) {
         if (part == nullptr) {
@@ -289,7 +290,10 @@ void Sprite3D::createNode(const NodeData& node, Node* parent, const MaterialData
         if (_skeleton != nullptr && !part->boneNames.empty()) {
             // Skinned vertices without their palette would collapse: a part whose skin cannot be made
             // (logged by the skin or the mesh) is left out.
-            MeshSkin* skin = MeshSkin::create(_skeleton, part->boneNames, part->inverseBindPoses);
+            MeshSkin* skin =
+                record != nullptr
+                    ? MeshSkin::create(_skeleton, part->boneNames, record->getInverseBindPoses(*part))
+                    : MeshSkin::create(_skeleton, part->boneNames, part->inverseBindPoses);
             if (skin == nullptr || !mesh->setSkin(skin)) {
                 continue;
             }
@@ -313,7 +317,7 @@ void Sprite3D::createNode(const NodeData& node, Node* parent, const MaterialData
     const bool singleChild = node.children.size() == 1;
     for (const NodeData* child : node.children) {
         if (child != nullptr) {
-            createNode(*child, made, materialDatas, singleChild);
+            createNode(*child, made, materialDatas, singleChild, record);
         }
     }
 }

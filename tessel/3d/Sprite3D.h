@@ -30,6 +30,7 @@ class ModelData;
 class NodeData;
 class NodeDatas;
 class Skeleton3D;
+class Sprite3DData;
 struct MaterialDatas;
 
 class Sprite3D : public Node, public BlendProtocol {
@@ -120,12 +121,15 @@ protected:
                       MaterialDatas* materialDatas);
     /// The sprite built from the cached record of the path; false when the path is not cached.
     bool loadFromCache(const std::string& modelPath);
-    /// Vertex data, skeleton, nodes, attachment sprites and materials from the records.
-    void initFrom(const NodeDatas& nodeDatas, const MeshDatas& meshDatas, const MaterialDatas& materialDatas);
+    /// Vertex data, skeleton, nodes, attachment sprites and materials from the records. With the cache
+    /// record the records belong to, the skins share its inverse bind poses; without, each copies its own.
+    void initFrom(const NodeDatas& nodeDatas, const MeshDatas& meshDatas, const MaterialDatas& materialDatas,
+                  Sprite3DData* record = nullptr);
     /// The meshes, child sprites and plain nodes of the node trees, and the sprites under the bones.
-    void createNodes(const NodeDatas& nodeDatas, const MaterialDatas& materialDatas);
+    void createNodes(const NodeDatas& nodeDatas, const MaterialDatas& materialDatas, Sprite3DData* record);
     /// The meshes, child sprites or plain node of one model node, then its children in order.
-    void createNode(const NodeData& node, Node* parent, const MaterialDatas& materialDatas, bool single);
+    void createNode(const NodeData& node, Node* parent, const MaterialDatas& materialDatas, bool single,
+                    Sprite3DData* record);
     /// A child sprite drawing the part; null when the part's mesh part is unknown.
     Sprite3D* createSprite3DNode(const NodeData& node, const ModelData& part,
                                  const MaterialDatas& materialDatas);

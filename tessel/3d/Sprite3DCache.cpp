@@ -12,6 +12,14 @@ Sprite3DData::~Sprite3DData() {
     }
 }
 
+const MeshSkin::InverseBindPoses& Sprite3DData::getInverseBindPoses(const ModelData& part) {
+    MeshSkin::InverseBindPoses& block = _inverseBindPoses[&part];
+    if (block == nullptr) {
+        block = std::make_shared<const std::vector<Mat4>>(part.inverseBindPoses);
+    }
+    return block;
+}
+
 Sprite3DCache* Sprite3DCache::getInstance() {
     // Never destroyed: its GPU objects must not be released after the GL context is gone at exit.
     static auto* s_instance = new Sprite3DCache();

@@ -1,6 +1,6 @@
 // What was loaded for each model path, so that later sprites of the path are built without reading the
-// file: the GPU vertex data, the program states of the first sprite's meshes, and the node and material
-// records.
+// file: the GPU vertex data, the program states of the first sprite's meshes, the node and material
+// records, and the inverse bind poses the skins of every sprite of the path share.
 #pragma once
 
 #include <memory>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "3d/MaterialData.h"
+#include "3d/MeshSkin.h"
 #include "3d/NodeData.h"
 #include "base/RefVector.h"
 
@@ -26,11 +27,19 @@ public:
     /// Releases the vertex data and program states.
     ~Sprite3DData();
 
+    /// The block of the part's inverse bind poses (a part of nodeDatas), made from its record on the first
+    /// request and the same block afterwards. Skins hold their own share: a sprite keeps drawing after
+    /// the record is gone.
+    const MeshSkin::InverseBindPoses& getInverseBindPoses(const ModelData& part);
+
     RefVector<MeshVertexData*> meshVertexDatas;
     /// One a mesh of the first sprite of the path, in mesh order; null where that mesh had no material.
     std::vector<GLProgramState*> glProgramStates;
     NodeDatas nodeDatas;
     MaterialDatas materialDatas;
+
+private:
+    std::unordered_map<const ModelData*, MeshSkin::InverseBindPoses> _inverseBindPoses;
 };
 
 class Sprite3DCache {

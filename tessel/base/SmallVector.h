@@ -51,8 +51,12 @@ public:
 
     /// Drops every element; a heap block already grown is kept for reuse.
     void clear() {
+        // The heap block is touched only when it holds the elements: a list that stayed inline leaves
+        // the line of the heap's bookkeeping alone.
+        if (_size > InlineCapacity) {
+            _heap.clear();
+        }
         _size = 0;
-        _heap.clear();
     }
 
 private:

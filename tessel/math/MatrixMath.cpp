@@ -29,6 +29,15 @@ void multiplyPortable(const float* m1, const float* m2, float* out) {
     std::memcpy(out, product, sizeof(product));
 }
 
+void multiplyThreeRowsPortable(const float* m1, const float* m2, float* out12) {
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 4; ++c) {
+            out12[4 * r + c] = m1[r] * m2[4 * c] + m1[4 + r] * m2[4 * c + 1] + m1[8 + r] * m2[4 * c + 2] +
+                               m1[12 + r] * m2[4 * c + 3];
+        }
+    }
+}
+
 void transformVec4To3Portable(const float* m, float x, float y, float z, float w, float* out3) {
     const float rx = m[0] * x + m[4] * y + m[8] * z + m[12] * w;
     const float ry = m[1] * x + m[5] * y + m[9] * z + m[13] * w;
@@ -81,6 +90,22 @@ void multiply(const float* m1, const float* m2, float* out) {
     _mm_storeu_ps(out + 12, r3);
 }
 
+void multiplyThreeRows(const float* m1, const float* m2, float* out12) {
+    const __m128 c0 = _mm_loadu_ps(m1);
+    const __m128 c1 = _mm_loadu_ps(m1 + 4);
+    const __m128 c2 = _mm_loadu_ps(m1 + 8);
+    const __m128 c3 = _mm_loadu_ps(m1 + 12);
+    // The product's columns, turned into its rows in registers rather than through a matrix in memory.
+    __m128 r0 = combineColumns(c0, c1, c2, c3, m2);
+    __m128 r1 = combineColumns(c0, c1, c2, c3, m2 + 4);
+    __m128 r2 = combineColumns(c0, c1, c2, c3, m2 + 8);
+    __m128 r3 = combineColumns(c0, c1, c2, c3, m2 + 12);
+    _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+    _mm_storeu_ps(out12, r0);
+    _mm_storeu_ps(out12 + 4, r1);
+    _mm_storeu_ps(out12 + 8, r2);
+}
+
 void transformVec4To3(const float* m, float x, float y, float z, float w, float* out3) {
     const float weights[4] = {x, y, z, w};
     // The fourth column is read as a whole vector even though only three lanes are kept.
@@ -107,6 +132,10 @@ bool usesSimd() {
 
 void multiply(const float* m1, const float* m2, float* out) {
     multiplyPortable(m1, m2, out);
+}
+
+void multiplyThreeRows(const float* m1, const float* m2, float* out12) {
+    multiplyThreeRowsPortable(m1, m2, out12);
 }
 
 void transformVec4To3(const float* m, float x, float y, float z, float w, float* out3) {

@@ -11,6 +11,11 @@ void multiplyScalar(const float* m, float s, float* out);
 /// read in full before out is written, so out may be m1 or m2.
 void multiply(const float* m1, const float* m2, float* out);
 
+/// Rows 0 to 2 of the product m1 m2, one after the other: out12[4r + c] = sum over k of m1[4k + r]
+/// m2[4c + k]. The fourth row is not computed: a skinning palette keeps three rows a bone. out12 must not
+/// overlap m1 or m2.
+void multiplyThreeRows(const float* m1, const float* m2, float* out12);
+
 /// The matrix T R S of translation t3, unit quaternion (qx, qy, qz, qw) and scale s3: the rotation's
 /// columns scaled, the translation in the last column. Each element is written once and none is read
 /// back, so a destination whose line has left the cache costs stores only.
@@ -29,12 +34,13 @@ void transformVec4(const float* m, const float* v, float* out4);
 /// The 3D cross product a x b. out may be a or b.
 void cross(const float* a, const float* b, float* out3);
 
-/// True when multiply, transformVec4To3 and transformVec4 run on SSE in this build.
+/// True when multiply, multiplyThreeRows, transformVec4To3 and transformVec4 run on SSE in this build.
 bool usesSimd();
 
 /// Plain C++ forms of the SIMD kernels. They add in the same order (k = 0, 1, 2, 3), so on a build
 /// without fused multiply-add both give the same bits.
 void multiplyPortable(const float* m1, const float* m2, float* out);
+void multiplyThreeRowsPortable(const float* m1, const float* m2, float* out12);
 void transformVec4To3Portable(const float* m, float x, float y, float z, float w, float* out3);
 void transformVec4Portable(const float* m, const float* v, float* out4);
 

@@ -12,8 +12,11 @@
 #include "3d/Animation3D.h"
 #include "3d/Animation3DCache.h"
 #include "3d/Bone3D.h"
+#include "3d/Mesh.h"
+#include "3d/MeshSkin.h"
 #include "3d/Skeleton3D.h"
 #include "3d/Sprite3D.h"
+#include "3d/Sprite3DCache.h"
 #include "Sprite3DTestSupport.h"
 
 namespace tessel::test {
@@ -49,6 +52,21 @@ protected:
         _animated.pushBack(target);
         _manager->addAction(action, target, false);
         return action;
+    }
+
+    /// Whether the model-space point (x, y, 0) drew anything.
+    bool covered(float x, float y) {
+        int px = 0;
+        int py = 0;
+        pixelOf(Vec3(x, y, 0), &px, &py);
+        return pixelAt(px, py) != 0x00000000u;
+    }
+
+    /// The strip's second segment's centre, (1.5, 0) at rest, turned about the joint at (1, 0).
+    static void centreAt(float degrees, float* x, float* y) {
+        const float radians = degrees * 3.14159265f / 180.0f;
+        *x = 1.0f + 0.5f * std::cos(radians);
+        *y = 0.5f * std::sin(radians);
     }
 
     ActionManager* _manager = nullptr;
@@ -124,18 +142,6 @@ TEST_F(Animate3DSpriteTest, ASkinnedStripBendsWhereTheClipPutsItsSecondBone) {
     ASSERT_NE(sprite, nullptr);
     play(sprite, Animation3D::create(putT3b("strip.t3b", fx::skinnedStripModel(2, 3)), "bend"));
 
-    auto covered = [&](float x, float y) {
-        int px = 0;
-        int py = 0;
-        pixelOf(Vec3(x, y, 0), &px, &py);
-        return pixelAt(px, py) != 0x00000000u;
-    };
-    // The second segment's centre, (1.5, 0) at rest, turned about the joint at (1, 0) by `degrees`.
-    auto centreAt = [](float degrees, float* x, float* y) {
-        const float radians = degrees * 3.14159265f / 180.0f;
-        *x = 1.0f + 0.5f * std::cos(radians);
-        *y = 0.5f * std::sin(radians);
-    };
     struct Row {
         float frameSeconds;
         float degrees; // nearest key: the later one only past the middle of an interval
@@ -152,6 +158,36 @@ TEST_F(Animate3DSpriteTest, ASkinnedStripBendsWhereTheClipPutsItsSecondBone) {
             centreAt(degrees, &x, &y);
             EXPECT_EQ(covered(x, y), degrees == row.degrees) << "centre of the " << degrees << " degree pose";
         }
+    }
+}
+
+TEST_F(Animate3DSpriteTest, SpritesOfOneModelShareItsInverseBindPosesAndKeepThemWhenTheCacheLetsGo) {
+    Camera* camera = lookFrom(Vec3(1, 0.4f, 4));
+    Sprite3D* first = strip();
+    Sprite3D* second = strip();
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    MeshSkin* firstSkin = first->getMesh()->getSkin();
+    MeshSkin* secondSkin = second->getMesh()->getSkin();
+    ASSERT_NE(firstSkin, nullptr);
+    ASSERT_NE(secondSkin, nullptr);
+    ASSERT_NE(firstSkin->getInverseBindPoses(), nullptr);
+    EXPECT_EQ(secondSkin->getInverseBindPoses(), firstSkin->getInverseBindPoses()) << "one block a part";
+    EXPECT_NE(secondSkin, firstSkin);
+
+    // The second sprite, built from the cache, outlives the record and still bends where the clip puts it.
+    Sprite3DCache::getInstance()->removeAllSprite3DData();
+    EXPECT_EQ(secondSkin->getInverseBindPoses().use_count(), 2) << "only the two skins hold it now";
+    play(second, Animation3D::create(putT3b("strip.t3b", fx::skinnedStripModel(2, 3)), "bend"));
+    _manager->update(1.0f / 60.0f);
+    _manager->update(0.875f);
+    visitAndRender(second, camera);
+    EXPECT_TRUE(covered(0.5f, 0.0f)) << "the first segment";
+    for (float degrees : {0.0f, 90.0f}) {
+        float x = 0;
+        float y = 0;
+        centreAt(degrees, &x, &y);
+        EXPECT_EQ(covered(x, y), degrees == 90.0f) << "centre of the " << degrees << " degree pose";
     }
 }
 

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 #include "3d/Bone3D.h"
 #include "3d/Skeleton3D.h"
 #include "SkeletonTestSupport.h"
@@ -124,6 +127,44 @@ TEST_F(MeshSkinTest, AnInconsistentSkinIsRefusedWithALogLine) {
         EXPECT_TRUE(logs.sawLineContaining(row.logged));
         EXPECT_EQ(_skeleton->getReferenceCount(), references) << "nothing is retained";
     }
+}
+
+TEST_F(MeshSkinTest, SkinsOverOneBlockOfInverseBindPosesShareItAndLetItGoWithTheirBones) {
+    const MeshSkin::InverseBindPoses block = std::make_shared<const std::vector<Mat4>>(
+        std::vector<Mat4>{translation(-1, -7, -3), translation(-1, -2, -3)});
+    MeshSkin* first = MeshSkin::create(_skeleton, {"knee", "hip"}, block);
+    MeshSkin* second = MeshSkin::create(_skeleton, {"knee", "hip"}, block);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(first->getInverseBindPoses(), block);
+    EXPECT_EQ(second->getInverseBindPoses(), block);
+    EXPECT_EQ(block.use_count(), 3);
+    EXPECT_EQ(&second->getInverseBindPose(_skeleton->getBoneByName("hip")), &(*block)[1]);
+    // Bound where the bones stand: the palette of the shared poses is the identity's rows for the hip.
+    const Vec4* palette = second->getMatrixPalette();
+    ASSERT_NE(palette, nullptr);
+    EXPECT_TRUE(vectorsNear(palette[3], Vec4(1, 0, 0, 0)));
+    EXPECT_TRUE(vectorsNear(palette[4], Vec4(0, 1, 0, 0)));
+
+    first->removeAllBones();
+    EXPECT_EQ(first->getInverseBindPoses(), nullptr);
+    EXPECT_EQ(block.use_count(), 2);
+
+    // A skin made from a list holds a copy of its own.
+    const std::vector<Mat4> poses = {translation(0, 0, 1)};
+    MeshSkin* own = MeshSkin::create(_skeleton, {"foot"}, poses);
+    ASSERT_NE(own, nullptr);
+    EXPECT_NE(own->getInverseBindPoses()->data(), poses.data());
+    EXPECT_EQ(own->getInverseBindPose(_skeleton->getBoneByName("foot")), translation(0, 0, 1));
+
+    LogCapture logs;
+    const unsigned int references = _skeleton->getReferenceCount();
+    EXPECT_EQ(MeshSkin::create(_skeleton, {"knee"}, MeshSkin::InverseBindPoses()), nullptr);
+    EXPECT_TRUE(logs.sawLineContaining("no inverse bind poses for a skin of 1 bones"));
+    EXPECT_EQ(MeshSkin::create(_skeleton, {"knee"}, block), nullptr);
+    EXPECT_TRUE(logs.sawLineContaining("1 bone names but 2 inverse bind poses"));
+    EXPECT_EQ(_skeleton->getReferenceCount(), references) << "nothing is retained";
+    EXPECT_EQ(block.use_count(), 2) << "a refused skin keeps no share";
 }
 
 } // namespace tessel::test

@@ -62,6 +62,31 @@ TEST_F(MatrixMathKernels, SimdProductsEqualThePortableForm) {
     }
 }
 
+TEST_F(MatrixMathKernels, ThreeRowsAreTheFirstRowsOfTheProductRowByRow) {
+    for (int round = 0; round < 200; ++round) {
+        SCOPED_TRACE(round);
+        float a[16], b[16], product[16];
+        fill(a, 16);
+        fill(b, 16);
+        MatrixMath::multiplyPortable(a, b, product);
+        float expected[12];
+        for (int r = 0; r < 3; ++r) {
+            for (int c = 0; c < 4; ++c) {
+                expected[4 * r + c] = product[4 * c + r];
+            }
+        }
+        // One float past the twelve stays as it was: the fourth row is never written.
+        float portable[13], simd[13];
+        portable[12] = simd[12] = -1.5f;
+        MatrixMath::multiplyThreeRowsPortable(a, b, portable);
+        MatrixMath::multiplyThreeRows(a, b, simd);
+        ASSERT_TRUE(allClose(portable, expected, 12));
+        ASSERT_TRUE(allClose(simd, expected, 12));
+        EXPECT_EQ(portable[12], -1.5f);
+        EXPECT_EQ(simd[12], -1.5f);
+    }
+}
+
 TEST_F(MatrixMathKernels, SimdTransformsEqualThePortableForm) {
     for (int round = 0; round < 500; ++round) {
         SCOPED_TRACE(round);
