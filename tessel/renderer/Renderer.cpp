@@ -194,6 +194,7 @@ Renderer::Renderer()
     _groupStack.reserve(16);
     _groupStack.push_back(0);
     _renderQueues.emplace_back();
+    updateCurrentQueue();
     _batchedCommands.reserve(kBatchListReserve);
     _batchQuadCommands.reserve(kBatchListReserve);
     _groupCommandManager = new GroupCommandManager(this);
@@ -300,7 +301,30 @@ void Renderer::setupVBO() {
 // ---- Queues ----
 
 void Renderer::addCommand(RenderCommand* command) {
-    addCommand(command, _groupStack.back());
+    if (_currentQueue == nullptr) {
+        // Logs the bad id.
+        addCommand(command, _groupStack.back());
+        return;
+    }
+    TS_ASSERT_MAIN_THREAD();
+    TS_ASSERT(command != nullptr, "Renderer::addCommand(nullptr)");
+    queueOn(_currentQueue, command);
+}
+
+inline void Renderer::queueOn(RenderQueue* queue, RenderCommand* command) {
+    RenderQueue::Entry entry;
+    entry.command = command;
+    entry.type = command->getType();
+    if (entry.type == RenderCommand::Type::Quad || entry.type == RenderCommand::Type::Triangles) {
+        queueVertices(&entry);
+    }
+    queue->push_back(entry);
+}
+
+void Renderer::updateCurrentQueue() {
+    const int id = _groupStack.back();
+    // Deque elements stay where they are as queues are added, so the pointer holds until the stack moves.
+    _currentQueue = id >= 0 && size_t(id) < _renderQueues.size() ? &_renderQueues[size_t(id)] : nullptr;
 }
 
 void Renderer::addCommand(RenderCommand* command, int renderQueueId) {
@@ -309,16 +333,30 @@ void Renderer::addCommand(RenderCommand* command, int renderQueueId) {
     // A bad id would index past the queues: refuse it in every build.
     TS_FAIL_IF(renderQueueId < 0 || size_t(renderQueueId) >= _renderQueues.size(), ,
                "renderer: command for render queue %d, there are %zu", renderQueueId, _renderQueues.size());
-    RenderQueue::Entry entry;
-    entry.command = command;
-    entry.type = command->getType();
-    if (entry.type == RenderCommand::Type::Quad || entry.type == RenderCommand::Type::Triangles) {
-        queueVertices(&entry);
-    }
-    _renderQueues[size_t(renderQueueId)].push_back(entry);
+    queueOn(&_renderQueues[size_t(renderQueueId)], command);
 }
 
-// Inline: asked for every queued sprite, and the usual answer (the same as the last) is a few compares.
+// Inline, as the next two: asked for every queued sprite.
+inline bool Renderer::hasTriangles(const TrianglesCommand* command) {
+    return command->getVertexCount() > 0 && command->getIndexCount() > 0 &&
+           command->getVertices() != nullptr && command->getIndices() != nullptr;
+}
+
+inline TexturedVertex* Renderer::growFrameVertices(int64_t count) {
+    const auto needed = size_t(_frameVertexCount + count);
+    if (needed > _frameVertices.size()) [[unlikely]] {
+        growFrameVerticesTo(needed);
+    }
+    TexturedVertex* at = _frameVertices.data() + _frameVertexCount;
+    _frameVertexCount += count;
+    return at;
+}
+
+void Renderer::growFrameVerticesTo(size_t needed) {
+    _frameVertices.resize(std::max(needed, _frameVertices.size() * 2));
+}
+
+// The usual answer (the same as the last) is a few compares.
 inline uint32_t Renderer::queueMaterial(const BatchMaterial& material) {
     if (_frameMaterials.empty() || !material.sameAs(_frameMaterials.back())) [[unlikely]] {
         // Held until drawn: the node may move on to another program state before the frame is drawn.
@@ -359,11 +397,6 @@ void Renderer::queueVertices(RenderQueue::Entry* entry) {
     copyTransformed(source, written, *modelView, growFrameVertices(written));
 }
 
-bool Renderer::hasTriangles(const TrianglesCommand* command) {
-    return command->getVertexCount() > 0 && command->getIndexCount() > 0 &&
-           command->getVertices() != nullptr && command->getIndices() != nullptr;
-}
-
 void Renderer::describeTriangles(RenderQueue::Entry* entry, const TrianglesCommand* command) {
     entry->vertexCount = command->getVertexCount();
     entry->indexCount = command->getIndexCount();
@@ -382,11 +415,11 @@ bool Renderer::addCommandIfVisible(TrianglesCommand* command, const Rect& visibl
                                    CullBounds* outBounds) {
     TS_ASSERT_MAIN_THREAD();
     TS_ASSERT(command != nullptr && outBounds != nullptr, "Renderer::addCommandIfVisible(nullptr)");
-    const int renderQueueId = _groupStack.back();
-    if (!hasTriangles(command) || renderQueueId < 0 || size_t(renderQueueId) >= _renderQueues.size()) {
+    RenderQueue* queue = _currentQueue;
+    if (!hasTriangles(command) || queue == nullptr) {
         // addCommand queues what it can and logs a bad queue id.
         *outBounds = CullBounds();
-        addCommand(command, renderQueueId);
+        addCommand(command, _groupStack.back());
         return true;
     }
     const int64_t firstVertex = _frameVertexCount;
@@ -406,7 +439,7 @@ bool Renderer::addCommandIfVisible(TrianglesCommand* command, const Rect& visibl
     entry.type = RenderCommand::Type::Triangles;
     describeTriangles(&entry, command);
     entry.firstVertex = firstVertex;
-    _renderQueues[size_t(renderQueueId)].push_back(entry);
+    queue->push_back(entry);
     return true;
 }
 
@@ -417,18 +450,9 @@ void Renderer::releaseMaterials() {
     _frameMaterials.clear();
 }
 
-TexturedVertex* Renderer::growFrameVertices(int64_t count) {
-    const auto needed = size_t(_frameVertexCount + count);
-    if (needed > _frameVertices.size()) {
-        _frameVertices.resize(std::max(needed, _frameVertices.size() * 2));
-    }
-    TexturedVertex* at = _frameVertices.data() + _frameVertexCount;
-    _frameVertexCount += count;
-    return at;
-}
-
 void Renderer::pushGroup(int renderQueueId) {
     _groupStack.push_back(renderQueueId);
+    updateCurrentQueue();
 }
 
 void Renderer::popGroup() {
@@ -436,10 +460,13 @@ void Renderer::popGroup() {
     if (_groupStack.size() > 1) {
         _groupStack.pop_back();
     }
+    updateCurrentQueue();
 }
 
 int Renderer::createRenderQueue() {
     _renderQueues.emplace_back();
+    // A group pushed before its queue was made has one now.
+    updateCurrentQueue();
     return int(_renderQueues.size()) - 1;
 }
 

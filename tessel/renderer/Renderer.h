@@ -175,6 +175,11 @@ private:
     void releaseMaterials();
     /// Room for `count` more vertices at the end of the frame array; returns where they start.
     TexturedVertex* growFrameVertices(int64_t count);
+    void growFrameVerticesTo(size_t needed);
+    /// Moves a quad or triangles command's vertices into the frame (queueVertices) and queues it.
+    void queueOn(RenderQueue* queue, RenderCommand* command);
+    /// Points _currentQueue at the queue on top of the group stack, or null for an id with no queue.
+    void updateCurrentQueue();
 
     void visitRenderQueue(int renderQueueId);
     void processRenderCommand(RenderCommand* command);
@@ -202,6 +207,8 @@ private:
     std::vector<int> _groupStack;
     // A deque: a group command visited from inside a queue must not move the queues being walked.
     std::deque<RenderQueue> _renderQueues;
+    // The queue on top of the group stack; null while that id names no queue.
+    RenderQueue* _currentQueue = nullptr;
 
     // The frame's moved vertices of every queued quad and triangles command, in the order queued; its
     // storage stays for the next frame.
