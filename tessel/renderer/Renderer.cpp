@@ -181,6 +181,19 @@ template <class Entry, class Fn> void forEachRun(const std::vector<Entry>& entri
     }
 }
 
+// Whether a queued command can join the batch's last entry: the same material id (not 0, which draws
+// each command with its own material) and its vertices right after the entry's in the frame array. The
+// draw then sees one entry where it saw several, with the same runs of vertices and of material.
+template <class Entry>
+bool continuesLastRun(const std::vector<Entry>& batch, const RenderQueue::Entry& queued) {
+    if (batch.empty()) {
+        return false;
+    }
+    const Entry& last = batch.back();
+    return queued.materialId != 0 && last.materialId == queued.materialId &&
+           last.sourceVertex + last.vertexCount == queued.firstVertex;
+}
+
 template <class Entry> bool isOneRun(const std::vector<Entry>& entries) {
     int runs = 0;
     forEachRun(entries, [&](int64_t, int64_t) { ++runs; });
@@ -680,7 +693,9 @@ void Renderer::processRenderCommand(RenderCommand* command) {
 }
 
 void Renderer::processQuadEntry(const RenderQueue::Entry& entry) {
-    flush3D();
+    if (_lastBatchedMeshCommand != nullptr) {
+        flush3D();
+    }
     if (_filledIndex > 0) {
         drawBatchedTriangles();
         _lastMaterialID = 0;
@@ -705,8 +720,12 @@ void Renderer::processQuadEntry(const RenderQueue::Entry& entry) {
     if (entry.skipBatching || _numberQuads + quadCount > kQuadCapacity) {
         drawBatchedQuads();
     }
-    _batchQuadCommands.push_back(
-        {command, entry.firstVertex, quadCount * 4, entry.materialId, entry.material});
+    if (!entry.skipBatching && continuesLastRun(_batchQuadCommands, entry)) {
+        _batchQuadCommands.back().vertexCount += quadCount * 4;
+    } else {
+        _batchQuadCommands.push_back(
+            {command, entry.firstVertex, quadCount * 4, entry.materialId, entry.material});
+    }
     _numberQuads += quadCount;
     if (entry.skipBatching) {
         drawBatchedQuads();
@@ -714,7 +733,9 @@ void Renderer::processQuadEntry(const RenderQueue::Entry& entry) {
 }
 
 void Renderer::processTrianglesEntry(const RenderQueue::Entry& entry) {
-    flush3D();
+    if (_lastBatchedMeshCommand != nullptr) {
+        flush3D();
+    }
     if (_numberQuads > 0) {
         drawBatchedQuads();
         _lastMaterialID = 0;
@@ -743,8 +764,14 @@ void Renderer::processTrianglesEntry(const RenderQueue::Entry& entry) {
         _filledIndex + indexCount > kIndexCapacity) {
         drawBatchedTriangles();
     }
-    _batchedCommands.push_back(
-        {command, entry.firstVertex, vertexCount, indexCount, entry.materialId, entry.material});
+    if (!entry.skipBatching && continuesLastRun(_batchedCommands, entry)) {
+        TrianglesBatchEntry& last = _batchedCommands.back();
+        last.vertexCount += vertexCount;
+        last.indexCount += indexCount;
+    } else {
+        _batchedCommands.push_back(
+            {command, entry.firstVertex, vertexCount, indexCount, entry.materialId, entry.material});
+    }
     fillIndices(entry, vertexCount, 0, indexCount);
     if (entry.skipBatching) {
         drawBatchedTriangles();

@@ -136,9 +136,11 @@ public:
     bool isGLViewAssigned() const { return _glViewAssigned; }
 
 private:
-    // A command's share of a batch: a command larger than a batch is drawn in several parts. Its
-    // vertices are `vertexCount` from `sourceVertex` of the frame array; the material id and record are
-    // copied in so that the draw loop reads the commands only where materials change.
+    // A command's share of a batch (a command larger than a batch is drawn in several parts), or a run
+    // of commands of one material whose vertices follow one another, as consecutive sprites' do. The
+    // vertices are `vertexCount` from `sourceVertex` of the frame array; the material id and record (the
+    // run's first command's) are copied in so that the draw loop reads the commands only where
+    // materials change.
     struct QuadBatchEntry {
         QuadCommand* command;
         int64_t sourceVertex;
