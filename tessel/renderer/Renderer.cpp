@@ -260,6 +260,10 @@ void Renderer::setupBuffer() {
     _quadVertices.setBuffer(_quadbuffersVBO[0]);
 }
 
+void Renderer::setBatchesDrawnFromFrameArray(bool enabled) {
+    _drawsFromFrameArray = enabled;
+}
+
 void Renderer::setBatchMappingEnabled(bool enabled) {
     _triangleVertices.setMappingEnabled(enabled);
     _quadVertices.setMappingEnabled(enabled);
@@ -873,20 +877,45 @@ void Renderer::sendBatchVertices(BatchVertexStream& stream, GLuint buffer, const
     stream.upload(count);
 }
 
+template <class Entry>
+const TexturedVertex* Renderer::bindBatchVertices(BatchVertexStream& stream, GLuint vao, GLuint buffer,
+                                                  const std::vector<Entry>& entries, int64_t count) {
+    if (_drawsFromFrameArray && isOneRun(entries)) {
+        // GL reads client arrays while the draw call runs, straight from the frame array: no copy of
+        // the batch at all, where the driver (the software rasteriser) reads them in place.
+        stream.discard();
+        if (_usesVAO) {
+            GLStateCache::bindVAO(0);
+        }
+        const TexturedVertex* first = _frameVertices.data() + entries.front().sourceVertex;
+        pointAtFrameVertices(first);
+        return first;
+    }
+    if (_usesVAO) {
+        GLStateCache::bindVAO(vao);
+        sendBatchVertices(stream, buffer, entries, count);
+        TS_GL_CHECK(glBindBuffer(GL_ARRAY_BUFFER, 0));
+    } else {
+        sendBatchVertices(stream, buffer, entries, count);
+        GLStateCache::enableVertexAttribs(kTexturedVertexAttribs);
+        pointTexturedVertexAttribs();
+    }
+    return nullptr;
+}
+
+void Renderer::pointAtFrameVertices(const TexturedVertex* first) {
+    TS_GL_CHECK(glBindBuffer(GL_ARRAY_BUFFER, 0));
+    GLStateCache::enableVertexAttribs(kTexturedVertexAttribs);
+    pointTexturedVertexAttribs(first);
+}
+
 void Renderer::drawBatchedTriangles() {
     if (_filledVertex <= 0 || _filledIndex <= 0 || _batchedCommands.empty()) {
         _triangleVertices.discard();
         return;
     }
-    if (_usesVAO) {
-        GLStateCache::bindVAO(_buffersVAO);
-        sendBatchVertices(_triangleVertices, _buffersVBO[0], _batchedCommands, _filledVertex);
-        TS_GL_CHECK(glBindBuffer(GL_ARRAY_BUFFER, 0));
-    } else {
-        sendBatchVertices(_triangleVertices, _buffersVBO[0], _batchedCommands, _filledVertex);
-        GLStateCache::enableVertexAttribs(kTexturedVertexAttribs);
-        pointTexturedVertexAttribs();
-    }
+    const TexturedVertex* fromFrame =
+        bindBatchVertices(_triangleVertices, _buffersVAO, _buffersVBO[0], _batchedCommands, _filledVertex);
     if (_trianglesFollowQuadPattern) {
         TS_GL_CHECK(glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _quadbuffersVBO[1]));
     } else {
@@ -898,15 +927,18 @@ void Renderer::drawBatchedTriangles() {
     drawRunsByMaterial(
         *this, _batchedCommands, &_lastMaterialID,
         [](const TrianglesBatchEntry& entry) { return entry.indexCount; },
-        [this](const TrianglesBatchEntry& entry) {
+        [this, fromFrame](const TrianglesBatchEntry& entry) {
             _frameMaterials[entry.material].use(entry.command->getModelView());
-            // Applying a program state's own attributes unbinds any VAO: take the batch's back.
-            if (_usesVAO) {
+            // Applying a program state's own attributes unbinds any VAO: take the batch's back (or, drawn
+            // from the frame array, its arrays).
+            if (_usesVAO && fromFrame != nullptr) {
+                pointAtFrameVertices(fromFrame);
+            } else if (_usesVAO) {
                 GLStateCache::bindVAO(_buffersVAO);
             }
         });
 
-    if (_usesVAO) {
+    if (_usesVAO && fromFrame == nullptr) {
         GLStateCache::bindVAO(0);
     } else {
         TS_GL_CHECK(glBindBuffer(GL_ARRAY_BUFFER, 0));
@@ -923,14 +955,9 @@ void Renderer::drawBatchedQuads() {
         _quadVertices.discard();
         return;
     }
-    if (_usesVAO) {
-        GLStateCache::bindVAO(_quadVAO);
-        sendBatchVertices(_quadVertices, _quadbuffersVBO[0], _batchQuadCommands, _numberQuads * 4);
-        TS_GL_CHECK(glBindBuffer(GL_ARRAY_BUFFER, 0));
-    } else {
-        sendBatchVertices(_quadVertices, _quadbuffersVBO[0], _batchQuadCommands, _numberQuads * 4);
-        GLStateCache::enableVertexAttribs(kTexturedVertexAttribs);
-        pointTexturedVertexAttribs();
+    const TexturedVertex* fromFrame =
+        bindBatchVertices(_quadVertices, _quadVAO, _quadbuffersVBO[0], _batchQuadCommands, _numberQuads * 4);
+    if (!_usesVAO || fromFrame != nullptr) {
         TS_GL_CHECK(glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _quadbuffersVBO[1]));
     }
 
@@ -941,7 +968,7 @@ void Renderer::drawBatchedQuads() {
             _frameMaterials[entry.material].use(entry.command->getModelView());
         });
 
-    if (_usesVAO) {
+    if (_usesVAO && fromFrame == nullptr) {
         GLStateCache::bindVAO(0);
     } else {
         TS_GL_CHECK(glBindBuffer(GL_ARRAY_BUFFER, 0));

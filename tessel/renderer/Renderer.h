@@ -94,6 +94,12 @@ public:
     /// batch. Both draw the same. Takes effect from the next batch. Main thread.
     void setBatchMappingEnabled(bool enabled);
     bool isBatchMappingEnabled() const { return _quadVertices.isMappingEnabled(); }
+    /// Whether a batch whose vertices lie in one run of the frame array (consecutive commands, as a
+    /// scene's sprites are) draws from there through client-side arrays (on by default), with no copy;
+    /// other batches, and all with this off, go through the batch buffers as above. All draw the same.
+    /// Takes effect from the next batch. Main thread.
+    void setBatchesDrawnFromFrameArray(bool enabled);
+    bool areBatchesDrawnFromFrameArray() const { return _drawsFromFrameArray; }
 
     /// Whether a node of `size` (points) under `transform` may show on screen: with the running scene's
     /// default camera visiting, whether its world-space bounds meet the camera's visible rectangle in
@@ -199,6 +205,14 @@ private:
                      int64_t indexCount);
     /// Hands the batch's vertices, copied from the frame array, to GL through the stream (mapped, or
     /// uploaded), writing them again when a mapped store was lost. Leaves `buffer` bound.
+    /// Makes the batch's vertices the ones the next draws read: straight from the frame array where
+    /// they are one run there and that is enabled (returns their first vertex; VAO 0 bound), else through
+    /// the stream into `buffer` (returns null; with VAOs, `vao` bound).
+    template <class Entry>
+    const TexturedVertex* bindBatchVertices(BatchVertexStream& stream, GLuint vao, GLuint buffer,
+                                            const std::vector<Entry>& entries, int64_t count);
+    /// Enables the three arrays and points them at frame vertices, with no array buffer bound.
+    void pointAtFrameVertices(const TexturedVertex* first);
     template <class Entry>
     void sendBatchVertices(BatchVertexStream& stream, GLuint buffer, const std::vector<Entry>& entries,
                            int64_t count);
@@ -242,6 +256,7 @@ private:
     GLuint _quadbuffersVBO[2] = {0, 0};
     int64_t _numberQuads = 0;
 
+    bool _drawsFromFrameArray = true;
     bool _glViewAssigned = false;
     bool _usesVAO = false;
     uint64_t _drawnBatches = 0;

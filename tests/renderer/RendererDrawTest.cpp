@@ -640,7 +640,8 @@ TEST_F(RendererDrawTest, ACommandInitialisedAgainWithOneInputChangedLeavesTheBat
     GLStateCache::deleteTexture(textures[1]);
 }
 
-TEST_F(RendererDrawTest, BatchesWrittenThroughMappedBuffersDrawWhatUploadedBatchesDraw) {
+TEST_F(RendererDrawTest,
+       BatchesDrawnFromTheFrameArrayOrWrittenThroughMappedBuffersDrawWhatUploadedBatchesDraw) {
     // Every way into the two batches: sprite quads and a lone triangle in one triangle batch, a change of
     // material inside it, a custom command between batches, a quad command drawn in two parts, quads
     // moved by their model-view, and triangles again after quads. Two frames per path, the second moved
@@ -648,8 +649,11 @@ TEST_F(RendererDrawTest, BatchesWrittenThroughMappedBuffersDrawWhatUploadedBatch
     const uint16_t quadIndices[6] = {0, 1, 2, 3, 2, 1};
     const uint16_t lowerLeftHalf[3] = {0, 1, 3};
     GLuint blueTexture = makeTexture(kBlue);
-    auto drawFrames = [&](bool mapping) {
+    auto drawFrames = [&](bool fromFrame, bool mapping) {
         ViewRenderer renderer;
+        EXPECT_TRUE(renderer.areBatchesDrawnFromFrameArray()) << "on by default";
+        renderer.setBatchesDrawnFromFrameArray(fromFrame);
+        EXPECT_EQ(renderer.areBatchesDrawnFromFrameArray(), fromFrame);
         renderer.setBatchMappingEnabled(mapping);
         EXPECT_EQ(renderer.isBatchMappingEnabled(), mapping);
         for (int frame = 0; frame < 2; ++frame) {
@@ -692,9 +696,11 @@ TEST_F(RendererDrawTest, BatchesWrittenThroughMappedBuffersDrawWhatUploadedBatch
         glReadPixels(0, 0, 64, 64, GL_RGBA, GL_UNSIGNED_BYTE, image.data());
         return image;
     };
-    const std::vector<uint32_t> mapped = drawFrames(true);
-    const std::vector<uint32_t> uploaded = drawFrames(false);
-    EXPECT_TRUE(mapped == uploaded) << "the two paths drew different pictures";
+    const std::vector<uint32_t> fromFrame = drawFrames(true, true);
+    const std::vector<uint32_t> mapped = drawFrames(false, true);
+    const std::vector<uint32_t> uploaded = drawFrames(false, false);
+    EXPECT_TRUE(mapped == uploaded) << "the mapped and the uploaded path drew different pictures";
+    EXPECT_TRUE(fromFrame == uploaded) << "the frame array and the uploaded path drew different pictures";
 
     // And the picture (the uploaded path's, on the surface now) is the second frame's.
     struct Spot {
@@ -759,9 +765,11 @@ TEST_F(RendererDrawTest, ACommandQueuedTwiceInAFrameDrawsWhereItWasEachTime) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        for (bool mapping : {true, false}) {
-            SCOPED_TRACE(mapping ? "mapped" : "uploaded");
+        for (int path = 0; path < 3; ++path) {
+            const bool mapping = path == 1;
+            SCOPED_TRACE(path == 0 ? "frame array" : mapping ? "mapped" : "uploaded");
             ViewRenderer renderer;
+            renderer.setBatchesDrawnFromFrameArray(path == 0);
             renderer.setBatchMappingEnabled(mapping);
             glClear(GL_COLOR_BUFFER_BIT);
             TexturedQuad quad = makeQuad(0, 0, 12, 12, row.retextured ? ColorRGBA::WHITE : ColorRGBA::RED);
