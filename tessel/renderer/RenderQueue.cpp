@@ -23,24 +23,6 @@ void RenderQueue::push_back(RenderCommand* command) {
     push_back(entry);
 }
 
-void RenderQueue::push_back(const Entry& entry) {
-    const RenderCommand* command = entry.command;
-    const float z = command->getGlobalOrder();
-    Group group;
-    if (z < 0.0f) {
-        group = Group::NegativeOrder;
-    } else if (z > 0.0f) {
-        group = Group::PositiveOrder;
-    } else if (!command->is3D()) {
-        group = Group::ZeroOrder;
-    } else if (command->isTransparent()) {
-        group = Group::Transparent3D;
-    } else {
-        group = Group::Opaque3D;
-    }
-    _commands[int(group)].push_back(entry);
-}
-
 void RenderQueue::sort() {
     auto byOrder = [](const Entry& a, const Entry& b) { return compareRenderCommand(a.command, b.command); };
     auto byDepth = [](const Entry& a, const Entry& b) {

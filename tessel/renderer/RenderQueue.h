@@ -91,4 +91,23 @@ bool compareRenderCommand(const RenderCommand* a, const RenderCommand* b);
 /// Sort predicate of the transparent 3D list: a before b when it lies farther from the camera.
 bool compareRenderCommand3D(const RenderCommand* a, const RenderCommand* b);
 
+// Inline: the renderer pushes every queued sprite through here.
+inline void RenderQueue::push_back(const Entry& entry) {
+    const RenderCommand* command = entry.command;
+    const float z = command->getGlobalOrder();
+    Group group;
+    if (z < 0.0f) {
+        group = Group::NegativeOrder;
+    } else if (z > 0.0f) {
+        group = Group::PositiveOrder;
+    } else if (!command->is3D()) {
+        group = Group::ZeroOrder;
+    } else if (command->isTransparent()) {
+        group = Group::Transparent3D;
+    } else {
+        group = Group::Opaque3D;
+    }
+    _commands[int(group)].push_back(entry);
+}
+
 } // namespace tessel

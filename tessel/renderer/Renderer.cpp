@@ -181,6 +181,19 @@ template <class Entry, class Fn> void forEachRun(const std::vector<Entry>& entri
     }
 }
 
+// Whether a queued command can join the batch's last entry: the same material id (not 0, which draws
+// each command with its own material) and its vertices right after the entry's in the frame array. The
+// draw then sees one entry where it saw several, with the same runs of vertices and of material.
+template <class Entry>
+bool continuesLastRun(const std::vector<Entry>& batch, const RenderQueue::Entry& queued) {
+    if (batch.empty()) {
+        return false;
+    }
+    const Entry& last = batch.back();
+    return queued.materialId != 0 && last.materialId == queued.materialId &&
+           last.sourceVertex + last.vertexCount == queued.firstVertex;
+}
+
 template <class Entry> bool isOneRun(const std::vector<Entry>& entries) {
     int runs = 0;
     forEachRun(entries, [&](int64_t, int64_t) { ++runs; });
@@ -194,6 +207,7 @@ Renderer::Renderer()
     _groupStack.reserve(16);
     _groupStack.push_back(0);
     _renderQueues.emplace_back();
+    updateCurrentQueue();
     _batchedCommands.reserve(kBatchListReserve);
     _batchQuadCommands.reserve(kBatchListReserve);
     _groupCommandManager = new GroupCommandManager(this);
@@ -244,6 +258,10 @@ void Renderer::setupBuffer() {
     }
     _triangleVertices.setBuffer(_buffersVBO[0]);
     _quadVertices.setBuffer(_quadbuffersVBO[0]);
+}
+
+void Renderer::setBatchesDrawnFromFrameArray(bool enabled) {
+    _drawsFromFrameArray = enabled;
 }
 
 void Renderer::setBatchMappingEnabled(bool enabled) {
@@ -300,7 +318,30 @@ void Renderer::setupVBO() {
 // ---- Queues ----
 
 void Renderer::addCommand(RenderCommand* command) {
-    addCommand(command, _groupStack.back());
+    if (_currentQueue == nullptr) {
+        // Logs the bad id.
+        addCommand(command, _groupStack.back());
+        return;
+    }
+    TS_ASSERT_MAIN_THREAD();
+    TS_ASSERT(command != nullptr, "Renderer::addCommand(nullptr)");
+    queueOn(_currentQueue, command);
+}
+
+inline void Renderer::queueOn(RenderQueue* queue, RenderCommand* command) {
+    RenderQueue::Entry entry;
+    entry.command = command;
+    entry.type = command->getType();
+    if (entry.type == RenderCommand::Type::Quad || entry.type == RenderCommand::Type::Triangles) {
+        queueVertices(&entry);
+    }
+    queue->push_back(entry);
+}
+
+void Renderer::updateCurrentQueue() {
+    const int id = _groupStack.back();
+    // Deque elements stay where they are as queues are added, so the pointer holds until the stack moves.
+    _currentQueue = id >= 0 && size_t(id) < _renderQueues.size() ? &_renderQueues[size_t(id)] : nullptr;
 }
 
 void Renderer::addCommand(RenderCommand* command, int renderQueueId) {
@@ -309,16 +350,30 @@ void Renderer::addCommand(RenderCommand* command, int renderQueueId) {
     // A bad id would index past the queues: refuse it in every build.
     TS_FAIL_IF(renderQueueId < 0 || size_t(renderQueueId) >= _renderQueues.size(), ,
                "renderer: command for render queue %d, there are %zu", renderQueueId, _renderQueues.size());
-    RenderQueue::Entry entry;
-    entry.command = command;
-    entry.type = command->getType();
-    if (entry.type == RenderCommand::Type::Quad || entry.type == RenderCommand::Type::Triangles) {
-        queueVertices(&entry);
-    }
-    _renderQueues[size_t(renderQueueId)].push_back(entry);
+    queueOn(&_renderQueues[size_t(renderQueueId)], command);
 }
 
-// Inline: asked for every queued sprite, and the usual answer (the same as the last) is a few compares.
+// Inline, as the next two: asked for every queued sprite.
+inline bool Renderer::hasTriangles(const TrianglesCommand* command) {
+    return command->getVertexCount() > 0 && command->getIndexCount() > 0 &&
+           command->getVertices() != nullptr && command->getIndices() != nullptr;
+}
+
+inline TexturedVertex* Renderer::growFrameVertices(int64_t count) {
+    const auto needed = size_t(_frameVertexCount + count);
+    if (needed > _frameVertices.size()) [[unlikely]] {
+        growFrameVerticesTo(needed);
+    }
+    TexturedVertex* at = _frameVertices.data() + _frameVertexCount;
+    _frameVertexCount += count;
+    return at;
+}
+
+void Renderer::growFrameVerticesTo(size_t needed) {
+    _frameVertices.resize(std::max(needed, _frameVertices.size() * 2));
+}
+
+// The usual answer (the same as the last) is a few compares.
 inline uint32_t Renderer::queueMaterial(const BatchMaterial& material) {
     if (_frameMaterials.empty() || !material.sameAs(_frameMaterials.back())) [[unlikely]] {
         // Held until drawn: the node may move on to another program state before the frame is drawn.
@@ -359,11 +414,6 @@ void Renderer::queueVertices(RenderQueue::Entry* entry) {
     copyTransformed(source, written, *modelView, growFrameVertices(written));
 }
 
-bool Renderer::hasTriangles(const TrianglesCommand* command) {
-    return command->getVertexCount() > 0 && command->getIndexCount() > 0 &&
-           command->getVertices() != nullptr && command->getIndices() != nullptr;
-}
-
 void Renderer::describeTriangles(RenderQueue::Entry* entry, const TrianglesCommand* command) {
     entry->vertexCount = command->getVertexCount();
     entry->indexCount = command->getIndexCount();
@@ -382,11 +432,11 @@ bool Renderer::addCommandIfVisible(TrianglesCommand* command, const Rect& visibl
                                    CullBounds* outBounds) {
     TS_ASSERT_MAIN_THREAD();
     TS_ASSERT(command != nullptr && outBounds != nullptr, "Renderer::addCommandIfVisible(nullptr)");
-    const int renderQueueId = _groupStack.back();
-    if (!hasTriangles(command) || renderQueueId < 0 || size_t(renderQueueId) >= _renderQueues.size()) {
+    RenderQueue* queue = _currentQueue;
+    if (!hasTriangles(command) || queue == nullptr) {
         // addCommand queues what it can and logs a bad queue id.
         *outBounds = CullBounds();
-        addCommand(command, renderQueueId);
+        addCommand(command, _groupStack.back());
         return true;
     }
     const int64_t firstVertex = _frameVertexCount;
@@ -406,7 +456,7 @@ bool Renderer::addCommandIfVisible(TrianglesCommand* command, const Rect& visibl
     entry.type = RenderCommand::Type::Triangles;
     describeTriangles(&entry, command);
     entry.firstVertex = firstVertex;
-    _renderQueues[size_t(renderQueueId)].push_back(entry);
+    queue->push_back(entry);
     return true;
 }
 
@@ -417,18 +467,9 @@ void Renderer::releaseMaterials() {
     _frameMaterials.clear();
 }
 
-TexturedVertex* Renderer::growFrameVertices(int64_t count) {
-    const auto needed = size_t(_frameVertexCount + count);
-    if (needed > _frameVertices.size()) {
-        _frameVertices.resize(std::max(needed, _frameVertices.size() * 2));
-    }
-    TexturedVertex* at = _frameVertices.data() + _frameVertexCount;
-    _frameVertexCount += count;
-    return at;
-}
-
 void Renderer::pushGroup(int renderQueueId) {
     _groupStack.push_back(renderQueueId);
+    updateCurrentQueue();
 }
 
 void Renderer::popGroup() {
@@ -436,10 +477,13 @@ void Renderer::popGroup() {
     if (_groupStack.size() > 1) {
         _groupStack.pop_back();
     }
+    updateCurrentQueue();
 }
 
 int Renderer::createRenderQueue() {
     _renderQueues.emplace_back();
+    // A group pushed before its queue was made has one now.
+    updateCurrentQueue();
     return int(_renderQueues.size()) - 1;
 }
 
@@ -653,7 +697,9 @@ void Renderer::processRenderCommand(RenderCommand* command) {
 }
 
 void Renderer::processQuadEntry(const RenderQueue::Entry& entry) {
-    flush3D();
+    if (_lastBatchedMeshCommand != nullptr) {
+        flush3D();
+    }
     if (_filledIndex > 0) {
         drawBatchedTriangles();
         _lastMaterialID = 0;
@@ -678,8 +724,12 @@ void Renderer::processQuadEntry(const RenderQueue::Entry& entry) {
     if (entry.skipBatching || _numberQuads + quadCount > kQuadCapacity) {
         drawBatchedQuads();
     }
-    _batchQuadCommands.push_back(
-        {command, entry.firstVertex, quadCount * 4, entry.materialId, entry.material});
+    if (!entry.skipBatching && continuesLastRun(_batchQuadCommands, entry)) {
+        _batchQuadCommands.back().vertexCount += quadCount * 4;
+    } else {
+        _batchQuadCommands.push_back(
+            {command, entry.firstVertex, quadCount * 4, entry.materialId, entry.material});
+    }
     _numberQuads += quadCount;
     if (entry.skipBatching) {
         drawBatchedQuads();
@@ -687,7 +737,9 @@ void Renderer::processQuadEntry(const RenderQueue::Entry& entry) {
 }
 
 void Renderer::processTrianglesEntry(const RenderQueue::Entry& entry) {
-    flush3D();
+    if (_lastBatchedMeshCommand != nullptr) {
+        flush3D();
+    }
     if (_numberQuads > 0) {
         drawBatchedQuads();
         _lastMaterialID = 0;
@@ -716,8 +768,14 @@ void Renderer::processTrianglesEntry(const RenderQueue::Entry& entry) {
         _filledIndex + indexCount > kIndexCapacity) {
         drawBatchedTriangles();
     }
-    _batchedCommands.push_back(
-        {command, entry.firstVertex, vertexCount, indexCount, entry.materialId, entry.material});
+    if (!entry.skipBatching && continuesLastRun(_batchedCommands, entry)) {
+        TrianglesBatchEntry& last = _batchedCommands.back();
+        last.vertexCount += vertexCount;
+        last.indexCount += indexCount;
+    } else {
+        _batchedCommands.push_back(
+            {command, entry.firstVertex, vertexCount, indexCount, entry.materialId, entry.material});
+    }
     fillIndices(entry, vertexCount, 0, indexCount);
     if (entry.skipBatching) {
         drawBatchedTriangles();
@@ -819,20 +877,45 @@ void Renderer::sendBatchVertices(BatchVertexStream& stream, GLuint buffer, const
     stream.upload(count);
 }
 
+template <class Entry>
+const TexturedVertex* Renderer::bindBatchVertices(BatchVertexStream& stream, GLuint vao, GLuint buffer,
+                                                  const std::vector<Entry>& entries, int64_t count) {
+    if (_drawsFromFrameArray && isOneRun(entries)) {
+        // GL reads client arrays while the draw call runs, straight from the frame array: no copy of
+        // the batch at all, where the driver (the software rasteriser) reads them in place.
+        stream.discard();
+        if (_usesVAO) {
+            GLStateCache::bindVAO(0);
+        }
+        const TexturedVertex* first = _frameVertices.data() + entries.front().sourceVertex;
+        pointAtFrameVertices(first);
+        return first;
+    }
+    if (_usesVAO) {
+        GLStateCache::bindVAO(vao);
+        sendBatchVertices(stream, buffer, entries, count);
+        TS_GL_CHECK(glBindBuffer(GL_ARRAY_BUFFER, 0));
+    } else {
+        sendBatchVertices(stream, buffer, entries, count);
+        GLStateCache::enableVertexAttribs(kTexturedVertexAttribs);
+        pointTexturedVertexAttribs();
+    }
+    return nullptr;
+}
+
+void Renderer::pointAtFrameVertices(const TexturedVertex* first) {
+    TS_GL_CHECK(glBindBuffer(GL_ARRAY_BUFFER, 0));
+    GLStateCache::enableVertexAttribs(kTexturedVertexAttribs);
+    pointTexturedVertexAttribs(first);
+}
+
 void Renderer::drawBatchedTriangles() {
     if (_filledVertex <= 0 || _filledIndex <= 0 || _batchedCommands.empty()) {
         _triangleVertices.discard();
         return;
     }
-    if (_usesVAO) {
-        GLStateCache::bindVAO(_buffersVAO);
-        sendBatchVertices(_triangleVertices, _buffersVBO[0], _batchedCommands, _filledVertex);
-        TS_GL_CHECK(glBindBuffer(GL_ARRAY_BUFFER, 0));
-    } else {
-        sendBatchVertices(_triangleVertices, _buffersVBO[0], _batchedCommands, _filledVertex);
-        GLStateCache::enableVertexAttribs(kTexturedVertexAttribs);
-        pointTexturedVertexAttribs();
-    }
+    const TexturedVertex* fromFrame =
+        bindBatchVertices(_triangleVertices, _buffersVAO, _buffersVBO[0], _batchedCommands, _filledVertex);
     if (_trianglesFollowQuadPattern) {
         TS_GL_CHECK(glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _quadbuffersVBO[1]));
     } else {
@@ -844,15 +927,18 @@ void Renderer::drawBatchedTriangles() {
     drawRunsByMaterial(
         *this, _batchedCommands, &_lastMaterialID,
         [](const TrianglesBatchEntry& entry) { return entry.indexCount; },
-        [this](const TrianglesBatchEntry& entry) {
+        [this, fromFrame](const TrianglesBatchEntry& entry) {
             _frameMaterials[entry.material].use(entry.command->getModelView());
-            // Applying a program state's own attributes unbinds any VAO: take the batch's back.
-            if (_usesVAO) {
+            // Applying a program state's own attributes unbinds any VAO: take the batch's back (or, drawn
+            // from the frame array, its arrays).
+            if (_usesVAO && fromFrame != nullptr) {
+                pointAtFrameVertices(fromFrame);
+            } else if (_usesVAO) {
                 GLStateCache::bindVAO(_buffersVAO);
             }
         });
 
-    if (_usesVAO) {
+    if (_usesVAO && fromFrame == nullptr) {
         GLStateCache::bindVAO(0);
     } else {
         TS_GL_CHECK(glBindBuffer(GL_ARRAY_BUFFER, 0));
@@ -869,14 +955,9 @@ void Renderer::drawBatchedQuads() {
         _quadVertices.discard();
         return;
     }
-    if (_usesVAO) {
-        GLStateCache::bindVAO(_quadVAO);
-        sendBatchVertices(_quadVertices, _quadbuffersVBO[0], _batchQuadCommands, _numberQuads * 4);
-        TS_GL_CHECK(glBindBuffer(GL_ARRAY_BUFFER, 0));
-    } else {
-        sendBatchVertices(_quadVertices, _quadbuffersVBO[0], _batchQuadCommands, _numberQuads * 4);
-        GLStateCache::enableVertexAttribs(kTexturedVertexAttribs);
-        pointTexturedVertexAttribs();
+    const TexturedVertex* fromFrame =
+        bindBatchVertices(_quadVertices, _quadVAO, _quadbuffersVBO[0], _batchQuadCommands, _numberQuads * 4);
+    if (!_usesVAO || fromFrame != nullptr) {
         TS_GL_CHECK(glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _quadbuffersVBO[1]));
     }
 
@@ -887,7 +968,7 @@ void Renderer::drawBatchedQuads() {
             _frameMaterials[entry.material].use(entry.command->getModelView());
         });
 
-    if (_usesVAO) {
+    if (_usesVAO && fromFrame == nullptr) {
         GLStateCache::bindVAO(0);
     } else {
         TS_GL_CHECK(glBindBuffer(GL_ARRAY_BUFFER, 0));

@@ -94,6 +94,12 @@ public:
     /// batch. Both draw the same. Takes effect from the next batch. Main thread.
     void setBatchMappingEnabled(bool enabled);
     bool isBatchMappingEnabled() const { return _quadVertices.isMappingEnabled(); }
+    /// Whether a batch whose vertices lie in one run of the frame array (consecutive commands, as a
+    /// scene's sprites are) draws from there through client-side arrays (on by default), with no copy;
+    /// other batches, and all with this off, go through the batch buffers as above. All draw the same.
+    /// Takes effect from the next batch. Main thread.
+    void setBatchesDrawnFromFrameArray(bool enabled);
+    bool areBatchesDrawnFromFrameArray() const { return _drawsFromFrameArray; }
 
     /// Whether a node of `size` (points) under `transform` may show on screen: with the running scene's
     /// default camera visiting, whether its world-space bounds meet the camera's visible rectangle in
@@ -136,9 +142,11 @@ public:
     bool isGLViewAssigned() const { return _glViewAssigned; }
 
 private:
-    // A command's share of a batch: a command larger than a batch is drawn in several parts. Its
-    // vertices are `vertexCount` from `sourceVertex` of the frame array; the material id and record are
-    // copied in so that the draw loop reads the commands only where materials change.
+    // A command's share of a batch (a command larger than a batch is drawn in several parts), or a run
+    // of commands of one material whose vertices follow one another, as consecutive sprites' do. The
+    // vertices are `vertexCount` from `sourceVertex` of the frame array; the material id and record (the
+    // run's first command's) are copied in so that the draw loop reads the commands only where
+    // materials change.
     struct QuadBatchEntry {
         QuadCommand* command;
         int64_t sourceVertex;
@@ -175,6 +183,11 @@ private:
     void releaseMaterials();
     /// Room for `count` more vertices at the end of the frame array; returns where they start.
     TexturedVertex* growFrameVertices(int64_t count);
+    void growFrameVerticesTo(size_t needed);
+    /// Moves a quad or triangles command's vertices into the frame (queueVertices) and queues it.
+    void queueOn(RenderQueue* queue, RenderCommand* command);
+    /// Points _currentQueue at the queue on top of the group stack, or null for an id with no queue.
+    void updateCurrentQueue();
 
     void visitRenderQueue(int renderQueueId);
     void processRenderCommand(RenderCommand* command);
@@ -192,6 +205,14 @@ private:
                      int64_t indexCount);
     /// Hands the batch's vertices, copied from the frame array, to GL through the stream (mapped, or
     /// uploaded), writing them again when a mapped store was lost. Leaves `buffer` bound.
+    /// Makes the batch's vertices the ones the next draws read: straight from the frame array where
+    /// they are one run there and that is enabled (returns their first vertex; VAO 0 bound), else through
+    /// the stream into `buffer` (returns null; with VAOs, `vao` bound).
+    template <class Entry>
+    const TexturedVertex* bindBatchVertices(BatchVertexStream& stream, GLuint vao, GLuint buffer,
+                                            const std::vector<Entry>& entries, int64_t count);
+    /// Enables the three arrays and points them at frame vertices, with no array buffer bound.
+    void pointAtFrameVertices(const TexturedVertex* first);
     template <class Entry>
     void sendBatchVertices(BatchVertexStream& stream, GLuint buffer, const std::vector<Entry>& entries,
                            int64_t count);
@@ -202,6 +223,8 @@ private:
     std::vector<int> _groupStack;
     // A deque: a group command visited from inside a queue must not move the queues being walked.
     std::deque<RenderQueue> _renderQueues;
+    // The queue on top of the group stack; null while that id names no queue.
+    RenderQueue* _currentQueue = nullptr;
 
     // The frame's moved vertices of every queued quad and triangles command, in the order queued; its
     // storage stays for the next frame.
@@ -233,6 +256,7 @@ private:
     GLuint _quadbuffersVBO[2] = {0, 0};
     int64_t _numberQuads = 0;
 
+    bool _drawsFromFrameArray = true;
     bool _glViewAssigned = false;
     bool _usesVAO = false;
     uint64_t _drawnBatches = 0;

@@ -1,5 +1,5 @@
 // How TexturedVertex arrays are handed to GL: the three attribute arrays and their pointers into the
-// bound array buffer. The renderer's batches and the texture atlas draw from such buffers.
+// bound array buffer or client memory. The renderer's batches and the texture atlas draw from them.
 #pragma once
 
 #include <cstddef>
@@ -8,6 +8,8 @@
 #include "renderer/GLProgram.h"
 
 namespace tessel {
+
+struct TexturedVertex;
 
 /// The attribute arrays of TexturedVertex, as a mask for GLStateCache::enableVertexAttribs: position,
 /// colour, texture coordinate.
@@ -19,5 +21,8 @@ constexpr uint32_t kTexturedVertexAttribs = (1u << GLProgram::VERTEX_ATTRIB_POSI
 /// `firstVertex` on (so that 16-bit indices can address a run of vertices deeper in the buffer). Main
 /// thread.
 void pointTexturedVertexAttribs(size_t firstVertex = 0);
+/// Points the three attributes at client memory laid out as TexturedVertex, from `vertices` on; no
+/// array buffer may be bound. GL reads them during each draw call. Main thread.
+void pointTexturedVertexAttribs(const TexturedVertex* vertices);
 
 } // namespace tessel

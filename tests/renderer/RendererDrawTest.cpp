@@ -555,7 +555,93 @@ TEST_F(RendererDrawTest, DepthTestFor2DIsAppliedToTheTwoDimensionalLists) {
     glEnable(GL_DEPTH_TEST);
 }
 
-TEST_F(RendererDrawTest, BatchesWrittenThroughMappedBuffersDrawWhatUploadedBatchesDraw) {
+TEST_F(RendererDrawTest, ACommandInitialisedAgainWithOneInputChangedLeavesTheBatchOfItsNeighbour) {
+    // Each frame inits both commands again, as nodes do: the second with one input changed in frame 2
+    // and back in frame 3. Its material id must follow each change (as a fresh command's would), and the
+    // batching with it, for a quad command and a triangles command alike.
+    GLuint textures[2] = {makeTexture(kRed), makeTexture(kGreen)};
+    GLProgramState* uniformState =
+        GLProgramState::getOrCreateWithGLProgramName(GLProgram::kShaderNamePositionTextureUColor);
+    ASSERT_NE(uniformState, nullptr);
+    uniformState->setUniformVec4("u_color", Vec4(1, 1, 1, 1));
+    struct Inputs {
+        float globalOrder = 0;
+        GLuint texture = 0;
+        GLProgramState* state = nullptr;
+        BlendFunc blend = BlendFunc::DISABLE;
+    };
+    const Inputs base{0, textures[0], texturedState(), {GL_ONE, GL_ZERO}};
+    struct Row {
+        const char* name;
+        std::function<void(Inputs*)> change;
+        uint64_t changedDraws;
+        uint32_t changedColour;
+    };
+    const Row rows[] = {
+        {"nothing changed", [](Inputs*) {}, 1, kRed},
+        {"the texture", [&](Inputs* in) { in->texture = textures[1]; }, 2, kGreen},
+        {"the blend source", [](Inputs* in) { in->blend.src = GL_SRC_ALPHA; }, 2, kRed},
+        {"the blend destination", [](Inputs* in) { in->blend.dst = GL_ONE_MINUS_SRC_ALPHA; }, 2, kRed},
+        {"the program state", [](Inputs* in) { in->state = colouredState(); }, 2, kWhite},
+        {"a state with a user uniform", [&](Inputs* in) { in->state = uniformState; }, 2, kRed},
+        {"the global order", [](Inputs* in) { in->globalOrder = 1; }, 2, kRed},
+    };
+    const uint16_t quadIndices[6] = {0, 1, 2, 3, 2, 1};
+    const TexturedQuad quads[2] = {makeQuad(0, 0, 8, 8, ColorRGBA::WHITE),
+                                   makeQuad(16, 0, 8, 8, ColorRGBA::WHITE)};
+    for (const bool triangles : {false, true}) {
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::string(triangles ? "triangles: " : "quads: ") + row.name);
+            ViewRenderer renderer;
+            QuadCommand quadCommands[2];
+            TrianglesCommand triangleCommands[2];
+            auto init = [&](int i, const Inputs& in) -> RenderCommand* {
+                if (triangles) {
+                    triangleCommands[i].init(in.globalOrder, in.texture, in.state, in.blend,
+                                             {&quads[i].tl, quadIndices, 4, 6}, Mat4(), 0);
+                    return &triangleCommands[i];
+                }
+                quadCommands[i].init(in.globalOrder, in.texture, in.state, in.blend, &quads[i], 1, Mat4(), 0);
+                return &quadCommands[i];
+            };
+            auto materialIdOf = [&](int i) {
+                return triangles ? triangleCommands[i].getMaterialID() : quadCommands[i].getMaterialID();
+            };
+            Inputs changed = base;
+            row.change(&changed);
+            const Inputs frames[3] = {base, changed, base};
+            const uint64_t draws[3] = {1, row.changedDraws, 1};
+            for (int frame = 0; frame < 3; ++frame) {
+                SCOPED_TRACE(frame + 1);
+                glClear(GL_COLOR_BUFFER_BIT);
+                renderer.clearDrawStats();
+                renderer.addCommand(init(0, base));
+                renderer.addCommand(init(1, frames[frame]));
+                // What a command made for these inputs alone works out.
+                QuadCommand freshQuad;
+                TrianglesCommand freshTriangles;
+                const Inputs& in = frames[frame];
+                freshQuad.init(in.globalOrder, in.texture, in.state, in.blend, &quads[1], 1, Mat4(), 0);
+                freshTriangles.init(in.globalOrder, in.texture, in.state, in.blend,
+                                    {&quads[1].tl, quadIndices, 4, 6}, Mat4(), 0);
+                EXPECT_EQ(materialIdOf(1),
+                          triangles ? freshTriangles.getMaterialID() : freshQuad.getMaterialID());
+                if (!triangles) {
+                    EXPECT_EQ(quadCommands[1].isSkipBatching(), freshQuad.isSkipBatching());
+                }
+                renderer.render();
+                EXPECT_EQ(renderer.getDrawnBatches(), draws[frame]);
+                EXPECT_EQ(pixelAt(4, 4), kRed);
+                EXPECT_EQ(pixelAt(20, 4), frame == 1 ? row.changedColour : kRed);
+            }
+        }
+    }
+    GLStateCache::deleteTexture(textures[0]);
+    GLStateCache::deleteTexture(textures[1]);
+}
+
+TEST_F(RendererDrawTest,
+       BatchesDrawnFromTheFrameArrayOrWrittenThroughMappedBuffersDrawWhatUploadedBatchesDraw) {
     // Every way into the two batches: sprite quads and a lone triangle in one triangle batch, a change of
     // material inside it, a custom command between batches, a quad command drawn in two parts, quads
     // moved by their model-view, and triangles again after quads. Two frames per path, the second moved
@@ -563,8 +649,11 @@ TEST_F(RendererDrawTest, BatchesWrittenThroughMappedBuffersDrawWhatUploadedBatch
     const uint16_t quadIndices[6] = {0, 1, 2, 3, 2, 1};
     const uint16_t lowerLeftHalf[3] = {0, 1, 3};
     GLuint blueTexture = makeTexture(kBlue);
-    auto drawFrames = [&](bool mapping) {
+    auto drawFrames = [&](bool fromFrame, bool mapping) {
         ViewRenderer renderer;
+        EXPECT_TRUE(renderer.areBatchesDrawnFromFrameArray()) << "on by default";
+        renderer.setBatchesDrawnFromFrameArray(fromFrame);
+        EXPECT_EQ(renderer.areBatchesDrawnFromFrameArray(), fromFrame);
         renderer.setBatchMappingEnabled(mapping);
         EXPECT_EQ(renderer.isBatchMappingEnabled(), mapping);
         for (int frame = 0; frame < 2; ++frame) {
@@ -607,9 +696,11 @@ TEST_F(RendererDrawTest, BatchesWrittenThroughMappedBuffersDrawWhatUploadedBatch
         glReadPixels(0, 0, 64, 64, GL_RGBA, GL_UNSIGNED_BYTE, image.data());
         return image;
     };
-    const std::vector<uint32_t> mapped = drawFrames(true);
-    const std::vector<uint32_t> uploaded = drawFrames(false);
-    EXPECT_TRUE(mapped == uploaded) << "the two paths drew different pictures";
+    const std::vector<uint32_t> fromFrame = drawFrames(true, true);
+    const std::vector<uint32_t> mapped = drawFrames(false, true);
+    const std::vector<uint32_t> uploaded = drawFrames(false, false);
+    EXPECT_TRUE(mapped == uploaded) << "the mapped and the uploaded path drew different pictures";
+    EXPECT_TRUE(fromFrame == uploaded) << "the frame array and the uploaded path drew different pictures";
 
     // And the picture (the uploaded path's, on the surface now) is the second frame's.
     struct Spot {
@@ -674,9 +765,11 @@ TEST_F(RendererDrawTest, ACommandQueuedTwiceInAFrameDrawsWhereItWasEachTime) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        for (bool mapping : {true, false}) {
-            SCOPED_TRACE(mapping ? "mapped" : "uploaded");
+        for (int path = 0; path < 3; ++path) {
+            const bool mapping = path == 1;
+            SCOPED_TRACE(path == 0 ? "frame array" : mapping ? "mapped" : "uploaded");
             ViewRenderer renderer;
+            renderer.setBatchesDrawnFromFrameArray(path == 0);
             renderer.setBatchMappingEnabled(mapping);
             glClear(GL_COLOR_BUFFER_BIT);
             TexturedQuad quad = makeQuad(0, 0, 12, 12, row.retextured ? ColorRGBA::WHITE : ColorRGBA::RED);
