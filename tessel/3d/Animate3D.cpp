@@ -298,15 +298,12 @@ void Animate3D::update(float time) {
 }
 
 void Animate3D::sampleBones(float clipTime) {
-    // The bones have left the cache since the last frame: asking a few bindings ahead for the sample
-    // store (the first thing setAnimationValue reads) overlaps the misses.
-    constexpr size_t kPrefetchAhead = 4;
-    const size_t bindingCount = _boneBindings.size();
-    for (size_t i = 0; i < bindingCount; ++i) {
-        if (i + kPrefetchAhead < bindingCount) {
-            _boneBindings[i + kPrefetchAhead].bone->prefetchBlendSamples();
-        }
-        BoneBinding& binding = _boneBindings[i];
+    // The bones have left the cache since the last frame: asking for every sample store first (what
+    // setAnimationValue reads and writes) lets the misses run side by side instead of one a bone.
+    for (const BoneBinding& binding : _boneBindings) {
+        binding.bone->prefetchBlendSamples();
+    }
+    for (BoneBinding& binding : _boneBindings) {
         const Animation3D::BoneCurves* curves = binding.curves;
         int* positions = binding.positions;
         if (binding.sharesKeyTimes) {

@@ -73,8 +73,13 @@ public:
     /// The samples recorded since the last local update, in recording order; valid until the next
     /// sample is recorded or the samples are consumed.
     std::span<const BlendSample> getBlendSamples() const { return _blendSamples; }
-    /// Asks the cache for the sample store ahead of setAnimationValue, for callers walking many bones.
-    void prefetchBlendSamples() const { __builtin_prefetch(&_blendSamples); }
+    /// Asks the cache for the sample store ahead of setAnimationValue (its count and first inline
+    /// sample, which may straddle two lines), for callers walking many bones.
+    void prefetchBlendSamples() const {
+        const char* store = reinterpret_cast<const char*>(&_blendSamples);
+        __builtin_prefetch(store, 1);
+        __builtin_prefetch(store + kSampleStoreHead - 1, 1);
+    }
     /// Asks the cache for what refreshWorldMat reads and writes (the child list, both matrices) ahead of
     /// the walk, for a skeleton about to refresh all its bones.
     void prefetchMatrices() const {
@@ -86,6 +91,9 @@ public:
 
 protected:
     Bone3D() = default;
+
+    // What setAnimationValue touches of the store: the count ahead of the first inline sample.
+    static constexpr size_t kSampleStoreHead = sizeof(size_t) + sizeof(BlendSample);
 
     std::string _name;
     // What every frame reads first sits together, ahead of the matrices: the tree links, the flag and
