@@ -19,26 +19,12 @@
 #include "3d/Skeleton3D.h"
 #include "3d/Sprite3D.h"
 #include "3d/Sprite3DCache.h"
+#include "RecordClip.h"
 #include "Sprite3DTestSupport.h"
 
 namespace tessel::test {
 
 namespace fx = fixtures;
-
-namespace {
-
-// Clips straight from records, for key times the model generator does not write.
-class RecordClip : public Animation3D {
-public:
-    static Animation3D* make(const AnimationClipData& record) {
-        auto* clip = new RecordClip();
-        clip->init(record);
-        clip->autorelease();
-        return clip;
-    }
-};
-
-} // namespace
 
 class Animate3DSpriteTest : public Sprite3DDrawTest {
 protected:
