@@ -95,17 +95,19 @@ protected:
     // What setAnimationValue touches of the store: the count ahead of the first inline sample.
     static constexpr size_t kSampleStoreHead = sizeof(size_t) + sizeof(BlendSample);
 
-    std::string _name;
-    // What every frame reads first sits together, ahead of the matrices: the tree links, the flag and
-    // the samples, so a bone that has left the cache costs one miss for them rather than three. A frame
-    // records one sample a playing action, two during a cross-fade: those stay inside the bone.
+    // What a frame reads and writes lies together from the start: the tree links, the flag and the
+    // sample store (the action's pass warms these lines for the skeleton's walk), then both matrices.
+    // One sample a playing action stays inside the bone; the second of a cross-fade moves the two to
+    // the store's heap block for the fade. The name and the rest pose, read only when the skeleton is
+    // built or reset, come last.
     Bone3D* _parent = nullptr;
     RefVector<Bone3D*> _childBones;
     bool _worldDirty = true;
-    SmallVector<BlendSample, 2> _blendSamples;
-    Mat4 _restPose;
+    SmallVector<BlendSample, 1> _blendSamples;
     Mat4 _worldMatrix;
     Mat4 _localMatrix;
+    Mat4 _restPose;
+    std::string _name;
 };
 
 } // namespace tessel
