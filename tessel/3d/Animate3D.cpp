@@ -59,6 +59,30 @@ Node* findNodeNamed(Node* node, const std::string& name) {
     return nullptr;
 }
 
+// Whether the bone's curves (those it has) all key at the first one's times.
+bool sharesKeyTimes(const Animation3D::BoneCurves& curves) {
+    const auto* translation = curves.translationCurve;
+    const auto* rotation = curves.rotationCurve;
+    const auto* scale = curves.scaleCurve;
+    const std::vector<float>* first = translation ? &translation->getKeyTimes()
+                                      : rotation  ? &rotation->getKeyTimes()
+                                      : scale     ? &scale->getKeyTimes()
+                                                  : nullptr;
+    return first && (!translation || translation->getKeyTimes() == *first) &&
+           (!rotation || rotation->getKeyTimes() == *first) && (!scale || scale->getKeyTimes() == *first);
+}
+
+// The position of the time on the bone's first curve; -1 for a bone without curves.
+int locateOnFirst(const Animation3D::BoneCurves& curves, float time, int hint) {
+    if (curves.translationCurve) {
+        return curves.translationCurve->locate(time, hint);
+    }
+    if (curves.rotationCurve) {
+        return curves.rotationCurve->locate(time, hint);
+    }
+    return curves.scaleCurve ? curves.scaleCurve->locate(time, hint) : -1;
+}
+
 // The curves write their floats straight into these.
 static_assert(sizeof(Vec3) == 3 * sizeof(float) && sizeof(Quaternion) == 4 * sizeof(float));
 
@@ -164,7 +188,11 @@ void Animate3D::bindTo(Node* target) {
     for (const auto& [name, curves] : _animation->getBoneCurves()) {
         if (skeleton) {
             if (Bone3D* bone = skeleton->getBoneByName(name)) {
-                _boneBindings.emplace_back(bone, curves);
+                BoneBinding binding;
+                binding.bone = bone;
+                binding.curves = curves;
+                binding.sharesKeyTimes = sharesKeyTimes(*curves);
+                _boneBindings.push_back(binding);
                 continue;
             }
         }
@@ -183,7 +211,7 @@ void Animate3D::bindTo(Node* target) {
     // Walking the bones by address reads them the way they lie in memory, which the cache's
     // prefetcher follows, instead of jumping around the skeleton every frame.
     std::sort(_boneBindings.begin(), _boneBindings.end(),
-              [](const auto& a, const auto& b) { return std::less<const Bone3D*>()(a.first, b.first); });
+              [](const auto& a, const auto& b) { return std::less<const Bone3D*>()(a.bone, b.bone); });
 }
 
 void Animate3D::startWithTarget(Node* target) {
@@ -270,31 +298,44 @@ void Animate3D::update(float time) {
 }
 
 void Animate3D::sampleBones(float clipTime) {
-    // The bones have left the cache since the last frame: asking a few bindings ahead for the sample
-    // store (the first thing setAnimationValue reads) overlaps the misses.
-    constexpr size_t kPrefetchAhead = 4;
-    const size_t bindingCount = _boneBindings.size();
-    for (size_t i = 0; i < bindingCount; ++i) {
-        if (i + kPrefetchAhead < bindingCount) {
-            _boneBindings[i + kPrefetchAhead].first->prefetchBlendSamples();
+    // The bones have left the cache since the last frame: asking for every sample store first (what
+    // setAnimationValue reads and writes) lets the misses run side by side instead of one a bone.
+    for (const BoneBinding& binding : _boneBindings) {
+        binding.bone->prefetchBlendSamples();
+    }
+    for (BoneBinding& binding : _boneBindings) {
+        const Animation3D::BoneCurves* curves = binding.curves;
+        int* positions = binding.positions;
+        if (binding.sharesKeyTimes) {
+            const int position = locateOnFirst(*curves, clipTime, positions[0]);
+            positions[0] = positions[1] = positions[2] = position;
+        } else {
+            if (curves->translationCurve) {
+                positions[0] = curves->translationCurve->locate(clipTime, positions[0]);
+            }
+            if (curves->rotationCurve) {
+                positions[1] = curves->rotationCurve->locate(clipTime, positions[1]);
+            }
+            if (curves->scaleCurve) {
+                positions[2] = curves->scaleCurve->locate(clipTime, positions[2]);
+            }
         }
-        Bone3D* bone = _boneBindings[i].first;
-        const Animation3D::BoneCurves* curves = _boneBindings[i].second;
         Vec3 translation;
         Quaternion rotation;
         Vec3 scale;
         if (curves->translationCurve) {
-            curves->translationCurve->evaluate(clipTime, &translation.x, _translationInterpolation);
+            curves->translationCurve->evaluateAt(clipTime, positions[0], &translation.x,
+                                                 _translationInterpolation);
         }
         if (curves->rotationCurve) {
-            curves->rotationCurve->evaluate(clipTime, &rotation.x, _rotationInterpolation);
+            curves->rotationCurve->evaluateAt(clipTime, positions[1], &rotation.x, _rotationInterpolation);
         }
         if (curves->scaleCurve) {
-            curves->scaleCurve->evaluate(clipTime, &scale.x, _scaleInterpolation);
+            curves->scaleCurve->evaluateAt(clipTime, positions[2], &scale.x, _scaleInterpolation);
         }
-        bone->setAnimationValue(curves->translationCurve ? &translation : nullptr,
-                                curves->rotationCurve ? &rotation : nullptr,
-                                curves->scaleCurve ? &scale : nullptr, this, _weight);
+        binding.bone->setAnimationValue(curves->translationCurve ? &translation : nullptr,
+                                        curves->rotationCurve ? &rotation : nullptr,
+                                        curves->scaleCurve ? &scale : nullptr, this, _weight);
     }
 }
 

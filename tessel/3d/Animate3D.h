@@ -101,9 +101,20 @@ protected:
     CurveInterpolation _rotationInterpolation = CurveInterpolation::Spherical;
     CurveInterpolation _scaleInterpolation = CurveInterpolation::Linear;
     int _quality = 2;
-    // Pairs rather than maps: each bone and node appears once (bone names are unique in a clip) and
+    /// One bound bone with where its curves found the last sampled time, so the next frame's time is
+    /// found next to it.
+    struct BoneBinding {
+        Bone3D* bone = nullptr;
+        const Animation3D::BoneCurves* curves = nullptr;
+        /// From AnimationCurve::locate: translation, rotation, scale.
+        int positions[3] = {-1, -1, -1};
+        /// The bone's curves have their keys at the same times: one locate serves all three.
+        bool sharesKeyTimes = false;
+    };
+
+    // Vectors rather than maps: each bone and node appears once (bone names are unique in a clip) and
     // the per-frame walk is the hot path.
-    std::vector<std::pair<Bone3D*, const Animation3D::BoneCurves*>> _boneBindings;
+    std::vector<BoneBinding> _boneBindings;
     std::vector<std::pair<Node*, const Animation3D::BoneCurves*>> _nodeBindings;
     /// The node the bindings were found under; not retained.
     Node* _boundTarget = nullptr;

@@ -50,21 +50,58 @@ public:
     /// not a number, as a clip of length 0 gives) the first value, past the last key the last value.
     /// Custom without a function, or an unknown interpolation, writes nothing.
     void evaluate(float time, float* out, CurveInterpolation interpolation) const {
+        evaluateAt(time, locate(time), out, interpolation);
+    }
+
+    /// Where `time` falls among the keys, for evaluateAt: -1 for the first key's value (before or at
+    /// it, a time that is not a number, a curve of one key), count - 1 for the last key's (at or past
+    /// it), otherwise the last interval i whose key time i <= time. `hint`, a position this curve gave
+    /// before, is tried first with its neighbours: a clip played by fixed steps, either way, finds its
+    /// position there without a search; any other time (a loop, a jump) falls back to the search.
+    int locate(float time, int hint = -1) const {
         const int count = getCount();
         if (count == 1 || std::isnan(time) || time <= _keyTimes.front()) {
+            return -1;
+        }
+        if (time >= _keyTimes.back()) {
+            return count - 1;
+        }
+        // From here front < time < back, so every interval below has a key after it.
+        if (hint >= 0 && hint <= count - 2) {
+            const float* keys = _keyTimes.data();
+            if (keys[hint] <= time) {
+                if (time < keys[hint + 1]) {
+                    return hint;
+                }
+                if (hint + 2 < count && time < keys[hint + 2]) {
+                    return hint + 1;
+                }
+            } else if (hint > 0 && keys[hint - 1] <= time) {
+                return hint - 1;
+            }
+        }
+        // The first key above the time follows the interval; front < time < back keeps it inside
+        // 1 .. count - 1 even for key times out of order.
+        const auto above = std::upper_bound(_keyTimes.begin(), _keyTimes.end(), time);
+        return int(above - _keyTimes.begin()) - 1;
+    }
+
+    /// Writes the value at `time` as evaluate does, at the position locate gave for that time on this
+    /// curve (or on a curve of the same key times).
+    void evaluateAt(float time, int position, float* out, CurveInterpolation interpolation) const {
+        const int count = getCount();
+        if (position < 0 || count == 1) {
             std::memcpy(out, _values.data(), sizeof(float) * N);
             return;
         }
-        if (time >= _keyTimes.back()) {
+        if (position >= count - 1) {
             std::memcpy(out, _values.data() + size_t(count - 1) * N, sizeof(float) * N);
             return;
         }
-        const int i = findInterval(time);
-        if (i < 0) {
-            return;
-        }
+        const int i = position;
         const float span = _keyTimes[i + 1] - _keyTimes[i];
-        // Equal key times meet here only when time equals both; the later key is the one reached.
+        // Only key times out of order, or a position locate did not give, leave a span of 0 or less:
+        // take the later key rather than divide by it.
         const float f = span > 0.0f ? (time - _keyTimes[i]) / span : 1.0f;
         const float* from = _values.data() + size_t(i) * N;
         const float* to = from + N;
@@ -121,6 +158,8 @@ public:
     }
 
     int getCount() const { return int(_keyTimes.size()); }
+    /// The key times, ascending; curves of equal key times share their locate results.
+    const std::vector<float>& getKeyTimes() const { return _keyTimes; }
     /// Bytes of one value: 12 for N = 3, 16 for N = 4.
     static constexpr int getComponentSize() { return int(sizeof(float)) * N; }
     float getKeyTime(int index) const { return _keyTimes[size_t(index)]; }

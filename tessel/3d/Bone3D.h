@@ -73,8 +73,13 @@ public:
     /// The samples recorded since the last local update, in recording order; valid until the next
     /// sample is recorded or the samples are consumed.
     std::span<const BlendSample> getBlendSamples() const { return _blendSamples; }
-    /// Asks the cache for the sample store ahead of setAnimationValue, for callers walking many bones.
-    void prefetchBlendSamples() const { __builtin_prefetch(&_blendSamples); }
+    /// Asks the cache for the sample store ahead of setAnimationValue (its count and first inline
+    /// sample, which may straddle two lines), for callers walking many bones.
+    void prefetchBlendSamples() const {
+        const char* store = reinterpret_cast<const char*>(&_blendSamples);
+        __builtin_prefetch(store, 1);
+        __builtin_prefetch(store + kSampleStoreHead - 1, 1);
+    }
     /// Asks the cache for what refreshWorldMat reads and writes (the child list, both matrices) ahead of
     /// the walk, for a skeleton about to refresh all its bones.
     void prefetchMatrices() const {
@@ -87,17 +92,22 @@ public:
 protected:
     Bone3D() = default;
 
-    std::string _name;
-    // What every frame reads first sits together, ahead of the matrices: the tree links, the flag and
-    // the samples, so a bone that has left the cache costs one miss for them rather than three. A frame
-    // records one sample a playing action, two during a cross-fade: those stay inside the bone.
+    // What setAnimationValue touches of the store: the count ahead of the first inline sample.
+    static constexpr size_t kSampleStoreHead = sizeof(size_t) + sizeof(BlendSample);
+
+    // What a frame reads and writes lies together from the start: the tree links, the flag and the
+    // sample store (the action's pass warms these lines for the skeleton's walk), then both matrices.
+    // One sample a playing action stays inside the bone; the second of a cross-fade moves the two to
+    // the store's heap block for the fade. The name and the rest pose, read only when the skeleton is
+    // built or reset, come last.
     Bone3D* _parent = nullptr;
     RefVector<Bone3D*> _childBones;
     bool _worldDirty = true;
-    SmallVector<BlendSample, 2> _blendSamples;
-    Mat4 _restPose;
+    SmallVector<BlendSample, 1> _blendSamples;
     Mat4 _worldMatrix;
     Mat4 _localMatrix;
+    Mat4 _restPose;
+    std::string _name;
 };
 
 } // namespace tessel

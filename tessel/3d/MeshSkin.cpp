@@ -63,6 +63,20 @@ int MeshSkin::getBoneIndex(const Bone3D* bone) const {
     return -1;
 }
 
+namespace {
+
+// Every cache line of the bytes; ForWriting is 1 for lines about to be written.
+template <int ForWriting> void prefetchLines(const void* start, size_t size) {
+    constexpr size_t kLine = 64;
+    const char* bytes = static_cast<const char*>(start);
+    for (size_t offset = 0; offset < size; offset += kLine) {
+        __builtin_prefetch(bytes + offset, ForWriting);
+    }
+    __builtin_prefetch(bytes + size - 1, ForWriting);
+}
+
+} // namespace
+
 const Vec4* MeshSkin::getMatrixPalette() {
     if (_skinBones.empty()) {
         return nullptr;
@@ -76,6 +90,15 @@ const Vec4* MeshSkin::getMatrixPalette() {
                                       &_matrixPalette[3 * i].x);
     }
     return _matrixPalette.data();
+}
+
+void MeshSkin::prefetchMatrixPalette() const {
+    if (!_skinBones.empty()) {
+        prefetchLines<0>(&*_skinBones.begin(), _skinBones.size() * sizeof(Bone3D*));
+    }
+    if (!_matrixPalette.empty()) {
+        prefetchLines<1>(_matrixPalette.data(), _matrixPalette.size() * sizeof(Vec4));
+    }
 }
 
 const Mat4& MeshSkin::getInverseBindPose(const Bone3D* bone) const {

@@ -47,6 +47,9 @@ public:
     /// world x inverse bind pose at entries 3i to 3i + 2. Valid until the next removeAllBones or the
     /// skin's end; null for a skin without bones.
     const Vec4* getMatrixPalette();
+    /// Asks the cache for what getMatrixPalette reads and writes besides the bones (the bone list and
+    /// the palette rows), for a sprite about to walk its skeleton first.
+    void prefetchMatrixPalette() const;
     /// The number of Vec4 in the palette: 3 x the bone count.
     int getMatrixPaletteSize() const { return int(_skinBones.size()) * 3; }
 

@@ -548,6 +548,12 @@ void Sprite3D::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
     // Before culling: the attachment nodes' children are drawn on their own and follow the bones even
     // when this sprite's box is out of view or empty (every mesh hidden).
     if (_skeleton != nullptr) {
+        // The palettes are written right after the walk: their lines arrive while it runs.
+        for (const Mesh* mesh : _meshes) {
+            if (const MeshSkin* skin = mesh->getSkin()) {
+                skin->prefetchMatrixPalette();
+            }
+        }
         _skeleton->updateBoneMatrix();
     }
     Camera* camera = Camera::getVisitingCamera();

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -11,12 +12,14 @@
 #include "2d/Camera.h"
 #include "3d/Animation3D.h"
 #include "3d/Animation3DCache.h"
+#include "3d/AnimationClipData.h"
 #include "3d/Bone3D.h"
 #include "3d/Mesh.h"
 #include "3d/MeshSkin.h"
 #include "3d/Skeleton3D.h"
 #include "3d/Sprite3D.h"
 #include "3d/Sprite3DCache.h"
+#include "RecordClip.h"
 #include "Sprite3DTestSupport.h"
 
 namespace tessel::test {
@@ -188,6 +191,63 @@ TEST_F(Animate3DSpriteTest, SpritesOfOneModelShareItsInverseBindPosesAndKeepThem
         float y = 0;
         centreAt(degrees, &x, &y);
         EXPECT_EQ(covered(x, y), degrees == 90.0f) << "centre of the " << degrees << " degree pose";
+    }
+}
+
+TEST_F(Animate3DSpriteTest, EachCurveOfABoneKeepsItsOwnKeyTimesPlayedEitherWay) {
+    // bone0 keys all its channels at one set of times.
+    AnimationClipData record;
+    record.length = 1.0f;
+    record.translationKeys["bone0"] = {
+        {0.0f, Vec3(0, 0, 0)}, {0.5f, Vec3(0, 100, 0)}, {1.0f, Vec3(0, 200, 0)}};
+    record.scaleKeys["bone0"] = {{0.0f, Vec3(1, 1, 1)}, {0.5f, Vec3(3, 1, 1)}, {1.0f, Vec3(4, 1, 1)}};
+    // bone1 moves 80 along x in keys an eighth apart and scales at the middle and the end: a position
+    // found on one of its curves is no position on the other.
+    for (int key = 0; key <= 8; ++key) {
+        record.translationKeys["bone1"].push_back({float(key) * 0.125f, Vec3(float(key) * 10, 0, 0)});
+    }
+    record.scaleKeys["bone1"] = {{0.0f, Vec3(1, 1, 1)}, {0.5f, Vec3(2, 1, 1)}, {1.0f, Vec3(5, 1, 1)}};
+    Animation3D* clip = RecordClip::make(record);
+
+    struct Row {
+        float clipTime;
+        float bone0Y, bone0ScaleX;
+        float bone1X, bone1ScaleX; // nearest key: the later one only past the middle of an interval
+    };
+    const Row rows[] = {
+        {0.1f, 0, 1, 10, 1},   {0.2f, 0, 1, 20, 1},   {0.3f, 100, 3, 20, 2}, {0.4f, 100, 3, 30, 2},
+        {0.6f, 100, 3, 50, 2}, {0.7f, 100, 3, 60, 2}, {0.8f, 200, 4, 60, 5}, {0.9f, 200, 4, 70, 5},
+    };
+    for (bool reversed : {false, true}) {
+        SCOPED_TRACE(reversed ? "reversed" : "forward");
+        Sprite3D* sprite = strip();
+        ASSERT_NE(sprite, nullptr);
+        Animate3D* action = Animate3D::create(clip);
+        ASSERT_EQ(action->getQuality(), 1);
+        sprite->setActionManager(_manager);
+        _animated.pushBack(sprite);
+        _manager->addAction(reversed ? action->reverse() : action, sprite, false);
+        _manager->update(0.0f);
+        Bone3D* bone0 = sprite->getSkeleton()->getBoneByName("bone0");
+        Bone3D* bone1 = sprite->getSkeleton()->getBoneByName("bone1");
+        for (size_t step = 1; step <= 9; ++step) {
+            _manager->update(0.1f);
+            const float played = float(step) * 0.1f;
+            const float clipTime = reversed ? 1.0f - played : played;
+            const auto found = std::find_if(std::begin(rows), std::end(rows), [&](const Row& row) {
+                return std::abs(row.clipTime - clipTime) < 0.01f;
+            });
+            if (found == std::end(rows)) {
+                continue; // 0.5 lies on a key of every curve
+            }
+            SCOPED_TRACE(found->clipTime);
+            ASSERT_EQ(bone0->getBlendSamples().size(), 1u);
+            ASSERT_EQ(bone1->getBlendSamples().size(), 1u);
+            EXPECT_EQ(bone0->getBlendSamples()[0].translation.y, found->bone0Y);
+            EXPECT_EQ(bone0->getBlendSamples()[0].scale.x, found->bone0ScaleX);
+            EXPECT_EQ(bone1->getBlendSamples()[0].translation.x, found->bone1X);
+            EXPECT_EQ(bone1->getBlendSamples()[0].scale.x, found->bone1ScaleX);
+        }
     }
 }
 

@@ -8,21 +8,13 @@
 #include "3d/Animation3D.h"
 #include "3d/AnimationClipData.h"
 #include "ActionTestSupport.h"
+#include "RecordClip.h"
 #include "support/LogCapture.h"
 
 namespace tessel {
 namespace {
 
-// The clip class keeps its constructor for the bundle path; tests build clips straight from records.
-class RecordClip : public Animation3D {
-public:
-    static Animation3D* make(const AnimationClipData& record) {
-        auto* clip = new RecordClip();
-        clip->init(record);
-        clip->autorelease();
-        return clip;
-    }
-};
+using test::RecordClip;
 
 // One second; "arm" moves along x from 0 to 10 to 20 at key times 0, 0.5 and 1.
 Animation3D* armClip(const std::string& bone = "arm") {

@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "support/TesselTest.h"
 
@@ -82,6 +83,71 @@ TEST_F(AnimationCurveTest, FindsIntervalsOnlyBetweenTwoKeys) {
     const float times[] = {0.0f, 1.0f};
     const float values[] = {0, 0, 0, 1, 1, 1};
     EXPECT_EQ(Vec3Curve::create(times, values, 2)->findInterval(2.0f), -1);
+}
+
+TEST_F(AnimationCurveTest, LocatesTimesFromAHintAsTheSearchDoes) {
+    // Keys at 0, 0.25, 0.5, 0.75 and 1: positions -1 (the first key), 0 to 3 (intervals), 4 (the last).
+    const float times[] = {0.0f, 0.25f, 0.5f, 0.75f, 1.0f};
+    const float values[15] = {};
+    Vec3Curve* curve = Vec3Curve::create(times, values, 5);
+    struct Row {
+        const char* name;
+        std::vector<float> times; // sampled in turn, each with the position found before as its hint
+        std::vector<int> expected;
+    };
+    constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<Row> rows = {
+        {"forward by fixed steps", {0.1f, 0.2f, 0.3f, 0.4f, 0.6f, 0.8f, 0.9f}, {0, 0, 1, 1, 2, 3, 3}},
+        {"backward by fixed steps", {0.9f, 0.7f, 0.6f, 0.45f, 0.3f, 0.2f, 0.05f}, {3, 2, 2, 1, 1, 0, 0}},
+        {"an inner key starts its interval", {0.2f, 0.25f, 0.5f, 0.75f}, {0, 1, 2, 3}},
+        {"wrapped from the end to the start", {0.95f, 1.0f, 0.02f, 0.3f}, {3, 4, 0, 1}},
+        {"a jump both ways", {0.1f, 0.8f, 0.3f}, {0, 3, 1}},
+        {"the ends and outside", {0.0f, -1.0f, 0.6f, 1.0f, 2.0f, 0.6f}, {-1, -1, 2, 4, 4, 2}},
+        {"not a number, as a clip of length 0 gives", {0.6f, kNaN, 0.6f}, {2, -1, 2}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        int hinted = -1;
+        for (size_t i = 0; i < row.times.size(); ++i) {
+            SCOPED_TRACE(row.times[i]);
+            hinted = curve->locate(row.times[i], hinted);
+            EXPECT_EQ(hinted, row.expected[i]);
+            EXPECT_EQ(curve->locate(row.times[i]), row.expected[i]) << "without a hint";
+        }
+    }
+    for (int hint : {-7, -1, 3, 4, 99}) {
+        SCOPED_TRACE(hint);
+        EXPECT_EQ(curve->locate(0.3f, hint), 1) << "a hint that is no interval is ignored";
+    }
+    const float one[] = {0.5f};
+    EXPECT_EQ(Vec3Curve::create(one, values, 1)->locate(0.7f, 0), -1) << "one key is the first key";
+}
+
+TEST_F(AnimationCurveTest, SamplesAtALocatedPositionAsEvaluateDoes) {
+    Vec3Curve* curve = threeKeys();
+    int hinted = -1;
+    for (float time : {-0.5f, 0.0f, 0.1f, 0.25f, 0.5f, 0.6f, 0.9f, 1.0f, 1.5f, 0.3f}) {
+        SCOPED_TRACE(time);
+        hinted = curve->locate(time, hinted);
+        for (CurveInterpolation interpolation : {CurveInterpolation::Linear, CurveInterpolation::Nearest}) {
+            float located[3] = {-1, -1, -1};
+            float evaluated[3] = {-2, -2, -2};
+            curve->evaluateAt(time, hinted, located, interpolation);
+            curve->evaluate(time, evaluated, interpolation);
+            EXPECT_FLOAT_EQ(located[0], evaluated[0]);
+            EXPECT_FLOAT_EQ(located[2], evaluated[2]);
+        }
+    }
+    // Keys at one time are a step: at that time the later key holds, whichever way the time came.
+    const float stepTimes[] = {0.0f, 0.5f, 0.5f, 1.0f};
+    const float stepValues[] = {0, 0, 0, 1, 0, 0, 2, 0, 0, 3, 0, 0};
+    Vec3Curve* step = Vec3Curve::create(stepTimes, stepValues, 4);
+    for (float from : {0.4f, 0.6f, 0.0f}) {
+        SCOPED_TRACE(from);
+        float out[3] = {};
+        step->evaluateAt(0.5f, step->locate(0.5f, step->locate(from)), out, CurveInterpolation::Linear);
+        EXPECT_FLOAT_EQ(out[0], 2.0f);
+    }
 }
 
 TEST_F(AnimationCurveTest, SlerpsRotationsAlongTheShorterArc) {

@@ -121,7 +121,7 @@ TEST_F(Bone3DTest, ARecorderOverwritesItsOwnSampleOfTheFrame) {
     EXPECT_EQ(bone->getBlendSamples()[1].tag, &s_secondAction);
     EXPECT_EQ(bone->getBlendSamples()[1].rotation, Quaternion::identity());
 
-    // Past the two samples a bone holds by itself, the samples move and must carry on as they were.
+    // Past the samples a bone holds by itself, the samples move and must carry on as they were.
     int thirdAction = 0;
     bone->setAnimationValue(&first, nullptr, nullptr, &thirdAction, 0.4f);
     bone->setAnimationValue(nullptr, nullptr, nullptr, &s_firstAction, 0.6f);
