@@ -172,7 +172,7 @@ void Camera::lookAt(const Vec3& target, const Vec3& up) {
     setRotationQuat(quat);
 }
 
-const Rect* Camera::getVisibleRectInWorld() const {
+const Rect* Camera::updateVisibleRectInWorld() const {
     const float* m = getViewProjectionMatrix().m;
     if (!_visibleRectInWorldDirty) {
         return _hasVisibleRectInWorld ? &_visibleRectInWorld : nullptr;

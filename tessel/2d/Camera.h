@@ -67,7 +67,13 @@ public:
     /// perspective or depth term, as the default 2D camera and any camera only moved or scaled in x and
     /// y); null otherwise. Worked out again after the view or the projection changed and each time the
     /// camera is applied (when the visible rectangle may have changed).
-    const Rect* getVisibleRectInWorld() const;
+    const Rect* getVisibleRectInWorld() const {
+        // Every moved sprite asks: while no transform, projection or application changed, the answer stands.
+        if (_viewEpoch == getTransformEpoch() && !_viewProjectionDirty && !_visibleRectInWorldDirty) {
+            return _hasVisibleRectInWorld ? &_visibleRectInWorld : nullptr;
+        }
+        return updateVisibleRectInWorld();
+    }
     /// The window point (points, origin bottom left) that the world point projects to. The point must
     /// be in front of the camera (the clip w is not tested).
     Vec2 projectGL(const Vec3& worldPoint) const;
@@ -147,6 +153,9 @@ protected:
     void markProjectionChanged();
 
     Scene* _scene = nullptr;
+    /// getVisibleRectInWorld once the view, the projection or the application may have changed it.
+    const Rect* updateVisibleRectInWorld() const;
+
     Mat4 _projection;
     // The view cache follows the node-to-world matrix, which const readers may find changed.
     mutable Mat4 _view;

@@ -19,6 +19,7 @@
 #include "base/MainThread.h"
 #include "base/Scheduler.h"
 #include "math/MathBase.h"
+#include "math/MatrixMath.h"
 #include "renderer/GLProgramState.h"
 
 namespace tessel {
@@ -760,15 +761,12 @@ uint32_t Node::processParentFlags(const Mat4& parentTransform, uint32_t parentFl
         flags |= FLAGS_CONTENT_SIZE_DIRTY;
     }
     if (flags & FLAGS_DIRTY_MASK) {
-        _modelViewTransform = transformFromParent(parentTransform);
+        // Straight into place: no product in a temporary and no copy of it.
+        MatrixMath::multiply(parentTransform.m, getNodeToParentTransform().m, _modelViewTransform.m);
     }
     _transformUpdated = false;
     _contentSizeDirty = false;
     return flags;
-}
-
-Mat4 Node::transformFromParent(const Mat4& parentTransform) const {
-    return parentTransform * getNodeToParentTransform();
 }
 
 void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
@@ -928,7 +926,35 @@ const Mat4& Node::getNodeToParentTransform() const {
         y -= ay;
     }
     const Quaternion& q = _rotationQuat;
-    if (q.x == 0.0f && q.y == 0.0f && q.z == 0.0f && q.w == 1.0f && _rotationZ_X == _rotationZ_Y) {
+    const bool unrotated =
+        q.x == 0.0f && q.y == 0.0f && q.z == 0.0f && q.w == 1.0f && _rotationZ_X == _rotationZ_Y;
+    if (unrotated && !needsSkew && !_useAdditionalTransform) {
+        // Translation and scale only, what a moving sprite has: every element written once, with the bits
+        // the general form below gives (the identity's zeros scaled, so their signs follow the scales).
+        const float sx = _scaleX;
+        const float sy = _scaleY;
+        const float sz = _scaleZ;
+        float* m = _transform.m;
+        m[0] = sx;
+        m[1] = 0.0f * sx;
+        m[2] = 0.0f * sx;
+        m[3] = 0.0f;
+        m[4] = 0.0f * sy;
+        m[5] = sy;
+        m[6] = 0.0f * sy;
+        m[7] = 0.0f;
+        m[8] = 0.0f * sz;
+        m[9] = 0.0f * sz;
+        m[10] = sz;
+        m[11] = 0.0f;
+        m[12] = (x + ax) + -ax;
+        m[13] = (y + ay) + -ay;
+        m[14] = z;
+        m[15] = 1.0f;
+        _transformDirty = false;
+        return _transform;
+    }
+    if (unrotated) {
         // Unrotated, the most common case: the two translations of the general form without its matrix
         // products, summed as the products sum them, so the matrix has the same bits.
         _transform = Mat4::IDENTITY;

@@ -461,8 +461,6 @@ protected:
     /// Before visiting child `index`: the first lines of a child further on and the draw fields of a
     /// nearer one.
     void prefetchChildrenAfter(size_t index) const;
-    /// parentTransform times the node-to-parent matrix.
-    Mat4 transformFromParent(const Mat4& parentTransform) const;
 
     void addChildHelper(Node* child, int localZOrder, int tag, const std::string& name, bool setTag);
     /// The end of adding a child to either child list: enters it when this node runs, then takes the

@@ -292,6 +292,7 @@ void Sprite::setTextureRect(const Rect& rect, bool rotated, const Size& untrimme
         rebuildQuadVertices();
     }
     _polygon.setQuad(&_quad);
+    updateQuadSpansContentBox();
 }
 
 void Sprite::setVertexRect(const Rect& rect) {
@@ -410,6 +411,7 @@ void Sprite::setPolygonInfo(const PolygonInfo& polygonInfo) {
             position.y = _contentSize.height - position.y;
         }
     }
+    updateQuadSpansContentBox();
     updateColor();
 }
 
@@ -467,6 +469,7 @@ void Sprite::setFlippedX(bool flippedX) {
         Vec3& position = triangles.verts[i].vertices;
         position.x = _contentSize.width - position.x;
     }
+    updateQuadSpansContentBox();
 }
 
 void Sprite::setFlippedY(bool flippedY) {
@@ -483,6 +486,7 @@ void Sprite::setFlippedY(bool flippedY) {
         Vec3& position = triangles.verts[i].vertices;
         position.y = _contentSize.height - position.y;
     }
+    updateQuadSpansContentBox();
 }
 
 void Sprite::refreshForBatch() {
@@ -622,6 +626,11 @@ void Sprite::setIgnoreAnchorPointForPosition(bool ignore) {
     Node::setIgnoreAnchorPointForPosition(ignore);
 }
 
+void Sprite::setContentSize(const Size& contentSize) {
+    Node::setContentSize(contentSize);
+    updateQuadSpansContentBox();
+}
+
 // --- Children ----------------------------------------------------------------------------------------
 
 void Sprite::addChildWithTag(Node* child, int localZOrder, int tag) {
@@ -724,6 +733,7 @@ void Sprite::setBatchNode(SpriteBatchNode* batchNode) {
         _textureAtlas = batchNode->getTextureAtlas();
         refreshForBatch();
     }
+    updateQuadSpansContentBox();
 }
 
 void Sprite::updateTransform() {
@@ -765,6 +775,7 @@ void Sprite::updateTransform() {
             _quad.tr.vertices = corner(x2, y2);
         }
         writeQuadToAtlas();
+        updateQuadSpansContentBox();
         _recursiveDirty = false;
         setDirty(false);
     }
@@ -815,16 +826,14 @@ void Sprite::initTrianglesCommand(const Mat4& transform, uint32_t flags) {
                            transform, flags);
 }
 
-bool Sprite::quadSpansContentBox() const {
-    // Compared each time rather than tracked: the content size has its own setter, and subclasses may
-    // change the quad. The quad's lines are read for the vertices anyway.
+void Sprite::updateQuadSpansContentBox() {
     const float w = _contentSize.width;
     const float h = _contentSize.height;
     const auto at = [](const TexturedVertex& v, float x, float y) {
         return v.vertices.x == x && v.vertices.y == y && v.vertices.z == 0.0f;
     };
-    return _polygon.getTriangles().verts == &_quad.tl && at(_quad.bl, 0.0f, 0.0f) && at(_quad.br, w, 0.0f) &&
-           at(_quad.tl, 0.0f, h) && at(_quad.tr, w, h);
+    _quadSpansContentBox = _polygon.getTriangles().verts == &_quad.tl && at(_quad.bl, 0.0f, 0.0f) &&
+                           at(_quad.br, w, 0.0f) && at(_quad.tl, 0.0f, h) && at(_quad.tr, w, h);
 }
 
 // --- Misc --------------------------------------------------------------------------------------------

@@ -73,6 +73,8 @@ public:
     void setRotationSkewX(float rotationDegrees) override;
     void setRotationSkewY(float rotationDegrees) override;
     void setIgnoreAnchorPointForPosition(bool ignore) override;
+    /// The quad keeps its corners; whether they still span the content box is noted for the culling.
+    void setContentSize(const Size& contentSize) override;
 
     /// While batched, children must be sprites of the batch node's texture; they join the batch too.
     void addChildWithTag(Node* child, int localZOrder, int tag) override;
@@ -214,8 +216,11 @@ protected:
     /// Sets the triangles command up for this frame's draw with the polygon, material and transform.
     void initTrianglesCommand(const Mat4& transform, uint32_t flags);
     /// Whether the sprite draws its own quad and its corners are those of the content box at depth 0,
-    /// so that culling by the transformed quad is culling by the content box.
-    bool quadSpansContentBox() const;
+    /// so that culling by the transformed quad is culling by the content box. Kept, not worked out per
+    /// draw: every change of the quad's corners, the polygon or the content size refreshes it.
+    bool quadSpansContentBox() const { return _quadSpansContentBox; }
+    /// Works the answer above out again; subclasses that write the quad's corners themselves call it.
+    void updateQuadSpansContentBox();
 
     // Grouped by use rather than by meaning. The dirty marks, the culling result and the cull bounds
     // live in the node's first lines (Node's _dirty, _recursiveDirty, _insideBounds, _cullBounds). Then
@@ -228,6 +233,7 @@ protected:
     bool _opacityModifyRGB = false;
     bool _flippedX = false;
     bool _flippedY = false;
+    bool _quadSpansContentBox = false;
     Texture2D* _texture = nullptr;
     BlendFunc _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
     TrianglesCommand _trianglesCommand;

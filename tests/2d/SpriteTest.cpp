@@ -11,6 +11,7 @@
 
 #include "2d/Camera.h"
 #include "2d/Scene.h"
+#include "2d/SpriteBatchNode.h"
 #include "2d/SpriteFrame.h"
 #include "2d/SpriteFrameCache.h"
 #include "NodeTestSupport.h"
@@ -21,6 +22,7 @@
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
 #include "support/LogCapture.h"
+#include "ui/LayoutComponent.h"
 
 namespace tessel::test {
 namespace {
@@ -425,6 +427,95 @@ TEST_F(SpriteTest, CullingKeepsEverySpriteThatShowsAndOnlyThoseUnderEachKindOfCa
     director->setProjection(Director::Projection::TwoD);
     camera->initDefault();
     camera->setScale(1.0f);
+}
+
+// A sprite that shows whether it believes its quad spans its content box.
+class SpanReportingSprite : public Sprite {
+public:
+    static SpanReportingSprite* createWithSpriteFrameName(const std::string& frameName) {
+        auto* sprite = new SpanReportingSprite();
+        EXPECT_TRUE(sprite->initWithSpriteFrameName(frameName)) << frameName;
+        sprite->autorelease();
+        return sprite;
+    }
+    bool believesQuadSpansContentBox() const { return quadSpansContentBox(); }
+};
+
+// The same answer read from what the sprite shows: its own quad drawn, corners on the content box.
+bool quadCornersSpanContentBox(const Sprite* sprite) {
+    const TexturedQuad& quad = sprite->getQuad();
+    const Size& size = sprite->getContentSize();
+    const auto at = [](const TexturedVertex& v, float x, float y) { return v.vertices == Vec3(x, y, 0.0f); };
+    return sprite->getPolygonInfo().getTriangles().verts == &quad.tl && at(quad.bl, 0, 0) &&
+           at(quad.br, size.width, 0) && at(quad.tl, 0, size.height) && at(quad.tr, size.width, size.height);
+}
+
+TEST_F(SpriteTest, EveryChangeOfTheQuadOrTheContentSizeIsReflectedInWhetherTheQuadSpansTheBox) {
+    // One sprite through the changes in turn: each can break the answer or restore it, and a change
+    // that forgot to refresh it would leave the previous answer standing.
+    loadSheet(3);
+    Node* parent = Node::create();
+    parent->setContentSize(Size(40, 40));
+    scene()->addChild(parent);
+    SpanReportingSprite* sprite = SpanReportingSprite::createWithSpriteFrameName("upright.png");
+    // Held here while it moves between parents.
+    sprite->retain();
+    parent->addChild(sprite);
+    SpriteBatchNode* batch = SpriteBatchNode::createWithTexture(sprite->getTexture(), 0);
+    ASSERT_NE(batch, nullptr);
+    batch->retain();
+    ui::LayoutComponent* layout = ui::LayoutComponent::bindLayoutComponent(sprite);
+    ASSERT_NE(layout, nullptr);
+    auto stretchBetween = [&](float left, float right) {
+        layout->setHorizontalEdge(ui::LayoutComponent::HorizontalEdge::BOTH);
+        layout->setStretchWidthEnabled(true);
+        layout->setLeftMargin(left);
+        layout->setRightMargin(right);
+        layout->refreshLayout();
+    };
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        bool spans;
+    };
+    const Step steps[] = {
+        {"a whole frame", [] {}, true},
+        {"a trimmed frame", [&] { sprite->setSpriteFrame("trimmed.png"); }, false},
+        {"a whole frame again", [&] { sprite->setSpriteFrame("upright.png"); }, true},
+        {"a rectangle inside a larger untrimmed box",
+         [&] { sprite->setTextureRect(Rect(0, 0, 8, 8), false, Size(16, 16)); }, false},
+        {"a rectangle of the box's size", [&] { sprite->setTextureRect(Rect(0, 0, 6, 6)); }, true},
+        {"flipped in x", [&] { sprite->setFlippedX(true); }, false},
+        {"flipped back in x", [&] { sprite->setFlippedX(false); }, true},
+        {"flipped in y", [&] { sprite->setFlippedY(true); }, false},
+        {"flipped back in y", [&] { sprite->setFlippedY(false); }, true},
+        {"a larger content size", [&] { sprite->setContentSize(Size(10, 6)); }, false},
+        {"the quad's size again", [&] { sprite->setContentSize(Size(6, 6)); }, true},
+        {"a polygon frame", [&] { sprite->setSpriteFrame("white.png"); }, false},
+        {"a rectangle after the polygon", [&] { sprite->setTextureRect(Rect(0, 0, 4, 4)); }, true},
+        {"a polygon given as it is",
+         [&] { sprite->setPolygonInfo(sprite->getSpriteFrame()->getPolygonInfo()); }, false},
+        {"a whole frame after the polygon", [&] { sprite->setSpriteFrame("upright.png"); }, true},
+        {"stretched wider by its layout", [&] { stretchBetween(4, 20); }, false},
+        {"stretched to the quad's width", [&] { stretchBetween(4, 28); }, true},
+        {"joined a batch, its quad in the batch's space",
+         [&] {
+             sprite->removeFromParentAndCleanup(false);
+             sprite->setPositionXY(20, 20);
+             batch->addChild(sprite);
+             batch->visitDefault();
+         },
+         false},
+        {"left the batch", [&] { batch->removeChild(sprite, false); }, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        EXPECT_EQ(quadCornersSpanContentBox(sprite), step.spans) << "the fixture";
+        EXPECT_EQ(sprite->believesQuadSpansContentBox(), step.spans);
+    }
+    batch->release();
+    sprite->release();
 }
 
 TEST_F(SpriteTest, AThousandSpritesOfOneSheetDrawInOneCallAndOtherTexturesBreakTheBatch) {
