@@ -73,19 +73,25 @@ void Bone3D::refreshWorldMat() {
     prefetchChildren();
     const Mat4& world = computeWorldMat();
     for (Bone3D* child : _childBones) {
-        child->refreshWorldMatUnder(world);
+        child->refreshWorldMatUnder(*this, world);
     }
 }
 
-void Bone3D::refreshWorldMatUnder(const Mat4& parentWorld) {
+void Bone3D::refreshWorldMatUnder(const Bone3D& caller, const Mat4& callerWorld) {
+    // A bone listed under another bone than its parent (added as a child twice) takes the general
+    // path, which asks its own parent.
+    if (_parent != &caller) {
+        refreshWorldMat();
+        return;
+    }
     // The parent's matrix was just computed, so it is taken as it is: what getWorldMat would compute,
     // without asking the parent again.
     prefetchChildren();
     updateLocalMat();
-    parentWorld.multiply(_localMatrix, &_worldMatrix);
+    callerWorld.multiply(_localMatrix, &_worldMatrix);
     _worldDirty = false;
     for (Bone3D* child : _childBones) {
-        child->refreshWorldMatUnder(_worldMatrix);
+        child->refreshWorldMatUnder(*this, _worldMatrix);
     }
 }
 

@@ -128,8 +128,8 @@ protected:
             __builtin_prefetch(&child->_worldMatrix);
         }
     }
-    /// refreshWorldMat below a parent whose world matrix is already fresh.
-    void refreshWorldMatUnder(const Mat4& parentWorld);
+    /// refreshWorldMat on a child of `caller`, whose world matrix `callerWorld` was just computed.
+    void refreshWorldMatUnder(const Bone3D& caller, const Mat4& callerWorld);
     /// Blends two or more samples into the local matrix; `total` is their weights' nonzero sum.
     void blendSamples(float total);
 
