@@ -1,6 +1,7 @@
 #include "3d/Animate3D.h"
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <new>
 #include <string>
@@ -303,9 +304,16 @@ void Animate3D::sampleBones(float clipTime) {
     for (const BoneBinding& binding : _boneBindings) {
         binding.bone->prefetchBlendSamples();
     }
+    const bool nearest = _translationInterpolation == CurveInterpolation::Nearest &&
+                         _rotationInterpolation == CurveInterpolation::Nearest &&
+                         _scaleInterpolation == CurveInterpolation::Nearest;
     for (BoneBinding& binding : _boneBindings) {
         const Animation3D::BoneCurves* curves = binding.curves;
         int* positions = binding.positions;
+        if (nearest && binding.sharesKeyTimes) {
+            sampleNearestKey(binding, clipTime);
+            continue;
+        }
         if (binding.sharesKeyTimes) {
             const int position = locateOnFirst(*curves, clipTime, positions[0]);
             positions[0] = positions[1] = positions[2] = position;
@@ -337,6 +345,33 @@ void Animate3D::sampleBones(float clipTime) {
                                         curves->rotationCurve ? &rotation : nullptr,
                                         curves->scaleCurve ? &scale : nullptr, this, _weight);
     }
+}
+
+void Animate3D::sampleNearestKey(BoneBinding& binding, float clipTime) {
+    // Every curve takes the value of one key, the same for all three: the choice is made once, on the
+    // first curve, and each value is copied from the key as evaluateAt would copy it.
+    const Animation3D::BoneCurves& curves = *binding.curves;
+    const int position = locateOnFirst(curves, clipTime, binding.positions[0]);
+    binding.positions[0] = binding.positions[1] = binding.positions[2] = position;
+    const int key = curves.translationCurve ? curves.translationCurve->nearestKeyAt(clipTime, position)
+                    : curves.rotationCurve  ? curves.rotationCurve->nearestKeyAt(clipTime, position)
+                    : curves.scaleCurve     ? curves.scaleCurve->nearestKeyAt(clipTime, position)
+                                            : 0;
+    Vec3 translation;
+    Quaternion rotation;
+    Vec3 scale;
+    if (curves.translationCurve) {
+        std::memcpy(&translation.x, curves.translationCurve->getKeyValue(key), sizeof(translation));
+    }
+    if (curves.rotationCurve) {
+        std::memcpy(&rotation.x, curves.rotationCurve->getKeyValue(key), sizeof(rotation));
+    }
+    if (curves.scaleCurve) {
+        std::memcpy(&scale.x, curves.scaleCurve->getKeyValue(key), sizeof(scale));
+    }
+    binding.bone->setAnimationValue(curves.translationCurve ? &translation : nullptr,
+                                    curves.rotationCurve ? &rotation : nullptr,
+                                    curves.scaleCurve ? &scale : nullptr, this, _weight);
 }
 
 void Animate3D::sampleNodes(float clipTime) {

@@ -112,6 +112,10 @@ protected:
         bool sharesKeyTimes = false;
     };
 
+    /// sampleBones for a bone whose curves share their key times while every channel samples its
+    /// nearest key.
+    void sampleNearestKey(BoneBinding& binding, float clipTime);
+
     // Vectors rather than maps: each bone and node appears once (bone names are unique in a clip) and
     // the per-frame walk is the hot path.
     std::vector<BoneBinding> _boneBindings;

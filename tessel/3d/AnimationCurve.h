@@ -112,7 +112,7 @@ public:
             }
             break;
         case CurveInterpolation::Nearest:
-            std::memcpy(out, std::abs(f) > 0.5f ? to : from, sizeof(float) * N);
+            std::memcpy(out, nearerOf(f) ? to : from, sizeof(float) * N);
             break;
         case CurveInterpolation::Spherical:
             if constexpr (N == 4) {
@@ -131,6 +131,22 @@ public:
             }
             break;
         }
+    }
+
+    /// The key whose value Nearest interpolation takes at `time`, at the position locate gave for that
+    /// time on this curve (or on a curve of the same key times): evaluateAt's choice, without the copy.
+    int nearestKeyAt(float time, int position) const {
+        const int count = getCount();
+        if (position < 0 || count == 1) {
+            return 0;
+        }
+        if (position >= count - 1) {
+            return count - 1;
+        }
+        const int i = position;
+        const float span = _keyTimes[i + 1] - _keyTimes[i];
+        const float f = span > 0.0f ? (time - _keyTimes[i]) / span : 1.0f;
+        return nearerOf(f) ? i + 1 : i;
     }
 
     /// The index i of the interval with key time i <= time <= key time i + 1, by binary search over the
@@ -168,6 +184,9 @@ public:
 
 protected:
     AnimationCurve() = default;
+
+    // Whether the later key of an interval is the nearer at the fraction f through it.
+    static bool nearerOf(float f) { return std::abs(f) > 0.5f; }
 
     std::vector<float> _keyTimes;
     std::vector<float> _values;

@@ -51,16 +51,14 @@ void Bone3D::setWorldMatDirty(bool dirty) {
     }
 }
 
-const Mat4& Bone3D::getWorldMat() {
-    if (_worldDirty) {
-        updateLocalMat();
-        if (_parent != nullptr) {
-            _parent->getWorldMat().multiply(_localMatrix, &_worldMatrix);
-        } else {
-            _worldMatrix = _localMatrix;
-        }
-        _worldDirty = false;
+const Mat4& Bone3D::computeWorldMat() {
+    updateLocalMat();
+    if (_parent != nullptr) {
+        _parent->getWorldMat().multiply(_localMatrix, &_worldMatrix);
+    } else {
+        _worldMatrix = _localMatrix;
     }
+    _worldDirty = false;
     return _worldMatrix;
 }
 
@@ -72,22 +70,46 @@ void Bone3D::updateWorldMat() {
 }
 
 void Bone3D::refreshWorldMat() {
-    // The children are read next and lie elsewhere on the heap: fetch them while this bone's matrices
-    // are computed. The parent was refreshed just before, so getWorldMat takes its matrix without
-    // walking up again.
+    prefetchChildren();
+    const Mat4& world = computeWorldMat();
     for (Bone3D* child : _childBones) {
-        __builtin_prefetch(&child->_worldDirty);
-        __builtin_prefetch(&child->_worldMatrix);
+        child->refreshWorldMatUnder(*this, world);
     }
-    _worldDirty = true;
-    getWorldMat();
+}
+
+void Bone3D::refreshWorldMatUnder(const Bone3D& caller, const Mat4& callerWorld) {
+    // A bone listed under another bone than its parent (added as a child twice) takes the general
+    // path, which asks its own parent.
+    if (_parent != &caller) {
+        refreshWorldMat();
+        return;
+    }
+    // The parent's matrix was just computed, so it is taken as it is: what getWorldMat would compute,
+    // without asking the parent again.
+    prefetchChildren();
+    updateLocalMat();
+    callerWorld.multiply(_localMatrix, &_worldMatrix);
+    _worldDirty = false;
     for (Bone3D* child : _childBones) {
-        child->refreshWorldMat();
+        child->refreshWorldMatUnder(*this, _worldMatrix);
     }
 }
 
 void Bone3D::updateLocalMat() {
     if (_blendSamples.empty()) {
+        return;
+    }
+    if (_blendSamples.size() == 1) {
+        // One sample (a playing action, no cross-fade) is the local pose as it is, whatever its
+        // positive weight.
+        const BlendSample& sample = _blendSamples[0];
+        if (sample.weight != 0.0f) {
+            const float t[3] = {sample.translation.x, sample.translation.y, sample.translation.z};
+            const float s[3] = {sample.scale.x, sample.scale.y, sample.scale.z};
+            MatrixMath::translationRotationScale(t, sample.rotation.x, sample.rotation.y, sample.rotation.z,
+                                                 sample.rotation.w, s, _localMatrix.m);
+        }
+        _blendSamples.clear();
         return;
     }
     float total = 0.0f;
@@ -96,44 +118,40 @@ void Bone3D::updateLocalMat() {
     }
     // Actions record positive weights only; a zero sum has nothing to blend by, so the bone keeps its
     // pose rather than collapsing to a zero scale.
-    if (total == 0.0f) {
-        _blendSamples.clear();
-        return;
+    if (total != 0.0f) {
+        blendSamples(total);
     }
+    _blendSamples.clear();
+}
+
+void Bone3D::blendSamples(float total) {
     Vec3 translation;
     Vec3 scale;
     Quaternion rotation(0, 0, 0, 0);
-    if (_blendSamples.size() == 1) {
-        translation = _blendSamples[0].translation;
-        rotation = _blendSamples[0].rotation;
-        scale = _blendSamples[0].scale;
-    } else {
-        const Quaternion& first = _blendSamples[0].rotation;
-        for (const BlendSample& sample : _blendSamples) {
-            float weight = sample.weight / total;
-            translation += sample.translation * weight;
-            scale += sample.scale * weight;
-            // q and -q are one rotation: take each sample on the first sample's side, or two samples of one
-            // rotation could cancel out. (Testing the running sum instead never fires: it always lies on
-            // the first sample's side.)
-            const Quaternion& q = sample.rotation;
-            const float dot = first.x * q.x + first.y * q.y + first.z * q.z + first.w * q.w;
-            if (dot < 0.0f) {
-                weight = -weight;
-            }
-            rotation.x += sample.rotation.x * weight;
-            rotation.y += sample.rotation.y * weight;
-            rotation.z += sample.rotation.z * weight;
-            rotation.w += sample.rotation.w * weight;
+    const Quaternion& first = _blendSamples[0].rotation;
+    for (const BlendSample& sample : _blendSamples) {
+        float weight = sample.weight / total;
+        translation += sample.translation * weight;
+        scale += sample.scale * weight;
+        // q and -q are one rotation: take each sample on the first sample's side, or two samples of one
+        // rotation could cancel out. (Testing the running sum instead never fires: it always lies on
+        // the first sample's side.)
+        const Quaternion& q = sample.rotation;
+        const float dot = first.x * q.x + first.y * q.y + first.z * q.z + first.w * q.w;
+        if (dot < 0.0f) {
+            weight = -weight;
         }
-        rotation.normalize();
+        rotation.x += sample.rotation.x * weight;
+        rotation.y += sample.rotation.y * weight;
+        rotation.z += sample.rotation.z * weight;
+        rotation.w += sample.rotation.w * weight;
     }
+    rotation.normalize();
     // T x R x S written at once, without two full products a bone a frame.
     const float t[3] = {translation.x, translation.y, translation.z};
     const float s[3] = {scale.x, scale.y, scale.z};
     MatrixMath::translationRotationScale(t, rotation.x, rotation.y, rotation.z, rotation.w, s,
                                          _localMatrix.m);
-    _blendSamples.clear();
 }
 
 namespace {
@@ -155,7 +173,7 @@ void takeValues(Bone3D::BlendSample* sample, const Vec3* translation, const Quat
 
 } // namespace
 
-void Bone3D::setAnimationValue(const Vec3* translation, const Quaternion* rotation, const Vec3* scale,
+void Bone3D::addAnimationValue(const Vec3* translation, const Quaternion* rotation, const Vec3* scale,
                                const void* tag, float weight) {
     for (BlendSample& sample : _blendSamples) {
         if (sample.tag == tag) {

@@ -54,7 +54,10 @@ public:
     /// The model-space matrix: when dirty, the samples are blended into the local matrix first and the
     /// result is the parent's world matrix times the local one. The reference stays valid as long as the
     /// bone lives.
-    const Mat4& getWorldMat();
+    const Mat4& getWorldMat() {
+        // Inline for the palette's pass, which asks every bone the skeleton has just refreshed.
+        return _worldDirty ? computeWorldMat() : _worldMatrix;
+    }
     /// getWorldMat on this bone, then updateWorldMat on each child in order.
     void updateWorldMat();
     /// setWorldMatDirty then updateWorldMat, in one walk of the subtree: each bone is touched once a
@@ -69,7 +72,27 @@ public:
     /// Records one sample: the sample of the same tag takes the values given (null keeps its value) and
     /// the weight; otherwise a new sample with the defaults for the values not given is appended.
     void setAnimationValue(const Vec3* translation, const Quaternion* rotation, const Vec3* scale,
-                           const void* tag, float weight);
+                           const void* tag, float weight) {
+        // The common case inline: each frame's local update drops the samples, so a playing action
+        // finds the store empty and its sample is the first.
+        if (_blendSamples.empty()) {
+            BlendSample sample;
+            if (translation != nullptr) {
+                sample.translation = *translation;
+            }
+            if (rotation != nullptr) {
+                sample.rotation = *rotation;
+            }
+            if (scale != nullptr) {
+                sample.scale = *scale;
+            }
+            sample.weight = weight;
+            sample.tag = tag;
+            _blendSamples.push_back(sample);
+            return;
+        }
+        addAnimationValue(translation, rotation, scale, tag, weight);
+    }
     /// The samples recorded since the last local update, in recording order; valid until the next
     /// sample is recorded or the samples are consumed.
     std::span<const BlendSample> getBlendSamples() const { return _blendSamples; }
@@ -91,6 +114,24 @@ public:
 
 protected:
     Bone3D() = default;
+
+    /// setAnimationValue on a store that already holds samples.
+    void addAnimationValue(const Vec3* translation, const Quaternion* rotation, const Vec3* scale,
+                           const void* tag, float weight);
+    /// getWorldMat on a dirty bone.
+    const Mat4& computeWorldMat();
+    /// Asks for what the walk reads next of each child, which lies elsewhere on the heap, while this
+    /// bone's matrices are computed.
+    void prefetchChildren() const {
+        for (Bone3D* child : _childBones) {
+            __builtin_prefetch(&child->_worldDirty);
+            __builtin_prefetch(&child->_worldMatrix);
+        }
+    }
+    /// refreshWorldMat on a child of `caller`, whose world matrix `callerWorld` was just computed.
+    void refreshWorldMatUnder(const Bone3D& caller, const Mat4& callerWorld);
+    /// Blends two or more samples into the local matrix; `total` is their weights' nonzero sum.
+    void blendSamples(float total);
 
     // What setAnimationValue touches of the store: the count ahead of the first inline sample.
     static constexpr size_t kSampleStoreHead = sizeof(size_t) + sizeof(BlendSample);

@@ -71,6 +71,18 @@ inline __m128 combineColumns(__m128 c0, __m128 c1, __m128 c2, __m128 c3, const f
     return _mm_add_ps(sum, _mm_mul_ps(c3, _mm_set1_ps(weights[3])));
 }
 
+// Row R of a product: lane R of each column of m1 weighting the matching row of m2, summed in the
+// portable order.
+template <int R>
+inline __m128 productRow(__m128 c0, __m128 c1, __m128 c2, __m128 c3, __m128 k0, __m128 k1, __m128 k2,
+                         __m128 k3) {
+    constexpr int lane = _MM_SHUFFLE(R, R, R, R);
+    __m128 sum = _mm_mul_ps(_mm_shuffle_ps(c0, c0, lane), k0);
+    sum = _mm_add_ps(sum, _mm_mul_ps(_mm_shuffle_ps(c1, c1, lane), k1));
+    sum = _mm_add_ps(sum, _mm_mul_ps(_mm_shuffle_ps(c2, c2, lane), k2));
+    return _mm_add_ps(sum, _mm_mul_ps(_mm_shuffle_ps(c3, c3, lane), k3));
+}
+
 } // namespace
 
 void multiply(const float* m1, const float* m2, float* out) {
@@ -91,19 +103,21 @@ void multiply(const float* m1, const float* m2, float* out) {
 }
 
 void multiplyThreeRows(const float* m1, const float* m2, float* out12) {
+    // Row r of the product is the sum over k of m1[4k + r] times row k of m2: m2 turned into rows once,
+    // each weight taken from a lane of m1's columns. Three rows, not four columns, are computed, with
+    // the same products added in the same order as the portable form.
     const __m128 c0 = _mm_loadu_ps(m1);
     const __m128 c1 = _mm_loadu_ps(m1 + 4);
     const __m128 c2 = _mm_loadu_ps(m1 + 8);
     const __m128 c3 = _mm_loadu_ps(m1 + 12);
-    // The product's columns, turned into its rows in registers rather than through a matrix in memory.
-    __m128 r0 = combineColumns(c0, c1, c2, c3, m2);
-    __m128 r1 = combineColumns(c0, c1, c2, c3, m2 + 4);
-    __m128 r2 = combineColumns(c0, c1, c2, c3, m2 + 8);
-    __m128 r3 = combineColumns(c0, c1, c2, c3, m2 + 12);
-    _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
-    _mm_storeu_ps(out12, r0);
-    _mm_storeu_ps(out12 + 4, r1);
-    _mm_storeu_ps(out12 + 8, r2);
+    __m128 k0 = _mm_loadu_ps(m2);
+    __m128 k1 = _mm_loadu_ps(m2 + 4);
+    __m128 k2 = _mm_loadu_ps(m2 + 8);
+    __m128 k3 = _mm_loadu_ps(m2 + 12);
+    _MM_TRANSPOSE4_PS(k0, k1, k2, k3);
+    _mm_storeu_ps(out12, productRow<0>(c0, c1, c2, c3, k0, k1, k2, k3));
+    _mm_storeu_ps(out12 + 4, productRow<1>(c0, c1, c2, c3, k0, k1, k2, k3));
+    _mm_storeu_ps(out12 + 8, productRow<2>(c0, c1, c2, c3, k0, k1, k2, k3));
 }
 
 void transformVec4To3(const float* m, float x, float y, float z, float w, float* out3) {

@@ -251,4 +251,56 @@ TEST_F(Animate3DSpriteTest, EachCurveOfABoneKeepsItsOwnKeyTimesPlayedEitherWay) 
     }
 }
 
+TEST_F(Animate3DSpriteTest, CurvesSharingKeyTimesTakeTheirValuesFromOneNearestKey) {
+    // Both bones key their channels at 0, 0.25, 0.5 and 1; key k's values tell the key and the channel
+    // apart. bone1 has no translation, so its key is chosen on its rotation curve.
+    const float keyTimes[] = {0.0f, 0.25f, 0.5f, 1.0f};
+    auto translationOf = [](int key) { return Vec3(float(key + 1), 0, 0); };
+    auto rotationOf = [](int key) { return Quaternion(0, 0, float(key + 1) * 0.1f, 1); };
+    auto scaleOf = [](int key) { return Vec3(1, float(key + 2), 1); };
+    AnimationClipData record;
+    record.length = 1.0f;
+    for (int key = 0; key < 4; ++key) {
+        record.translationKeys["bone0"].push_back({keyTimes[key], translationOf(key)});
+        for (const char* bone : {"bone0", "bone1"}) {
+            record.rotationKeys[bone].push_back({keyTimes[key], rotationOf(key)});
+            record.scaleKeys[bone].push_back({keyTimes[key], scaleOf(key)});
+        }
+    }
+    Animation3D* clip = RecordClip::make(record);
+    // The nearest key at clip time k / 16: the later key only past the middle of an interval, so the
+    // middles (2, 6 and 12 sixteenths) keep the earlier one.
+    const int nearestKey[17] = {0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2, 3, 3, 3, 3};
+    for (bool reversed : {false, true}) {
+        SCOPED_TRACE(reversed ? "reversed" : "forward");
+        Sprite3D* sprite = strip();
+        ASSERT_NE(sprite, nullptr);
+        Animate3D* action = Animate3D::create(clip);
+        ASSERT_EQ(action->getQuality(), 1);
+        sprite->setActionManager(_manager);
+        _animated.pushBack(sprite);
+        _manager->addAction(reversed ? action->reverse() : action, sprite, false);
+        _manager->update(0.0f);
+        Bone3D* bone0 = sprite->getSkeleton()->getBoneByName("bone0");
+        Bone3D* bone1 = sprite->getSkeleton()->getBoneByName("bone1");
+        for (int step = 1; step <= 16; ++step) {
+            _manager->update(1.0f / 16.0f);
+            const int sixteenths = reversed ? 16 - step : step;
+            SCOPED_TRACE(sixteenths);
+            const int key = nearestKey[sixteenths];
+            ASSERT_EQ(bone0->getBlendSamples().size(), 1u);
+            ASSERT_EQ(bone1->getBlendSamples().size(), 1u);
+            const Bone3D::BlendSample& sample0 = bone0->getBlendSamples()[0];
+            const Bone3D::BlendSample& sample1 = bone1->getBlendSamples()[0];
+            EXPECT_EQ(sample0.translation, translationOf(key));
+            EXPECT_EQ(sample0.rotation, rotationOf(key));
+            EXPECT_EQ(sample0.scale, scaleOf(key));
+            EXPECT_EQ(sample1.translation, Vec3()) << "a channel without keys keeps the default";
+            EXPECT_EQ(sample1.rotation, rotationOf(key));
+            EXPECT_EQ(sample1.scale, scaleOf(key));
+            sprite->getSkeleton()->updateBoneMatrix();
+        }
+    }
+}
+
 } // namespace tessel::test

@@ -181,4 +181,22 @@ TEST_F(Bone3DTest, RefreshingRecomputesEveryWorldMatrixOfTheSubtreeEvenWhenCache
     EXPECT_TRUE(matricesNear(ankle->getWorldMat(), translatedQuarterTurnZ(0, 5, 4) * translation(2, 0, 0)));
 }
 
+TEST_F(Bone3DTest, RefreshingABoneListedUnderTwoBonesUsesItsOwnParent) {
+    // The knee is added under the hip, then under the stand, which becomes its parent: a refresh
+    // from the hip still puts it under the stand, as getWorldMat does.
+    Bone3D* hip = Bone3D::create("hip");
+    Bone3D* stand = Bone3D::create("stand");
+    Bone3D* knee = Bone3D::create("knee");
+    hip->addChildBone(knee);
+    stand->addChildBone(knee);
+    ASSERT_EQ(knee->getParentBone(), stand);
+    hip->setRestPose(translation(1, 0, 0));
+    stand->setRestPose(translation(0, 5, 0));
+    knee->setRestPose(translation(0, 0, 2));
+    hip->resetPose();
+    stand->resetPose();
+    hip->refreshWorldMat();
+    EXPECT_EQ(knee->getWorldMat(), translation(0, 5, 2));
+}
+
 } // namespace tessel::test

@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
 #include "3d/Bone3D.h"
 #include "3d/Skeleton3D.h"
 #include "SkeletonTestSupport.h"
+#include "math/MatrixMath.h"
 #include "support/LogCapture.h"
 #include "support/TesselTest.h"
 
@@ -66,6 +68,46 @@ TEST_F(MeshSkinTest, ThePaletteHoldsThreeRowsOfWorldTimesInverseBindPoseABone) {
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
         EXPECT_TRUE(vectorsNear(palette[i], bound[i]));
+    }
+}
+
+TEST_F(MeshSkinTest, ThePaletteAndTheWorldMatricesAreTheirProductsBitForBit) {
+    // Values no product rounds away: a turn about a slanted axis, an uneven scale, odd offsets.
+    Quaternion turn(0.3f, -0.5f, 0.7f, 0.4f);
+    turn.normalize();
+    const Vec3 offset(0.1f, 4.7f, -0.3f);
+    const Vec3 scale(1.3f, 0.7f, 2.9f);
+    Bone3D* hip = _skeleton->getBoneByName("hip");
+    Bone3D* knee = _skeleton->getBoneByName("knee");
+    Bone3D* foot = _skeleton->getBoneByName("foot");
+    knee->setAnimationValue(&offset, &turn, &scale, &s_action, 1.0f);
+    foot->setAnimationValue(&offset, &turn, nullptr, &s_action, 1.0f);
+    _skeleton->updateBoneMatrix();
+    Mat4 bindHip = translation(-1.1f, -2.3f, -3.7f);
+    bindHip.rotate(Quaternion(0.6f, 0.0f, 0.0f, 0.8f));
+    Mat4 bindKnee = translatedQuarterTurnZ(-1.3f, -7.1f, -2.9f);
+    bindKnee.scale(Vec3(0.9f, 1.1f, 1.7f));
+    MeshSkin* skin = MeshSkin::create(_skeleton, {"knee", "hip", "foot"}, {bindKnee, bindHip, bindKnee});
+    ASSERT_NE(skin, nullptr);
+
+    // The walk gives each bone its parent's world matrix times its local one, as Mat4 multiplies them.
+    Mat4 kneeWorld;
+    Mat4 footWorld;
+    MatrixMath::multiply(hip->getWorldMat().m, knee->getLocalMat().m, kneeWorld.m);
+    MatrixMath::multiply(kneeWorld.m, foot->getLocalMat().m, footWorld.m);
+    EXPECT_EQ(std::memcmp(knee->getWorldMat().m, kneeWorld.m, sizeof(kneeWorld.m)), 0);
+    EXPECT_EQ(std::memcmp(foot->getWorldMat().m, footWorld.m, sizeof(footWorld.m)), 0);
+
+    // Each bone's rows are the portable three-row product's, to the bit.
+    const Vec4* palette = skin->getMatrixPalette();
+    ASSERT_NE(palette, nullptr);
+    Bone3D* bones[3] = {knee, hip, foot};
+    const Mat4* binds[3] = {&bindKnee, &bindHip, &bindKnee};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        float expected[12];
+        MatrixMath::multiplyThreeRowsPortable(bones[i]->getWorldMat().m, binds[i]->m, expected);
+        EXPECT_EQ(std::memcmp(&palette[3 * i].x, expected, sizeof(expected)), 0);
     }
 }
 
