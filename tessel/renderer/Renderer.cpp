@@ -192,11 +192,10 @@ int64_t writtenVertexCount(int64_t vertexCount) {
 // One quad in the quad batch's index pattern: four vertices drawn as 0 1 2 3 2 1 (a sprite's quad). A
 // triangle batch made only of such commands has exactly the quad batch's prebuilt indices.
 bool isQuadPattern(const TrianglesCommand* command) {
-    if (command->getVertexCount() != 4 || command->getIndexCount() != 6) {
-        return false;
-    }
-    const uint16_t* i = command->getIndices();
-    return i[0] == 0 && i[1] == 1 && i[2] == 2 && i[3] == 3 && i[4] == 2 && i[5] == 1;
+    static constexpr uint16_t kPattern[6] = {0, 1, 2, 3, 2, 1};
+    // Compared as bytes: two loads rather than six.
+    return command->getVertexCount() == 4 && command->getIndexCount() == 6 &&
+           std::memcmp(command->getIndices(), kPattern, sizeof(kPattern)) == 0;
 }
 
 // Draws a batch's indices as runs of one material: one draw call each time the material changes (id 0
@@ -477,7 +476,9 @@ void Renderer::queueVertices(RenderQueue::Entry* entry) {
     copyTransformed(source, written, *modelView, growFrameVertices(written));
 }
 
-void Renderer::describeTriangles(RenderQueue::Entry* entry, const TrianglesCommand* command) {
+// Inlined into both callers: asked for every queued sprite, where the call itself cost a fifth of it.
+[[gnu::always_inline]] inline void Renderer::describeTriangles(RenderQueue::Entry* entry,
+                                                               const TrianglesCommand* command) {
     entry->vertexCount = command->getVertexCount();
     entry->indexCount = command->getIndexCount();
     entry->materialId = command->getMaterialID();

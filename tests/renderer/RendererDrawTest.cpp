@@ -248,6 +248,42 @@ TEST_F(RendererDrawTest, QuadsAndOtherTrianglesShareABatchInEitherOrder) {
     }
 }
 
+TEST_F(RendererDrawTest, FourVerticesWhoseIndicesDifferFromTheQuadPatternInOnePlaceDrawTheirOwn) {
+    // Each row makes one triangle of the pattern 0 1 2 3 2 1 degenerate by changing one index: between
+    // two pattern quads, only the other triangle of the square may show.
+    const uint16_t quadIndices[6] = {0, 1, 2, 3, 2, 1};
+    const TexturedQuad red = makeQuad(0, 0, 16, 16, ColorRGBA::RED);
+    const TexturedQuad green = makeQuad(0, 0, 16, 16, ColorRGBA::GREEN);
+    const TexturedQuad blue = makeQuad(0, 0, 16, 16, ColorRGBA::BLUE);
+    for (int changed = 0; changed < 6; ++changed) {
+        SCOPED_TRACE(testing::Message() << "index " << changed << " changed");
+        uint16_t indices[6] = {0, 1, 2, 3, 2, 1};
+        // The neighbour within the same triangle: the triangle collapses onto an edge.
+        indices[changed] = indices[changed % 3 == 0 ? changed + 1 : changed - 1];
+        const TexturedQuad* quads[3] = {&red, &green, &blue};
+        const uint16_t* indexSets[3] = {quadIndices, indices, quadIndices};
+        ViewRenderer renderer;
+        glClear(GL_COLOR_BUFFER_BIT);
+        TrianglesCommand commands[3];
+        for (int i = 0; i < 3; ++i) {
+            Mat4 place;
+            Mat4::createTranslation(float(i) * 24.0f, 0, 0, &place);
+            commands[i].init(0, 0, colouredState(), BlendFunc::DISABLE,
+                             TrianglesCommand::Triangles{&quads[i]->tl, indexSets[i], 4, 6}, place, 0);
+            renderer.addCommand(&commands[i]);
+        }
+        renderer.render();
+
+        EXPECT_EQ(renderer.getDrawnBatches(), 1u);
+        EXPECT_EQ(pixelAt(8, 8), kRed);
+        EXPECT_EQ(pixelAt(48 + 8, 8), kBlue);
+        // 0 1 2 (top left, bottom left, top right) covers the upper left half, 3 2 1 the lower right.
+        const bool firstKept = changed >= 3;
+        EXPECT_EQ(pixelAt(24 + 3, 13), firstKept ? kGreen : 0u);
+        EXPECT_EQ(pixelAt(24 + 13, 3), firstKept ? 0u : kGreen);
+    }
+}
+
 TEST_F(RendererDrawTest, DrawsTheBatchBeforeItOverflowsAndACommandLargerThanTheBatchInParts) {
     // Quads of no area off to the side cost no fill; the last quad of each command shows where it lands.
     auto quadsEndingAt = [](size_t count, float x) {
