@@ -667,6 +667,7 @@ void Renderer::visitRenderQueue(int renderQueueId) {
                 break;
             case RenderCommand::Type::Triangles:
                 processTrianglesEntry(entry);
+                i = extendQuadRun(list, i + 1) - 1;
                 break;
             default:
                 processRenderCommand(entry.command);
@@ -841,6 +842,38 @@ void Renderer::processTrianglesEntry(const RenderQueue::Entry& entry) {
     if (entry.skipBatching) {
         drawBatchedTriangles();
     }
+}
+
+size_t Renderer::extendQuadRun(const std::vector<RenderQueue::Entry>& list, size_t next) {
+    // processTrianglesEntry would only lengthen the batch's last entry and count the quad pattern's
+    // indices: nothing to draw or flush first, and no indices to write.
+    if (!_trianglesFollowQuadPattern || _batchedCommands.empty() || _lastBatchedMeshCommand != nullptr ||
+        _numberQuads > 0) {
+        return next;
+    }
+    TrianglesBatchEntry& last = _batchedCommands.back();
+    if (last.materialId == 0) {
+        return next;
+    }
+    // Past this many quads the batch is full: the next command draws it first, through the general path.
+    const int64_t room = std::min((kVertexCapacity - _filledVertex) / 4, (kIndexCapacity - _filledIndex) / 6);
+    const size_t stop = std::min(list.size(), next + size_t(std::max<int64_t>(room, 0)));
+    int64_t end = last.sourceVertex + last.vertexCount;
+    size_t i = next;
+    for (; i < stop; ++i) {
+        const RenderQueue::Entry& entry = list[i];
+        if (entry.type != RenderCommand::Type::Triangles || !entry.quadPattern || entry.skipBatching ||
+            entry.materialId != last.materialId || entry.firstVertex != end) {
+            break;
+        }
+        end += 4;
+    }
+    const auto quads = int64_t(i - next);
+    last.vertexCount += quads * 4;
+    last.indexCount += quads * 6;
+    _filledVertex += quads * 4;
+    _filledIndex += quads * 6;
+    return i;
 }
 
 void Renderer::processMeshCommand(MeshCommand* command) {
