@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 
@@ -51,15 +52,13 @@ void enableOrDisable(GLenum capability, bool enabled) {
     }
 }
 
-// Copies `count` vertices and moves each position by the model-view as a point (w = 1). The SSE form
-// computes the same products and sums, in the same order, as the scalar one, four lanes at a time, so
-// the two give the same bits. With kBounds, the corners of the moved positions' bounding box go to
-// outLow and outHigh (infinities for no vertices; NaN positions are passed over).
-template <bool kBounds>
-void transformVertices(const TexturedVertex* source, int64_t count, const Mat4& modelView,
-                       TexturedVertex* destination, Vec3* outLow, Vec3* outHigh) {
-    const float* m = modelView.m;
 #if TS_RENDERER_SSE
+// The SSE form of transformVertices, which leaves the box's corners in lanes x, y and z of outLow and
+// outHigh (the fourth lane holds the colours' bits, which nothing reads).
+template <bool kBounds>
+inline void transformLanes(const TexturedVertex* source, int64_t count, const Mat4& modelView,
+                           TexturedVertex* destination, __m128* outLow, __m128* outHigh) {
+    const float* m = modelView.m;
     const __m128 c0 = _mm_loadu_ps(m);
     const __m128 c1 = _mm_loadu_ps(m + 4);
     const __m128 c2 = _mm_loadu_ps(m + 8);
@@ -84,6 +83,24 @@ void transformVertices(const TexturedVertex* source, int64_t count, const Mat4& 
         }
     }
     if constexpr (kBounds) {
+        *outLow = low;
+        *outHigh = high;
+    }
+}
+#endif
+
+// Copies `count` vertices and moves each position by the model-view as a point (w = 1). The SSE form
+// computes the same products and sums, in the same order, as the scalar one, four lanes at a time, so
+// the two give the same bits. With kBounds, the corners of the moved positions' bounding box go to
+// outLow and outHigh (infinities for no vertices; NaN positions are passed over).
+template <bool kBounds>
+void transformVertices(const TexturedVertex* source, int64_t count, const Mat4& modelView,
+                       TexturedVertex* destination, Vec3* outLow, Vec3* outHigh) {
+#if TS_RENDERER_SSE
+    __m128 low;
+    __m128 high;
+    transformLanes<kBounds>(source, count, modelView, destination, &low, &high);
+    if constexpr (kBounds) {
         float l[4];
         float h[4];
         _mm_storeu_ps(l, low);
@@ -92,6 +109,7 @@ void transformVertices(const TexturedVertex* source, int64_t count, const Mat4& 
         outHigh->set(h[0], h[1], h[2]);
     }
 #else
+    const float* m = modelView.m;
     Vec3 low(std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity(),
              std::numeric_limits<float>::infinity());
     Vec3 high = -low;
@@ -121,6 +139,51 @@ void copyTransformed(const TexturedVertex* source, int64_t count, const Mat4& mo
     transformVertices<false>(source, count, modelView, destination, nullptr, nullptr);
 }
 
+// transformVertices<true> followed by CullBounds::ofBox and CullBounds::meets, with the same operations
+// on the same values in the same order, so the vertices, the bounds and the answer are theirs bit for
+// bit. A sprite's four vertices are the common case: with the count known the loop unrolls, and the box
+// and the test stay in the vector lanes the corners were bounded in.
+bool transformAndCull(const TexturedVertex* source, int64_t count, const Mat4& modelView,
+                      TexturedVertex* destination, const Rect& visibleInWorld, CullBounds* outBounds) {
+#if TS_RENDERER_SSE
+    static_assert(sizeof(Rect) == 4 * sizeof(float) && offsetof(Rect, size) == 2 * sizeof(float),
+                  "Rect is origin x, y then width, height");
+    __m128 low;
+    __m128 high;
+    if (count == 4) {
+        transformLanes<true>(source, 4, modelView, destination, &low, &high);
+    } else {
+        transformLanes<true>(source, count, modelView, destination, &low, &high);
+    }
+    // Halving is exact, so it is ofBox's division by 2.
+    const __m128 half = _mm_set1_ps(0.5f);
+    const __m128 centre = _mm_mul_ps(_mm_add_ps(low, high), half);
+    const __m128 extent = _mm_mul_ps(_mm_sub_ps(high, low), half);
+    float c[4];
+    float e[4];
+    _mm_storeu_ps(c, centre);
+    _mm_storeu_ps(e, extent);
+    outBounds->centre.set(c[0], c[1], c[2]);
+    outBounds->halfWidth = e[0];
+    outBounds->halfHeight = e[1];
+    // meets: centre + half >= origin and centre - half <= origin + size, in x and y (ordered compares:
+    // false for NaN, as the scalar ones).
+    const __m128 rect = _mm_loadu_ps(&visibleInWorld.origin.x);
+    const __m128 rectFar = _mm_add_ps(rect, _mm_movehl_ps(rect, rect));
+    const __m128 boundsFar = _mm_add_ps(centre, extent);
+    const __m128 boundsNear = _mm_sub_ps(centre, extent);
+    const int reached = _mm_movemask_ps(_mm_cmpge_ps(boundsFar, rect));
+    const int within = _mm_movemask_ps(_mm_cmple_ps(boundsNear, rectFar));
+    return (reached & within & 3) == 3;
+#else
+    Vec3 low;
+    Vec3 high;
+    transformVertices<true>(source, count, modelView, destination, &low, &high);
+    *outBounds = CullBounds::ofBox(low, high);
+    return outBounds->meets(visibleInWorld);
+#endif
+}
+
 // 16-bit indices reach no further, so a larger command draws no more of its vertices.
 int64_t writtenVertexCount(int64_t vertexCount) {
     return std::min<int64_t>(vertexCount, Renderer::kVertexCapacity);
@@ -129,11 +192,10 @@ int64_t writtenVertexCount(int64_t vertexCount) {
 // One quad in the quad batch's index pattern: four vertices drawn as 0 1 2 3 2 1 (a sprite's quad). A
 // triangle batch made only of such commands has exactly the quad batch's prebuilt indices.
 bool isQuadPattern(const TrianglesCommand* command) {
-    if (command->getVertexCount() != 4 || command->getIndexCount() != 6) {
-        return false;
-    }
-    const uint16_t* i = command->getIndices();
-    return i[0] == 0 && i[1] == 1 && i[2] == 2 && i[3] == 3 && i[4] == 2 && i[5] == 1;
+    static constexpr uint16_t kPattern[6] = {0, 1, 2, 3, 2, 1};
+    // Compared as bytes: two loads rather than six.
+    return command->getVertexCount() == 4 && command->getIndexCount() == 6 &&
+           std::memcmp(command->getIndices(), kPattern, sizeof(kPattern)) == 0;
 }
 
 // Draws a batch's indices as runs of one material: one draw call each time the material changes (id 0
@@ -414,7 +476,9 @@ void Renderer::queueVertices(RenderQueue::Entry* entry) {
     copyTransformed(source, written, *modelView, growFrameVertices(written));
 }
 
-void Renderer::describeTriangles(RenderQueue::Entry* entry, const TrianglesCommand* command) {
+// Inlined into both callers: asked for every queued sprite, where the call itself cost a fifth of it.
+[[gnu::always_inline]] inline void Renderer::describeTriangles(RenderQueue::Entry* entry,
+                                                               const TrianglesCommand* command) {
     entry->vertexCount = command->getVertexCount();
     entry->indexCount = command->getIndexCount();
     entry->materialId = command->getMaterialID();
@@ -442,11 +506,8 @@ bool Renderer::addCommandIfVisible(TrianglesCommand* command, const Rect& visibl
     const int64_t firstVertex = _frameVertexCount;
     const int64_t written = writtenVertexCount(command->getVertexCount());
     TexturedVertex* vertices = growFrameVertices(written);
-    Vec3 low;
-    Vec3 high;
-    transformVertices<true>(command->getVertices(), written, command->getModelView(), vertices, &low, &high);
-    *outBounds = CullBounds::ofBox(low, high);
-    if (!outBounds->meets(visibleInWorld)) {
+    if (!transformAndCull(command->getVertices(), written, command->getModelView(), vertices, visibleInWorld,
+                          outBounds)) {
         // Nothing else was queued after them: the frame array simply gives them back.
         _frameVertexCount = firstVertex;
         return false;
@@ -606,6 +667,7 @@ void Renderer::visitRenderQueue(int renderQueueId) {
                 break;
             case RenderCommand::Type::Triangles:
                 processTrianglesEntry(entry);
+                i = extendQuadRun(list, i + 1) - 1;
                 break;
             default:
                 processRenderCommand(entry.command);
@@ -780,6 +842,38 @@ void Renderer::processTrianglesEntry(const RenderQueue::Entry& entry) {
     if (entry.skipBatching) {
         drawBatchedTriangles();
     }
+}
+
+size_t Renderer::extendQuadRun(const std::vector<RenderQueue::Entry>& list, size_t next) {
+    // processTrianglesEntry would only lengthen the batch's last entry and count the quad pattern's
+    // indices: nothing to draw or flush first, and no indices to write.
+    if (!_trianglesFollowQuadPattern || _batchedCommands.empty() || _lastBatchedMeshCommand != nullptr ||
+        _numberQuads > 0) {
+        return next;
+    }
+    TrianglesBatchEntry& last = _batchedCommands.back();
+    if (last.materialId == 0) {
+        return next;
+    }
+    // Past this many quads the batch is full: the next command draws it first, through the general path.
+    const int64_t room = std::min((kVertexCapacity - _filledVertex) / 4, (kIndexCapacity - _filledIndex) / 6);
+    const size_t stop = std::min(list.size(), next + size_t(std::max<int64_t>(room, 0)));
+    int64_t end = last.sourceVertex + last.vertexCount;
+    size_t i = next;
+    for (; i < stop; ++i) {
+        const RenderQueue::Entry& entry = list[i];
+        if (entry.type != RenderCommand::Type::Triangles || !entry.quadPattern || entry.skipBatching ||
+            entry.materialId != last.materialId || entry.firstVertex != end) {
+            break;
+        }
+        end += 4;
+    }
+    const auto quads = int64_t(i - next);
+    last.vertexCount += quads * 4;
+    last.indexCount += quads * 6;
+    _filledVertex += quads * 4;
+    _filledIndex += quads * 6;
+    return i;
 }
 
 void Renderer::processMeshCommand(MeshCommand* command) {

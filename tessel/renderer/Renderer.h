@@ -193,6 +193,10 @@ private:
     void processRenderCommand(RenderCommand* command);
     void processQuadEntry(const RenderQueue::Entry& entry);
     void processTrianglesEntry(const RenderQueue::Entry& entry);
+    /// After processTrianglesEntry: adds the entries from `next` on that are one quad in the quad
+    /// pattern continuing the batch's last entry (a run of sprites) to it in one go, as many as fit, as
+    /// processTrianglesEntry would one at a time. Returns the first entry it left.
+    size_t extendQuadRun(const std::vector<RenderQueue::Entry>& list, size_t next);
     void processMeshCommand(MeshCommand* command);
     void apply2DState();
 

@@ -248,6 +248,87 @@ TEST_F(RendererDrawTest, QuadsAndOtherTrianglesShareABatchInEitherOrder) {
     }
 }
 
+TEST_F(RendererDrawTest, FourVerticesWhoseIndicesDifferFromTheQuadPatternInOnePlaceDrawTheirOwn) {
+    // Each row makes one triangle of the pattern 0 1 2 3 2 1 degenerate by changing one index: between
+    // two pattern quads, only the other triangle of the square may show.
+    const uint16_t quadIndices[6] = {0, 1, 2, 3, 2, 1};
+    const TexturedQuad red = makeQuad(0, 0, 16, 16, ColorRGBA::RED);
+    const TexturedQuad green = makeQuad(0, 0, 16, 16, ColorRGBA::GREEN);
+    const TexturedQuad blue = makeQuad(0, 0, 16, 16, ColorRGBA::BLUE);
+    for (int changed = 0; changed < 6; ++changed) {
+        SCOPED_TRACE(testing::Message() << "index " << changed << " changed");
+        uint16_t indices[6] = {0, 1, 2, 3, 2, 1};
+        // The neighbour within the same triangle: the triangle collapses onto an edge.
+        indices[changed] = indices[changed % 3 == 0 ? changed + 1 : changed - 1];
+        const TexturedQuad* quads[3] = {&red, &green, &blue};
+        const uint16_t* indexSets[3] = {quadIndices, indices, quadIndices};
+        ViewRenderer renderer;
+        glClear(GL_COLOR_BUFFER_BIT);
+        TrianglesCommand commands[3];
+        for (int i = 0; i < 3; ++i) {
+            Mat4 place;
+            Mat4::createTranslation(float(i) * 24.0f, 0, 0, &place);
+            commands[i].init(0, 0, colouredState(), BlendFunc::DISABLE,
+                             TrianglesCommand::Triangles{&quads[i]->tl, indexSets[i], 4, 6}, place, 0);
+            renderer.addCommand(&commands[i]);
+        }
+        renderer.render();
+
+        EXPECT_EQ(renderer.getDrawnBatches(), 1u);
+        EXPECT_EQ(pixelAt(8, 8), kRed);
+        EXPECT_EQ(pixelAt(48 + 8, 8), kBlue);
+        // 0 1 2 (top left, bottom left, top right) covers the upper left half, 3 2 1 the lower right.
+        const bool firstKept = changed >= 3;
+        EXPECT_EQ(pixelAt(24 + 3, 13), firstKept ? kGreen : 0u);
+        EXPECT_EQ(pixelAt(24 + 13, 3), firstKept ? 0u : kGreen);
+    }
+}
+
+TEST_F(RendererDrawTest, ARunOfSpriteQuadsBatchesAsItsCommandsWouldOneAtATime) {
+    // Long runs of one-quad commands of one material are joined into the batch in one go; a command that
+    // skips batching, or one more quad than the batch holds, must still end the run where it did.
+    const uint16_t quadIndices[6] = {0, 1, 2, 3, 2, 1};
+    const TexturedQuad red = makeQuad(0, 0, 8, 8, ColorRGBA::RED);
+    const TexturedQuad blue = makeQuad(0, 0, 8, 8, ColorRGBA::BLUE);
+    struct Row {
+        const char* name;
+        int commandCount;
+        int skipping; // the command that skips batching, or -1
+        uint64_t draws;
+    };
+    const Row rows[] = {
+        {"one run", 5, -1, 1},
+        {"the third skips batching", 5, 2, 3},
+        {"the last skips batching", 5, 4, 2},
+        {"three more quads than a batch", Renderer::kQuadCapacity + 3, -1, 2},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ViewRenderer renderer;
+        glClear(GL_COLOR_BUFFER_BIT);
+        std::vector<TrianglesCommand> commands(size_t(row.commandCount));
+        for (int i = 0; i < row.commandCount; ++i) {
+            // The first five side by side along the bottom, the rest stacked on the fifth, the last on top.
+            Mat4 place;
+            Mat4::createTranslation(float(std::min(i, 4)) * 12.0f, i == row.commandCount - 1 ? 20.0f : 0.0f,
+                                    0, &place);
+            const TexturedQuad& quad = i == row.commandCount - 1 ? blue : red;
+            commands[size_t(i)].init(0, 0, colouredState(), BlendFunc::DISABLE,
+                                     TrianglesCommand::Triangles{&quad.tl, quadIndices, 4, 6}, place, 0);
+            commands[size_t(i)].setSkipBatching(i == row.skipping);
+            renderer.addCommand(&commands[size_t(i)]);
+        }
+        renderer.render();
+
+        EXPECT_EQ(renderer.getDrawnBatches(), row.draws);
+        EXPECT_EQ(renderer.getDrawnVertices(), uint64_t(row.commandCount) * 6);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(pixelAt(i * 12 + 4, 4), kRed) << "quad " << i;
+        }
+        EXPECT_EQ(pixelAt(4 * 12 + 4, 20 + 4), kBlue) << "the last quad";
+    }
+}
+
 TEST_F(RendererDrawTest, DrawsTheBatchBeforeItOverflowsAndACommandLargerThanTheBatchInParts) {
     // Quads of no area off to the side cost no fill; the last quad of each command shows where it lands.
     auto quadsEndingAt = [](size_t count, float x) {
