@@ -251,6 +251,7 @@ void Node::setSkewX(float skewXDegrees) {
     }
     _skewX = skewXDegrees;
     markTransformDirty();
+    updateTranslatesAndScalesOnly();
 }
 
 void Node::setSkewY(float skewYDegrees) {
@@ -259,6 +260,7 @@ void Node::setSkewY(float skewYDegrees) {
     }
     _skewY = skewYDegrees;
     markTransformDirty();
+    updateTranslatesAndScalesOnly();
 }
 
 void Node::setAnchorPoint(const Vec2& anchorPoint) {
@@ -299,6 +301,7 @@ void Node::setRotation(float rotationDegrees) {
     _rotationZ_X = _rotationZ_Y = rotationDegrees;
     markTransformDirty();
     updateRotationQuat();
+    updateTranslatesAndScalesOnly();
 }
 
 void Node::setRotation3D(const Vec3& rotationDegrees) {
@@ -311,6 +314,7 @@ void Node::setRotation3D(const Vec3& rotationDegrees) {
     _rotationY = rotationDegrees.y;
     _rotationZ_X = _rotationZ_Y = rotationDegrees.z;
     updateRotationQuat();
+    updateTranslatesAndScalesOnly();
 }
 
 Vec3 Node::getRotation3D() const {
@@ -321,6 +325,7 @@ void Node::setRotationQuat(const Quaternion& quat) {
     _rotationQuat = quat;
     updateRotation3DFromQuat();
     markTransformDirty();
+    updateTranslatesAndScalesOnly();
 }
 
 void Node::setRotationSkewX(float rotationDegrees) {
@@ -330,6 +335,7 @@ void Node::setRotationSkewX(float rotationDegrees) {
     _rotationZ_X = rotationDegrees;
     markTransformDirty();
     updateRotationQuat();
+    updateTranslatesAndScalesOnly();
 }
 
 void Node::setRotationX(float rotationDegrees) {
@@ -343,6 +349,7 @@ void Node::setRotationSkewY(float rotationDegrees) {
     _rotationZ_Y = rotationDegrees;
     markTransformDirty();
     updateRotationQuat();
+    updateTranslatesAndScalesOnly();
 }
 
 void Node::setRotationY(float rotationDegrees) {
@@ -370,6 +377,13 @@ void Node::updateRotation3DFromQuat() {
     _rotationY = std::asin(sinY) * kRadiansToDegrees;
     _rotationZ_X = _rotationZ_Y =
         -std::atan2(2.0f * (x * y + z * w), 1.0f - 2.0f * (y * y + z * z)) * kRadiansToDegrees;
+}
+
+void Node::updateTranslatesAndScalesOnly() {
+    const Quaternion& q = _rotationQuat;
+    const bool unrotated =
+        q.x == 0.0f && q.y == 0.0f && q.z == 0.0f && q.w == 1.0f && _rotationZ_X == _rotationZ_Y;
+    _translatesAndScalesOnly = unrotated && _skewX == 0.0f && _skewY == 0.0f && !_useAdditionalTransform;
 }
 
 void Node::setIgnoreAnchorPointForPosition(bool ignore) {
@@ -910,6 +924,51 @@ const Mat4& Node::getNodeToParentTransform() const {
     if (!_transformDirty) {
         return _transform;
     }
+    if (!_translatesAndScalesOnly) {
+        // Out of line, so that a moved sprite's short rebuild below pays none of its register saves.
+        rebuildGeneralTransform();
+        _transformDirty = false;
+        return _transform;
+    }
+    // Translation and scale only, what a moving sprite has: every element written once, with the bits
+    // the general form gives (the identity's zeros scaled, so their signs follow the scales).
+    float x = _position.x;
+    float y = _position.y;
+    if (_ignoreAnchorPointForPosition) {
+        x += _anchorPointInPoints.x;
+        y += _anchorPointInPoints.y;
+    }
+    const float sx = _scaleX;
+    const float sy = _scaleY;
+    const float sz = _scaleZ;
+    const float ax = _anchorPointInPoints.x * sx;
+    const float ay = _anchorPointInPoints.y * sy;
+    if (_anchorPointInPoints.x != 0.0f || _anchorPointInPoints.y != 0.0f) {
+        x -= ax;
+        y -= ay;
+    }
+    float* m = _transform.m;
+    m[0] = sx;
+    m[1] = 0.0f * sx;
+    m[2] = 0.0f * sx;
+    m[3] = 0.0f;
+    m[4] = 0.0f * sy;
+    m[5] = sy;
+    m[6] = 0.0f * sy;
+    m[7] = 0.0f;
+    m[8] = 0.0f * sz;
+    m[9] = 0.0f * sz;
+    m[10] = sz;
+    m[11] = 0.0f;
+    m[12] = (x + ax) + -ax;
+    m[13] = (y + ay) + -ay;
+    m[14] = _positionZ;
+    m[15] = 1.0f;
+    _transformDirty = false;
+    return _transform;
+}
+
+void Node::rebuildGeneralTransform() const {
     float x = _position.x;
     float y = _position.y;
     const float z = _positionZ;
@@ -917,10 +976,10 @@ const Mat4& Node::getNodeToParentTransform() const {
         x += _anchorPointInPoints.x;
         y += _anchorPointInPoints.y;
     }
-    const bool needsSkew = _skewX != 0.0f || _skewY != 0.0f;
     const bool hasAnchor = _anchorPointInPoints.x != 0.0f || _anchorPointInPoints.y != 0.0f;
     const float ax = _anchorPointInPoints.x * _scaleX;
     const float ay = _anchorPointInPoints.y * _scaleY;
+    const bool needsSkew = _skewX != 0.0f || _skewY != 0.0f;
     if (!needsSkew && hasAnchor) {
         x -= ax;
         y -= ay;
@@ -928,35 +987,9 @@ const Mat4& Node::getNodeToParentTransform() const {
     const Quaternion& q = _rotationQuat;
     const bool unrotated =
         q.x == 0.0f && q.y == 0.0f && q.z == 0.0f && q.w == 1.0f && _rotationZ_X == _rotationZ_Y;
-    if (unrotated && !needsSkew && !_useAdditionalTransform) {
-        // Translation and scale only, what a moving sprite has: every element written once, with the bits
-        // the general form below gives (the identity's zeros scaled, so their signs follow the scales).
-        const float sx = _scaleX;
-        const float sy = _scaleY;
-        const float sz = _scaleZ;
-        float* m = _transform.m;
-        m[0] = sx;
-        m[1] = 0.0f * sx;
-        m[2] = 0.0f * sx;
-        m[3] = 0.0f;
-        m[4] = 0.0f * sy;
-        m[5] = sy;
-        m[6] = 0.0f * sy;
-        m[7] = 0.0f;
-        m[8] = 0.0f * sz;
-        m[9] = 0.0f * sz;
-        m[10] = sz;
-        m[11] = 0.0f;
-        m[12] = (x + ax) + -ax;
-        m[13] = (y + ay) + -ay;
-        m[14] = z;
-        m[15] = 1.0f;
-        _transformDirty = false;
-        return _transform;
-    }
     if (unrotated) {
-        // Unrotated, the most common case: the two translations of the general form without its matrix
-        // products, summed as the products sum them, so the matrix has the same bits.
+        // Unrotated but skewed or with an additional matrix: the two translations of the general form without
+        // its matrix products, summed as the products sum them, so the matrix has the same bits.
         _transform = Mat4::IDENTITY;
         _transform.m[12] = (x + ax) + -ax;
         _transform.m[13] = (y + ay) + -ay;
@@ -998,8 +1031,6 @@ const Mat4& Node::getNodeToParentTransform() const {
     if (_useAdditionalTransform) {
         _transform = _transform * _additionalTransform;
     }
-    _transformDirty = false;
-    return _transform;
 }
 
 AffineTransform Node::getNodeToParentAffineTransform() const {
@@ -1040,6 +1071,7 @@ void Node::setAdditionalTransform(const Mat4* additionalTransform) {
         _useAdditionalTransform = false;
     }
     markTransformDirty();
+    updateTranslatesAndScalesOnly();
 }
 
 const Mat4& Node::getParentToNodeTransform() const {

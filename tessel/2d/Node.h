@@ -482,6 +482,11 @@ protected:
     }
     void updateRotationQuat();
     void updateRotation3DFromQuat();
+    /// Recomputes _translatesAndScalesOnly; every setter of a rotation, a skew or the additional transform
+    /// calls it.
+    void updateTranslatesAndScalesOnly();
+    /// Writes _transform from the rotation, skew and additional matrix too; leaves _transformDirty alone.
+    void rebuildGeneralTransform() const;
 
     // Ordered by use: the setters and every visit read the first block and the two matrices after it,
     // so a visit of a node touches about five cache lines instead of a dozen spread over the object.
@@ -502,7 +507,6 @@ protected:
     bool _normalizedPositionDirty = false;
     bool _useAdditionalTransform = false;
     bool _ignoreAnchorPointForPosition = false;
-    bool _reorderChildDirty = false;
     // Whether this node's draw reads its transform from the director's model-view stack: then its
     // visit loads the stack for it. Nodes whose draw takes the transform argument only (sprites) clear
     // it, and their visit leaves the stack alone.
@@ -514,6 +518,9 @@ protected:
     bool _dirty = false;
     bool _recursiveDirty = false;
     bool _insideBounds = true;
+    // No rotation, skew or additional transform: the node-to-parent matrix is a translation and a scale.
+    // Kept by the setters of those so that a moved node's rebuild tests one flag, not nine floats.
+    bool _translatesAndScalesOnly = true;
     uint16_t _cameraMask = 1;
     // Where this object's draw reads beyond the fields above (bytes from the start of the object, and
     // their count), so that the parent's visit fetches those lines ahead too; no bytes for a node whose
@@ -553,6 +560,8 @@ protected:
     EventDispatcher* _eventDispatcher = nullptr;
     bool _running = false;
     bool _transitionFinished = false;
+    // Read by the visit of a node with children only, once per frame, so it stays out of the first lines.
+    bool _reorderChildDirty = false;
     ComponentContainer* _componentContainer = nullptr;
     uint8_t _displayedOpacity = 255;
     uint8_t _realOpacity = 255;

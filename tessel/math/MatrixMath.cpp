@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#if defined(__SSE__)
-#include <xmmintrin.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
 #define TS_MATH_SSE 1
 #else
 #define TS_MATH_SSE 0
@@ -83,6 +83,20 @@ inline __m128 productRow(__m128 c0, __m128 c1, __m128 c2, __m128 c3, __m128 k0, 
     return _mm_add_ps(sum, _mm_mul_ps(_mm_shuffle_ps(c3, c3, lane), k3));
 }
 
+// Lane k of w in all four lanes. The integer shuffle takes a source it leaves alone, so one load of a
+// column feeds all four, where a float broadcast costs a load and a shuffle each.
+template <int k> inline __m128 broadcastLane(__m128i w) {
+    return _mm_castsi128_ps(_mm_shuffle_epi32(w, _MM_SHUFFLE(k, k, k, k)));
+}
+
+// combineColumns with its weights in a register: the same products summed in the same order.
+inline __m128 combineColumnsBy(__m128 c0, __m128 c1, __m128 c2, __m128 c3, __m128i weights) {
+    __m128 sum = _mm_mul_ps(c0, broadcastLane<0>(weights));
+    sum = _mm_add_ps(sum, _mm_mul_ps(c1, broadcastLane<1>(weights)));
+    sum = _mm_add_ps(sum, _mm_mul_ps(c2, broadcastLane<2>(weights)));
+    return _mm_add_ps(sum, _mm_mul_ps(c3, broadcastLane<3>(weights)));
+}
+
 } // namespace
 
 void multiply(const float* m1, const float* m2, float* out) {
@@ -91,15 +105,17 @@ void multiply(const float* m1, const float* m2, float* out) {
     const __m128 c1 = _mm_loadu_ps(m1 + 4);
     const __m128 c2 = _mm_loadu_ps(m1 + 8);
     const __m128 c3 = _mm_loadu_ps(m1 + 12);
-    // All four results before any store: out may be m2.
-    const __m128 r0 = combineColumns(c0, c1, c2, c3, m2);
-    const __m128 r1 = combineColumns(c0, c1, c2, c3, m2 + 4);
-    const __m128 r2 = combineColumns(c0, c1, c2, c3, m2 + 8);
-    const __m128 r3 = combineColumns(c0, c1, c2, c3, m2 + 12);
-    _mm_storeu_ps(out, r0);
-    _mm_storeu_ps(out + 4, r1);
-    _mm_storeu_ps(out + 8, r2);
-    _mm_storeu_ps(out + 12, r3);
+    // Both operands whole in registers before any store: out may be m1 or m2, and each column of the
+    // result is stored as soon as it is summed.
+    const auto* columns = reinterpret_cast<const __m128i*>(m2);
+    const __m128i w0 = _mm_loadu_si128(columns);
+    const __m128i w1 = _mm_loadu_si128(columns + 1);
+    const __m128i w2 = _mm_loadu_si128(columns + 2);
+    const __m128i w3 = _mm_loadu_si128(columns + 3);
+    _mm_storeu_ps(out, combineColumnsBy(c0, c1, c2, c3, w0));
+    _mm_storeu_ps(out + 4, combineColumnsBy(c0, c1, c2, c3, w1));
+    _mm_storeu_ps(out + 8, combineColumnsBy(c0, c1, c2, c3, w2));
+    _mm_storeu_ps(out + 12, combineColumnsBy(c0, c1, c2, c3, w3));
 }
 
 void multiplyThreeRows(const float* m1, const float* m2, float* out12) {

@@ -198,6 +198,58 @@ TEST_F(NodeTransformTest, AnUnrotatedMatrixHasTheBitsOfTheTranslationsMultiplied
     }
 }
 
+// A node that only moves and scales takes the short rebuild; every setter of a rotation, a skew or the
+// additional transform must send it back to the general one, and undoing them may bring it back. The
+// reference node carries an additional matrix at every step (the identity, or the stepped node's own), so
+// it always takes the general rebuild.
+TEST_F(NodeTransformTest, RotationSkewAndAdditionalSettersLeaveTheShortRebuild) {
+    Mat4 shift;
+    Mat4::createTranslation(2.5f, -4.0f, 1.0f, &shift);
+    struct Step {
+        const char* name;
+        std::function<void(Node*)> apply;
+        // The reference's additional matrix after the step; the step itself is applied to both nodes.
+        const Mat4* referenceAdditional = &Mat4::IDENTITY;
+    };
+    const auto place = [](Node* n) {
+        apply(n, centred(40.5f, -12.25f, 32, 24));
+        n->setScaleXY(1.5f, -0.75f);
+    };
+    const Step steps[] = {
+        {"placed and scaled", place},
+        {"rotated", [](Node* n) { n->setRotation(30.0f); }},
+        {"rotated back", [](Node* n) { n->setRotation(0.0f); }},
+        {"skewed in x", [](Node* n) { n->setSkewX(12.0f); }},
+        {"unskewed in x", [](Node* n) { n->setSkewX(0.0f); }},
+        {"skewed in y", [](Node* n) { n->setSkewY(-7.0f); }},
+        {"unskewed in y", [](Node* n) { n->setSkewY(0.0f); }},
+        {"x axis turned alone", [](Node* n) { n->setRotationSkewX(20.0f); }},
+        {"x axis turned back", [](Node* n) { n->setRotationSkewX(0.0f); }},
+        {"y axis turned alone", [](Node* n) { n->setRotationSkewY(-15.0f); }},
+        {"y axis turned back", [](Node* n) { n->setRotationSkewY(0.0f); }},
+        {"turned in 3D", [](Node* n) { n->setRotation3D(Vec3(25.0f, 0.0f, 0.0f)); }},
+        {"turned back in 3D", [](Node* n) { n->setRotation3D(Vec3(0.0f, 0.0f, 0.0f)); }},
+        {"turned by a quaternion", [](Node* n) { n->setRotationQuat(Quaternion(Vec3(0, 0, 1), 0.6f)); }},
+        {"quaternion back to identity", [](Node* n) { n->setRotationQuat(Quaternion::identity()); }},
+        {"an additional matrix", [&shift](Node* n) { n->setAdditionalTransform(&shift); }, &shift},
+        {"the additional matrix removed", [](Node* n) { n->setAdditionalTransform(nullptr); }},
+        {"moved again", [](Node* n) { n->setPositionXY(-3.0f, 8.0f); }},
+    };
+    RecordingNode* node = make("stepped");
+    RecordingNode* reference = make("general");
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.apply(node);
+        step.apply(reference);
+        reference->setAdditionalTransform(step.referenceAdditional);
+        const Mat4& actual = node->getNodeToParentTransform();
+        const Mat4& expected = reference->getNodeToParentTransform();
+        for (int i = 0; i < 16; ++i) {
+            EXPECT_NEAR(actual.m[i], expected.m[i], kTolerance) << "element " << i;
+        }
+    }
+}
+
 TEST_F(NodeTransformTest, ConvertsRelativeToTheAnchorAndUpToAnAncestor) {
     Node* root = Node::create();
     Node* middle = Node::create();

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <random>
 
 #include "math/Mat4.h"
@@ -107,6 +109,57 @@ TEST_F(MatrixMathKernels, SimdTransformsEqualThePortableForm) {
         MatrixMath::transformVec4To3Portable(m, v[0], v[1], v[2], v[3], portable3);
         ASSERT_TRUE(allClose(simd3, portable3, 3));
         ASSERT_TRUE(allClose(simd3, portable, 3));
+    }
+}
+
+// The same bits as the portable form, signed zeros included (any NaN counts as any other): node matrices
+// are compared exactly, and the zeros of a mirrored node's matrix are negative.
+::testing::AssertionResult sameBits(const float* simd, const float* portable) {
+    for (int i = 0; i < 16; ++i) {
+        const bool bothNaN = std::isnan(simd[i]) && std::isnan(portable[i]);
+        if (!bothNaN && std::memcmp(&simd[i], &portable[i], sizeof(float)) != 0) {
+            return ::testing::AssertionFailure()
+                   << "element " << i << ": " << simd[i] << " against " << portable[i];
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+TEST(MatrixMath, ProductHasThePortableBitsForNodeMatrices) {
+    // A translate-and-scale node matrix as the node writes it: its zeros are 0 times the scale.
+    const auto node = [](float sx, float sy, float tx, float ty, float tz) {
+        const float z = 0.0f;
+        return std::array<float, 16>{sx, z * sx, z * sx, 0, z * sy, sy, z * sy, 0, 0, 0, 1, 0, tx, ty, tz, 1};
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Row {
+        const char* name;
+        std::array<float, 16> parent;
+        std::array<float, 16> local;
+    } rows[] = {
+        {"identity parent, plain node", node(1, 1, 0, 0, 0), node(1, 1, 10.5f, -3.25f, 0)},
+        {"identity parent, mirrored node", node(1, 1, 0, 0, 0), node(-1, -2, -0.0f, 0.0f, -0.0f)},
+        {"mirrored parent, mirrored node", node(-1, 1, 0, -0.0f, -0.0f), node(1, -0.5f, -0.0f, -0.0f, 0)},
+        {"scaled parent at an offset", node(1.0f / 32, 1.0f / 32, 320, -480, 0), node(0.03125f, 2, 7, 9, -1)},
+        {"negative zero scales", node(-0.0f, 1, -0.0f, 0, 0), node(-0.0f, -0.0f, 0, -0.0f, 0)},
+        {"an infinite scale", node(inf, 1, 0, 0, 0), node(2, -inf, 1, 1, 0)},
+        {"a general matrix",
+         {1, -2, 3, 0.5f, -0.0f, 4, 0, 0, 2, 0, -1, 0, 5, 6, 7, 1},
+         node(-3, 0.25f, 1, -0.0f, 2)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        float simd[16], portable[16];
+        MatrixMath::multiply(row.parent.data(), row.local.data(), simd);
+        MatrixMath::multiplyPortable(row.parent.data(), row.local.data(), portable);
+        ASSERT_TRUE(sameBits(simd, portable));
+        // Into either operand, as a node's model-view is written over in place.
+        std::array<float, 16> intoParent = row.parent;
+        std::array<float, 16> intoLocal = row.local;
+        MatrixMath::multiply(intoParent.data(), row.local.data(), intoParent.data());
+        MatrixMath::multiply(row.parent.data(), intoLocal.data(), intoLocal.data());
+        EXPECT_TRUE(sameBits(intoParent.data(), portable));
+        EXPECT_TRUE(sameBits(intoLocal.data(), portable));
     }
 }
 
