@@ -57,6 +57,25 @@ protected:
         return action;
     }
 
+    /// A strip playing the clip (reversed when asked) at the configured quality 1, nearest keys on
+    /// every channel, stepped once by zero; null when the strip or the quality is not there.
+    Sprite3D* stripPlayingAtNearestKeys(Animation3D* clip, bool reversed) {
+        Sprite3D* sprite = strip();
+        Animate3D* action = Animate3D::create(clip);
+        if (sprite == nullptr || action == nullptr) {
+            return nullptr;
+        }
+        EXPECT_EQ(action->getQuality(), 1);
+        if (action->getQuality() != 1) {
+            return nullptr;
+        }
+        sprite->setActionManager(_manager);
+        _animated.pushBack(sprite);
+        _manager->addAction(reversed ? action->reverse() : action, sprite, false);
+        _manager->update(0.0f);
+        return sprite;
+    }
+
     /// Whether the model-space point (x, y, 0) drew anything.
     bool covered(float x, float y) {
         int px = 0;
@@ -220,14 +239,8 @@ TEST_F(Animate3DSpriteTest, EachCurveOfABoneKeepsItsOwnKeyTimesPlayedEitherWay) 
     };
     for (bool reversed : {false, true}) {
         SCOPED_TRACE(reversed ? "reversed" : "forward");
-        Sprite3D* sprite = strip();
+        Sprite3D* sprite = stripPlayingAtNearestKeys(clip, reversed);
         ASSERT_NE(sprite, nullptr);
-        Animate3D* action = Animate3D::create(clip);
-        ASSERT_EQ(action->getQuality(), 1);
-        sprite->setActionManager(_manager);
-        _animated.pushBack(sprite);
-        _manager->addAction(reversed ? action->reverse() : action, sprite, false);
-        _manager->update(0.0f);
         Bone3D* bone0 = sprite->getSkeleton()->getBoneByName("bone0");
         Bone3D* bone1 = sprite->getSkeleton()->getBoneByName("bone1");
         for (size_t step = 1; step <= 9; ++step) {
@@ -273,14 +286,8 @@ TEST_F(Animate3DSpriteTest, CurvesSharingKeyTimesTakeTheirValuesFromOneNearestKe
     const int nearestKey[17] = {0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2, 3, 3, 3, 3};
     for (bool reversed : {false, true}) {
         SCOPED_TRACE(reversed ? "reversed" : "forward");
-        Sprite3D* sprite = strip();
+        Sprite3D* sprite = stripPlayingAtNearestKeys(clip, reversed);
         ASSERT_NE(sprite, nullptr);
-        Animate3D* action = Animate3D::create(clip);
-        ASSERT_EQ(action->getQuality(), 1);
-        sprite->setActionManager(_manager);
-        _animated.pushBack(sprite);
-        _manager->addAction(reversed ? action->reverse() : action, sprite, false);
-        _manager->update(0.0f);
         Bone3D* bone0 = sprite->getSkeleton()->getBoneByName("bone0");
         Bone3D* bone1 = sprite->getSkeleton()->getBoneByName("bone1");
         for (int step = 1; step <= 16; ++step) {
