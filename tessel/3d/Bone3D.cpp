@@ -154,25 +154,6 @@ void Bone3D::blendSamples(float total) {
                                          _localMatrix.m);
 }
 
-namespace {
-
-// Takes each value given; a null one keeps what the sample has.
-void takeValues(Bone3D::BlendSample* sample, const Vec3* translation, const Quaternion* rotation,
-                const Vec3* scale, float weight) {
-    if (translation != nullptr) {
-        sample->translation = *translation;
-    }
-    if (rotation != nullptr) {
-        sample->rotation = *rotation;
-    }
-    if (scale != nullptr) {
-        sample->scale = *scale;
-    }
-    sample->weight = weight;
-}
-
-} // namespace
-
 void Bone3D::addAnimationValue(const Vec3* translation, const Quaternion* rotation, const Vec3* scale,
                                const void* tag, float weight) {
     for (BlendSample& sample : _blendSamples) {
@@ -181,10 +162,7 @@ void Bone3D::addAnimationValue(const Vec3* translation, const Quaternion* rotati
             return;
         }
     }
-    BlendSample sample;
-    takeValues(&sample, translation, rotation, scale, weight);
-    sample.tag = tag;
-    _blendSamples.push_back(sample);
+    appendSample(translation, rotation, scale, tag, weight);
 }
 
 } // namespace tessel

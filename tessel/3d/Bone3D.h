@@ -76,19 +76,7 @@ public:
         // The common case inline: each frame's local update drops the samples, so a playing action
         // finds the store empty and its sample is the first.
         if (_blendSamples.empty()) {
-            BlendSample sample;
-            if (translation != nullptr) {
-                sample.translation = *translation;
-            }
-            if (rotation != nullptr) {
-                sample.rotation = *rotation;
-            }
-            if (scale != nullptr) {
-                sample.scale = *scale;
-            }
-            sample.weight = weight;
-            sample.tag = tag;
-            _blendSamples.push_back(sample);
+            appendSample(translation, rotation, scale, tag, weight);
             return;
         }
         addAnimationValue(translation, rotation, scale, tag, weight);
@@ -115,6 +103,28 @@ public:
 protected:
     Bone3D() = default;
 
+    /// Takes each value given into the sample; a null one keeps what the sample has.
+    static void takeValues(BlendSample* sample, const Vec3* translation, const Quaternion* rotation,
+                           const Vec3* scale, float weight) {
+        if (translation != nullptr) {
+            sample->translation = *translation;
+        }
+        if (rotation != nullptr) {
+            sample->rotation = *rotation;
+        }
+        if (scale != nullptr) {
+            sample->scale = *scale;
+        }
+        sample->weight = weight;
+    }
+    /// Appends a new sample of the tag, with the defaults for the values not given.
+    void appendSample(const Vec3* translation, const Quaternion* rotation, const Vec3* scale, const void* tag,
+                      float weight) {
+        BlendSample sample;
+        takeValues(&sample, translation, rotation, scale, weight);
+        sample.tag = tag;
+        _blendSamples.push_back(sample);
+    }
     /// setAnimationValue on a store that already holds samples.
     void addAnimationValue(const Vec3* translation, const Quaternion* rotation, const Vec3* scale,
                            const void* tag, float weight);
