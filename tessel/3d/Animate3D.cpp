@@ -307,9 +307,25 @@ void Animate3D::sampleBones(float clipTime) {
     const bool nearest = _translationInterpolation == CurveInterpolation::Nearest &&
                          _rotationInterpolation == CurveInterpolation::Nearest &&
                          _scaleInterpolation == CurveInterpolation::Nearest;
+    // Bones of equal key times share one list in the clip, and the key nearest to the time depends on
+    // the times only: it is found once for a run of such bones.
+    const std::vector<float>* lastKeyTimes = nullptr;
+    int lastKey = 0;
+    int lastPosition = -1;
     for (BoneBinding& binding : _boneBindings) {
         const Animation3D::BoneCurves* curves = binding.curves;
         int* positions = binding.positions;
+        const NearestPoseTable& poses = curves->nearestPoses;
+        if (nearest && !poses.isEmpty()) {
+            if (poses.getKeyTimes() != lastKeyTimes) {
+                lastKeyTimes = poses.getKeyTimes();
+                lastPosition = positions[0];
+                lastKey = poses.nearestKey(clipTime, &lastPosition);
+            }
+            positions[0] = positions[1] = positions[2] = lastPosition;
+            binding.bone->setAnimationPose(poses.getPose(lastKey), this, _weight);
+            continue;
+        }
         if (nearest && binding.sharesKeyTimes) {
             sampleNearestKey(binding, clipTime);
             continue;

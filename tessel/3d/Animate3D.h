@@ -113,7 +113,7 @@ protected:
     };
 
     /// sampleBones for a bone whose curves share their key times while every channel samples its
-    /// nearest key.
+    /// nearest key, when the bone lacks a channel (a bone with all three reads its clip's pose table).
     void sampleNearestKey(BoneBinding& binding, float clipTime);
 
     // Vectors rather than maps: each bone and node appears once (bone names are unique in a clip) and

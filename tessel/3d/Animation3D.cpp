@@ -1,5 +1,6 @@
 #include "3d/Animation3D.h"
 
+#include <algorithm>
 #include <memory>
 #include <new>
 #include <vector>
@@ -134,7 +135,31 @@ bool Animation3D::init(const AnimationClipData& clip) {
             setCurve(&curves->scaleCurve, vec3Curve(keys));
         }
     }
+    buildPoseTables();
     return true;
+}
+
+void Animation3D::buildPoseTables() {
+    std::vector<std::shared_ptr<const std::vector<float>>> keyTimeLists;
+    for (auto& entry : _boneCurves) {
+        BoneCurves& curves = *entry.second;
+        curves.nearestPoses = NearestPoseTable();
+        if (!curves.translationCurve || !curves.rotationCurve || !curves.scaleCurve) {
+            continue;
+        }
+        const std::vector<float>& times = curves.translationCurve->getKeyTimes();
+        if (curves.rotationCurve->getKeyTimes() != times || curves.scaleCurve->getKeyTimes() != times) {
+            continue;
+        }
+        auto shared = std::find_if(keyTimeLists.begin(), keyTimeLists.end(),
+                                   [&](const auto& list) { return *list == times; });
+        if (shared == keyTimeLists.end()) {
+            shared =
+                keyTimeLists.insert(keyTimeLists.end(), std::make_shared<const std::vector<float>>(times));
+        }
+        curves.nearestPoses =
+            NearestPoseTable(*shared, *curves.translationCurve, *curves.rotationCurve, *curves.scaleCurve);
+    }
 }
 
 Animation3D::BoneCurves* Animation3D::curvesOf(const std::string& boneName) {

@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "3d/AnimationCurve.h"
+#include "3d/NearestPoseTable.h"
 #include "base/Ref.h"
 
 namespace tessel {
@@ -21,6 +22,9 @@ public:
         AnimationCurve<3>* translationCurve = nullptr;
         AnimationCurve<4>* rotationCurve = nullptr;
         AnimationCurve<3>* scaleCurve = nullptr;
+        /// The three curves' keys side by side when the bone has all three and they key at the same
+        /// times; empty otherwise.
+        NearestPoseTable nearestPoses;
 
         BoneCurves() = default;
         BoneCurves(const BoneCurves&) = delete;
@@ -42,7 +46,7 @@ public:
     /// found or read or holds no such clip.
     bool initWithFile(const std::string& fileName, const std::string& clipName);
     /// Builds the curves from the record: a bone named in any key map gets curves, a channel without
-    /// keys stays null. Returns true.
+    /// keys stays null; then each bone's pose table. Returns true.
     bool init(const AnimationClipData& clip);
 
     /// The bone's curves, or null when the clip does not animate it.
@@ -60,6 +64,9 @@ protected:
     Animation3D() = default;
 
     BoneCurves* curvesOf(const std::string& boneName);
+    /// Builds the pose table of every bone whose three curves key at the same times, one list of key
+    /// times for the bones of equal times.
+    void buildPoseTables();
 
     std::unordered_map<std::string, BoneCurves*> _boneCurves;
     float _duration = 0.0f;

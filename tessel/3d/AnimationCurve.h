@@ -59,16 +59,20 @@ public:
     /// before, is tried first with its neighbours: a clip played by fixed steps, either way, finds its
     /// position there without a search; any other time (a loop, a jump) falls back to the search.
     int locate(float time, int hint = -1) const {
-        const int count = getCount();
-        if (count == 1 || std::isnan(time) || time <= _keyTimes.front()) {
+        return locateAmong(_keyTimes.data(), getCount(), time, hint);
+    }
+
+    /// locate over `count` (at least 1) key times given as an array, for tables that keep the times of
+    /// several curves once.
+    static int locateAmong(const float* keys, int count, float time, int hint) {
+        if (count == 1 || std::isnan(time) || time <= keys[0]) {
             return -1;
         }
-        if (time >= _keyTimes.back()) {
+        if (time >= keys[count - 1]) {
             return count - 1;
         }
         // From here front < time < back, so every interval below has a key after it.
         if (hint >= 0 && hint <= count - 2) {
-            const float* keys = _keyTimes.data();
             if (keys[hint] <= time) {
                 if (time < keys[hint + 1]) {
                     return hint;
@@ -82,8 +86,8 @@ public:
         }
         // The first key above the time follows the interval; front < time < back keeps it inside
         // 1 .. count - 1 even for key times out of order.
-        const auto above = std::upper_bound(_keyTimes.begin(), _keyTimes.end(), time);
-        return int(above - _keyTimes.begin()) - 1;
+        const float* above = std::upper_bound(keys, keys + count, time);
+        return int(above - keys) - 1;
     }
 
     /// Writes the value at `time` as evaluate does, at the position locate gave for that time on this
@@ -136,7 +140,12 @@ public:
     /// The key whose value Nearest interpolation takes at `time`, at the position locate gave for that
     /// time on this curve (or on a curve of the same key times): evaluateAt's choice, without the copy.
     int nearestKeyAt(float time, int position) const {
-        const int count = getCount();
+        return nearestKeyAmong(_keyTimes.data(), getCount(), time, position);
+    }
+
+    /// nearestKeyAt over `count` (at least 1) key times given as an array, at the position
+    /// locateAmong gave for them.
+    static int nearestKeyAmong(const float* keys, int count, float time, int position) {
         if (position < 0 || count == 1) {
             return 0;
         }
@@ -144,8 +153,8 @@ public:
             return count - 1;
         }
         const int i = position;
-        const float span = _keyTimes[i + 1] - _keyTimes[i];
-        const float f = span > 0.0f ? (time - _keyTimes[i]) / span : 1.0f;
+        const float span = keys[i + 1] - keys[i];
+        const float f = span > 0.0f ? (time - keys[i]) / span : 1.0f;
         return nearerOf(f) ? i + 1 : i;
     }
 

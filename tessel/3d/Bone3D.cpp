@@ -1,10 +1,15 @@
 #include "3d/Bone3D.h"
 
+#include <cstddef>
 #include <new>
 
 #include "math/MatrixMath.h"
 
 namespace tessel {
+
+// A sample's translation, rotation and scale are the ten floats of a pose, one after the other.
+static_assert(offsetof(Bone3D::BlendSample, rotation) == 3 * sizeof(float) &&
+              offsetof(Bone3D::BlendSample, scale) == 7 * sizeof(float));
 
 Bone3D* Bone3D::create(const std::string& name) {
     auto* bone = new (std::nothrow) Bone3D();
@@ -104,10 +109,7 @@ void Bone3D::updateLocalMat() {
         // positive weight.
         const BlendSample& sample = _blendSamples[0];
         if (sample.weight != 0.0f) {
-            const float t[3] = {sample.translation.x, sample.translation.y, sample.translation.z};
-            const float s[3] = {sample.scale.x, sample.scale.y, sample.scale.z};
-            MatrixMath::translationRotationScale(t, sample.rotation.x, sample.rotation.y, sample.rotation.z,
-                                                 sample.rotation.w, s, _localMatrix.m);
+            MatrixMath::translationRotationScale(&sample.translation.x, _localMatrix.m);
         }
         _blendSamples.clear();
         return;

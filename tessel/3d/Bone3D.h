@@ -2,6 +2,7 @@
 // animation actions record each frame and that the bone blends into its local matrix.
 #pragma once
 
+#include <cstring>
 #include <span>
 #include <string>
 
@@ -24,6 +25,8 @@ public:
         float weight = 1.0f;
         const void* tag = nullptr;
     };
+    // setAnimationPose copies the floats of each value straight in.
+    static_assert(sizeof(Vec3) == 3 * sizeof(float) && sizeof(Quaternion) == 4 * sizeof(float));
 
     /// A new autoreleased root bone of that name with the identity rest pose.
     static Bone3D* create(const std::string& name);
@@ -80,6 +83,27 @@ public:
             return;
         }
         addAnimationValue(translation, rotation, scale, tag, weight);
+    }
+    /// setAnimationValue with all three values given, as 10 floats: translation (x, y, z), rotation
+    /// (x, y, z, w), scale (x, y, z).
+    void setAnimationPose(const float* pose, const void* tag, float weight) {
+        if (_blendSamples.empty()) {
+            BlendSample sample;
+            std::memcpy(&sample.translation.x, pose, sizeof(sample.translation));
+            std::memcpy(&sample.rotation.x, pose + 3, sizeof(sample.rotation));
+            std::memcpy(&sample.scale.x, pose + 7, sizeof(sample.scale));
+            sample.weight = weight;
+            sample.tag = tag;
+            _blendSamples.push_back(sample);
+            return;
+        }
+        Vec3 translation;
+        Quaternion rotation;
+        Vec3 scale;
+        std::memcpy(&translation.x, pose, sizeof(translation));
+        std::memcpy(&rotation.x, pose + 3, sizeof(rotation));
+        std::memcpy(&scale.x, pose + 7, sizeof(scale));
+        addAnimationValue(&translation, &rotation, &scale, tag, weight);
     }
     /// The samples recorded since the last local update, in recording order; valid until the next
     /// sample is recorded or the samples are consumed.

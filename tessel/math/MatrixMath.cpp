@@ -182,8 +182,12 @@ bool usesSimd() {
 
 #endif
 
-void translationRotationScale(const float* t3, float qx, float qy, float qz, float qw, const float* s3,
-                              float* out) {
+namespace {
+
+// The body of both entries; the pose form lets a caller pass one pointer instead of copying its floats
+// out into arguments.
+inline void composeTranslationRotationScale(const float* t3, float qx, float qy, float qz, float qw,
+                                            const float* s3, float* out) {
     const float x2 = qx + qx;
     const float y2 = qy + qy;
     const float z2 = qz + qz;
@@ -212,6 +216,17 @@ void translationRotationScale(const float* t3, float qx, float qy, float qz, flo
     out[13] = t3[1];
     out[14] = t3[2];
     out[15] = 1.0f;
+}
+
+} // namespace
+
+void translationRotationScale(const float* t3, float qx, float qy, float qz, float qw, const float* s3,
+                              float* out) {
+    composeTranslationRotationScale(t3, qx, qy, qz, qw, s3, out);
+}
+
+void translationRotationScale(const float* pose10, float* out) {
+    composeTranslationRotationScale(pose10, pose10[3], pose10[4], pose10[5], pose10[6], pose10 + 7, out);
 }
 
 void transpose(const float* m, float* out) {

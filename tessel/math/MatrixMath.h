@@ -22,6 +22,10 @@ void multiplyThreeRows(const float* m1, const float* m2, float* out12);
 void translationRotationScale(const float* t3, float qx, float qy, float qz, float qw, const float* s3,
                               float* out);
 
+/// translationRotationScale of a pose given as ten floats: translation (x, y, z), quaternion (x, y, z,
+/// w), scale (x, y, z), as a bone's pose sample holds them.
+void translationRotationScale(const float* pose10, float* out);
+
 /// The transpose of m. out may be m.
 void transpose(const float* m, float* out);
 

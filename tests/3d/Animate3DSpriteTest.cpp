@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "2d/ActionManager.h"
 #include "2d/Camera.h"
@@ -42,9 +43,11 @@ protected:
         Sprite3DDrawTest::TearDown();
     }
 
-    /// A two-bone strip whose clip "bend" turns bone1 by 0, 45 and 90 degrees at its three keys.
-    Sprite3D* strip() {
-        Sprite3D* sprite = Sprite3D::create(putT3b("strip.t3b", fx::skinnedStripModel(2, 3)));
+    /// A two-bone strip whose clip "bend" turns bone1 by 0, 45 and 90 degrees at its three keys; or a
+    /// strip of more bones, for clips of its own.
+    Sprite3D* strip(int boneCount = 2) {
+        const std::string file = boneCount == 2 ? "strip.t3b" : "strip" + std::to_string(boneCount) + ".t3b";
+        Sprite3D* sprite = Sprite3D::create(putT3b(file, fx::skinnedStripModel(boneCount, 3)));
         EXPECT_NE(sprite, nullptr);
         return sprite;
     }
@@ -57,10 +60,11 @@ protected:
         return action;
     }
 
-    /// A strip playing the clip (reversed when asked) at the configured quality 1, nearest keys on
-    /// every channel, stepped once by zero; null when the strip or the quality is not there.
-    Sprite3D* stripPlayingAtNearestKeys(Animation3D* clip, bool reversed) {
-        Sprite3D* sprite = strip();
+    /// A strip (of two bones unless asked) playing the clip (reversed when asked) at the configured
+    /// quality 1, nearest keys on every channel, stepped once by zero; null when the strip or the
+    /// quality is not there.
+    Sprite3D* stripPlayingAtNearestKeys(Animation3D* clip, bool reversed, int boneCount = 2) {
+        Sprite3D* sprite = strip(boneCount);
         Animate3D* action = Animate3D::create(clip);
         if (sprite == nullptr || action == nullptr) {
             return nullptr;
@@ -305,6 +309,53 @@ TEST_F(Animate3DSpriteTest, CurvesSharingKeyTimesTakeTheirValuesFromOneNearestKe
             EXPECT_EQ(sample1.translation, Vec3()) << "a channel without keys keeps the default";
             EXPECT_EQ(sample1.rotation, rotationOf(key));
             EXPECT_EQ(sample1.scale, scaleOf(key));
+            sprite->getSkeleton()->updateBoneMatrix();
+        }
+    }
+}
+
+TEST_F(Animate3DSpriteTest, BonesOfOtherKeyTimesBetweenThemTakeTheirOwnNearestKeys) {
+    // bone0 and bone2 key every channel at one set of times, bone1 at another: a key found for one
+    // set serves no bone of the other, whatever order the bones are sampled in.
+    const std::vector<float> outerTimes = {0.0f, 0.25f, 0.5f, 1.0f};
+    const std::vector<float> innerTimes = {0.0f, 0.125f, 0.75f, 1.0f};
+    AnimationClipData record;
+    record.length = 1.0f;
+    for (int bone = 0; bone < 3; ++bone) {
+        const std::string name = "bone" + std::to_string(bone);
+        const std::vector<float>& times = bone == 1 ? innerTimes : outerTimes;
+        for (size_t key = 0; key < times.size(); ++key) {
+            const float k = float(key) + 10.0f * float(bone);
+            record.translationKeys[name].push_back({times[key], Vec3(k, 0, 0)});
+            record.rotationKeys[name].push_back({times[key], Quaternion(0, 0, 0.01f * k, 1)});
+            record.scaleKeys[name].push_back({times[key], Vec3(1, k + 1, 1)});
+        }
+    }
+    Animation3D* clip = RecordClip::make(record);
+    for (bool reversed : {false, true}) {
+        SCOPED_TRACE(reversed ? "reversed" : "forward");
+        Sprite3D* sprite = stripPlayingAtNearestKeys(clip, reversed, 3);
+        ASSERT_NE(sprite, nullptr);
+        for (int step = 1; step <= 16; ++step) {
+            _manager->update(1.0f / 16.0f);
+            const float clipTime = float(reversed ? 16 - step : step) / 16.0f;
+            SCOPED_TRACE(clipTime);
+            for (int bone = 0; bone < 3; ++bone) {
+                const std::string name = "bone" + std::to_string(bone);
+                SCOPED_TRACE(name);
+                const Animation3D::BoneCurves* curves = clip->getBoneCurveByName(name);
+                Vec3 translation;
+                Quaternion rotation;
+                Vec3 scale;
+                curves->translationCurve->evaluate(clipTime, &translation.x, CurveInterpolation::Nearest);
+                curves->rotationCurve->evaluate(clipTime, &rotation.x, CurveInterpolation::Nearest);
+                curves->scaleCurve->evaluate(clipTime, &scale.x, CurveInterpolation::Nearest);
+                const auto samples = sprite->getSkeleton()->getBoneByName(name)->getBlendSamples();
+                ASSERT_EQ(samples.size(), 1u);
+                EXPECT_EQ(samples[0].translation, translation);
+                EXPECT_EQ(samples[0].rotation, rotation);
+                EXPECT_EQ(samples[0].scale, scale);
+            }
             sprite->getSkeleton()->updateBoneMatrix();
         }
     }

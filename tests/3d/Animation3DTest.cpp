@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "3d/Animation3DCache.h"
 #include "3d/AnimationClipData.h"
 #include "ModelFileTest.h"
 #include "ModelFixture.h"
+#include "RecordClip.h"
 #include "base/AutoreleasePool.h"
 #include "base/PoolManager.h"
 
@@ -106,6 +109,61 @@ TEST_F(Animation3DTest, BuildsCurvesOnlyForTheChannelsWithKeys) {
     EXPECT_FLOAT_EQ(out[1], 1.0f);
     EXPECT_NE(walk->getBoneCurveByName("head")->scaleCurve, nullptr);
     EXPECT_EQ(walk->getBoneCurveByName("root"), nullptr);
+}
+
+TEST_F(Animation3DTest, GivesAPoseTableToEachBoneWhoseThreeCurvesKeyAtOneSetOfTimes) {
+    const std::vector<float> even = {0.0f, 0.5f, 1.0f};
+    const std::vector<float> uneven = {0.0f, 0.25f, 1.0f};
+    struct Row {
+        const char* bone;
+        const std::vector<float>* translationTimes; // null: no curve
+        const std::vector<float>* rotationTimes;
+        const std::vector<float>* scaleTimes;
+        bool hasTable;
+    };
+    const Row rows[] = {
+        {"even", &even, &even, &even, true},
+        {"even too", &even, &even, &even, true},
+        {"uneven", &uneven, &uneven, &uneven, true},
+        {"no scale", &even, &even, nullptr, false},
+        {"no translation", nullptr, &even, &even, false},
+        {"scale keyed apart", &even, &even, &uneven, false},
+    };
+    AnimationClipData record;
+    record.length = 1.0f;
+    auto vec3Keys = [](const std::vector<float>* times, std::vector<Vec3KeyFrame>* keys) {
+        for (float time : *times) {
+            keys->push_back({time, Vec3(time, 1, 2)});
+        }
+    };
+    for (const Row& row : rows) {
+        if (row.translationTimes != nullptr) {
+            vec3Keys(row.translationTimes, &record.translationKeys[row.bone]);
+        }
+        if (row.scaleTimes != nullptr) {
+            vec3Keys(row.scaleTimes, &record.scaleKeys[row.bone]);
+        }
+        if (row.rotationTimes != nullptr) {
+            for (float time : *row.rotationTimes) {
+                record.rotationKeys[row.bone].push_back({time, Quaternion(0, 0, time, 1)});
+            }
+        }
+    }
+    Animation3D* clip = test::RecordClip::make(record);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.bone);
+        const Animation3D::BoneCurves* curves = clip->getBoneCurveByName(row.bone);
+        ASSERT_NE(curves, nullptr);
+        ASSERT_EQ(!curves->nearestPoses.isEmpty(), row.hasTable);
+        if (row.hasTable) {
+            EXPECT_EQ(*curves->nearestPoses.getKeyTimes(), *row.translationTimes);
+        }
+    }
+    // Bones of equal key times share one list, which is how a sampler tells it may reuse a key.
+    EXPECT_EQ(clip->getBoneCurveByName("even")->nearestPoses.getKeyTimes(),
+              clip->getBoneCurveByName("even too")->nearestPoses.getKeyTimes());
+    EXPECT_NE(clip->getBoneCurveByName("even")->nearestPoses.getKeyTimes(),
+              clip->getBoneCurveByName("uneven")->nearestPoses.getKeyTimes());
 }
 
 } // namespace

@@ -81,6 +81,56 @@ TEST_F(Bone3DTest, BlendsTheRecordedSamplesIntoItsLocalMatrix) {
     }
 }
 
+TEST_F(Bone3DTest, APoseOfTenFloatsRecordsWhatItsThreeValuesRecord) {
+    // Poses whose floats all differ, so a float taken from the wrong place shows.
+    const float poses[3][10] = {{1, 2, 3, 0.1f, 0.2f, 0.3f, 0.9f, 4, 5, 6},
+                                {-7, 8, -9, 0.5f, -0.5f, 0.5f, 0.5f, 0.25f, 0.5f, 2},
+                                {10, 11, 12, 0, 0, 0.6f, 0.8f, 3, 1, 0.5f}};
+    struct Record {
+        int pose;
+        int recorder; // index into tags
+        float weight;
+    };
+    struct Row {
+        const char* name;
+        std::vector<Record> records;
+    };
+    const Row rows[] = {
+        {"the first sample of a frame", {{0, 0, 1.0f}}},
+        {"a second recorder's sample", {{0, 0, 0.75f}, {1, 1, 0.25f}}},
+        {"a recorder overwriting its own sample", {{0, 0, 0.5f}, {1, 1, 0.5f}, {2, 0, 0.5f}}},
+    };
+    int tags[2] = {};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Bone3D* byValues = Bone3D::create("arm");
+        Bone3D* byPose = Bone3D::create("arm");
+        for (const Record& record : row.records) {
+            const float* pose = poses[record.pose];
+            const Vec3 translation(pose[0], pose[1], pose[2]);
+            const Quaternion rotation(pose[3], pose[4], pose[5], pose[6]);
+            const Vec3 scale(pose[7], pose[8], pose[9]);
+            byValues->setAnimationValue(&translation, &rotation, &scale, &tags[record.recorder],
+                                        record.weight);
+            byPose->setAnimationPose(pose, &tags[record.recorder], record.weight);
+        }
+        const auto expected = byValues->getBlendSamples();
+        const auto samples = byPose->getBlendSamples();
+        ASSERT_EQ(samples.size(), expected.size());
+        for (size_t i = 0; i < samples.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(samples[i].translation, expected[i].translation);
+            EXPECT_EQ(samples[i].rotation, expected[i].rotation);
+            EXPECT_EQ(samples[i].scale, expected[i].scale);
+            EXPECT_EQ(samples[i].weight, expected[i].weight);
+            EXPECT_EQ(samples[i].tag, expected[i].tag);
+        }
+        byValues->updateLocalMat();
+        byPose->updateLocalMat();
+        EXPECT_EQ(byPose->getLocalMat(), byValues->getLocalMat());
+    }
+}
+
 TEST_F(Bone3DTest, WithoutSamplesTheBoneKeepsItsLastLocalMatrix) {
     Bone3D* bone = Bone3D::create("arm");
     bone->setRestPose(translation(0, 3, 0));
