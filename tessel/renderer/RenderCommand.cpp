@@ -15,19 +15,13 @@ uint32_t RenderCommand::hashMaterial(uint32_t programName, uint32_t textureId, u
     return XXH32(key, sizeof(key), 0);
 }
 
-void RenderCommand::init(float globalOrder, const Mat4& modelView, uint32_t flags) {
-    _globalOrder = globalOrder;
-    if (flags & kFlagRender3D) {
-        _is3D = true;
-        if (const RendererCameraHooks* hooks = RendererCameraHooks::get()) {
-            float depth = 0.0f;
-            if (hooks->getVisitingCameraDepth(modelView, &depth)) {
-                _depth = depth;
-            }
+void RenderCommand::init3D(const Mat4& modelView) {
+    _is3D = true;
+    if (const RendererCameraHooks* hooks = RendererCameraHooks::get()) {
+        float depth = 0.0f;
+        if (hooks->getVisitingCameraDepth(modelView, &depth)) {
+            _depth = depth;
         }
-    } else {
-        _is3D = false;
-        _depth = 0.0f;
     }
 }
 

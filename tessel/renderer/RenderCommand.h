@@ -31,7 +31,15 @@ public:
     /// Stores the global order. With kFlagRender3D in `flags`, marks the command 3D and, while a camera is
     /// being visited, sets the depth to that camera's depth of the model-view's translation (without a
     /// visiting camera the depth keeps its value); otherwise not 3D, depth 0.
-    void init(float globalOrder, const Mat4& modelView, uint32_t flags);
+    void init(float globalOrder, const Mat4& modelView, uint32_t flags) {
+        _globalOrder = globalOrder;
+        if (flags & kFlagRender3D) {
+            init3D(modelView);
+        } else {
+            _is3D = false;
+            _depth = 0.0f;
+        }
+    }
 
     Type getType() const { return _type; }
     /// The queue bucket (below 0, 0, above 0) and the sort key of the non-zero buckets.
@@ -50,6 +58,9 @@ public:
 
 protected:
     RenderCommand() = default;
+
+    /// init's 3D half, out of line: inline, the 2D path every sprite takes each frame is a few stores.
+    void init3D(const Mat4& modelView);
 
     /// The material id of a 2D command: XXH32 (seed 0) of the four values as 16 native-order bytes.
     static uint32_t hashMaterial(uint32_t programName, uint32_t textureId, uint32_t blendSource,

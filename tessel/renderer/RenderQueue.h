@@ -55,7 +55,9 @@ public:
     /// Within a list, commands keep the order they came in until sort(). Not owned.
     void push_back(RenderCommand* command);
     /// The same for an entry the renderer filled in.
-    void push_back(const Entry& entry);
+    void push_back(const Entry& entry) { listFor(entry.command).push_back(entry); }
+    /// The list push_back puts a command in.
+    std::vector<Entry>& listFor(const RenderCommand* command);
 
     /// Transparent 3D far to near (greater depth first); negative and positive lists by global order,
     /// smallest first. The other lists keep the scene-graph order. Not stable.
@@ -92,8 +94,7 @@ bool compareRenderCommand(const RenderCommand* a, const RenderCommand* b);
 bool compareRenderCommand3D(const RenderCommand* a, const RenderCommand* b);
 
 // Inline: the renderer pushes every queued sprite through here.
-inline void RenderQueue::push_back(const Entry& entry) {
-    const RenderCommand* command = entry.command;
+inline std::vector<RenderQueue::Entry>& RenderQueue::listFor(const RenderCommand* command) {
     const float z = command->getGlobalOrder();
     Group group;
     if (z < 0.0f) {
@@ -107,7 +108,7 @@ inline void RenderQueue::push_back(const Entry& entry) {
     } else {
         group = Group::Opaque3D;
     }
-    _commands[int(group)].push_back(entry);
+    return _commands[int(group)];
 }
 
 } // namespace tessel

@@ -32,6 +32,7 @@
 #include "renderer/TrianglesCommand.h"
 
 #if defined(__SSE__)
+#include <emmintrin.h>
 #include <xmmintrin.h>
 #define TS_RENDERER_SSE 1
 #else
@@ -68,9 +69,14 @@ inline void transformLanes(const TexturedVertex* source, int64_t count, const Ma
     for (int64_t i = 0; i < count; ++i) {
         const TexturedVertex& in = source[i];
         TexturedVertex& out = destination[i];
-        __m128 r = _mm_mul_ps(c0, _mm_set1_ps(in.vertices.x));
-        r = _mm_add_ps(r, _mm_mul_ps(c1, _mm_set1_ps(in.vertices.y)));
-        r = _mm_add_ps(r, _mm_mul_ps(c2, _mm_set1_ps(in.vertices.z)));
+        // One load of x, y, z (and the colour's bits), spread to all lanes by one shuffle each.
+        const __m128i p = _mm_castps_si128(_mm_loadu_ps(&in.vertices.x));
+        const __m128 x = _mm_castsi128_ps(_mm_shuffle_epi32(p, 0x00));
+        const __m128 y = _mm_castsi128_ps(_mm_shuffle_epi32(p, 0x55));
+        const __m128 z = _mm_castsi128_ps(_mm_shuffle_epi32(p, 0xaa));
+        __m128 r = _mm_mul_ps(c0, x);
+        r = _mm_add_ps(r, _mm_mul_ps(c1, y));
+        r = _mm_add_ps(r, _mm_mul_ps(c2, z));
         r = _mm_add_ps(r, c3);
         // Four lanes land on x, y, z and the colour; the colour is written right after.
         _mm_storeu_ps(&out.vertices.x, r);
@@ -143,11 +149,15 @@ void copyTransformed(const TexturedVertex* source, int64_t count, const Mat4& mo
 // on the same values in the same order, so the vertices, the bounds and the answer are theirs bit for
 // bit. A sprite's four vertices are the common case: with the count known the loop unrolls, and the box
 // and the test stay in the vector lanes the corners were bounded in.
-bool transformAndCull(const TexturedVertex* source, int64_t count, const Mat4& modelView,
-                      TexturedVertex* destination, const Rect& visibleInWorld, CullBounds* outBounds) {
+[[gnu::always_inline]] inline bool transformAndCull(const TexturedVertex* source, int64_t count,
+                                                    const Mat4& modelView, TexturedVertex* destination,
+                                                    const Rect& visibleInWorld, CullBounds* outBounds) {
 #if TS_RENDERER_SSE
     static_assert(sizeof(Rect) == 4 * sizeof(float) && offsetof(Rect, size) == 2 * sizeof(float),
                   "Rect is origin x, y then width, height");
+    static_assert(offsetof(CullBounds, halfWidth) == 3 * sizeof(float) &&
+                      offsetof(CullBounds, halfHeight) == 4 * sizeof(float),
+                  "CullBounds is the centre's x, y, z then the half width and height");
     __m128 low;
     __m128 high;
     if (count == 4) {
@@ -159,13 +169,9 @@ bool transformAndCull(const TexturedVertex* source, int64_t count, const Mat4& m
     const __m128 half = _mm_set1_ps(0.5f);
     const __m128 centre = _mm_mul_ps(_mm_add_ps(low, high), half);
     const __m128 extent = _mm_mul_ps(_mm_sub_ps(high, low), half);
-    float c[4];
-    float e[4];
-    _mm_storeu_ps(c, centre);
-    _mm_storeu_ps(e, extent);
-    outBounds->centre.set(c[0], c[1], c[2]);
-    outBounds->halfWidth = e[0];
-    outBounds->halfHeight = e[1];
+    // Two stores: the centre's four lanes (the fourth lands on halfWidth), then the two half extents.
+    _mm_storeu_ps(&outBounds->centre.x, centre);
+    _mm_storel_pi(reinterpret_cast<__m64*>(&outBounds->halfWidth), extent);
     // meets: centre + half >= origin and centre - half <= origin + size, in x and y (ordered compares:
     // false for NaN, as the scalar ones).
     const __m128 rect = _mm_loadu_ps(&visibleInWorld.origin.x);
@@ -193,9 +199,19 @@ int64_t writtenVertexCount(int64_t vertexCount) {
 // triangle batch made only of such commands has exactly the quad batch's prebuilt indices.
 bool isQuadPattern(const TrianglesCommand* command) {
     static constexpr uint16_t kPattern[6] = {0, 1, 2, 3, 2, 1};
-    // Compared as bytes: two loads rather than six.
-    return command->getVertexCount() == 4 && command->getIndexCount() == 6 &&
-           std::memcmp(command->getIndices(), kPattern, sizeof(kPattern)) == 0;
+    if (command->getVertexCount() != 4 || command->getIndexCount() != 6) {
+        return false;
+    }
+    // Compared as two words rather than six indices (memcmp is not always expanded inline).
+    uint64_t first;
+    uint32_t last;
+    uint64_t patternFirst;
+    uint32_t patternLast;
+    std::memcpy(&first, command->getIndices(), sizeof(first));
+    std::memcpy(&last, command->getIndices() + 4, sizeof(last));
+    std::memcpy(&patternFirst, kPattern, sizeof(patternFirst));
+    std::memcpy(&patternLast, kPattern + 4, sizeof(patternLast));
+    return first == patternFirst && last == patternLast;
 }
 
 // Draws a batch's indices as runs of one material: one draw call each time the material changes (id 0
@@ -492,10 +508,9 @@ void Renderer::queueVertices(RenderQueue::Entry* entry) {
     }
 }
 
-bool Renderer::addCommandIfVisible(TrianglesCommand* command, const Rect& visibleInWorld,
-                                   CullBounds* outBounds) {
-    TS_ASSERT_MAIN_THREAD();
-    TS_ASSERT(command != nullptr && outBounds != nullptr, "Renderer::addCommandIfVisible(nullptr)");
+[[gnu::noinline]] bool Renderer::addCommandIfVisibleInGeneral(TrianglesCommand* command,
+                                                              const Rect& visibleInWorld,
+                                                              CullBounds* outBounds) {
     RenderQueue* queue = _currentQueue;
     if (!hasTriangles(command) || queue == nullptr) {
         // addCommand queues what it can and logs a bad queue id.
@@ -512,12 +527,65 @@ bool Renderer::addCommandIfVisible(TrianglesCommand* command, const Rect& visibl
         _frameVertexCount = firstVertex;
         return false;
     }
+    return queueCulledTriangles(queue, command, firstVertex);
+}
+
+[[gnu::noinline]] bool Renderer::queueCulledTriangles(RenderQueue* queue, TrianglesCommand* command,
+                                                      int64_t firstVertex) {
     RenderQueue::Entry entry;
     entry.command = command;
     entry.type = RenderCommand::Type::Triangles;
     describeTriangles(&entry, command);
     entry.firstVertex = firstVertex;
     queue->push_back(entry);
+    return true;
+}
+
+// The usual case without calls, so that it saves no registers for them: a sprite's quad with room in the
+// frame array, the last material and room in its list. Everything else takes the general form, which
+// gives the same vertices, bounds, answer and entry. Flattened, so that the list's push_back is inline
+// too, its growth ruled out by the test of its room.
+[[gnu::flatten]] bool Renderer::addCommandIfVisible(TrianglesCommand* command, const Rect& visibleInWorld,
+                                                    CullBounds* outBounds) {
+    TS_ASSERT_MAIN_THREAD();
+    TS_ASSERT(command != nullptr && outBounds != nullptr, "Renderer::addCommandIfVisible(nullptr)");
+    RenderQueue* queue = _currentQueue;
+    const int64_t firstVertex = _frameVertexCount;
+    const int64_t written = writtenVertexCount(command->getVertexCount());
+    // Compared in bytes: the array's size in vertices would take a division.
+    const auto bytesInArray =
+        size_t(reinterpret_cast<const char*>(_frameVertices.data() + _frameVertices.size()) -
+               reinterpret_cast<const char*>(_frameVertices.data()));
+    if (!hasTriangles(command) || queue == nullptr ||
+        size_t(firstVertex + written) * sizeof(TexturedVertex) > bytesInArray) [[unlikely]] {
+        return addCommandIfVisibleInGeneral(command, visibleInWorld, outBounds);
+    }
+    TexturedVertex* vertices = _frameVertices.data() + firstVertex;
+    if (!transformAndCull(command->getVertices(), written, command->getModelView(), vertices, visibleInWorld,
+                          outBounds)) {
+        // The frame array's count never took them.
+        return false;
+    }
+    std::vector<RenderQueue::Entry>& list = queue->listFor(command);
+    if (_frameMaterials.empty() || !command->getMaterial().sameAs(_frameMaterials.back()) ||
+        !isQuadPattern(command) || list.size() == list.capacity()) [[unlikely]] {
+        _frameVertexCount = firstVertex + written;
+        return queueCulledTriangles(queue, command, firstVertex);
+    }
+    // describeTriangles' entry for one quad in the quad pattern of the last material; the list has room,
+    // so nothing here calls out.
+    RenderQueue::Entry entry;
+    entry.command = command;
+    entry.firstVertex = firstVertex;
+    entry.vertexCount = 4;
+    entry.indexCount = 6;
+    entry.materialId = command->getMaterialID();
+    entry.material = uint32_t(_frameMaterials.size() - 1);
+    entry.type = RenderCommand::Type::Triangles;
+    entry.skipBatching = command->isSkipBatching();
+    entry.quadPattern = true;
+    list.push_back(entry);
+    _frameVertexCount = firstVertex + written;
     return true;
 }
 

@@ -174,6 +174,13 @@ private:
     /// Fills in `entry` how a triangles command with vertices and indices batches (counts, material,
     /// indices) from the command; where its vertices are is the caller's part.
     void describeTriangles(RenderQueue::Entry* entry, const TrianglesCommand* command);
+    /// addCommandIfVisible's general form, for every case its inline path leaves: no vertices or indices,
+    /// no current queue, a frame array to grow, another material, indices other than the quad pattern or
+    /// a full list.
+    bool addCommandIfVisibleInGeneral(TrianglesCommand* command, const Rect& visibleInWorld,
+                                      CullBounds* outBounds);
+    /// Queues a triangles command whose vertices are in the frame array from `firstVertex`; true.
+    bool queueCulledTriangles(RenderQueue* queue, TrianglesCommand* command, int64_t firstVertex);
     /// Whether the triangles command has vertices and indices to queue.
     static bool hasTriangles(const TrianglesCommand* command);
     /// The index of the frame's material record of `material`: the last one when it is the same, else a

@@ -11,15 +11,10 @@ TrianglesCommand::TrianglesCommand() {
 
 TrianglesCommand::~TrianglesCommand() = default;
 
-void TrianglesCommand::init(float globalOrder, GLuint textureId, GLProgramState* programState,
-                            const BlendFunc& blendFunc, const Triangles& triangles, const Mat4& modelView,
-                            uint32_t flags) {
+void TrianglesCommand::initOrderAndMaterial(float globalOrder, GLuint textureId, GLProgramState* programState,
+                                            const BlendFunc& blendFunc, const Mat4& modelView,
+                                            uint32_t flags) {
     RenderCommand::init(globalOrder, modelView, flags);
-    _triangles = triangles;
-    if (_triangles.indexCount % 3 != 0) {
-        _triangles.indexCount -= _triangles.indexCount % 3;
-    }
-    _modelView = modelView;
     if (_textureID != textureId || _blendType.src != blendFunc.src || _blendType.dst != blendFunc.dst ||
         _programState != programState) {
         _textureID = textureId;

@@ -31,8 +31,24 @@ public:
 
     /// As QuadCommand::init, with the triangles record copied; an index count that is not a multiple of
     /// 3 is cut to the next lower one.
+    /// Inline: a sprite calls it every frame, and for a 2D command whose material is unchanged it is a few
+    /// copies and compares, with no call.
     void init(float globalOrder, GLuint textureId, GLProgramState* programState, const BlendFunc& blendFunc,
-              const Triangles& triangles, const Mat4& modelView, uint32_t flags);
+              const Triangles& triangles, const Mat4& modelView, uint32_t flags) {
+        _triangles = triangles;
+        // A quad's six indices, the usual count, skip the division.
+        if (_triangles.indexCount != 6 && _triangles.indexCount % 3 != 0) [[unlikely]] {
+            _triangles.indexCount -= _triangles.indexCount % 3;
+        }
+        _modelView = modelView;
+        if ((flags & kFlagRender3D) == 0 && _textureID == textureId && _blendType.src == blendFunc.src &&
+            _blendType.dst == blendFunc.dst && _programState == programState) [[likely]] {
+            RenderCommand::init(globalOrder, modelView, flags);
+            return;
+        }
+        // Out of line, so that the usual path saves no registers for the calls it does not make.
+        initOrderAndMaterial(globalOrder, textureId, programState, blendFunc, modelView, flags);
+    }
 
     /// Binds the texture on unit 0, sets the blend function and applies the whole program state
     /// (program, built-ins, attributes, uniforms). Main thread.
@@ -55,6 +71,10 @@ protected:
     /// Id 0 for a program state with user uniforms (still batched, never merged), else the XXH32 of
     /// QuadCommand. Leaves skip batching alone.
     void generateMaterialID();
+    /// RenderCommand::init, then the material id worked out again if the texture, blend function or
+    /// program state changed.
+    void initOrderAndMaterial(float globalOrder, GLuint textureId, GLProgramState* programState,
+                              const BlendFunc& blendFunc, const Mat4& modelView, uint32_t flags);
 
     uint32_t _materialID = 0;
     GLuint _textureID = 0;

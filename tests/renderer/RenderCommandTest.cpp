@@ -98,6 +98,58 @@ TEST_F(RenderCommandTest, TrianglesKeepWholeTrianglesOnly) {
     EXPECT_EQ(command.getVertexCount(), 4);
 }
 
+// A triangles command re-initialised frame after frame: whichever path init takes (the usual 2D one
+// with the material unchanged, or the one for 3D or a changed material), it takes every value given.
+TEST_F(RenderCommandTest, TrianglesInitTakesOrderDepthTrianglesAndMaterialEveryTime) {
+    FakeCameraHooks hooks;
+    GLProgramState* state = texturedState();
+    ASSERT_NE(state, nullptr);
+    const GLuint program = state->getGLProgram()->getProgram();
+    const uint16_t indices[9] = {0, 1, 2, 3, 2, 1, 0, 1, 2};
+    struct Step {
+        const char* name;
+        float order;
+        uint32_t flags;
+        float z;
+        GLuint texture;
+        int64_t indexCount;
+        bool is3D;
+        float depth;
+        int64_t keptIndices;
+    };
+    const Step steps[] = {
+        {"2D, first material", 1.0f, 0, -7, 3, 6, false, 0.0f, 6},
+        {"same material, new order and triangles", -2.0f, 0, -7, 3, 9, false, 0.0f, 9},
+        {"3D with the material unchanged", 0.0f, RenderCommand::kFlagRender3D, -7, 3, 6, true, 7.0f, 6},
+        {"3D again at another depth", 0.0f, RenderCommand::kFlagRender3D, -3, 3, 8, true, 3.0f, 6},
+        {"back to 2D, same material", 4.0f, 0, -3, 3, 6, false, 0.0f, 6},
+        {"another texture", 0.5f, 0, -3, 4, 7, false, 0.0f, 6},
+        {"3D with another texture", 0.0f, RenderCommand::kFlagRender3D, -7, 3, 6, true, 7.0f, 6},
+        {"2D with the same texture again", 0.0f, 0, -7, 3, 6, false, 0.0f, 6},
+    };
+    TrianglesCommand command;
+    // Set by a caller in between, and left alone by init.
+    command.setSkipBatching(true);
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        Mat4 modelView;
+        Mat4::createTranslation(1, 2, step.z, &modelView);
+        command.init(step.order, step.texture, state, BlendFunc::ALPHA_PREMULTIPLIED,
+                     {nullptr, indices, 4, step.indexCount}, modelView, step.flags);
+        EXPECT_EQ(command.getGlobalOrder(), step.order);
+        EXPECT_EQ(command.is3D(), step.is3D);
+        EXPECT_EQ(command.getDepth(), step.depth);
+        EXPECT_EQ(command.getIndices(), indices);
+        EXPECT_EQ(command.getIndexCount(), step.keptIndices);
+        EXPECT_EQ(command.getVertexCount(), 4);
+        EXPECT_EQ(std::memcmp(command.getModelView().m, modelView.m, sizeof(modelView.m)), 0);
+        EXPECT_EQ(command.getTextureID(), step.texture);
+        EXPECT_EQ(command.getMaterialID(),
+                  expectedQuadId(program, step.texture, BlendFunc::ALPHA_PREMULTIPLIED));
+        EXPECT_TRUE(command.isSkipBatching());
+    }
+}
+
 TEST_F(RenderCommandTest, InitMarks3DAndTakesTheDepthFromTheVisitingCamera) {
     FakeCameraHooks hooks;
     Mat4 at7;

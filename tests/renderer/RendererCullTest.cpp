@@ -130,38 +130,135 @@ TEST_F(RendererCullTest, ReportsTheGeneralBoundsAndQueuesOnlyWhatMeetsTheRectang
         {"triangle, scaled", triangle, affine(0.3f, 0, 0, 0.7f, -2, 5, 0)},
         {"fan of five, rotated", fan, affine(c, s, -s, c, 9, 9, 0)},
     };
-    Renderer renderer;
-    const RenderQueue& queue = renderer.getRenderQueue(0);
-    int met = 0;
-    int missed = 0;
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        TrianglesCommand::Triangles triangles;
-        triangles.verts = row.vertices.data();
-        const bool isQuad = row.vertices.size() == 4;
-        triangles.indices = isQuad ? quadIndices : fanIndices;
-        triangles.vertCount = int64_t(row.vertices.size());
-        triangles.indexCount = isQuad ? 6 : int64_t(row.vertices.size() - 2) * 3;
-        TrianglesCommand command;
-        command.init(0, 1, nullptr, BlendFunc::ALPHA_PREMULTIPLIED, triangles, row.modelView, 0);
-        const CullBounds expected = referenceBounds(row.vertices, row.modelView);
-        for (const Rect& rect : rectsAround(expected)) {
-            SCOPED_TRACE(testing::Message() << "rect " << rect.origin.x << ", " << rect.origin.y << " size "
-                                            << rect.size.width << " x " << rect.size.height);
-            const size_t before = queue.size();
-            CullBounds bounds;
-            bounds.halfWidth = -1.0f;
-            const bool queued = renderer.addCommandIfVisible(&command, rect, &bounds);
-            expectSameBits(bounds, expected);
-            EXPECT_EQ(queued, expected.meets(rect));
-            EXPECT_EQ(queue.size(), before + (queued ? 1 : 0));
-            (queued ? met : missed) += 1;
+    // Without its GL view the renderer's frame array starts empty, so every command takes the general
+    // path, which grows it; with it, the sprites take the inline one.
+    for (const bool withView : {false, true}) {
+        SCOPED_TRACE(withView ? "frame array ready" : "frame array grown");
+        Renderer renderer;
+        if (withView) {
+            renderer.initGLView();
         }
-        renderer.clean();
+        const RenderQueue& queue = renderer.getRenderQueue(0);
+        int met = 0;
+        int missed = 0;
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.name);
+            TrianglesCommand::Triangles triangles;
+            triangles.verts = row.vertices.data();
+            const bool isQuad = row.vertices.size() == 4;
+            triangles.indices = isQuad ? quadIndices : fanIndices;
+            triangles.vertCount = int64_t(row.vertices.size());
+            triangles.indexCount = isQuad ? 6 : int64_t(row.vertices.size() - 2) * 3;
+            TrianglesCommand command;
+            command.init(0, 1, nullptr, BlendFunc::ALPHA_PREMULTIPLIED, triangles, row.modelView, 0);
+            const CullBounds expected = referenceBounds(row.vertices, row.modelView);
+            for (const Rect& rect : rectsAround(expected)) {
+                SCOPED_TRACE(testing::Message() << "rect " << rect.origin.x << ", " << rect.origin.y
+                                                << " size " << rect.size.width << " x " << rect.size.height);
+                const size_t before = queue.size();
+                CullBounds bounds;
+                bounds.halfWidth = -1.0f;
+                const bool queued = renderer.addCommandIfVisible(&command, rect, &bounds);
+                expectSameBits(bounds, expected);
+                EXPECT_EQ(queued, expected.meets(rect));
+                EXPECT_EQ(queue.size(), before + (queued ? 1 : 0));
+                (queued ? met : missed) += 1;
+            }
+            renderer.clean();
+        }
+        // The rectangles fall on both sides of the test: both answers were checked.
+        EXPECT_GT(met, 30);
+        EXPECT_GT(missed, 30);
     }
-    // The rectangles fall on both sides of the test: both answers were checked.
-    EXPECT_GT(met, 30);
-    EXPECT_GT(missed, 30);
+}
+
+// The inline path of a sprite's quad (room in the frame array and its list, the last material, the quad
+// pattern) against the general path, which a renderer without its GL view takes for every command: the
+// same answers, bounds and entries, through material changes, other index patterns, other lists, a
+// skip-batching command, culled commands and lists that fill up and grow.
+TEST_F(RendererCullTest, TheInlinePathQueuesTheEntriesOfTheGeneralOne) {
+    const uint16_t quadIndices[] = {0, 1, 2, 3, 2, 1};
+    const uint16_t otherIndices[] = {0, 1, 2, 2, 1, 3};
+    const uint16_t triangleIndices[] = {0, 1, 2};
+    const auto sprite = corners({{0, 32, 0}, {0, 0, 0}, {32, 32, 0}, {32, 0, 0}});
+    struct Step {
+        const char* name;
+        GLuint texture;
+        const uint16_t* indices;
+        int64_t vertexCount;
+        int64_t indexCount;
+        float order;
+        float x;
+        bool skipBatching;
+        int repeat;
+    };
+    const Step steps[] = {
+        {"first sprite", 1, quadIndices, 4, 6, 0, 10, false, 1},
+        {"the same material", 1, quadIndices, 4, 6, 0, 20, false, 3},
+        {"another texture", 2, quadIndices, 4, 6, 0, 30, false, 2},
+        {"other indices", 2, otherIndices, 4, 6, 0, 40, false, 1},
+        {"a triangle", 2, triangleIndices, 3, 3, 0, 50, false, 1},
+        {"culled", 2, quadIndices, 4, 6, 0, 5000, false, 2},
+        {"skips batching", 2, quadIndices, 4, 6, 0, 60, true, 2},
+        {"order above 0", 2, quadIndices, 4, 6, 3, 70, false, 2},
+        {"order below 0", 1, quadIndices, 4, 6, -2, 80, false, 1},
+        {"the lists fill and grow", 1, quadIndices, 4, 6, 0, 90, false, 40},
+        {"past the frame array", 1, quadIndices, 4, 6, 0, 100, false, Renderer::kQuadCapacity + 3},
+    };
+    // Each command is queued once per frame and keeps its facts, as a sprite's does.
+    std::vector<TrianglesCommand> commands(std::size(steps));
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        const Step& step = steps[i];
+        commands[i].init(step.order, step.texture, nullptr, BlendFunc::ALPHA_PREMULTIPLIED,
+                         {sprite.data(), step.indices, step.vertexCount, step.indexCount},
+                         affine(0.5f, 0, 0, 0.5f, step.x, 7, 0), 0);
+        commands[i].setSkipBatching(step.skipBatching);
+    }
+    const Rect visible(0, 0, 640, 960);
+    Renderer general;
+    Renderer inlined;
+    inlined.initGLView();
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        SCOPED_TRACE(steps[i].name);
+        for (int k = 0; k < steps[i].repeat; ++k) {
+            CullBounds generalBounds;
+            CullBounds inlinedBounds;
+            const bool generalQueued = general.addCommandIfVisible(&commands[i], visible, &generalBounds);
+            ASSERT_EQ(inlined.addCommandIfVisible(&commands[i], visible, &inlinedBounds), generalQueued);
+            expectSameBits(inlinedBounds, generalBounds);
+            EXPECT_EQ(generalQueued, steps[i].x < 640);
+        }
+    }
+    using Group = RenderQueue::Group;
+    for (const Group group : {Group::NegativeOrder, Group::ZeroOrder, Group::PositiveOrder}) {
+        SCOPED_TRACE(int(group));
+        const auto& expected = general.getRenderQueue(0).getSubQueue(group);
+        const auto& actual = inlined.getRenderQueue(0).getSubQueue(group);
+        ASSERT_EQ(actual.size(), expected.size());
+        EXPECT_FALSE(actual.empty());
+        for (size_t k = 0; k < actual.size(); ++k) {
+            SCOPED_TRACE(k);
+            EXPECT_EQ(actual[k].command, expected[k].command);
+            EXPECT_EQ(actual[k].firstVertex, expected[k].firstVertex);
+            EXPECT_EQ(actual[k].vertexCount, expected[k].vertexCount);
+            EXPECT_EQ(actual[k].indexCount, expected[k].indexCount);
+            EXPECT_EQ(actual[k].firstIndex, expected[k].firstIndex);
+            EXPECT_EQ(actual[k].materialId, expected[k].materialId);
+            EXPECT_EQ(actual[k].material, expected[k].material);
+            EXPECT_EQ(actual[k].type, expected[k].type);
+            EXPECT_EQ(actual[k].skipBatching, expected[k].skipBatching);
+            EXPECT_EQ(actual[k].quadPattern, expected[k].quadPattern);
+            if (::testing::Test::HasFailure()) {
+                return;
+            }
+        }
+    }
+    // Material records: the first texture, the second, and the first again from the order below 0 on.
+    const auto& zero = inlined.getRenderQueue(0).getSubQueue(Group::ZeroOrder);
+    EXPECT_EQ(zero.front().material, 0u);
+    EXPECT_EQ(zero.back().material, 2u);
+    EXPECT_EQ(zero.back().firstVertex, zero[zero.size() - 2].firstVertex + 4);
+    EXPECT_GT(zero.back().firstVertex, Renderer::kVertexCapacity) << "the frame array grew";
 }
 
 TEST_F(RendererCullTest, DrawsWhatItQueuesAsAddCommandDoes) {
