@@ -757,6 +757,10 @@ void Node::visitDefault() {
 }
 
 uint32_t Node::processParentFlags(const Mat4& parentTransform, uint32_t parentFlags) {
+    return takeParentFlags(parentTransform, parentFlags);
+}
+
+inline uint32_t Node::takeParentFlags(const Mat4& parentTransform, uint32_t parentFlags) {
     if (_usingNormalizedPosition && ((parentFlags & FLAGS_CONTENT_SIZE_DIRTY) || _normalizedPositionDirty)) {
         // Without a parent there is no size to place against: the last position stays.
         if (_parent) {
@@ -783,49 +787,7 @@ uint32_t Node::processParentFlags(const Mat4& parentTransform, uint32_t parentFl
     return flags;
 }
 
-void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
-    if (!_visible) {
-        return;
-    }
-    const uint32_t flags = processParentFlags(parentTransform, parentFlags);
-
-    // Read once: the pop must match the push even if a draw changes the setting.
-    const bool loadsStack = _drawReadsModelViewStack;
-    if (loadsStack) {
-        _director->pushMatrix(MatrixStackType::ModelView);
-        _director->loadMatrix(MatrixStackType::ModelView, _modelViewTransform);
-    }
-
-    const bool visibleByCamera = isVisitableByVisitingCamera();
-    if (!_children.empty()) {
-        sortAllChildren();
-        // Indices, not iterators, and re-read sizes: a visit must not crash if a child leaves the list.
-        size_t i = 0;
-        for (; i < _children.size(); ++i) {
-            prefetchChildrenAfter(i);
-            Node* child = _children.at(i);
-            if (child->getLocalZOrder() >= 0) {
-                break;
-            }
-            child->visit(renderer, _modelViewTransform, flags);
-        }
-        if (visibleByCamera) {
-            draw(renderer, _modelViewTransform, flags);
-        }
-        for (; i < _children.size(); ++i) {
-            prefetchChildrenAfter(i);
-            _children.at(i)->visit(renderer, _modelViewTransform, flags);
-        }
-    } else if (visibleByCamera) {
-        draw(renderer, _modelViewTransform, flags);
-    }
-
-    if (loadsStack) {
-        _director->popMatrix(MatrixStackType::ModelView);
-    }
-}
-
-void Node::prefetchChildrenAfter(size_t index) const {
+[[gnu::always_inline]] inline void Node::prefetchAhead(size_t index) const {
     if (index + kPrefetchChildDistance < _children.size()) {
         // The fields a visit reads come first in a node, through the end of _modelViewTransform.
         const Node* child = _children.at(index + kPrefetchChildDistance);
@@ -849,9 +811,59 @@ void Node::prefetchChildrenAfter(size_t index) const {
     }
 }
 
-bool Node::isVisitableByVisitingCamera() const {
+inline bool Node::seenByVisitingCamera() const {
     const Camera* camera = Camera::getVisitingCamera();
     return camera == nullptr || (camera->getCameraFlag() & _cameraMask) != 0;
+}
+
+void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
+    if (!_visible) {
+        return;
+    }
+    const uint32_t flags = takeParentFlags(parentTransform, parentFlags);
+
+    // Read once: the pop must match the push even if a draw changes the setting.
+    const bool loadsStack = _drawReadsModelViewStack;
+    if (loadsStack) {
+        _director->pushMatrix(MatrixStackType::ModelView);
+        _director->loadMatrix(MatrixStackType::ModelView, _modelViewTransform);
+    }
+
+    const bool visibleByCamera = seenByVisitingCamera();
+    if (!_children.empty()) {
+        sortAllChildren();
+        // Indices, not iterators, and re-read sizes: a visit must not crash if a child leaves the list.
+        size_t i = 0;
+        for (; i < _children.size(); ++i) {
+            prefetchAhead(i);
+            Node* child = _children.at(i);
+            if (child->getLocalZOrder() >= 0) {
+                break;
+            }
+            child->visit(renderer, _modelViewTransform, flags);
+        }
+        if (visibleByCamera) {
+            draw(renderer, _modelViewTransform, flags);
+        }
+        for (; i < _children.size(); ++i) {
+            prefetchAhead(i);
+            _children.at(i)->visit(renderer, _modelViewTransform, flags);
+        }
+    } else if (visibleByCamera) {
+        draw(renderer, _modelViewTransform, flags);
+    }
+
+    if (loadsStack) {
+        _director->popMatrix(MatrixStackType::ModelView);
+    }
+}
+
+void Node::prefetchChildrenAfter(size_t index) const {
+    prefetchAhead(index);
+}
+
+bool Node::isVisitableByVisitingCamera() const {
+    return seenByVisitingCamera();
 }
 
 void Node::setGLProgramState(GLProgramState* state) {
