@@ -937,10 +937,8 @@ const Mat4& Node::getNodeToParentTransform() const {
         return _transform;
     }
     if (!_translatesAndScalesOnly) {
-        // Out of line, so that a moved sprite's short rebuild below pays none of its register saves.
-        rebuildGeneralTransform();
-        _transformDirty = false;
-        return _transform;
+        // Out of line and a tail call, so that a moved sprite's short rebuild below pays no stack frame.
+        return rebuildGeneralTransform();
     }
     // Translation and scale only, what a moving sprite has: every element written once, with the bits
     // the general form gives (the identity's zeros scaled, so their signs follow the scales).
@@ -980,7 +978,7 @@ const Mat4& Node::getNodeToParentTransform() const {
     return _transform;
 }
 
-void Node::rebuildGeneralTransform() const {
+const Mat4& Node::rebuildGeneralTransform() const {
     float x = _position.x;
     float y = _position.y;
     const float z = _positionZ;
@@ -1043,6 +1041,8 @@ void Node::rebuildGeneralTransform() const {
     if (_useAdditionalTransform) {
         _transform = _transform * _additionalTransform;
     }
+    _transformDirty = false;
+    return _transform;
 }
 
 AffineTransform Node::getNodeToParentAffineTransform() const {

@@ -485,8 +485,9 @@ protected:
     /// Recomputes _translatesAndScalesOnly; every setter of a rotation, a skew or the additional transform
     /// calls it.
     void updateTranslatesAndScalesOnly();
-    /// Writes _transform from the rotation, skew and additional matrix too; leaves _transformDirty alone.
-    void rebuildGeneralTransform() const;
+    /// Writes _transform from the rotation, skew and additional matrix too, clears _transformDirty and
+    /// returns _transform.
+    const Mat4& rebuildGeneralTransform() const;
 
     // Ordered by use: the setters and every visit read the first block and the two matrices after it,
     // so a visit of a node touches about five cache lines instead of a dozen spread over the object.
