@@ -757,6 +757,10 @@ void Node::visitDefault() {
 }
 
 uint32_t Node::processParentFlags(const Mat4& parentTransform, uint32_t parentFlags) {
+    return takeParentFlags(parentTransform, parentFlags);
+}
+
+inline uint32_t Node::takeParentFlags(const Mat4& parentTransform, uint32_t parentFlags) {
     if (_usingNormalizedPosition && ((parentFlags & FLAGS_CONTENT_SIZE_DIRTY) || _normalizedPositionDirty)) {
         // Without a parent there is no size to place against: the last position stays.
         if (_parent) {
@@ -783,49 +787,7 @@ uint32_t Node::processParentFlags(const Mat4& parentTransform, uint32_t parentFl
     return flags;
 }
 
-void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
-    if (!_visible) {
-        return;
-    }
-    const uint32_t flags = processParentFlags(parentTransform, parentFlags);
-
-    // Read once: the pop must match the push even if a draw changes the setting.
-    const bool loadsStack = _drawReadsModelViewStack;
-    if (loadsStack) {
-        _director->pushMatrix(MatrixStackType::ModelView);
-        _director->loadMatrix(MatrixStackType::ModelView, _modelViewTransform);
-    }
-
-    const bool visibleByCamera = isVisitableByVisitingCamera();
-    if (!_children.empty()) {
-        sortAllChildren();
-        // Indices, not iterators, and re-read sizes: a visit must not crash if a child leaves the list.
-        size_t i = 0;
-        for (; i < _children.size(); ++i) {
-            prefetchChildrenAfter(i);
-            Node* child = _children.at(i);
-            if (child->getLocalZOrder() >= 0) {
-                break;
-            }
-            child->visit(renderer, _modelViewTransform, flags);
-        }
-        if (visibleByCamera) {
-            draw(renderer, _modelViewTransform, flags);
-        }
-        for (; i < _children.size(); ++i) {
-            prefetchChildrenAfter(i);
-            _children.at(i)->visit(renderer, _modelViewTransform, flags);
-        }
-    } else if (visibleByCamera) {
-        draw(renderer, _modelViewTransform, flags);
-    }
-
-    if (loadsStack) {
-        _director->popMatrix(MatrixStackType::ModelView);
-    }
-}
-
-void Node::prefetchChildrenAfter(size_t index) const {
+[[gnu::always_inline]] inline void Node::prefetchAhead(size_t index) const {
     if (index + kPrefetchChildDistance < _children.size()) {
         // The fields a visit reads come first in a node, through the end of _modelViewTransform.
         const Node* child = _children.at(index + kPrefetchChildDistance);
@@ -849,9 +811,59 @@ void Node::prefetchChildrenAfter(size_t index) const {
     }
 }
 
-bool Node::isVisitableByVisitingCamera() const {
+inline bool Node::seenByVisitingCamera() const {
     const Camera* camera = Camera::getVisitingCamera();
     return camera == nullptr || (camera->getCameraFlag() & _cameraMask) != 0;
+}
+
+void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
+    if (!_visible) {
+        return;
+    }
+    const uint32_t flags = takeParentFlags(parentTransform, parentFlags);
+
+    // Read once: the pop must match the push even if a draw changes the setting.
+    const bool loadsStack = _drawReadsModelViewStack;
+    if (loadsStack) {
+        _director->pushMatrix(MatrixStackType::ModelView);
+        _director->loadMatrix(MatrixStackType::ModelView, _modelViewTransform);
+    }
+
+    const bool visibleByCamera = seenByVisitingCamera();
+    if (!_children.empty()) {
+        sortAllChildren();
+        // Indices, not iterators, and re-read sizes: a visit must not crash if a child leaves the list.
+        size_t i = 0;
+        for (; i < _children.size(); ++i) {
+            prefetchAhead(i);
+            Node* child = _children.at(i);
+            if (child->getLocalZOrder() >= 0) {
+                break;
+            }
+            child->visit(renderer, _modelViewTransform, flags);
+        }
+        if (visibleByCamera) {
+            draw(renderer, _modelViewTransform, flags);
+        }
+        for (; i < _children.size(); ++i) {
+            prefetchAhead(i);
+            _children.at(i)->visit(renderer, _modelViewTransform, flags);
+        }
+    } else if (visibleByCamera) {
+        draw(renderer, _modelViewTransform, flags);
+    }
+
+    if (loadsStack) {
+        _director->popMatrix(MatrixStackType::ModelView);
+    }
+}
+
+void Node::prefetchChildrenAfter(size_t index) const {
+    prefetchAhead(index);
+}
+
+bool Node::isVisitableByVisitingCamera() const {
+    return seenByVisitingCamera();
 }
 
 void Node::setGLProgramState(GLProgramState* state) {
@@ -925,10 +937,8 @@ const Mat4& Node::getNodeToParentTransform() const {
         return _transform;
     }
     if (!_translatesAndScalesOnly) {
-        // Out of line, so that a moved sprite's short rebuild below pays none of its register saves.
-        rebuildGeneralTransform();
-        _transformDirty = false;
-        return _transform;
+        // Out of line and a tail call, so that a moved sprite's short rebuild below pays no stack frame.
+        return rebuildGeneralTransform();
     }
     // Translation and scale only, what a moving sprite has: every element written once, with the bits
     // the general form gives (the identity's zeros scaled, so their signs follow the scales).
@@ -968,7 +978,7 @@ const Mat4& Node::getNodeToParentTransform() const {
     return _transform;
 }
 
-void Node::rebuildGeneralTransform() const {
+const Mat4& Node::rebuildGeneralTransform() const {
     float x = _position.x;
     float y = _position.y;
     const float z = _positionZ;
@@ -1031,6 +1041,8 @@ void Node::rebuildGeneralTransform() const {
     if (_useAdditionalTransform) {
         _transform = _transform * _additionalTransform;
     }
+    _transformDirty = false;
+    return _transform;
 }
 
 AffineTransform Node::getNodeToParentAffineTransform() const {

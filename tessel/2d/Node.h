@@ -485,8 +485,9 @@ protected:
     /// Recomputes _translatesAndScalesOnly; every setter of a rotation, a skew or the additional transform
     /// calls it.
     void updateTranslatesAndScalesOnly();
-    /// Writes _transform from the rotation, skew and additional matrix too; leaves _transformDirty alone.
-    void rebuildGeneralTransform() const;
+    /// Writes _transform from the rotation, skew and additional matrix too, clears _transformDirty and
+    /// returns _transform.
+    const Mat4& rebuildGeneralTransform() const;
 
     // Ordered by use: the setters and every visit read the first block and the two matrices after it,
     // so a visit of a node touches about five cache lines instead of a dozen spread over the object.
@@ -579,6 +580,16 @@ protected:
     static inline uint64_t s_transformEpoch = 0;
 
 private:
+    // The bodies of processParentFlags, isVisitableByVisitingCamera and prefetchChildrenAfter, which
+    // those call. The library is position-independent, so the compiler may not inline an exported
+    // function into another (it could be interposed); the visit of every node calls these instead.
+    // Defined in Node.cpp only.
+    inline uint32_t takeParentFlags(const Mat4& parentTransform, uint32_t parentFlags);
+    inline bool seenByVisitingCamera() const;
+    // Forced inline: as a function of its own it is judged free of side effects (prefetches do not
+    // count), and the compiler drops its calls.
+    [[gnu::always_inline]] inline void prefetchAhead(size_t index) const;
+
     /// Calls f on every child in list order, on a retained copy of the list, skipping children that an
     /// earlier call took out of this node: lifecycle callbacks may add and remove nodes.
     template <class F> void forEachChildSafely(F f);
