@@ -21,6 +21,11 @@
 // through its own arrays uploaded once per batch (mapped:0), to compare the two on this driver.
 // BM_SpriteFloorPrecision draws the floor with the sprite shaders at one fragment precision throughout
 // (low as built, medium, high), to see what precision costs the rasteriser in fill.
+// BM_SpriteSceneAgainstFloor runs the scene and the floor side by side in one process, in alternating
+// blocks of frames, and reports their ratios block by block: on a shared machine the speed of the host
+// drifts from run to run by more than the distance between the two, and a ratio of one run's scene to
+// another run's floor carries that drift. Read its cpu_ratio and frame_ratio for the scene against the
+// floor.
 #include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
 #include <time.h>
@@ -208,137 +213,130 @@ void report(benchmark::State& state, int count, const std::vector<double>& engin
     state.SetItemsProcessed(state.iterations() * count);
 }
 
-// args: sprite count, tiny (1 x 1 point sprites), mapped batches
-void BM_SpriteScene(benchmark::State& state) {
-    World* w = world();
-    if (w == nullptr) {
-        state.SkipWithError("no EGL context");
-        return;
-    }
-    const int count = int(state.range(0));
-    const bool tiny = state.range(1) != 0;
-    Director* director = Director::getInstance();
-    Renderer* renderer = director->getRenderer();
-    renderer->setBatchMappingEnabled(state.range(2) != 0);
-    Motion motion(count);
-    std::vector<Sprite*> sprites;
-    sprites.reserve(size_t(count));
-    for (int i = 0; i < count; ++i) {
-        Sprite* sprite = Sprite::createWithSpriteFrame(w->frames[size_t(i) % w->frames.size()]);
-        sprite->setPositionXY(motion.x[size_t(i)], motion.y[size_t(i)]);
-        if (tiny) {
-            sprite->setScale(1.0f / kFrameSize);
-        }
-        w->scene->addChild(sprite);
-        sprites.push_back(sprite);
-    }
-    PoolManager::getInstance()->getCurrentPool()->clear();
+// What one frame took: the engine's part (the moves and the director's frame, or the floor's moves and
+// submission) in wall-clock and the main thread's CPU time, and the whole frame through glFinish.
+struct FrameTimes {
+    double engineMs = 0.0;
+    double engineCpuMs = 0.0;
+    double frameMs = 0.0;
+};
 
-    std::vector<double> engine;
-    std::vector<double> engineCpu;
-    std::vector<double> frame;
-    std::vector<double> moveTimes;
-    std::vector<double> sceneTimes;
-    auto runFrame = [&] {
+// The scene's side: `count` moving sprites in the running scene, drawn by the director's main loop.
+class SceneFrames {
+public:
+    SceneFrames(World* w, int count, bool tiny, bool mapped) : _w(w), _motion(count) {
+        Director::getInstance()->getRenderer()->setBatchMappingEnabled(mapped);
+        _sprites.reserve(size_t(count));
+        for (int i = 0; i < count; ++i) {
+            Sprite* sprite = Sprite::createWithSpriteFrame(w->frames[size_t(i) % w->frames.size()]);
+            sprite->setPositionXY(_motion.x[size_t(i)], _motion.y[size_t(i)]);
+            if (tiny) {
+                sprite->setScale(1.0f / kFrameSize);
+            }
+            w->scene->addChild(sprite);
+            _sprites.push_back(sprite);
+        }
+        PoolManager::getInstance()->getCurrentPool()->clear();
+    }
+    ~SceneFrames() {
+        _w->scene->removeAllChildren();
+        PoolManager::getInstance()->getCurrentPool()->clear();
+        Director::getInstance()->getRenderer()->setBatchMappingEnabled(true);
+    }
+    SceneFrames(const SceneFrames&) = delete;
+    SceneFrames& operator=(const SceneFrames&) = delete;
+
+    FrameTimes frame() {
+        Director* director = Director::getInstance();
         const Clock::time_point start = Clock::now();
         const double cpuStart = threadCpuMs();
-        for (size_t i = 0; i < sprites.size(); ++i) {
-            motion.step(i);
-            sprites[i]->setPositionXY(motion.x[i], motion.y[i]);
+        for (size_t i = 0; i < _sprites.size(); ++i) {
+            _motion.step(i);
+            _sprites[i]->setPositionXY(_motion.x[i], _motion.y[i]);
         }
         const Clock::time_point moved = Clock::now();
         director->mainLoop();
         const Clock::time_point submitted = Clock::now();
-        engineCpu.push_back(threadCpuMs() - cpuStart);
-        moveTimes.push_back(msSince(start, moved));
-        sceneTimes.push_back(msSince(moved, submitted));
+        FrameTimes times;
+        times.engineCpuMs = threadCpuMs() - cpuStart;
+        _moveMs = msSince(start, moved);
+        _sceneMs = msSince(moved, submitted);
         glFinish();
-        const Clock::time_point end = Clock::now();
-        return std::pair{msSince(start, submitted), msSince(start, end)};
-    };
-    for (int i = 0; i < kWarmUpFrames; ++i) {
-        runFrame();
+        times.engineMs = msSince(start, submitted);
+        times.frameMs = msSince(start, Clock::now());
+        return times;
     }
-    engineCpu.clear();
-    moveTimes.clear();
-    sceneTimes.clear();
-    for (auto _ : state) {
-        const auto [engineMs, frameMs] = runFrame();
-        engine.push_back(engineMs);
-        frame.push_back(frameMs);
-        state.SetIterationTime(frameMs / 1e3);
-    }
-    report(state, count, engine, engineCpu, frame, double(renderer->getDrawnBatches()));
-    // Where the engine's time goes: the moves (setters), and the director's frame (clear, visit with
-    // transforms, culling and queuing, then the renderer's sort, batching, vertex transform and copy, GL
-    // submission).
-    state.counters["move_ms"] = median(moveTimes);
-    state.counters["scene_ms"] = median(sceneTimes);
-    w->scene->removeAllChildren();
-    PoolManager::getInstance()->getCurrentPool()->clear();
-    renderer->setBatchMappingEnabled(true);
-}
+    // Of the last frame: the moves (setters), and the director's frame (clear, visit with transforms,
+    // culling and queuing, then the renderer's sort, batching, vertex transform and copy, GL submission).
+    double lastMoveMs() const { return _moveMs; }
+    double lastSceneMs() const { return _sceneMs; }
+    double drawCalls() const { return double(Director::getInstance()->getRenderer()->getDrawnBatches()); }
 
-// The floor: the same moves, then each sprite's four vertices written straight into one array, copied
-// into one buffer and drawn with one glDrawElements per 16,384 quads with `program`, the sprites' texture
-// and blending.
-void runFloor(benchmark::State& state, World* w, GLProgram* program) {
-    const int count = int(state.range(0));
-    const bool tiny = state.range(1) != 0;
-    const float half = tiny ? 0.5f : kFrameSize / 2.0f;
-    Motion motion(count);
-    std::vector<TexturedQuad> quads(static_cast<size_t>(count));
-    std::vector<uint16_t> indices;
-    for (uint16_t q = 0; q < kQuadsPerDraw; ++q) {
-        for (uint16_t index : {0, 1, 2, 3, 2, 1}) {
-            indices.push_back(uint16_t(q * 4 + index));
+private:
+    World* _w;
+    Motion _motion;
+    std::vector<Sprite*> _sprites;
+    double _moveMs = 0.0;
+    double _sceneMs = 0.0;
+};
+
+// The floor's side: the same moves, then each sprite's four vertices written straight into one array,
+// copied into one buffer and drawn with one glDrawElements per 16,384 quads with `program`, the sprites'
+// texture and blending.
+class FloorFrames {
+public:
+    FloorFrames(World* w, GLProgram* program, int count, bool tiny)
+        : _w(w), _program(program), _half(tiny ? 0.5f : kFrameSize / 2.0f), _motion(count),
+          _quads(static_cast<size_t>(count)) {
+        std::vector<uint16_t> indices;
+        for (uint16_t q = 0; q < kQuadsPerDraw; ++q) {
+            for (uint16_t index : {0, 1, 2, 3, 2, 1}) {
+                indices.push_back(uint16_t(q * 4 + index));
+            }
         }
+        glGenBuffers(2, _buffers);
+        GLStateCache::bindVAO(0);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffers[1]);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(uint16_t)), indices.data(),
+                     GL_STATIC_DRAW);
+        // The screen's clear colour, as the director's frame clears with it.
+        _clearColor = Director::getInstance()->getRenderer()->getClearColor();
+        // Left, top, right, bottom texture coordinates of each frame.
+        for (const SpriteFrame* f : w->frames) {
+            const Rect& r = f->getRectInPixels();
+            _frameUVs.emplace_back(r.origin.x / kSheetSize, r.origin.y / kSheetSize,
+                                   (r.origin.x + r.size.width) / kSheetSize,
+                                   (r.origin.y + r.size.height) / kSheetSize);
+        }
+        // One buffer of the frame's size, rewritten in place each frame: after glFinish nothing reads it,
+        // and orphaning a buffer this large costs the kernel a fresh mapping every frame.
+        glBindBuffer(GL_ARRAY_BUFFER, _buffers[0]);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(bytes()), nullptr, GL_DYNAMIC_DRAW);
+        leaveGLState();
     }
-    GLuint buffers[2] = {0, 0};
-    glGenBuffers(2, buffers);
-    GLStateCache::bindVAO(0);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(uint16_t)), indices.data(),
-                 GL_STATIC_DRAW);
-    const ColorRGBA white(255, 255, 255, 255);
-    // The screen's clear colour, as the director's frame clears with it.
-    const ColorRGBAF clearColor = Director::getInstance()->getRenderer()->getClearColor();
-    const size_t bytes = quads.size() * sizeof(TexturedQuad);
-    // Left, top, right, bottom texture coordinates of each frame.
-    std::vector<Rect> frameUVs;
-    for (const SpriteFrame* f : w->frames) {
-        const Rect& r = f->getRectInPixels();
-        frameUVs.emplace_back(r.origin.x / kSheetSize, r.origin.y / kSheetSize,
-                              (r.origin.x + r.size.width) / kSheetSize,
-                              (r.origin.y + r.size.height) / kSheetSize);
-    }
-    // One buffer of the frame's size, rewritten in place each frame: after glFinish nothing reads it, and
-    // orphaning a buffer this large costs the kernel a fresh mapping every frame.
-    glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(bytes), nullptr, GL_DYNAMIC_DRAW);
-    double draws = 0;
+    ~FloorFrames() { glDeleteBuffers(2, _buffers); }
+    FloorFrames(const FloorFrames&) = delete;
+    FloorFrames& operator=(const FloorFrames&) = delete;
 
-    std::vector<double> engine;
-    std::vector<double> engineCpu;
-    std::vector<double> frame;
-    auto runFrame = [&] {
+    FrameTimes frame() {
+        const ColorRGBA white(255, 255, 255, 255);
         const Clock::time_point start = Clock::now();
         const double cpuStart = threadCpuMs();
         glDepthMask(GL_TRUE);
-        glClearColor(clearColor.r, clearColor.g, clearColor.b, clearColor.a);
+        glClearColor(_clearColor.r, _clearColor.g, _clearColor.b, _clearColor.a);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        for (size_t i = 0; i < quads.size(); ++i) {
-            motion.step(i);
-            const Rect& uv = frameUVs[i % frameUVs.size()];
+        for (size_t i = 0; i < _quads.size(); ++i) {
+            _motion.step(i);
+            const Rect& uv = _frameUVs[i % _frameUVs.size()];
             const float u0 = uv.origin.x;
             const float u1 = uv.size.width;
             const float v0 = uv.origin.y;
             const float v1 = uv.size.height;
-            const float x0 = motion.x[i] - half;
-            const float x1 = motion.x[i] + half;
-            const float y0 = motion.y[i] - half;
-            const float y1 = motion.y[i] + half;
-            TexturedQuad& q = quads[i];
+            const float x0 = _motion.x[i] - _half;
+            const float x1 = _motion.x[i] + _half;
+            const float y0 = _motion.y[i] - _half;
+            const float y1 = _motion.y[i] + _half;
+            TexturedQuad& q = _quads[i];
             q.tl = {Vec3(x0, y1, 0), white, Vec2(u0, v0)};
             q.bl = {Vec3(x0, y0, 0), white, Vec2(u0, v1)};
             q.tr = {Vec3(x1, y1, 0), white, Vec2(u1, v0)};
@@ -349,45 +347,109 @@ void runFloor(benchmark::State& state, World* w, GLProgram* program) {
         glDisable(GL_DEPTH_TEST);
         glDepthMask(GL_FALSE);
         glDisable(GL_CULL_FACE);
-        program->use();
-        program->setUniformsForBuiltins(Mat4::IDENTITY);
-        GLStateCache::bindTexture2D(w->sheet->getName());
+        _program->use();
+        _program->setUniformsForBuiltins(Mat4::IDENTITY);
+        GLStateCache::bindTexture2D(_w->sheet->getName());
         GLStateCache::blendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
-        glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), quads.data());
+        glBindBuffer(GL_ARRAY_BUFFER, _buffers[0]);
+        glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes()), _quads.data());
         GLStateCache::enableVertexAttribs(7);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
-        draws = 0;
-        for (size_t first = 0; first < quads.size(); first += kQuadsPerDraw) {
-            const size_t n = std::min<size_t>(kQuadsPerDraw, quads.size() - first);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffers[1]);
+        _draws = 0;
+        for (size_t first = 0; first < _quads.size(); first += kQuadsPerDraw) {
+            const size_t n = std::min<size_t>(kQuadsPerDraw, _quads.size() - first);
             const size_t offset = first * sizeof(TexturedQuad);
             glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 24, reinterpret_cast<void*>(offset));
             glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, 24, reinterpret_cast<void*>(offset + 12));
             glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 24, reinterpret_cast<void*>(offset + 16));
             glDrawElements(GL_TRIANGLES, GLsizei(n * 6), GL_UNSIGNED_SHORT, nullptr);
-            ++draws;
+            ++_draws;
         }
         const Clock::time_point submitted = Clock::now();
-        engineCpu.push_back(threadCpuMs() - cpuStart);
+        FrameTimes times;
+        times.engineCpuMs = threadCpuMs() - cpuStart;
         glFinish();
-        const Clock::time_point end = Clock::now();
-        return std::pair{msSince(start, submitted), msSince(start, end)};
-    };
-    for (int i = 0; i < kWarmUpFrames; ++i) {
-        runFrame();
+        times.engineMs = msSince(start, submitted);
+        times.frameMs = msSince(start, Clock::now());
+        leaveGLState();
+        return times;
     }
-    engineCpu.clear();
+    double drawCalls() const { return _draws; }
+
+private:
+    size_t bytes() const { return _quads.size() * sizeof(TexturedQuad); }
+    // What the renderer expects to find between frames: no buffers bound and no arrays enabled, as the
+    // engine's state cache records them, so that a scene frame may follow a floor frame.
+    static void leaveGLState() {
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        GLStateCache::enableVertexAttribs(0);
+    }
+
+    World* _w;
+    GLProgram* _program;
+    float _half;
+    Motion _motion;
+    std::vector<TexturedQuad> _quads;
+    std::vector<Rect> _frameUVs;
+    ColorRGBAF _clearColor;
+    GLuint _buffers[2] = {0, 0};
+    double _draws = 0;
+};
+
+// Runs kWarmUpFrames untimed frames, then one an iteration, and returns each timed frame's times;
+// afterFrame() runs after each timed frame.
+template <class Frames, class AfterFrame>
+std::vector<FrameTimes> timeEachFrame(benchmark::State& state, Frames& frames, AfterFrame afterFrame) {
+    for (int i = 0; i < kWarmUpFrames; ++i) {
+        frames.frame();
+    }
+    std::vector<FrameTimes> timed;
     for (auto _ : state) {
-        const auto [engineMs, frameMs] = runFrame();
-        engine.push_back(engineMs);
-        frame.push_back(frameMs);
-        state.SetIterationTime(frameMs / 1e3);
+        timed.push_back(frames.frame());
+        state.SetIterationTime(timed.back().frameMs / 1e3);
+        afterFrame();
+    }
+    return timed;
+}
+
+void reportFrames(benchmark::State& state, int count, const std::vector<FrameTimes>& frames, double draws) {
+    std::vector<double> engine;
+    std::vector<double> engineCpu;
+    std::vector<double> frame;
+    for (const FrameTimes& t : frames) {
+        engine.push_back(t.engineMs);
+        engineCpu.push_back(t.engineCpuMs);
+        frame.push_back(t.frameMs);
     }
     report(state, count, engine, engineCpu, frame, draws);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    glDeleteBuffers(2, buffers);
-    GLStateCache::enableVertexAttribs(0);
+}
+
+// args: sprite count, tiny (1 x 1 point sprites), mapped batches
+void BM_SpriteScene(benchmark::State& state) {
+    World* w = world();
+    if (w == nullptr) {
+        state.SkipWithError("no EGL context");
+        return;
+    }
+    const int count = int(state.range(0));
+    SceneFrames scene(w, count, state.range(1) != 0, state.range(2) != 0);
+    std::vector<double> moveTimes;
+    std::vector<double> sceneTimes;
+    const std::vector<FrameTimes> frames = timeEachFrame(state, scene, [&] {
+        moveTimes.push_back(scene.lastMoveMs());
+        sceneTimes.push_back(scene.lastSceneMs());
+    });
+    reportFrames(state, count, frames, scene.drawCalls());
+    state.counters["move_ms"] = median(moveTimes);
+    state.counters["scene_ms"] = median(sceneTimes);
+}
+
+void runFloor(benchmark::State& state, World* w, GLProgram* program) {
+    const int count = int(state.range(0));
+    FloorFrames floor(w, program, count, state.range(1) != 0);
+    const std::vector<FrameTimes> frames = timeEachFrame(state, floor, [] {});
+    reportFrames(state, count, frames, floor.drawCalls());
 }
 
 void BM_SpriteFloor(benchmark::State& state) {
@@ -438,6 +500,85 @@ void BM_SpriteFloorPrecision(benchmark::State& state) {
     program->release();
 }
 
+// Frames a block of the side-by-side run times, after the frames it lets settle: the first frames of a
+// block follow the other side's, whose work has just replaced this side's in the caches.
+constexpr int kBlockSettleFrames = 2;
+constexpr int kBlockTimedFrames = 8;
+// Block pairs (a block of the scene, then one of the floor) of the side-by-side run.
+constexpr int kBlockPairs = 24;
+
+// The median of each side's timed frames of one block.
+FrameTimes blockMedians(const std::vector<FrameTimes>& frames) {
+    std::vector<double> engine;
+    std::vector<double> engineCpu;
+    std::vector<double> frame;
+    for (const FrameTimes& t : frames) {
+        engine.push_back(t.engineMs);
+        engineCpu.push_back(t.engineCpuMs);
+        frame.push_back(t.frameMs);
+    }
+    return {median(engine), median(engineCpu), median(frame)};
+}
+
+template <class Frames> FrameTimes runBlock(Frames& frames) {
+    for (int i = 0; i < kBlockSettleFrames; ++i) {
+        frames.frame();
+    }
+    std::vector<FrameTimes> timed;
+    for (int i = 0; i < kBlockTimedFrames; ++i) {
+        timed.push_back(frames.frame());
+    }
+    return blockMedians(timed);
+}
+
+// args: sprite count, tiny. One iteration is a block pair; the counters are medians over the pairs:
+//   engine_cpu_ms, floor_cpu_ms: each side's CPU time per frame (as engine_cpu_ms above);
+//   engine_frame_ms, floor_frame_ms: each side's whole frame;
+//   cpu_ratio, frame_ratio: the scene's block over the floor's block that follows it;
+//   same_image: 1 when the two sides' last frames hash alike, with the draw calls of each.
+void BM_SpriteSceneAgainstFloor(benchmark::State& state) {
+    World* w = world();
+    if (w == nullptr) {
+        state.SkipWithError("no EGL context");
+        return;
+    }
+    const int count = int(state.range(0));
+    const bool tiny = state.range(1) != 0;
+    SceneFrames scene(w, count, tiny, true);
+    FloorFrames floor(
+        w, GLProgramCache::getInstance()->getGLProgram(GLProgram::kShaderNamePositionTextureColorNoMVP),
+        count, tiny);
+    for (int i = 0; i < kWarmUpFrames; ++i) {
+        scene.frame();
+        floor.frame();
+    }
+    std::vector<double> engineCpu, floorCpu, engineFrame, floorFrame, cpuRatio, frameRatio;
+    double sceneHash = 0.0;
+    double floorHash = 0.0;
+    for (auto _ : state) {
+        const FrameTimes e = runBlock(scene);
+        sceneHash = surfaceHash();
+        const FrameTimes f = runBlock(floor);
+        floorHash = surfaceHash();
+        engineCpu.push_back(e.engineCpuMs);
+        floorCpu.push_back(f.engineCpuMs);
+        engineFrame.push_back(e.frameMs);
+        floorFrame.push_back(f.frameMs);
+        cpuRatio.push_back(e.engineCpuMs / f.engineCpuMs);
+        frameRatio.push_back(e.frameMs / f.frameMs);
+        state.SetIterationTime((e.frameMs + f.frameMs) * kBlockTimedFrames / 1e3);
+    }
+    state.counters["engine_cpu_ms"] = median(engineCpu);
+    state.counters["floor_cpu_ms"] = median(floorCpu);
+    state.counters["engine_frame_ms"] = median(engineFrame);
+    state.counters["floor_frame_ms"] = median(floorFrame);
+    state.counters["cpu_ratio"] = median(cpuRatio);
+    state.counters["frame_ratio"] = median(frameRatio);
+    state.counters["same_image"] = sceneHash == floorHash ? 1.0 : 0.0;
+    state.counters["draws"] = scene.drawCalls();
+    state.counters["floor_draws"] = floor.drawCalls();
+}
+
 void spriteCounts(benchmark::internal::Benchmark* b) {
     for (int tiny : {0, 1}) {
         for (int count : {1000, 10000, 50000}) {
@@ -457,6 +598,12 @@ BENCHMARK(BM_SpriteScene)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SpriteFloor)->Apply(spriteCounts);
+BENCHMARK(BM_SpriteSceneAgainstFloor)
+    ->ArgsProduct({{10000, 50000}, {0, 1}})
+    ->ArgNames({"sprites", "tiny"})
+    ->Iterations(kBlockPairs)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SpriteFloorPrecision)
     ->ArgsProduct({{10000}, {0}, {0, 1, 2}})
     ->ArgNames({"sprites", "tiny", "precision"})

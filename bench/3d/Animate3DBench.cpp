@@ -11,12 +11,16 @@
 //   actions_ms: of cpu_ms, the scheduler's update that steps the actions;
 //   cpu_min_ms: the fastest frame, steadier on a busy machine;
 //   draws:     draw calls of the last frame.
+// BM_Animate3DAgainstFloor runs the two side by side in one process, in alternating blocks of frames,
+// and reports the engine's CPU time over the floor's block by block (cpu_ratio), since on a shared
+// machine the host's speed drifts from run to run by more than the aim's margin.
 #include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include <cstdio>
@@ -188,32 +192,35 @@ FlatModel flatModel() {
     return flat;
 }
 
-void BM_Animate3DFloor_FlatPalette(benchmark::State& state) {
-    const FlatModel model = flatModel();
-    const size_t boneCount = model.tracks.size();
-    std::vector<float> worlds(boneCount * 16);
-    std::vector<float> palettes(size_t(kSpriteCount) * boneCount * 12);
-    float clipTime = 0.0f;
-    auto runFrame = [&] {
+// The floor's frames: the palette loop over plain arrays, timed alone.
+class FloorFrames {
+public:
+    FloorFrames()
+        : _model(flatModel()), _worlds(_model.tracks.size() * 16),
+          _palettes(size_t(kSpriteCount) * _model.tracks.size() * 12) {}
+
+    // {the palette loop's ms, the same}: the floor draws nothing.
+    std::pair<double, double> frame() {
+        const size_t boneCount = _model.tracks.size();
         const Clock::time_point start = Clock::now();
-        clipTime = std::fmod(clipTime + kFrameSeconds / model.clipSeconds, 1.0f);
+        _clipTime = std::fmod(_clipTime + kFrameSeconds / _model.clipSeconds, 1.0f);
         for (int sprite = 0; sprite < kSpriteCount; ++sprite) {
-            float* palette = palettes.data() + size_t(sprite) * boneCount * 12;
+            float* palette = _palettes.data() + size_t(sprite) * boneCount * 12;
             for (size_t bone = 0; bone < boneCount; ++bone) {
-                const FlatTrack& track = model.tracks[bone];
-                const size_t key = size_t(nearestKey(track.times, clipTime));
+                const FlatTrack& track = _model.tracks[bone];
+                const size_t key = size_t(nearestKey(track.times, _clipTime));
                 float local[16];
                 composeLocal(&track.translations[key * 3], &track.rotations[key * 4], &track.scales[key * 3],
                              local);
-                float* world = &worlds[bone * 16];
-                const int parent = model.parents[bone];
+                float* world = &_worlds[bone * 16];
+                const int parent = _model.parents[bone];
                 if (parent < 0) {
                     std::copy(local, local + 16, world);
                 } else {
-                    multiply(&worlds[size_t(parent) * 16], local, world);
+                    multiply(&_worlds[size_t(parent) * 16], local, world);
                 }
                 float skin[16];
-                multiply(world, model.inverseBindPoses[bone].data(), skin);
+                multiply(world, _model.inverseBindPoses[bone].data(), skin);
                 for (int row = 0; row < 3; ++row) {
                     float* out = palette + bone * 12 + size_t(row) * 4;
                     out[0] = skin[row];
@@ -223,51 +230,74 @@ void BM_Animate3DFloor_FlatPalette(benchmark::State& state) {
                 }
             }
         }
-        benchmark::DoNotOptimize(palettes.data());
+        benchmark::DoNotOptimize(_palettes.data());
         benchmark::ClobberMemory();
         const double ms = msSince(start, Clock::now());
-        return std::pair{ms, ms};
-    };
+        return {ms, ms};
+    }
+
+private:
+    const FlatModel _model;
+    std::vector<float> _worlds;
+    std::vector<float> _palettes;
+    float _clipTime = 0.0f;
+};
+
+void BM_Animate3DFloor_FlatPalette(benchmark::State& state) {
+    FloorFrames floor;
     std::vector<double> cpu;
     std::vector<double> frame;
-    bench::timeFrames(state, kWarmUpFrames, runFrame, &cpu, &frame);
+    bench::timeFrames(
+        state, kWarmUpFrames, [&] { return floor.frame(); }, &cpu, &frame);
     report(state, cpu, frame, 0.0);
 }
 
-// The engine: the sprites in the director's running scene, each repeating an action over the clip.
-// Per frame the scheduler's update (the actions), the default camera's visit (each sprite's skeleton,
-// its palette and its mesh command), then the renderer's drawing and glFinish.
-void BM_Animate3D_Sprites(benchmark::State& state) {
-    Scene* scene = bench::headlessScene();
-    if (scene == nullptr) {
-        state.SkipWithError("no EGL context");
-        return;
-    }
-    const BenchModel& model = benchModel();
-    Animation3D* clip = Animation3D::create(model.path, "bend");
-    if (clip == nullptr) {
-        state.SkipWithError("the clip did not load");
-        return;
-    }
-    for (int i = 0; i < kSpriteCount; ++i) {
-        Sprite3D* sprite = Sprite3D::create(model.path);
-        if (sprite == nullptr) {
-            state.SkipWithError("the model did not load");
-            return;
+// The engine's frames: the sprites in the director's running scene, each repeating an action over the
+// clip. Per frame the scheduler's update (the actions), the default camera's visit (each sprite's
+// skeleton, its palette and its mesh command), then the renderer's drawing and glFinish.
+class SpriteFrames {
+public:
+    // Null on failure, with the reason in `error`.
+    static std::unique_ptr<SpriteFrames> make(const char** error) {
+        Scene* scene = bench::headlessScene();
+        if (scene == nullptr) {
+            *error = "no EGL context";
+            return nullptr;
         }
-        sprite->setPosition3D(Vec3(20.0f + float(i % 10) * 62.0f, 60.0f + float(i / 10) * 92.0f, 0.0f));
-        sprite->setScaleX(2.0f);
-        sprite->setScaleY(8.0f);
-        scene->addChild(sprite);
-        sprite->runAction(RepeatForever::create(Animate3D::create(clip)));
+        const BenchModel& model = benchModel();
+        Animation3D* clip = Animation3D::create(model.path, "bend");
+        if (clip == nullptr) {
+            *error = "the clip did not load";
+            return nullptr;
+        }
+        auto frames = std::unique_ptr<SpriteFrames>(new SpriteFrames(scene));
+        for (int i = 0; i < kSpriteCount; ++i) {
+            Sprite3D* sprite = Sprite3D::create(model.path);
+            if (sprite == nullptr) {
+                *error = "the model did not load";
+                return nullptr;
+            }
+            sprite->setPosition3D(Vec3(20.0f + float(i % 10) * 62.0f, 60.0f + float(i / 10) * 92.0f, 0.0f));
+            sprite->setScaleX(2.0f);
+            sprite->setScaleY(8.0f);
+            scene->addChild(sprite);
+            sprite->runAction(RepeatForever::create(Animate3D::create(clip)));
+        }
+        PoolManager::getInstance()->getCurrentPool()->clear();
+        return frames;
     }
-    PoolManager::getInstance()->getCurrentPool()->clear();
-    Director* director = Director::getInstance();
-    Renderer* renderer = director->getRenderer();
-    Camera* camera = scene->getDefaultCamera();
-    double draws = 0;
-    std::vector<double> actionMs;
-    auto runFrame = [&] {
+    ~SpriteFrames() {
+        _scene->removeAllChildren();
+        PoolManager::getInstance()->getCurrentPool()->clear();
+    }
+    SpriteFrames(const SpriteFrames&) = delete;
+    SpriteFrames& operator=(const SpriteFrames&) = delete;
+
+    // {the CPU part's ms, the whole frame's ms}; the action updates' ms go to lastActionMs.
+    std::pair<double, double> frame() {
+        Director* director = Director::getInstance();
+        Renderer* renderer = director->getRenderer();
+        Camera* camera = _scene->getDefaultCamera();
         const Clock::time_point start = Clock::now();
         renderer->clear();
         renderer->clearDrawStats();
@@ -278,24 +308,95 @@ void BM_Animate3D_Sprites(benchmark::State& state) {
         director->pushMatrix(MatrixStackType::Projection);
         director->loadMatrix(MatrixStackType::Projection, camera->getViewProjectionMatrix());
         camera->apply();
-        scene->visit(renderer, scene->getNodeToParentTransform(), 0);
+        _scene->visit(renderer, _scene->getNodeToParentTransform(), 0);
         const Clock::time_point queued = Clock::now();
-        actionMs.push_back(msSince(cpuStart, acted));
+        _actionMs = msSince(cpuStart, acted);
         renderer->render();
         director->popMatrix(MatrixStackType::Projection);
         Camera::setVisitingCamera(nullptr);
         glFinish();
-        draws = double(renderer->getDrawnBatches());
+        _draws = double(renderer->getDrawnBatches());
         PoolManager::getInstance()->getCurrentPool()->clear();
-        return std::pair{msSince(cpuStart, queued), msSince(start, Clock::now())};
+        return {msSince(cpuStart, queued), msSince(start, Clock::now())};
+    }
+    double lastActionMs() const { return _actionMs; }
+    double drawCalls() const { return _draws; }
+
+private:
+    explicit SpriteFrames(Scene* scene) : _scene(scene) {}
+
+    Scene* _scene;
+    double _actionMs = 0.0;
+    double _draws = 0.0;
+};
+
+void BM_Animate3D_Sprites(benchmark::State& state) {
+    const char* error = nullptr;
+    std::unique_ptr<SpriteFrames> sprites = SpriteFrames::make(&error);
+    if (sprites == nullptr) {
+        state.SkipWithError(error);
+        return;
+    }
+    std::vector<double> actionMs;
+    auto runFrame = [&] {
+        const auto times = sprites->frame();
+        actionMs.push_back(sprites->lastActionMs());
+        return times;
     };
     std::vector<double> cpu;
     std::vector<double> frame;
     bench::timeFrames(state, kWarmUpFrames, runFrame, &cpu, &frame);
-    report(state, cpu, frame, draws);
+    report(state, cpu, frame, sprites->drawCalls());
     state.counters["actions_ms"] = bench::median(actionMs);
-    scene->removeAllChildren();
-    PoolManager::getInstance()->getCurrentPool()->clear();
+}
+
+// Frames a block of the side-by-side run lets settle (the first follow the other side's frames, whose
+// work has just replaced this side's in the caches), then times; and the block pairs of the run.
+constexpr int kBlockSettleFrames = 2;
+constexpr int kBlockTimedFrames = 10;
+constexpr int kBlockPairs = 30;
+
+// The median CPU time of one block's timed frames.
+template <class Frames> double blockMedian(Frames& frames) {
+    for (int i = 0; i < kBlockSettleFrames; ++i) {
+        frames.frame();
+    }
+    std::vector<double> cpu;
+    for (int i = 0; i < kBlockTimedFrames; ++i) {
+        cpu.push_back(frames.frame().first);
+    }
+    return bench::median(cpu);
+}
+
+// One iteration is a block pair (the sprites' block, then the floor's); the counters are medians over
+// the pairs: each side's CPU time per frame and the ratio of the two blocks of a pair.
+void BM_Animate3DAgainstFloor(benchmark::State& state) {
+    const char* error = nullptr;
+    std::unique_ptr<SpriteFrames> sprites = SpriteFrames::make(&error);
+    if (sprites == nullptr) {
+        state.SkipWithError(error);
+        return;
+    }
+    FloorFrames floor;
+    for (int i = 0; i < kWarmUpFrames; ++i) {
+        sprites->frame();
+        floor.frame();
+    }
+    std::vector<double> engineCpu;
+    std::vector<double> floorCpu;
+    std::vector<double> ratio;
+    for (auto _ : state) {
+        const double engine = blockMedian(*sprites);
+        const double flat = blockMedian(floor);
+        engineCpu.push_back(engine);
+        floorCpu.push_back(flat);
+        ratio.push_back(engine / flat);
+        state.SetIterationTime((engine + flat) * kBlockTimedFrames / 1e3);
+    }
+    state.counters["engine_cpu_ms"] = bench::median(engineCpu);
+    state.counters["floor_cpu_ms"] = bench::median(floorCpu);
+    state.counters["cpu_ratio"] = bench::median(ratio);
+    state.counters["draws"] = sprites->drawCalls();
 }
 
 BENCHMARK(BM_Animate3D_Sprites)->UseManualTime()->Iterations(kTimedFrames)->Unit(benchmark::kMillisecond);
@@ -303,5 +404,6 @@ BENCHMARK(BM_Animate3DFloor_FlatPalette)
     ->UseManualTime()
     ->Iterations(kTimedFrames)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Animate3DAgainstFloor)->UseManualTime()->Iterations(kBlockPairs)->Unit(benchmark::kMillisecond);
 
 } // namespace
