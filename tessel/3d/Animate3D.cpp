@@ -191,6 +191,7 @@ void Animate3D::bindTo(Node* target) {
             if (Bone3D* bone = skeleton->getBoneByName(name)) {
                 BoneBinding binding;
                 binding.bone = bone;
+                binding.state = bone->getFrameState();
                 binding.curves = curves;
                 binding.sharesKeyTimes = sharesKeyTimes(*curves);
                 _boneBindings.push_back(binding);
@@ -209,10 +210,11 @@ void Animate3D::bindTo(Node* target) {
         _nodeBindings.emplace_back(node, curves);
     }
     // The clip's curves come in hash order; each bone takes its own sample, so the order is free.
-    // Walking the bones by address reads them the way they lie in memory, which the cache's
-    // prefetcher follows, instead of jumping around the skeleton every frame.
-    std::sort(_boneBindings.begin(), _boneBindings.end(),
-              [](const auto& a, const auto& b) { return std::less<const Bone3D*>()(a.bone, b.bone); });
+    // Walking the bones' states by address reads them the way they lie in the skeleton's block, which
+    // the cache's prefetcher follows, instead of jumping around the skeleton every frame.
+    std::sort(_boneBindings.begin(), _boneBindings.end(), [](const auto& a, const auto& b) {
+        return std::less<const Bone3D::FrameState*>()(a.state, b.state);
+    });
 }
 
 void Animate3D::startWithTarget(Node* target) {
@@ -299,10 +301,10 @@ void Animate3D::update(float time) {
 }
 
 void Animate3D::sampleBones(float clipTime) {
-    // The bones have left the cache since the last frame: asking for every sample store first (what
-    // setAnimationValue reads and writes) lets the misses run side by side instead of one a bone.
+    // The bones' states have left the cache since the last frame: asking for the line of every one's
+    // samples first lets the misses run side by side instead of one a bone.
     for (const BoneBinding& binding : _boneBindings) {
-        binding.bone->prefetchBlendSamples();
+        __builtin_prefetch(binding.state, 1);
     }
     const bool nearest = _translationInterpolation == CurveInterpolation::Nearest &&
                          _rotationInterpolation == CurveInterpolation::Nearest &&
@@ -323,7 +325,10 @@ void Animate3D::sampleBones(float clipTime) {
                 lastKey = poses.nearestKey(clipTime, &lastPosition);
             }
             positions[0] = positions[1] = positions[2] = lastPosition;
-            binding.bone->setAnimationPose(poses.getPose(lastKey), this, _weight);
+            const float* pose = poses.getPose(lastKey);
+            if (!Bone3D::recordFirstPose(binding.state, pose, this, _weight)) {
+                binding.bone->setAnimationPose(pose, this, _weight);
+            }
             continue;
         }
         if (nearest && binding.sharesKeyTimes) {

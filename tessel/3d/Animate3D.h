@@ -11,10 +11,10 @@
 #include "2d/ActionInterval.h"
 #include "3d/Animation3D.h"
 #include "3d/AnimationCurve.h"
+#include "3d/Bone3D.h"
 
 namespace tessel {
 
-class Bone3D;
 class Node;
 
 class Animate3D : public ActionInterval {
@@ -105,6 +105,8 @@ protected:
     /// found next to it.
     struct BoneBinding {
         Bone3D* bone = nullptr;
+        /// The bone's frame state, where a frame's first sample goes without a visit to the bone.
+        Bone3D::FrameState* state = nullptr;
         const Animation3D::BoneCurves* curves = nullptr;
         /// From AnimationCurve::locate: translation, rotation, scale.
         int positions[3] = {-1, -1, -1};

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <new>
+#include <utility>
 
 #include "math/MatrixMath.h"
 
@@ -10,8 +11,24 @@ namespace tessel {
 // A sample's translation, rotation and scale are the ten floats of a pose, one after the other.
 static_assert(offsetof(Bone3D::BlendSample, rotation) == 3 * sizeof(float) &&
               offsetof(Bone3D::BlendSample, scale) == 7 * sizeof(float));
+// The samples' line, then the two matrices, each on a line of its own.
+static_assert(offsetof(Bone3D::FrameState, localMatrix) == 64 &&
+              offsetof(Bone3D::FrameState, worldMatrix) == 128);
 
 Bone3D* Bone3D::create(const std::string& name) {
+    auto block = std::make_shared<FrameStateBlock>(1);
+    if (block->states == nullptr) {
+        return nullptr;
+    }
+    Bone3D* bone = createWithoutFrameState(name);
+    if (bone != nullptr) {
+        bone->_state = &block->states[0];
+        bone->_stateBlock = std::move(block);
+    }
+    return bone;
+}
+
+Bone3D* Bone3D::createWithoutFrameState(const std::string& name) {
     auto* bone = new (std::nothrow) Bone3D();
     if (bone == nullptr) {
         return nullptr;
@@ -36,21 +53,31 @@ void Bone3D::addChildBone(Bone3D* bone) {
     }
     _childBones.pushBack(bone);
     bone->_parent = this;
+    markTreeChanged();
+    bone->markTreeChanged();
 }
 
 Bone3D* Bone3D::getChildBoneByIndex(size_t index) const {
     return index < _childBones.size() ? _childBones.at(index) : nullptr;
 }
 
+void Bone3D::adoptFrameState(std::shared_ptr<FrameStateBlock> block, FrameState* state) {
+    if (_state != nullptr && state != _state) {
+        *state = *_state;
+    }
+    _state = state;
+    _stateBlock = std::move(block);
+}
+
 void Bone3D::resetPose() {
-    _localMatrix = _restPose;
+    _state->localMatrix = _restPose;
     for (Bone3D* child : _childBones) {
         child->resetPose();
     }
 }
 
 void Bone3D::setWorldMatDirty(bool dirty) {
-    _worldDirty = dirty;
+    _state->worldDirty = dirty;
     for (Bone3D* child : _childBones) {
         child->setWorldMatDirty(dirty);
     }
@@ -58,13 +85,14 @@ void Bone3D::setWorldMatDirty(bool dirty) {
 
 const Mat4& Bone3D::computeWorldMat() {
     updateLocalMat();
+    FrameState& state = *_state;
     if (_parent != nullptr) {
-        _parent->getWorldMat().multiply(_localMatrix, &_worldMatrix);
+        _parent->getWorldMat().multiply(state.localMatrix, &state.worldMatrix);
     } else {
-        _worldMatrix = _localMatrix;
+        state.worldMatrix = state.localMatrix;
     }
-    _worldDirty = false;
-    return _worldMatrix;
+    state.worldDirty = false;
+    return state.worldMatrix;
 }
 
 void Bone3D::updateWorldMat() {
@@ -75,7 +103,6 @@ void Bone3D::updateWorldMat() {
 }
 
 void Bone3D::refreshWorldMat() {
-    prefetchChildren();
     const Mat4& world = computeWorldMat();
     for (Bone3D* child : _childBones) {
         child->refreshWorldMatUnder(*this, world);
@@ -91,31 +118,26 @@ void Bone3D::refreshWorldMatUnder(const Bone3D& caller, const Mat4& callerWorld)
     }
     // The parent's matrix was just computed, so it is taken as it is: what getWorldMat would compute,
     // without asking the parent again.
-    prefetchChildren();
     updateLocalMat();
-    callerWorld.multiply(_localMatrix, &_worldMatrix);
-    _worldDirty = false;
+    FrameState& state = *_state;
+    callerWorld.multiply(state.localMatrix, &state.worldMatrix);
+    state.worldDirty = false;
     for (Bone3D* child : _childBones) {
-        child->refreshWorldMatUnder(*this, _worldMatrix);
+        child->refreshWorldMatUnder(*this, state.worldMatrix);
     }
 }
 
 void Bone3D::updateLocalMat() {
-    if (_blendSamples.empty()) {
+    FrameState& state = *_state;
+    if (state.recorded == kNoSample) {
         return;
     }
-    if (_blendSamples.size() == 1) {
-        // One sample (a playing action, no cross-fade) is the local pose as it is, whatever its
-        // positive weight.
-        const BlendSample& sample = _blendSamples[0];
-        if (sample.weight != 0.0f) {
-            MatrixMath::translationRotationScale(&sample.translation.x, _localMatrix.m);
-        }
-        _blendSamples.clear();
+    if (state.recorded == kOneSample) {
+        takeOneSample(&state);
         return;
     }
     float total = 0.0f;
-    for (const BlendSample& sample : _blendSamples) {
+    for (const BlendSample& sample : _moreSamples) {
         total += sample.weight;
     }
     // Actions record positive weights only; a zero sum has nothing to blend by, so the bone keeps its
@@ -123,15 +145,16 @@ void Bone3D::updateLocalMat() {
     if (total != 0.0f) {
         blendSamples(total);
     }
-    _blendSamples.clear();
+    _moreSamples.clear();
+    state.recorded = kNoSample;
 }
 
 void Bone3D::blendSamples(float total) {
     Vec3 translation;
     Vec3 scale;
     Quaternion rotation(0, 0, 0, 0);
-    const Quaternion& first = _blendSamples[0].rotation;
-    for (const BlendSample& sample : _blendSamples) {
+    const Quaternion& first = _moreSamples[0].rotation;
+    for (const BlendSample& sample : _moreSamples) {
         float weight = sample.weight / total;
         translation += sample.translation * weight;
         scale += sample.scale * weight;
@@ -153,18 +176,37 @@ void Bone3D::blendSamples(float total) {
     const float t[3] = {translation.x, translation.y, translation.z};
     const float s[3] = {scale.x, scale.y, scale.z};
     MatrixMath::translationRotationScale(t, rotation.x, rotation.y, rotation.z, rotation.w, s,
-                                         _localMatrix.m);
+                                         _state->localMatrix.m);
 }
 
 void Bone3D::addAnimationValue(const Vec3* translation, const Quaternion* rotation, const Vec3* scale,
                                const void* tag, float weight) {
-    for (BlendSample& sample : _blendSamples) {
-        if (sample.tag == tag) {
-            takeValues(&sample, translation, rotation, scale, weight);
+    FrameState& state = *_state;
+    if (state.recorded == kNoSample) {
+        recordFirstSample(translation, rotation, scale, tag, weight);
+        return;
+    }
+    if (state.recorded == kOneSample) {
+        if (state.firstSample.tag == tag) {
+            takeValues(&state.firstSample, translation, rotation, scale, weight);
             return;
         }
+        // A second recorder this frame: the samples move to the list, the first one ahead.
+        _moreSamples.clear();
+        _moreSamples.push_back(state.firstSample);
+    } else {
+        for (BlendSample& sample : _moreSamples) {
+            if (sample.tag == tag) {
+                takeValues(&sample, translation, rotation, scale, weight);
+                return;
+            }
+        }
     }
-    appendSample(translation, rotation, scale, tag, weight);
+    BlendSample sample;
+    takeValues(&sample, translation, rotation, scale, weight);
+    sample.tag = tag;
+    _moreSamples.push_back(sample);
+    state.recorded = kManySamples;
 }
 
 } // namespace tessel

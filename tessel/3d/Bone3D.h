@@ -2,14 +2,18 @@
 // animation actions record each frame and that the bone blends into its local matrix.
 #pragma once
 
+#include <cstdint>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "base/Ref.h"
 #include "base/RefVector.h"
-#include "base/SmallVector.h"
 #include "math/Mat4.h"
+#include "math/MatrixMath.h"
 #include "math/Quaternion.h"
 #include "math/Vec3.h"
 
@@ -27,6 +31,42 @@ public:
     };
     // setAnimationPose copies the floats of each value straight in.
     static_assert(sizeof(Vec3) == 3 * sizeof(float) && sizeof(Quaternion) == 4 * sizeof(float));
+
+    /// What a frame state holds of the samples recorded since the last local update.
+    static constexpr uint8_t kNoSample = 0;
+    static constexpr uint8_t kOneSample = 1;
+    static constexpr uint8_t kManySamples = 2;
+
+    /// What a bone reads and writes every frame, in three cache lines: the samples recorded since the last
+    /// local update, then the local and the world matrix. The first sample of a frame (a playing action)
+    /// stays here; a second one (a cross-fade) moves them all to the bone's own list. A skeleton keeps
+    /// its bones' states side by side in one block, parents first, so that a frame's passes read them in
+    /// order without touching the bones themselves.
+    struct alignas(64) FrameState {
+        BlendSample firstSample;
+        /// What was recorded since the last local update: kNoSample, kOneSample (in firstSample) or
+        /// kManySamples (two or more, all in the bone's own list).
+        uint8_t recorded = 0;
+        bool worldDirty = true;
+        /// In a skeleton's block: the parent's index there, -1 for a root.
+        int32_t parentIndex = -1;
+        Mat4 localMatrix;
+        Mat4 worldMatrix;
+    };
+    static_assert(sizeof(FrameState) == 192, "a frame state is three cache lines");
+
+    /// The frame states of a skeleton's bones, shared by the skeleton and every bone, so that a bone that
+    /// outlives its skeleton keeps its matrices.
+    struct FrameStateBlock {
+        /// Null states (and size 0) when the allocation fails.
+        explicit FrameStateBlock(size_t count)
+            : states(new (std::nothrow) FrameState[count]), size(states != nullptr ? count : 0) {}
+        std::unique_ptr<FrameState[]> states;
+        size_t size;
+        /// Set once a bone of the block gains a child or a parent: the block's order and parent indices
+        /// no longer describe the tree.
+        bool treeChanged = false;
+    };
 
     /// A new autoreleased root bone of that name with the identity rest pose.
     static Bone3D* create(const std::string& name);
@@ -53,13 +93,13 @@ public:
 
     /// Marks this bone and every descendant as needing its world matrix recomputed.
     void setWorldMatDirty(bool dirty = true);
-    bool isWorldMatDirty() const { return _worldDirty; }
+    bool isWorldMatDirty() const { return _state->worldDirty; }
     /// The model-space matrix: when dirty, the samples are blended into the local matrix first and the
     /// result is the parent's world matrix times the local one. The reference stays valid as long as the
     /// bone lives.
     const Mat4& getWorldMat() {
         // Inline for the palette's pass, which asks every bone the skeleton has just refreshed.
-        return _worldDirty ? computeWorldMat() : _worldMatrix;
+        return _state->worldDirty ? computeWorldMat() : _state->worldMatrix;
     }
     /// getWorldMat on this bone, then updateWorldMat on each child in order.
     void updateWorldMat();
@@ -70,7 +110,7 @@ public:
     /// Blends the samples recorded since the last call into the local matrix (translation x rotation x
     /// scale) and drops them; without samples the local matrix stays as it was.
     void updateLocalMat();
-    const Mat4& getLocalMat() const { return _localMatrix; }
+    const Mat4& getLocalMat() const { return _state->localMatrix; }
 
     /// Records one sample: the sample of the same tag takes the values given (null keeps its value) and
     /// the weight; otherwise a new sample with the defaults for the values not given is appended.
@@ -78,8 +118,8 @@ public:
                            const void* tag, float weight) {
         // The common case inline: each frame's local update drops the samples, so a playing action
         // finds the store empty and its sample is the first.
-        if (_blendSamples.empty()) {
-            appendSample(translation, rotation, scale, tag, weight);
+        if (_state->recorded == kNoSample) {
+            recordFirstSample(translation, rotation, scale, tag, weight);
             return;
         }
         addAnimationValue(translation, rotation, scale, tag, weight);
@@ -87,14 +127,7 @@ public:
     /// setAnimationValue with all three values given, as 10 floats: translation (x, y, z), rotation
     /// (x, y, z, w), scale (x, y, z).
     void setAnimationPose(const float* pose, const void* tag, float weight) {
-        if (_blendSamples.empty()) {
-            BlendSample sample;
-            std::memcpy(&sample.translation.x, pose, sizeof(sample.translation));
-            std::memcpy(&sample.rotation.x, pose + 3, sizeof(sample.rotation));
-            std::memcpy(&sample.scale.x, pose + 7, sizeof(sample.scale));
-            sample.weight = weight;
-            sample.tag = tag;
-            _blendSamples.push_back(sample);
+        if (recordFirstPose(_state, pose, tag, weight)) {
             return;
         }
         Vec3 translation;
@@ -105,27 +138,58 @@ public:
         std::memcpy(&scale.x, pose + 7, sizeof(scale));
         addAnimationValue(&translation, &rotation, &scale, tag, weight);
     }
+    /// setAnimationPose's first sample of a frame, written straight into a bone's frame state (what
+    /// getFrameState gives): false, with nothing written, when the state already holds a sample, which
+    /// the bone's own setAnimationPose then takes.
+    static bool recordFirstPose(FrameState* state, const float* pose, const void* tag, float weight) {
+        if (state->recorded != kNoSample) {
+            return false;
+        }
+        BlendSample& sample = state->firstSample;
+        std::memcpy(&sample.translation.x, pose, sizeof(sample.translation));
+        std::memcpy(&sample.rotation.x, pose + 3, sizeof(sample.rotation));
+        std::memcpy(&sample.scale.x, pose + 7, sizeof(sample.scale));
+        sample.weight = weight;
+        sample.tag = tag;
+        state->recorded = kOneSample;
+        return true;
+    }
+    /// updateLocalMat on a state holding one sample (kOneSample), without the bone: the walk over a
+    /// skeleton's block takes a playing action's sample this way.
+    static void takeOneSample(FrameState* state) {
+        const BlendSample& sample = state->firstSample;
+        // One sample (a playing action, no cross-fade) is the local pose as it is, whatever its positive
+        // weight.
+        if (sample.weight != 0.0f) {
+            MatrixMath::translationRotationScale(&sample.translation.x, state->localMatrix.m);
+        }
+        state->recorded = kNoSample;
+    }
     /// The samples recorded since the last local update, in recording order; valid until the next
     /// sample is recorded or the samples are consumed.
-    std::span<const BlendSample> getBlendSamples() const { return _blendSamples; }
-    /// Asks the cache for the sample store ahead of setAnimationValue (its count and first inline
-    /// sample, which may straddle two lines), for callers walking many bones.
-    void prefetchBlendSamples() const {
-        const char* store = reinterpret_cast<const char*>(&_blendSamples);
-        __builtin_prefetch(store, 1);
-        __builtin_prefetch(store + kSampleStoreHead - 1, 1);
-    }
-    /// Asks the cache for what refreshWorldMat reads and writes (the child list, both matrices) ahead of
-    /// the walk, for a skeleton about to refresh all its bones.
-    void prefetchMatrices() const {
-        __builtin_prefetch(&_worldMatrix, 1);
-        __builtin_prefetch(&_worldMatrix.m[15], 1);
-        __builtin_prefetch(&_localMatrix.m[15], 1);
-        __builtin_prefetch(&_childBones);
+    std::span<const BlendSample> getBlendSamples() const {
+        return _state->recorded == kManySamples
+                   ? std::span<const BlendSample>(_moreSamples)
+                   : std::span<const BlendSample>(&_state->firstSample, _state->recorded);
     }
 
+    /// The state this bone's frame passes read and write. It lies in the block of the skeleton that made
+    /// the bone (taken once, before that skeleton is handed out), or in a block of the bone's own: a
+    /// pointer to it stays valid as long as the bone lives. For the engine's per-frame passes, which
+    /// walk many bones without touching them.
+    FrameState* getFrameState() const { return _state; }
+
 protected:
+    friend class Skeleton3D;
+
     Bone3D() = default;
+    /// create without a frame state, for a skeleton that gives each of its new bones one from its block
+    /// before anything else touches them.
+    static Bone3D* createWithoutFrameState(const std::string& name);
+    /// Moves this bone's state to `state`, inside `block`: the skeleton that made the bone gathers its
+    /// bones' states into one block this way. The values move with it (a bone made without a state takes
+    /// the fresh one as it is).
+    void adoptFrameState(std::shared_ptr<FrameStateBlock> block, FrameState* state);
 
     /// Takes each value given into the sample; a null one keeps what the sample has.
     static void takeValues(BlendSample* sample, const Vec3* translation, const Quaternion* rotation,
@@ -141,46 +205,39 @@ protected:
         }
         sample->weight = weight;
     }
-    /// Appends a new sample of the tag, with the defaults for the values not given.
-    void appendSample(const Vec3* translation, const Quaternion* rotation, const Vec3* scale, const void* tag,
-                      float weight) {
-        BlendSample sample;
+    /// The frame's first sample, with the defaults for the values not given.
+    void recordFirstSample(const Vec3* translation, const Quaternion* rotation, const Vec3* scale,
+                           const void* tag, float weight) {
+        BlendSample& sample = _state->firstSample;
+        sample = BlendSample();
         takeValues(&sample, translation, rotation, scale, weight);
         sample.tag = tag;
-        _blendSamples.push_back(sample);
+        _state->recorded = kOneSample;
     }
-    /// setAnimationValue on a store that already holds samples.
+    /// setAnimationValue on a state that already holds samples.
     void addAnimationValue(const Vec3* translation, const Quaternion* rotation, const Vec3* scale,
                            const void* tag, float weight);
     /// getWorldMat on a dirty bone.
     const Mat4& computeWorldMat();
-    /// Asks for what the walk reads next of each child, which lies elsewhere on the heap, while this
-    /// bone's matrices are computed.
-    void prefetchChildren() const {
-        for (Bone3D* child : _childBones) {
-            __builtin_prefetch(&child->_worldDirty);
-            __builtin_prefetch(&child->_worldMatrix);
-        }
-    }
     /// refreshWorldMat on a child of `caller`, whose world matrix `callerWorld` was just computed.
     void refreshWorldMatUnder(const Bone3D& caller, const Mat4& callerWorld);
     /// Blends two or more samples into the local matrix; `total` is their weights' nonzero sum.
     void blendSamples(float total);
+    /// Marks the tree of this bone's block changed: its order and parent indices no longer hold.
+    void markTreeChanged() {
+        if (_stateBlock != nullptr) {
+            _stateBlock->treeChanged = true;
+        }
+    }
 
-    // What setAnimationValue touches of the store: the count ahead of the first inline sample.
-    static constexpr size_t kSampleStoreHead = sizeof(size_t) + sizeof(BlendSample);
-
-    // What a frame reads and writes lies together from the start: the tree links, the flag and the
-    // sample store (the action's pass warms these lines for the skeleton's walk), then both matrices.
-    // One sample a playing action stays inside the bone; the second of a cross-fade moves the two to
-    // the store's heap block for the fade. The name and the rest pose, read only when the skeleton is
-    // built or reset, come last.
+    // A skeleton's frame passes read and write the frame state alone; the tree links serve the walks
+    // over the bones themselves (a bone outside a block, or a tree changed since its skeleton was made).
     Bone3D* _parent = nullptr;
     RefVector<Bone3D*> _childBones;
-    bool _worldDirty = true;
-    SmallVector<BlendSample, 1> _blendSamples;
-    Mat4 _worldMatrix;
-    Mat4 _localMatrix;
+    FrameState* _state = nullptr;
+    std::shared_ptr<FrameStateBlock> _stateBlock;
+    // The samples of a frame with two or more (a cross-fade); kept between frames for its storage.
+    std::vector<BlendSample> _moreSamples;
     Mat4 _restPose;
     std::string _name;
 };

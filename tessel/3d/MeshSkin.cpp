@@ -38,7 +38,9 @@ MeshSkin* MeshSkin::create(Skeleton3D* skeleton, const std::vector<std::string>&
     skin->_skeleton = skeleton;
     skeleton->retain();
     for (const std::string& name : boneNames) {
-        skin->_skinBones.pushBack(skeleton->getBoneByName(name));
+        Bone3D* bone = skeleton->getBoneByName(name);
+        skin->_skinBones.pushBack(bone);
+        skin->_skinStates.push_back(bone->getFrameState());
     }
     skin->_inverseBindPoses = std::move(inverseBindPoses);
     skin->autorelease();
@@ -85,16 +87,19 @@ const Vec4* MeshSkin::getMatrixPalette() {
     const std::vector<Mat4>& inverseBindPoses = *_inverseBindPoses;
     // Rows 0 to 2 of world x inverse bind pose go straight into the palette: no product matrix between.
     static_assert(sizeof(Vec4) == 4 * sizeof(float));
+    // The skeleton has just refreshed the bones: their states give the world matrices without a visit to
+    // each bone, which a dirty one still gets.
     for (size_t i = 0; i < _skinBones.size(); ++i) {
-        MatrixMath::multiplyThreeRows(_skinBones.at(i)->getWorldMat().m, inverseBindPoses[i].m,
-                                      &_matrixPalette[3 * i].x);
+        const Bone3D::FrameState& state = *_skinStates[i];
+        const Mat4& world = state.worldDirty ? _skinBones.at(i)->getWorldMat() : state.worldMatrix;
+        MatrixMath::multiplyThreeRows(world.m, inverseBindPoses[i].m, &_matrixPalette[3 * i].x);
     }
     return _matrixPalette.data();
 }
 
 void MeshSkin::prefetchMatrixPalette() const {
-    if (!_skinBones.empty()) {
-        prefetchLines<0>(&*_skinBones.begin(), _skinBones.size() * sizeof(Bone3D*));
+    if (!_skinStates.empty()) {
+        prefetchLines<0>(_skinStates.data(), _skinStates.size() * sizeof(_skinStates[0]));
     }
     if (!_matrixPalette.empty()) {
         prefetchLines<1>(_matrixPalette.data(), _matrixPalette.size() * sizeof(Vec4));
@@ -119,6 +124,7 @@ Bone3D* MeshSkin::getRootBone() const {
 
 void MeshSkin::removeAllBones() {
     _skinBones.clear();
+    _skinStates.clear();
     _inverseBindPoses.reset();
     _matrixPalette.clear();
     _matrixPalette.shrink_to_fit();

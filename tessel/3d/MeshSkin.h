@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "3d/Bone3D.h"
 #include "base/Ref.h"
 #include "base/RefVector.h"
 #include "math/Mat4.h"
@@ -13,7 +14,6 @@
 
 namespace tessel {
 
-class Bone3D;
 class Skeleton3D;
 
 class MeshSkin : public Ref {
@@ -47,8 +47,8 @@ public:
     /// world x inverse bind pose at entries 3i to 3i + 2. Valid until the next removeAllBones or the
     /// skin's end; null for a skin without bones.
     const Vec4* getMatrixPalette();
-    /// Asks the cache for what getMatrixPalette reads and writes besides the bones (the bone list and
-    /// the palette rows), for a sprite about to walk its skeleton first.
+    /// Asks the cache for what getMatrixPalette reads and writes besides the bones' states (the list of
+    /// them and the palette rows), for a sprite about to walk its skeleton first.
     void prefetchMatrixPalette() const;
     /// The number of Vec4 in the palette: 3 x the bone count.
     int getMatrixPaletteSize() const { return int(_skinBones.size()) * 3; }
@@ -69,6 +69,8 @@ protected:
     MeshSkin() = default;
 
     RefVector<Bone3D*> _skinBones;
+    // Each skin bone's frame state, read by the palette's pass instead of the bone.
+    std::vector<const Bone3D::FrameState*> _skinStates;
     InverseBindPoses _inverseBindPoses;
     Skeleton3D* _skeleton = nullptr;
     std::vector<Vec4> _matrixPalette;

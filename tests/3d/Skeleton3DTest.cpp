@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@ using Skeleton3DTest = TesselTest;
 namespace {
 
 int s_action;
+int s_fadingAction;
 
 std::vector<std::string> namesOf(const Skeleton3D* skeleton) {
     std::vector<std::string> names;
@@ -37,7 +39,94 @@ void makeTwoTrees(NodeDatas* nodes) {
         makeNode("root", translation(10, 0, 0), {makeNode("knee", Mat4::IDENTITY)}));
 }
 
+// The same samples on two skeletons of one record set: a turn on the knee, a cross-fade of two on the
+// tail, a zero weight on the foot (which keeps its pose), nothing on the rest.
+void recordFrame(Skeleton3D* skeleton, float step) {
+    const Vec3 bent(0, 5 + step, 0);
+    const Quaternion turn = quarterTurnZ();
+    const Vec3 tailA(1, -1, 0);
+    const Vec3 tailB(-1, -2, step);
+    const Vec3 grown(2, 2, 2);
+    skeleton->getBoneByName("knee")->setAnimationValue(&bent, &turn, nullptr, &s_action, 1.0f);
+    skeleton->getBoneByName("tail")->setAnimationValue(&tailA, nullptr, nullptr, &s_action, 0.25f);
+    skeleton->getBoneByName("tail")->setAnimationValue(&tailB, nullptr, &grown, &s_fadingAction, 0.75f);
+    skeleton->getBoneByName("foot")->setAnimationValue(&tailB, nullptr, nullptr, &s_action, 0.0f);
+}
+
+::testing::AssertionResult sameBits(const Mat4& actual, const Mat4& expected) {
+    if (std::memcmp(actual.m, expected.m, sizeof(actual.m)) == 0) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "differs from what the walk over the bones gives";
+}
+
 } // namespace
+
+TEST_F(Skeleton3DTest, AnUpdateGivesEveryBoneWhatRefreshingItsTreeGivesBitForBit) {
+    // One skeleton updates through its block of frame states, the other refreshes each tree bone by
+    // bone; both take the same samples over a few frames.
+    NodeDatas nodes;
+    makeTwoTrees(&nodes);
+    Skeleton3D* updated = Skeleton3D::create(nodes.skeletonRoots);
+    Skeleton3D* refreshed = Skeleton3D::create(nodes.skeletonRoots);
+    ASSERT_NE(updated, nullptr);
+    ASSERT_NE(refreshed, nullptr);
+    for (int frame = 0; frame < 3; ++frame) {
+        SCOPED_TRACE(frame);
+        recordFrame(updated, float(frame));
+        recordFrame(refreshed, float(frame));
+        updated->updateBoneMatrix();
+        for (size_t i = 0; i < refreshed->getRootCount(); ++i) {
+            refreshed->getRootBone(i)->refreshWorldMat();
+        }
+        for (size_t i = 0; i < updated->getBoneCount(); ++i) {
+            Bone3D* bone = updated->getBoneByIndex(i);
+            Bone3D* twin = refreshed->getBoneByIndex(i);
+            SCOPED_TRACE(bone->getName());
+            EXPECT_FALSE(bone->isWorldMatDirty());
+            EXPECT_TRUE(bone->getBlendSamples().empty()) << "the samples are consumed";
+            EXPECT_TRUE(sameBits(bone->getLocalMat(), twin->getLocalMat()));
+            EXPECT_TRUE(sameBits(bone->getWorldMat(), twin->getWorldMat()));
+        }
+    }
+}
+
+TEST_F(Skeleton3DTest, AnUpdateFollowsABoneMovedUnderAnotherParent) {
+    // The second tree's root goes under the foot: its world matrix is the foot's times its own from then
+    // on, as its new place in the tree says.
+    NodeDatas nodes;
+    makeTwoTrees(&nodes);
+    Skeleton3D* skeleton = Skeleton3D::create(nodes.skeletonRoots);
+    Bone3D* foot = skeleton->getBoneByName("foot");
+    Bone3D* moved = skeleton->getRootBone(1);
+    skeleton->updateBoneMatrix();
+    ASSERT_TRUE(matricesNear(moved->getWorldMat(), translation(10, 0, 0)));
+    foot->addChildBone(moved);
+    skeleton->updateBoneMatrix();
+    EXPECT_TRUE(matricesNear(moved->getWorldMat(), foot->getWorldMat() * translation(10, 0, 0)));
+    EXPECT_TRUE(matricesNear(moved->getChildBoneByIndex(0)->getWorldMat(), moved->getWorldMat()));
+}
+
+TEST_F(Skeleton3DTest, ABoneKeepsItsMatricesAfterItsSkeletonIsGone) {
+    // The foot's state lies in the skeleton's block; held on its own, the foot keeps it when the
+    // skeleton and the other bones go, and goes on as a root.
+    NodeDatas nodes;
+    makeTwoTrees(&nodes);
+    Skeleton3D* skeleton = Skeleton3D::create(nodes.skeletonRoots);
+    skeleton->updateBoneMatrix();
+    Bone3D* foot = skeleton->getBoneByName("foot");
+    const Mat4 world = foot->getWorldMat();
+    ASSERT_TRUE(matricesNear(world, translatedQuarterTurnZ(1, 9, 3)));
+    foot->retain();
+    endFrame();
+    EXPECT_EQ(foot->getParentBone(), nullptr);
+    EXPECT_EQ(foot->getWorldMat(), world);
+    const Vec3 lifted(2, 0, 1);
+    foot->setAnimationValue(&lifted, nullptr, nullptr, &s_action, 1.0f);
+    foot->refreshWorldMat();
+    EXPECT_EQ(foot->getWorldMat(), translation(2, 0, 1));
+    foot->release();
+}
 
 TEST_F(Skeleton3DTest, HoldsEveryBoneInPostOrderAndTheRootsInRecordOrder) {
     NodeDatas nodes;
