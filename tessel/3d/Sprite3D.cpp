@@ -132,6 +132,14 @@ Sprite3D* Sprite3D::create(const std::string& modelPath) {
     return sprite;
 }
 
+Sprite3D::Sprite3D() {
+    const auto* self = reinterpret_cast<const char*>(this);
+    const auto* first = reinterpret_cast<const char*>(&_skeleton);
+    const auto* end = reinterpret_cast<const char*>(&_lightMask + 1);
+    _drawFieldsOffset = uint16_t(first - self);
+    _drawFieldsBytes = uint16_t(end - first);
+}
+
 Sprite3D::~Sprite3D() {
     releaseModel();
 }

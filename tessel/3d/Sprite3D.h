@@ -112,7 +112,7 @@ public:
     void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
 
 protected:
-    Sprite3D() = default;
+    Sprite3D();
 
     /// Empties the meshes, vertex data, skeleton and attachment nodes.
     void releaseModel();
@@ -141,17 +141,19 @@ protected:
     /// Appends the mesh (retained) and makes its visibility changes mark the box dirty.
     void addMesh(Mesh* mesh);
 
+    // What every draw reads comes first, one run of bytes that the parent's visit asks the cache for
+    // ahead of the draw (the node's draw fields).
     Skeleton3D* _skeleton = nullptr;
-    RefVector<MeshVertexData*> _meshVertexDatas;
-    // Retained: each is also a child of this sprite, but a caller may take it off.
-    std::unordered_map<std::string, AttachNode*> _attachments;
-    BlendFunc _blend = BlendFunc::ALPHA_NON_PREMULTIPLIED;
     RefVector<Mesh*> _meshes;
     mutable AABB _aabb;
     mutable Mat4 _cachedNodeToWorld;
     mutable bool _aabbDirty = true;
-    uint32_t _lightMask = 0xffffffffu;
     bool _shaderUsingLight = false;
+    uint32_t _lightMask = 0xffffffffu;
+    RefVector<MeshVertexData*> _meshVertexDatas;
+    // Retained: each is also a child of this sprite, but a caller may take it off.
+    std::unordered_map<std::string, AttachNode*> _attachments;
+    BlendFunc _blend = BlendFunc::ALPHA_NON_PREMULTIPLIED;
 };
 
 } // namespace tessel
