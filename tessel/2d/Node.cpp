@@ -760,6 +760,25 @@ uint32_t Node::processParentFlags(const Mat4& parentTransform, uint32_t parentFl
     return takeParentFlags(parentTransform, parentFlags);
 }
 
+inline void Node::translationWhenTranslatingAndScaling(float* out3) const {
+    float x = _position.x;
+    float y = _position.y;
+    if (_ignoreAnchorPointForPosition) {
+        x += _anchorPointInPoints.x;
+        y += _anchorPointInPoints.y;
+    }
+    const float ax = _anchorPointInPoints.x * _scaleX;
+    const float ay = _anchorPointInPoints.y * _scaleY;
+    if (_anchorPointInPoints.x != 0.0f || _anchorPointInPoints.y != 0.0f) {
+        x -= ax;
+        y -= ay;
+    }
+    // Summed as the general form's products sum them, so the matrix has the same bits.
+    out3[0] = (x + ax) + -ax;
+    out3[1] = (y + ay) + -ay;
+    out3[2] = _positionZ;
+}
+
 inline uint32_t Node::takeParentFlags(const Mat4& parentTransform, uint32_t parentFlags) {
     if (_usingNormalizedPosition && ((parentFlags & FLAGS_CONTENT_SIZE_DIRTY) || _normalizedPositionDirty)) {
         // Without a parent there is no size to place against: the last position stays.
@@ -779,8 +798,35 @@ inline uint32_t Node::takeParentFlags(const Mat4& parentTransform, uint32_t pare
         flags |= FLAGS_CONTENT_SIZE_DIRTY;
     }
     if (flags & FLAGS_DIRTY_MASK) {
-        // Straight into place: no product in a temporary and no copy of it.
-        MatrixMath::multiply(parentTransform.m, getNodeToParentTransform().m, _modelViewTransform.m);
+        if (_transformDirty && _translatesAndScalesOnly && _nodeToParentFromFields &&
+            MatrixMath::isTranslationScale(parentTransform.m)) {
+            // A moved node that only moves and scales, under a parent that does the same: the product
+            // of the two is its scales and translation moved by the parent's, with no matrix between.
+            // Equal (==) to the general product, element by element.
+            const float* p = parentTransform.m;
+            float t[3];
+            translationWhenTranslatingAndScaling(t);
+            float* m = _modelViewTransform.m;
+            m[0] = p[0] * _scaleX;
+            m[1] = 0.0f;
+            m[2] = 0.0f;
+            m[3] = 0.0f;
+            m[4] = 0.0f;
+            m[5] = p[5] * _scaleY;
+            m[6] = 0.0f;
+            m[7] = 0.0f;
+            m[8] = 0.0f;
+            m[9] = 0.0f;
+            m[10] = p[10] * _scaleZ;
+            m[11] = 0.0f;
+            m[12] = p[0] * t[0] + p[12];
+            m[13] = p[5] * t[1] + p[13];
+            m[14] = p[10] * t[2] + p[14];
+            m[15] = 1.0f;
+        } else {
+            // Straight into place: no product in a temporary and no copy of it.
+            MatrixMath::multiply(parentTransform.m, getNodeToParentTransform().m, _modelViewTransform.m);
+        }
     }
     _transformUpdated = false;
     _contentSizeDirty = false;
@@ -942,21 +988,9 @@ const Mat4& Node::getNodeToParentTransform() const {
     }
     // Translation and scale only, what a moving sprite has: every element written once, with the bits
     // the general form gives (the identity's zeros scaled, so their signs follow the scales).
-    float x = _position.x;
-    float y = _position.y;
-    if (_ignoreAnchorPointForPosition) {
-        x += _anchorPointInPoints.x;
-        y += _anchorPointInPoints.y;
-    }
     const float sx = _scaleX;
     const float sy = _scaleY;
     const float sz = _scaleZ;
-    const float ax = _anchorPointInPoints.x * sx;
-    const float ay = _anchorPointInPoints.y * sy;
-    if (_anchorPointInPoints.x != 0.0f || _anchorPointInPoints.y != 0.0f) {
-        x -= ax;
-        y -= ay;
-    }
     float* m = _transform.m;
     m[0] = sx;
     m[1] = 0.0f * sx;
@@ -970,9 +1004,7 @@ const Mat4& Node::getNodeToParentTransform() const {
     m[9] = 0.0f * sz;
     m[10] = sz;
     m[11] = 0.0f;
-    m[12] = (x + ax) + -ax;
-    m[13] = (y + ay) + -ay;
-    m[14] = _positionZ;
+    translationWhenTranslatingAndScaling(&m[12]);
     m[15] = 1.0f;
     _transformDirty = false;
     return _transform;

@@ -488,9 +488,11 @@ protected:
     /// Writes _transform from the rotation, skew and additional matrix too, clears _transformDirty and
     /// returns _transform.
     const Mat4& rebuildGeneralTransform() const;
+    /// The translation of the node-to-parent matrix of a node that only moves and scales: its last column.
+    inline void translationWhenTranslatingAndScaling(float* out3) const;
 
     // Ordered by use: the setters and every visit read the first block and the two matrices after it,
-    // so a visit of a node touches about five cache lines instead of a dozen spread over the object.
+    // so a visit of a node touches four or five cache lines instead of a dozen spread over the object.
     Vec2 _position;
     float _positionZ = 0.0f;
     float _scaleX = 1.0f;
@@ -522,6 +524,10 @@ protected:
     // No rotation, skew or additional transform: the node-to-parent matrix is a translation and a scale.
     // Kept by the setters of those so that a moved node's rebuild tests one flag, not nine floats.
     bool _translatesAndScalesOnly = true;
+    // Whether getNodeToParentTransform is the node's own, so that a visit may make the model-view of a
+    // node that only moves and scales from its position and scale instead. A subclass that overrides it
+    // clears this in its constructor.
+    bool _nodeToParentFromFields = true;
     uint16_t _cameraMask = 1;
     // Where this object's draw reads beyond the fields above (bytes from the start of the object, and
     // their count), so that the parent's visit fetches those lines ahead too; no bytes for a node whose
@@ -530,20 +536,24 @@ protected:
     uint16_t _drawFieldsBytes = 0;
     // Where a culling node lay when its transform last changed, for the visibility test.
     CullBounds _cullBounds;
+    Vec2 _anchorPointInPoints;
+    Size _contentSize;
+    RefVector<Node*> _children;
+    Director* _director = nullptr;
+    GLProgramState* _glProgramState = nullptr;
+    Mat4 _modelViewTransform;
+    // A moved node that only moves and scales under a parent that only moves and scales (a sprite in a
+    // layer) has its model-view made from its position and scale, and leaves this to be rebuilt when
+    // asked: its visit reads and writes the block above and never this matrix.
+    mutable Mat4 _transform;
+    // Below: what setters, lifecycle calls and queries use, and the rest of the transform, which a node
+    // that only moves and scales never reads in a visit.
     float _rotationZ_X = 0.0f;
     float _rotationZ_Y = 0.0f;
     float _skewX = 0.0f;
     float _skewY = 0.0f;
-    Vec2 _anchorPointInPoints;
-    Size _contentSize;
     Quaternion _rotationQuat;
-    RefVector<Node*> _children;
     Node* _parent = nullptr;
-    Director* _director = nullptr;
-    GLProgramState* _glProgramState = nullptr;
-    mutable Mat4 _transform;
-    Mat4 _modelViewTransform;
-    // Below: what setters, lifecycle calls and queries use.
     float _rotationX = 0.0f;
     float _rotationY = 0.0f;
     Vec2 _normalizedPosition;

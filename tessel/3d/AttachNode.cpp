@@ -20,6 +20,11 @@ AttachNode* AttachNode::create(Bone3D* attachBone) {
     return node;
 }
 
+AttachNode::AttachNode() {
+    // Its node-to-parent matrix is its own: a visit must ask for it.
+    _nodeToParentFromFields = false;
+}
+
 AttachNode::~AttachNode() = default;
 
 const Mat4& AttachNode::getNodeToParentTransform() const {

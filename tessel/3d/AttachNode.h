@@ -29,7 +29,7 @@ public:
     // includes the bone through getNodeToParentTransform.
 
 protected:
-    AttachNode() = default;
+    AttachNode();
 
     Bone3D* _attachBone = nullptr;
     mutable Mat4 _transformToParent;

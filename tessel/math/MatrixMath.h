@@ -2,6 +2,9 @@
 // offers SSE; the portable forms stay available so tests and benchmarks can compare the two.
 #pragma once
 
+#include <cstdint>
+#include <cstring>
+
 namespace tessel::MatrixMath {
 
 /// out[i] = m[i] * s for the sixteen elements. out may be m.
@@ -37,6 +40,24 @@ void transformVec4(const float* m, const float* v, float* out4);
 
 /// The 3D cross product a x b. out may be a or b.
 void cross(const float* a, const float* b, float* out3);
+
+/// Whether m is a translation and a scale only: the elements off the diagonal of its first three columns
+/// and the first three of its last row are zero (of either sign), and m[15] is one. Compares bits, with
+/// no branch an element, for a visit that asks it of every node's parent.
+inline bool isTranslationScale(const float* m) {
+    // Element by element: one load each, where a copy of the whole matrix would go through the stack.
+    const auto bits = [m](int i) {
+        uint32_t value;
+        std::memcpy(&value, m + i, sizeof(value));
+        return value;
+    };
+    constexpr uint32_t kMagnitude = 0x7fffffffu;
+    constexpr uint32_t kOne = 0x3f800000u;
+    const uint32_t offDiagonal =
+        (bits(1) | bits(2) | bits(3) | bits(4) | bits(6) | bits(7) | bits(8) | bits(9) | bits(11)) &
+        kMagnitude;
+    return offDiagonal == 0 && bits(15) == kOne;
+}
 
 /// True when multiply, multiplyThreeRows, transformVec4To3 and transformVec4 run on SSE in this build.
 bool usesSimd();

@@ -378,6 +378,53 @@ TEST_F(NodeTransformTest, RecomputesModelViewOnlyWhereSomethingChanged) {
     EXPECT_EQ(child->lastDrawFlags, 0x100u);
 }
 
+TEST_F(NodeTransformTest, AVisitGivesTheModelViewOfTheParentsTimesTheNodeToParentMatrix) {
+    // A node that only moves and scales, under a parent that does the same, has its model-view made
+    // from its position and scale; every other pair takes the product. Each must equal the product of
+    // the parent's matrix and what getNodeToParentTransform gives after the visit, also after a move.
+    Mat4 shifted;
+    Mat4::createTranslation(30, -20, 5, &shifted);
+    Mat4 flipped;
+    Mat4::createScale(2, -3, 0.5f, &flipped);
+    flipped = shifted * flipped;
+    Mat4 turned;
+    Mat4::createRotation(Vec3(0, 0, 1), 0.3f, &turned);
+    turned = shifted * turned;
+    Geometry scaledAndCentred = centred(12, 7, 10, 20);
+    scaledAndCentred.scaleX = -1.5f;
+    scaledAndCentred.scaleY = 2.0f;
+    Geometry ignoringAnchor = scaledAndCentred;
+    ignoringAnchor.ignoreAnchor = true;
+    Geometry rotated = scaledAndCentred;
+    rotated.rotation = 40.0f;
+    struct Row {
+        const char* name;
+        Mat4 parent;
+        Geometry node;
+        float z;
+    };
+    const Row rows[] = {
+        {"at the origin under the identity", Mat4::IDENTITY, at(0, 0), 0.0f},
+        {"moved under a moved parent", shifted, at(-4, 9), 0.0f},
+        {"scaled about its centre under a mirrored, scaled parent", flipped, scaledAndCentred, 3.0f},
+        {"ignoring its anchor", flipped, ignoringAnchor, 0.0f},
+        {"rotated itself", flipped, rotated, 0.0f},
+        {"under a rotated parent", turned, scaledAndCentred, 0.0f},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        RecordingNode* node = make();
+        apply(node, row.node);
+        node->setPositionZ(row.z);
+        for (const Vec2& move : {Vec2(0, 0), Vec2(5.5f, -2.25f)}) {
+            node->setPositionXY(row.node.position.x + move.x, row.node.position.y + move.y);
+            node->visit(nullptr, row.parent, 0);
+            EXPECT_EQ(node->getModelViewTransform(), row.parent * node->getNodeToParentTransform());
+            EXPECT_EQ(node->lastDrawTransform, node->getModelViewTransform());
+        }
+    }
+}
+
 TEST_F(NodeTransformTest, SetterEdgeCasesMarkOrSkipTheTransform) {
     struct Row {
         const char* name;

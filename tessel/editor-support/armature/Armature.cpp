@@ -55,6 +55,11 @@ Armature* Armature::create(const std::string& name, Bone* parentBone) {
     return made(new (std::nothrow) Armature(), [&](Armature* a) { return a->init(name, parentBone); });
 }
 
+Armature::Armature() {
+    // Its node-to-parent matrix is its own: a visit must ask for it.
+    _nodeToParentFromFields = false;
+}
+
 Armature::~Armature() {
     // Particle displays point at this armature as their parent without being its children.
     for (auto& [name, bone] : _boneDic) {

@@ -108,7 +108,7 @@ public:
     const tessel::RefVector<Bone*>& getTopBoneList() const { return _topBoneList; }
 
 protected:
-    Armature() = default;
+    Armature();
 
 private:
     // createBone with the names whose creation is under way, to find parent loops.
