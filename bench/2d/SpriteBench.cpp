@@ -413,16 +413,23 @@ std::vector<FrameTimes> timeEachFrame(benchmark::State& state, Frames& frames, A
     return timed;
 }
 
-void reportFrames(benchmark::State& state, int count, const std::vector<FrameTimes>& frames, double draws) {
+// The three series of a run of frames.
+struct FrameSeries {
+    explicit FrameSeries(const std::vector<FrameTimes>& frames) {
+        for (const FrameTimes& t : frames) {
+            engine.push_back(t.engineMs);
+            engineCpu.push_back(t.engineCpuMs);
+            frame.push_back(t.frameMs);
+        }
+    }
     std::vector<double> engine;
     std::vector<double> engineCpu;
     std::vector<double> frame;
-    for (const FrameTimes& t : frames) {
-        engine.push_back(t.engineMs);
-        engineCpu.push_back(t.engineCpuMs);
-        frame.push_back(t.frameMs);
-    }
-    report(state, count, engine, engineCpu, frame, draws);
+};
+
+void reportFrames(benchmark::State& state, int count, const std::vector<FrameTimes>& frames, double draws) {
+    const FrameSeries series(frames);
+    report(state, count, series.engine, series.engineCpu, series.frame, draws);
 }
 
 // args: sprite count, tiny (1 x 1 point sprites), mapped batches
@@ -509,15 +516,8 @@ constexpr int kBlockPairs = 24;
 
 // The median of each side's timed frames of one block.
 FrameTimes blockMedians(const std::vector<FrameTimes>& frames) {
-    std::vector<double> engine;
-    std::vector<double> engineCpu;
-    std::vector<double> frame;
-    for (const FrameTimes& t : frames) {
-        engine.push_back(t.engineMs);
-        engineCpu.push_back(t.engineCpuMs);
-        frame.push_back(t.frameMs);
-    }
-    return {median(engine), median(engineCpu), median(frame)};
+    const FrameSeries series(frames);
+    return {median(series.engine), median(series.engineCpu), median(series.frame)};
 }
 
 template <class Frames> FrameTimes runBlock(Frames& frames) {
