@@ -289,7 +289,8 @@ public:
 
     /// Passes the call on to the children; batched sprites rebuild their quads here.
     virtual void updateTransform();
-    /// The node-to-parent matrix, rebuilt when a geometry setter changed something.
+    /// The node-to-parent matrix, rebuilt when a geometry setter changed something. A subclass that
+    /// overrides it clears _nodeToParentFromFields in its constructor, or a visit may skip the override.
     virtual const Mat4& getNodeToParentTransform() const;
     virtual AffineTransform getNodeToParentAffineTransform() const;
     /// The product of the node-to-parent matrices up to (not including) the ancestor; a null ancestor
