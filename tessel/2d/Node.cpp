@@ -1,6 +1,7 @@
 #include "2d/Node.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <new>
@@ -769,7 +770,10 @@ inline void Node::translationWhenTranslatingAndScaling(float* out3) const {
     }
     const float ax = _anchorPointInPoints.x * _scaleX;
     const float ay = _anchorPointInPoints.y * _scaleY;
-    if (_anchorPointInPoints.x != 0.0f || _anchorPointInPoints.y != 0.0f) {
+    // Not zero (either sign): tested on the bits, the same answer as two float compares in fewer steps.
+    const uint32_t anchorBits =
+        std::bit_cast<uint32_t>(_anchorPointInPoints.x) | std::bit_cast<uint32_t>(_anchorPointInPoints.y);
+    if ((anchorBits << 1) != 0) {
         x -= ax;
         y -= ay;
     }

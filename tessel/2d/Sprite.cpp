@@ -784,38 +784,8 @@ void Sprite::updateTransform() {
 
 // --- Drawing -----------------------------------------------------------------------------------------
 
-void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
-    if (_texture == nullptr || _batchNode != nullptr) {
-        return;
-    }
-    const Camera* camera = Camera::getVisitingCamera();
-    const Scene* scene = _director->getRunningScene();
-    const bool defaultCamera = camera != nullptr && scene != nullptr && camera == scene->getDefaultCamera();
-    const bool moved = (flags & FLAGS_TRANSFORM_DIRTY) != 0;
-    const Rect* visibleInWorld = defaultCamera ? camera->getVisibleRectInWorld() : nullptr;
-    if (moved && visibleInWorld != nullptr && quadSpansContentBox()) {
-        // The quad's corners are the content box's: transformed once for the frame's vertices, they give
-        // the bounds too.
-        initTrianglesCommand(transform, flags);
-        _insideBounds = renderer->addCommandIfVisible(&_trianglesCommand, *visibleInWorld, &_cullBounds);
-        return;
-    }
-    // The bounds follow the transform; a moved camera re-tests them without transforming anything.
-    if (moved || !defaultCamera) {
-        _cullBounds = CullBounds::of(transform, _contentSize);
-    }
-    if (moved || !defaultCamera || camera->isViewProjectionUpdated()) {
-        _insideBounds =
-            visibleInWorld != nullptr ? _cullBounds.meets(*visibleInWorld) : renderer->isVisible(_cullBounds);
-    }
-    if (!_insideBounds) {
-        return;
-    }
-    initTrianglesCommand(transform, flags);
-    renderer->addCommand(&_trianglesCommand);
-}
-
-void Sprite::initTrianglesCommand(const Mat4& transform, uint32_t flags) {
+// Inline into both draws: the moved sprite's path pays no call for it.
+inline void Sprite::initTrianglesCommand(const Mat4& transform, uint32_t flags) {
     const PolygonInfo::Triangles& polygon = _polygon.getTriangles();
     TrianglesCommand::Triangles triangles;
     triangles.verts = polygon.verts;
@@ -824,6 +794,44 @@ void Sprite::initTrianglesCommand(const Mat4& transform, uint32_t flags) {
     triangles.indexCount = polygon.indexCount;
     _trianglesCommand.init(_globalZOrder, _texture->getName(), _glProgramState, _blendFunc, triangles,
                            transform, flags);
+}
+
+// The moved sprite under the default camera, what nearly every draw is, without the registers and stack
+// the other cases need: those go to drawInGeneral by a tail call.
+void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
+    if (_texture == nullptr || _batchNode != nullptr) {
+        return;
+    }
+    const Camera* camera = Camera::getVisitingCamera();
+    const Scene* scene = _director->getRunningScene();
+    const bool defaultCamera = camera != nullptr && scene != nullptr && camera == scene->getDefaultCamera();
+    const Rect* visibleInWorld = defaultCamera ? camera->getVisibleRectInWorld() : nullptr;
+    if ((flags & FLAGS_TRANSFORM_DIRTY) != 0 && visibleInWorld != nullptr && quadSpansContentBox()) {
+        // The quad's corners are the content box's: transformed once for the frame's vertices, they give
+        // the bounds too.
+        initTrianglesCommand(transform, flags);
+        _insideBounds = renderer->addCommandIfVisible(&_trianglesCommand, *visibleInWorld, &_cullBounds);
+        return;
+    }
+    drawInGeneral(renderer, transform, flags, defaultCamera ? camera : nullptr, visibleInWorld);
+}
+
+void Sprite::drawInGeneral(Renderer* renderer, const Mat4& transform, uint32_t flags,
+                           const Camera* defaultCamera, const Rect* visibleInWorld) {
+    const bool moved = (flags & FLAGS_TRANSFORM_DIRTY) != 0;
+    // The bounds follow the transform; a moved camera re-tests them without transforming anything.
+    if (moved || defaultCamera == nullptr) {
+        _cullBounds = CullBounds::of(transform, _contentSize);
+    }
+    if (moved || defaultCamera == nullptr || defaultCamera->isViewProjectionUpdated()) {
+        _insideBounds =
+            visibleInWorld != nullptr ? _cullBounds.meets(*visibleInWorld) : renderer->isVisible(_cullBounds);
+    }
+    if (!_insideBounds) {
+        return;
+    }
+    initTrianglesCommand(transform, flags);
+    renderer->addCommand(&_trianglesCommand);
 }
 
 void Sprite::updateQuadSpansContentBox() {

@@ -214,7 +214,11 @@ protected:
     /// Writes the quad to the atlas slot, when there is one.
     void writeQuadToAtlas();
     /// Sets the triangles command up for this frame's draw with the polygon, material and transform.
-    void initTrianglesCommand(const Mat4& transform, uint32_t flags);
+    inline void initTrianglesCommand(const Mat4& transform, uint32_t flags);
+    /// draw's every case but a moved sprite's quad under the default camera (null when another camera
+    /// visits), out of line.
+    [[gnu::noinline]] void drawInGeneral(Renderer* renderer, const Mat4& transform, uint32_t flags,
+                                         const Camera* defaultCamera, const Rect* visibleInWorld);
     /// Whether the sprite draws its own quad and its corners are those of the content box at depth 0,
     /// so that culling by the transformed quad is culling by the content box. Kept, not worked out per
     /// draw: every change of the quad's corners, the polygon or the content size refreshes it.
