@@ -37,4 +37,17 @@ void timeFrames(benchmark::State& state, int warmUpFrames, Frame runFrame, std::
     }
 }
 
+/// One block of a side-by-side run: `settleFrames` untimed frames first (they follow the other side's
+/// frames, whose work has just replaced this side's in the caches), then what `timedFrames` frames return.
+template <class Frame> auto blockOfFrames(int settleFrames, int timedFrames, Frame runFrame) {
+    for (int i = 0; i < settleFrames; ++i) {
+        runFrame();
+    }
+    std::vector<decltype(runFrame())> timed;
+    for (int i = 0; i < timedFrames; ++i) {
+        timed.push_back(runFrame());
+    }
+    return timed;
+}
+
 } // namespace tessel::bench

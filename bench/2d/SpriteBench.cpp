@@ -42,6 +42,7 @@
 #include "2d/Scene.h"
 #include "2d/Sprite.h"
 #include "2d/SpriteFrame.h"
+#include "HeadlessScene.h"
 #include "base/AutoreleasePool.h"
 #include "base/Configuration.h"
 #include "base/Director.h"
@@ -521,14 +522,8 @@ FrameTimes blockMedians(const std::vector<FrameTimes>& frames) {
 }
 
 template <class Frames> FrameTimes runBlock(Frames& frames) {
-    for (int i = 0; i < kBlockSettleFrames; ++i) {
-        frames.frame();
-    }
-    std::vector<FrameTimes> timed;
-    for (int i = 0; i < kBlockTimedFrames; ++i) {
-        timed.push_back(frames.frame());
-    }
-    return blockMedians(timed);
+    return blockMedians(
+        bench::blockOfFrames(kBlockSettleFrames, kBlockTimedFrames, [&] { return frames.frame(); }));
 }
 
 // args: sprite count, tiny. One iteration is a block pair; the counters are medians over the pairs:

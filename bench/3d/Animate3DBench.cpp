@@ -358,12 +358,10 @@ constexpr int kBlockPairs = 30;
 
 // The median CPU time of one block's timed frames.
 template <class Frames> double blockMedian(Frames& frames) {
-    for (int i = 0; i < kBlockSettleFrames; ++i) {
-        frames.frame();
-    }
     std::vector<double> cpu;
-    for (int i = 0; i < kBlockTimedFrames; ++i) {
-        cpu.push_back(frames.frame().first);
+    for (const auto& times :
+         bench::blockOfFrames(kBlockSettleFrames, kBlockTimedFrames, [&] { return frames.frame(); })) {
+        cpu.push_back(times.first);
     }
     return bench::median(cpu);
 }
