@@ -301,8 +301,14 @@ void Animate3D::update(float time) {
 }
 
 void Animate3D::sampleBones(float clipTime) {
-    // The bones' states have left the cache since the last frame: asking for the line of every one's
-    // samples first lets the misses run side by side instead of one a bone.
+    // The bindings and the bones' states have left the cache since the last frame: asking for every line
+    // of the bindings, then for the line of each state's samples, lets the misses run side by side
+    // instead of one a bone.
+    const char* bindingBytes = reinterpret_cast<const char*>(_boneBindings.data());
+    const size_t bindingSize = _boneBindings.size() * sizeof(BoneBinding);
+    for (size_t offset = 0; offset < bindingSize; offset += 64) {
+        __builtin_prefetch(bindingBytes + offset, 1);
+    }
     for (const BoneBinding& binding : _boneBindings) {
         __builtin_prefetch(binding.state, 1);
     }

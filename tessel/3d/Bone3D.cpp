@@ -86,11 +86,7 @@ void Bone3D::setWorldMatDirty(bool dirty) {
 const Mat4& Bone3D::computeWorldMat() {
     updateLocalMat();
     FrameState& state = *_state;
-    if (_parent != nullptr) {
-        _parent->getWorldMat().multiply(state.localMatrix, &state.worldMatrix);
-    } else {
-        state.worldMatrix = state.localMatrix;
-    }
+    setWorldFromLocal(&state, _parent != nullptr ? &_parent->getWorldMat() : nullptr);
     state.worldDirty = false;
     return state.worldMatrix;
 }
@@ -120,7 +116,7 @@ void Bone3D::refreshWorldMatUnder(const Bone3D& caller, const Mat4& callerWorld)
     // without asking the parent again.
     updateLocalMat();
     FrameState& state = *_state;
-    callerWorld.multiply(state.localMatrix, &state.worldMatrix);
+    setWorldFromLocal(&state, &callerWorld);
     state.worldDirty = false;
     for (Bone3D* child : _childBones) {
         child->refreshWorldMatUnder(*this, state.worldMatrix);

@@ -165,6 +165,30 @@ public:
         }
         state->recorded = kNoSample;
     }
+    /// takeOneSample, then the world matrix: `parentWorld` times the local matrix, or the local matrix
+    /// for a null parent. The walk over a skeleton's block refreshes a bone this way.
+    static void takeOneSampleUnder(FrameState* state, const Mat4* parentWorld) {
+        const BlendSample& sample = state->firstSample;
+        if (sample.weight == 0.0f) {
+            // A zero weight leaves the local matrix as it was.
+            state->recorded = kNoSample;
+            setWorldFromLocal(state, parentWorld);
+            return;
+        }
+        // One pass for both matrices: the local one is not read back from its stores.
+        MatrixMath::parentTimesTranslationRotationScale(parentWorld != nullptr ? parentWorld->m : nullptr,
+                                                        &sample.translation.x, state->localMatrix.m,
+                                                        state->worldMatrix.m);
+        state->recorded = kNoSample;
+    }
+    /// The world matrix of a state whose local matrix is up to date.
+    static void setWorldFromLocal(FrameState* state, const Mat4* parentWorld) {
+        if (parentWorld != nullptr) {
+            parentWorld->multiply(state->localMatrix, &state->worldMatrix);
+        } else {
+            state->worldMatrix = state->localMatrix;
+        }
+    }
     /// The samples recorded since the last local update, in recording order; valid until the next
     /// sample is recorded or the samples are consumed.
     std::span<const BlendSample> getBlendSamples() const {

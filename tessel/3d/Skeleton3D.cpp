@@ -151,15 +151,14 @@ void Skeleton3D::updateBoneMatrix() {
             prefetchState(i + kStatesAhead);
         }
         Bone3D::FrameState& state = states[i];
+        const Mat4* parentWorld = state.parentIndex >= 0 ? &states[state.parentIndex].worldMatrix : nullptr;
         if (state.recorded == Bone3D::kOneSample) {
-            Bone3D::takeOneSample(&state);
-        } else if (state.recorded == Bone3D::kManySamples) {
-            _walkOrder[i]->updateLocalMat();
-        }
-        if (state.parentIndex >= 0) {
-            states[state.parentIndex].worldMatrix.multiply(state.localMatrix, &state.worldMatrix);
+            Bone3D::takeOneSampleUnder(&state, parentWorld);
         } else {
-            state.worldMatrix = state.localMatrix;
+            if (state.recorded == Bone3D::kManySamples) {
+                _walkOrder[i]->updateLocalMat();
+            }
+            Bone3D::setWorldFromLocal(&state, parentWorld);
         }
         state.worldDirty = false;
     }

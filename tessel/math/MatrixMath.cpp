@@ -229,6 +229,68 @@ void translationRotationScale(const float* pose10, float* out) {
     composeTranslationRotationScale(pose10, pose10[3], pose10[4], pose10[5], pose10[6], pose10 + 7, out);
 }
 
+#if TS_MATH_SSE
+
+void parentTimesTranslationRotationScale(const float* parent, const float* pose10, float* local,
+                                         float* world) {
+    const float qx = pose10[3];
+    const float qy = pose10[4];
+    const float qz = pose10[5];
+    const float qw = pose10[6];
+    const float* s3 = pose10 + 7;
+    // The elements as composeTranslationRotationScale computes them, column by column.
+    const float x2 = qx + qx;
+    const float y2 = qy + qy;
+    const float z2 = qz + qz;
+    const float xx2 = qx * x2;
+    const float yy2 = qy * y2;
+    const float zz2 = qz * z2;
+    const float xy2 = qx * y2;
+    const float xz2 = qx * z2;
+    const float yz2 = qy * z2;
+    const float wx2 = qw * x2;
+    const float wy2 = qw * y2;
+    const float wz2 = qw * z2;
+    const __m128 l0 = _mm_setr_ps((1.0f - yy2 - zz2) * s3[0], (xy2 + wz2) * s3[0], (xz2 - wy2) * s3[0], 0.0f);
+    const __m128 l1 = _mm_setr_ps((xy2 - wz2) * s3[1], (1.0f - xx2 - zz2) * s3[1], (yz2 + wx2) * s3[1], 0.0f);
+    const __m128 l2 = _mm_setr_ps((xz2 + wy2) * s3[2], (yz2 - wx2) * s3[2], (1.0f - xx2 - yy2) * s3[2], 0.0f);
+    const __m128 l3 = _mm_setr_ps(pose10[0], pose10[1], pose10[2], 1.0f);
+    _mm_storeu_ps(local, l0);
+    _mm_storeu_ps(local + 4, l1);
+    _mm_storeu_ps(local + 8, l2);
+    _mm_storeu_ps(local + 12, l3);
+    if (parent == nullptr) {
+        _mm_storeu_ps(world, l0);
+        _mm_storeu_ps(world + 4, l1);
+        _mm_storeu_ps(world + 8, l2);
+        _mm_storeu_ps(world + 12, l3);
+        return;
+    }
+    // multiply's sums, with the local columns taken from the registers.
+    const __m128 c0 = _mm_loadu_ps(parent);
+    const __m128 c1 = _mm_loadu_ps(parent + 4);
+    const __m128 c2 = _mm_loadu_ps(parent + 8);
+    const __m128 c3 = _mm_loadu_ps(parent + 12);
+    _mm_storeu_ps(world, combineColumnsBy(c0, c1, c2, c3, _mm_castps_si128(l0)));
+    _mm_storeu_ps(world + 4, combineColumnsBy(c0, c1, c2, c3, _mm_castps_si128(l1)));
+    _mm_storeu_ps(world + 8, combineColumnsBy(c0, c1, c2, c3, _mm_castps_si128(l2)));
+    _mm_storeu_ps(world + 12, combineColumnsBy(c0, c1, c2, c3, _mm_castps_si128(l3)));
+}
+
+#else
+
+void parentTimesTranslationRotationScale(const float* parent, const float* pose10, float* local,
+                                         float* world) {
+    translationRotationScale(pose10, local);
+    if (parent == nullptr) {
+        std::memcpy(world, local, 16 * sizeof(float));
+    } else {
+        multiply(parent, local, world);
+    }
+}
+
+#endif
+
 void transpose(const float* m, float* out) {
     float t[16];
     for (int c = 0; c < 4; ++c) {

@@ -29,6 +29,13 @@ void translationRotationScale(const float* t3, float qx, float qy, float qz, flo
 /// w), scale (x, y, z), as a bone's pose sample holds them.
 void translationRotationScale(const float* pose10, float* out);
 
+/// translationRotationScale of the pose into `local`, and `parent` times it into `world`, or a copy of it
+/// for a null parent: the bits of the two calls (multiply for the product) in one pass that keeps the
+/// local matrix in registers, where a read of it back from memory would wait on its sixteen stores.
+/// `local` and `world` must not overlap each other, the pose or the parent.
+void parentTimesTranslationRotationScale(const float* parent, const float* pose10, float* local,
+                                         float* world);
+
 /// The transpose of m. out may be m.
 void transpose(const float* m, float* out);
 

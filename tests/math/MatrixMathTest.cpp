@@ -211,5 +211,28 @@ TEST(MatrixMath, TranslationRotationScaleIsTheProductOfTheThree) {
     }
 }
 
+// The fused pass gives the bits of translationRotationScale and of multiply by the parent, or of a copy
+// for a root, for poses of random values and parents that are general matrices.
+TEST_F(MatrixMathKernels, LocalAndWorldInOnePassHaveTheBitsOfTheTwoCalls) {
+    for (int round = 0; round < 300; ++round) {
+        SCOPED_TRACE(round);
+        float parent[16], pose[10];
+        fill(parent, 16);
+        fill(pose, 10);
+        float local[16], product[16];
+        MatrixMath::translationRotationScale(pose, local);
+        MatrixMath::multiply(parent, local, product);
+
+        float fusedLocal[16], fusedWorld[16];
+        MatrixMath::parentTimesTranslationRotationScale(parent, pose, fusedLocal, fusedWorld);
+        ASSERT_TRUE(sameBits(fusedLocal, local));
+        ASSERT_TRUE(sameBits(fusedWorld, product));
+
+        MatrixMath::parentTimesTranslationRotationScale(nullptr, pose, fusedLocal, fusedWorld);
+        ASSERT_TRUE(sameBits(fusedLocal, local));
+        ASSERT_TRUE(sameBits(fusedWorld, local)) << "a root's world matrix is its local one";
+    }
+}
+
 } // namespace
 } // namespace tessel
