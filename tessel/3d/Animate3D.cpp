@@ -178,6 +178,8 @@ void Animate3D::releaseNodeBindings() {
 void Animate3D::bindTo(Node* target) {
     releaseNodeBindings();
     _boneBindings.clear();
+    _poseBindings.clear();
+    _poseBones.clear();
     _boundTarget = target;
     // On a 3D sprite the skeleton's bones come first; a sprite without a skeleton (never loaded) binds
     // nothing.
@@ -186,9 +188,15 @@ void Animate3D::bindTo(Node* target) {
     if (sprite && !skeleton) {
         return;
     }
+    const bool nearest = samplesNearestKeys();
+    std::vector<std::pair<PoseBinding, Bone3D*>> poseBones;
     for (const auto& [name, curves] : _animation->getBoneCurves()) {
         if (skeleton) {
             if (Bone3D* bone = skeleton->getBoneByName(name)) {
+                if (nearest && !curves->nearestPoses.isEmpty()) {
+                    poseBones.emplace_back(PoseBinding{bone->getFrameState(), &curves->nearestPoses}, bone);
+                    continue;
+                }
                 BoneBinding binding;
                 binding.bone = bone;
                 binding.state = bone->getFrameState();
@@ -212,9 +220,18 @@ void Animate3D::bindTo(Node* target) {
     // The clip's curves come in hash order; each bone takes its own sample, so the order is free.
     // Walking the bones' states by address reads them the way they lie in the skeleton's block, which
     // the cache's prefetcher follows, instead of jumping around the skeleton every frame.
-    std::sort(_boneBindings.begin(), _boneBindings.end(), [](const auto& a, const auto& b) {
+    const auto byState = [](const auto& a, const auto& b) {
         return std::less<const Bone3D::FrameState*>()(a.state, b.state);
-    });
+    };
+    std::sort(_boneBindings.begin(), _boneBindings.end(), byState);
+    std::sort(poseBones.begin(), poseBones.end(),
+              [&](const auto& a, const auto& b) { return byState(a.first, b.first); });
+    _poseBindings.reserve(poseBones.size());
+    _poseBones.reserve(poseBones.size());
+    for (const auto& [binding, bone] : poseBones) {
+        _poseBindings.push_back(binding);
+        _poseBones.push_back(bone);
+    }
 }
 
 void Animate3D::startWithTarget(Node* target) {
@@ -300,43 +317,56 @@ void Animate3D::update(float time) {
     sampleNodes(clipTime);
 }
 
+namespace {
+
+// Every line of the array's bytes, for writing. Inlined by force: out of line, the compiler takes a
+// function of loads and prefetches alone for one without effects and drops its calls.
+template <class T> [[gnu::always_inline]] inline void prefetchArray(const std::vector<T>& items) {
+    const char* bytes = reinterpret_cast<const char*>(items.data());
+    const size_t size = items.size() * sizeof(T);
+    for (size_t offset = 0; offset < size; offset += 64) {
+        __builtin_prefetch(bytes + offset, 1);
+    }
+}
+
+} // namespace
+
+void Animate3D::samplePoses(float clipTime) {
+    // Bones of equal key times share one list in the clip, and the key nearest to the time depends on
+    // the times only: it is found once for a run of such bones.
+    const std::vector<float>* lastKeyTimes = nullptr;
+    int key = 0;
+    for (size_t i = 0; i < _poseBindings.size(); ++i) {
+        const PoseBinding& binding = _poseBindings[i];
+        const NearestPoseTable& poses = *binding.poses;
+        if (poses.getKeyTimes() != lastKeyTimes) {
+            lastKeyTimes = poses.getKeyTimes();
+            key = poses.nearestKey(clipTime, &_poseHint);
+        }
+        const float* pose = poses.getPose(key);
+        if (!Bone3D::recordFirstPose(binding.state, pose, this, _weight)) {
+            _poseBones[i]->setAnimationPose(pose, this, _weight);
+        }
+    }
+}
+
 void Animate3D::sampleBones(float clipTime) {
     // The bindings and the bones' states have left the cache since the last frame: asking for every line
     // of the bindings, then for the line of each state's samples, lets the misses run side by side
     // instead of one a bone.
-    const char* bindingBytes = reinterpret_cast<const char*>(_boneBindings.data());
-    const size_t bindingSize = _boneBindings.size() * sizeof(BoneBinding);
-    for (size_t offset = 0; offset < bindingSize; offset += 64) {
-        __builtin_prefetch(bindingBytes + offset, 1);
+    prefetchArray(_poseBindings);
+    prefetchArray(_boneBindings);
+    for (const PoseBinding& binding : _poseBindings) {
+        __builtin_prefetch(binding.state, 1);
     }
     for (const BoneBinding& binding : _boneBindings) {
         __builtin_prefetch(binding.state, 1);
     }
-    const bool nearest = _translationInterpolation == CurveInterpolation::Nearest &&
-                         _rotationInterpolation == CurveInterpolation::Nearest &&
-                         _scaleInterpolation == CurveInterpolation::Nearest;
-    // Bones of equal key times share one list in the clip, and the key nearest to the time depends on
-    // the times only: it is found once for a run of such bones.
-    const std::vector<float>* lastKeyTimes = nullptr;
-    int lastKey = 0;
-    int lastPosition = -1;
+    samplePoses(clipTime);
+    const bool nearest = samplesNearestKeys();
     for (BoneBinding& binding : _boneBindings) {
         const Animation3D::BoneCurves* curves = binding.curves;
         int* positions = binding.positions;
-        const NearestPoseTable& poses = curves->nearestPoses;
-        if (nearest && !poses.isEmpty()) {
-            if (poses.getKeyTimes() != lastKeyTimes) {
-                lastKeyTimes = poses.getKeyTimes();
-                lastPosition = positions[0];
-                lastKey = poses.nearestKey(clipTime, &lastPosition);
-            }
-            positions[0] = positions[1] = positions[2] = lastPosition;
-            const float* pose = poses.getPose(lastKey);
-            if (!Bone3D::recordFirstPose(binding.state, pose, this, _weight)) {
-                binding.bone->setAnimationPose(pose, this, _weight);
-            }
-            continue;
-        }
         if (nearest && binding.sharesKeyTimes) {
             sampleNearestKey(binding, clipTime);
             continue;

@@ -12,6 +12,7 @@
 #include "3d/Animation3D.h"
 #include "3d/AnimationCurve.h"
 #include "3d/Bone3D.h"
+#include "3d/NearestPoseTable.h"
 
 namespace tessel {
 
@@ -67,7 +68,7 @@ public:
     static Animate3D* getFadingOutAction(const Node* target);
 
     /// How many bones and nodes the action drives on its current target.
-    size_t getBoneBindingCount() const { return _boneBindings.size(); }
+    size_t getBoneBindingCount() const { return _boneBindings.size() + _poseBindings.size(); }
     size_t getNodeBindingCount() const { return _nodeBindings.size(); }
 
 protected:
@@ -114,6 +115,21 @@ protected:
         bool sharesKeyTimes = false;
     };
 
+    /// A bone whose keys the action reads from its clip's pose table (every channel at its nearest key):
+    /// what a frame's sampling reads of it, two to a line where a BoneBinding takes most of one.
+    struct PoseBinding {
+        Bone3D::FrameState* state = nullptr;
+        const NearestPoseTable* poses = nullptr;
+    };
+
+    /// Whether every channel samples its nearest key.
+    bool samplesNearestKeys() const {
+        return _translationInterpolation == CurveInterpolation::Nearest &&
+               _rotationInterpolation == CurveInterpolation::Nearest &&
+               _scaleInterpolation == CurveInterpolation::Nearest;
+    }
+    /// sampleBones for the bones of _poseBindings.
+    void samplePoses(float clipTime);
     /// sampleBones for a bone whose curves share their key times while every channel samples its
     /// nearest key, when the bone lacks a channel (a bone with all three reads its clip's pose table).
     void sampleNearestKey(BoneBinding& binding, float clipTime);
@@ -121,6 +137,12 @@ protected:
     // Vectors rather than maps: each bone and node appears once (bone names are unique in a clip) and
     // the per-frame walk is the hot path.
     std::vector<BoneBinding> _boneBindings;
+    /// The bones sampled from pose tables, and each one's bone (read only when its state already holds
+    /// a sample, in a cross-fade), kept apart from the bindings since a frame reads it alone.
+    std::vector<PoseBinding> _poseBindings;
+    std::vector<Bone3D*> _poseBones;
+    /// The hint of NearestPoseTable::nearestKey, for the pose bindings' times.
+    int _poseHint = -1;
     std::vector<std::pair<Node*, const Animation3D::BoneCurves*>> _nodeBindings;
     /// The node the bindings were found under; not retained.
     Node* _boundTarget = nullptr;
