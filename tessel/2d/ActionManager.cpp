@@ -27,6 +27,40 @@ constexpr int64_t kActionsCapacity = 4;
 Action* actionAt(const ActionTargetRecord* record, int64_t index) {
     return static_cast<Action*>(record->actions->items[index]);
 }
+
+ActionTargetRecord* nextRecord(const ActionTargetRecord* record) {
+    return record != nullptr ? static_cast<ActionTargetRecord*>(record->hh.next) : nullptr;
+}
+
+// Each node's turn reads its record, then the record's array, then the array's items, then the first
+// action, each found through the one before and each usually out of the cache: one turn after the other
+// they would wait on four misses in a row. Asking for each one turn before it is read, at growing
+// distances ahead, lets them arrive while the turns before run. The records ahead are read as the list
+// stands now (a turn may delete other records), and only their first action is asked for.
+// Inlined by force: out of line, the compiler takes a function of loads and prefetches alone for one
+// without effects and drops its calls.
+[[gnu::always_inline]] inline void prefetchTurnsAhead(const ActionTargetRecord* record) {
+    const ActionTargetRecord* next = nextRecord(record);
+    if (next == nullptr) {
+        return;
+    }
+    if (next->actions != nullptr && next->actions->count > 0) {
+        __builtin_prefetch(next->actions->items[0]);
+    }
+    const ActionTargetRecord* second = nextRecord(next);
+    if (second == nullptr) {
+        return;
+    }
+    if (second->actions != nullptr) {
+        __builtin_prefetch(second->actions->items);
+    }
+    const ActionTargetRecord* third = nextRecord(second);
+    if (third == nullptr) {
+        return;
+    }
+    __builtin_prefetch(third->actions);
+    __builtin_prefetch(third->hh.next);
+}
 } // namespace
 
 ActionManager::ActionManager() = default;
@@ -231,6 +265,7 @@ void ActionManager::update(float dt) {
     while (record) {
         _currentTarget = record;
         _currentTargetSalvaged = false;
+        prefetchTurnsAhead(record);
 
         if (!record->paused) {
             // The count is read again after every step: steps add and remove actions of this node.
