@@ -184,10 +184,9 @@ bool usesSimd() {
 
 namespace {
 
-// The body of both entries; the pose form lets a caller pass one pointer instead of copying its floats
-// out into arguments.
-inline void composeTranslationRotationScale(const float* t3, float qx, float qy, float qz, float qw,
-                                            const float* s3, float* out) {
+// The rotation's columns, each scaled by its scale: column c, row r at out9[3c + r]. The one place these
+// terms are written, so that every form of T R S gives the same bits.
+inline void rotationScaleColumns(float qx, float qy, float qz, float qw, const float* s3, float* out9) {
     const float x2 = qx + qx;
     const float y2 = qy + qy;
     const float z2 = qz + qz;
@@ -200,18 +199,29 @@ inline void composeTranslationRotationScale(const float* t3, float qx, float qy,
     const float wx2 = qw * x2;
     const float wy2 = qw * y2;
     const float wz2 = qw * z2;
-    out[0] = (1.0f - yy2 - zz2) * s3[0];
-    out[1] = (xy2 + wz2) * s3[0];
-    out[2] = (xz2 - wy2) * s3[0];
-    out[3] = 0.0f;
-    out[4] = (xy2 - wz2) * s3[1];
-    out[5] = (1.0f - xx2 - zz2) * s3[1];
-    out[6] = (yz2 + wx2) * s3[1];
-    out[7] = 0.0f;
-    out[8] = (xz2 + wy2) * s3[2];
-    out[9] = (yz2 - wx2) * s3[2];
-    out[10] = (1.0f - xx2 - yy2) * s3[2];
-    out[11] = 0.0f;
+    out9[0] = (1.0f - yy2 - zz2) * s3[0];
+    out9[1] = (xy2 + wz2) * s3[0];
+    out9[2] = (xz2 - wy2) * s3[0];
+    out9[3] = (xy2 - wz2) * s3[1];
+    out9[4] = (1.0f - xx2 - zz2) * s3[1];
+    out9[5] = (yz2 + wx2) * s3[1];
+    out9[6] = (xz2 + wy2) * s3[2];
+    out9[7] = (yz2 - wx2) * s3[2];
+    out9[8] = (1.0f - xx2 - yy2) * s3[2];
+}
+
+// The body of both entries; the pose form lets a caller pass one pointer instead of copying its floats
+// out into arguments.
+inline void composeTranslationRotationScale(const float* t3, float qx, float qy, float qz, float qw,
+                                            const float* s3, float* out) {
+    float columns[9];
+    rotationScaleColumns(qx, qy, qz, qw, s3, columns);
+    for (int c = 0; c < 3; ++c) {
+        out[4 * c] = columns[3 * c];
+        out[4 * c + 1] = columns[3 * c + 1];
+        out[4 * c + 2] = columns[3 * c + 2];
+        out[4 * c + 3] = 0.0f;
+    }
     out[12] = t3[0];
     out[13] = t3[1];
     out[14] = t3[2];
@@ -233,27 +243,11 @@ void translationRotationScale(const float* pose10, float* out) {
 
 void parentTimesTranslationRotationScale(const float* parent, const float* pose10, float* local,
                                          float* world) {
-    const float qx = pose10[3];
-    const float qy = pose10[4];
-    const float qz = pose10[5];
-    const float qw = pose10[6];
-    const float* s3 = pose10 + 7;
-    // The elements as composeTranslationRotationScale computes them, column by column.
-    const float x2 = qx + qx;
-    const float y2 = qy + qy;
-    const float z2 = qz + qz;
-    const float xx2 = qx * x2;
-    const float yy2 = qy * y2;
-    const float zz2 = qz * z2;
-    const float xy2 = qx * y2;
-    const float xz2 = qx * z2;
-    const float yz2 = qy * z2;
-    const float wx2 = qw * x2;
-    const float wy2 = qw * y2;
-    const float wz2 = qw * z2;
-    const __m128 l0 = _mm_setr_ps((1.0f - yy2 - zz2) * s3[0], (xy2 + wz2) * s3[0], (xz2 - wy2) * s3[0], 0.0f);
-    const __m128 l1 = _mm_setr_ps((xy2 - wz2) * s3[1], (1.0f - xx2 - zz2) * s3[1], (yz2 + wx2) * s3[1], 0.0f);
-    const __m128 l2 = _mm_setr_ps((xz2 + wy2) * s3[2], (yz2 - wx2) * s3[2], (1.0f - xx2 - yy2) * s3[2], 0.0f);
+    float rs[9];
+    rotationScaleColumns(pose10[3], pose10[4], pose10[5], pose10[6], pose10 + 7, rs);
+    const __m128 l0 = _mm_setr_ps(rs[0], rs[1], rs[2], 0.0f);
+    const __m128 l1 = _mm_setr_ps(rs[3], rs[4], rs[5], 0.0f);
+    const __m128 l2 = _mm_setr_ps(rs[6], rs[7], rs[8], 0.0f);
     const __m128 l3 = _mm_setr_ps(pose10[0], pose10[1], pose10[2], 1.0f);
     _mm_storeu_ps(local, l0);
     _mm_storeu_ps(local + 4, l1);
