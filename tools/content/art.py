@@ -1,8 +1,15 @@
 """The art step: renders sheet frames, plain images and char maps from their recipes, packs each sheet,
 writes its property list (format 2) and the frame index, and a contact sheet per sheet for review.
 
-Sheets:  content/art/sheets/<bundle path without .plist>.json  {"texture": "png" | "ccz", "frames": {name: recipe}}
-Images:  content/art/images/<bundle path>.json                 a recipe, or {"charmap": {...}}
+Sheets:  content/art/sheets/<bundle path without .plist>.json
+         {"texture": "png" | "ccz", "frames": {name: recipe},
+          "series": [{"names": "x_{0..4}.png", "recipe": recipe with "{n}" (or "{n0}", "{n1}", ...)}],
+          "tables": [{"table": "json/t.json", "frame": field, "recipe": recipe with "{field}"s}],
+          "lists": {name: [values]} for "{x|list:name}"}
+Images:  content/art/images/<bundle path>.json  a recipe, or {"charmap": {...}}, or a recipe with
+         "tiles": {"grid": [columns, rows], "names": "a/b_{0..8}.jpg"}: one picture cut into files, row by
+         row from the top left.
+Rendering is cached by the recipe, the palette, the tables read and the tools themselves.
 """
 import io
 import os
@@ -11,24 +18,76 @@ import plistlib
 from PIL import Image, ImageDraw
 
 import draw
-from common import ContentError, fail, load_json, write_if_changed
+from common import ContentError, digest, expand_names, fail, load_json, range_variables, substitute
 
 PADDING = 2
 MAX_SIDE = 2048
 WIDTHS = (64, 128, 256, 512, 1024, 2048)
+SHEET_KEYS = {"texture", "frames", "series", "tables", "lists", "comment"}
 
 
 def png_bytes(image):
     # Pillow writes no time or text chunks unless asked: the bytes depend on the pixels alone.
     out = io.BytesIO()
-    image.save(out, format="PNG", optimize=False, compress_level=9)
+    image.save(out, format="PNG", optimize=False, compress_level=6)
     return out.getvalue()
 
 
 def jpeg_bytes(image):
     out = io.BytesIO()
-    image.convert("RGB").save(out, format="JPEG", quality=90, optimize=False, progressive=False)
+    image.convert("RGB").save(out, format="JPEG", quality=88, optimize=False, progressive=False)
     return out.getvalue()
+
+
+def _records(table):
+    """The records of a table in file order: the members of an object, or the elements of an array."""
+    if isinstance(table, dict):
+        return list(table.values())
+    if isinstance(table, list):
+        return table
+    return []
+
+
+def sheet_frames(spec, source, content_dir):
+    """{frame name: recipe} of a sheet description, series and table rows expanded, with the bytes of the
+    tables read (part of the cache key). A name given twice in one sheet is a defect."""
+    unknown = set(spec) - SHEET_KEYS
+    if unknown:
+        fail(source, "sheet", f"unknown keys {sorted(unknown)}")
+    lists = spec.get("lists", {})
+    frames, tables_read = {}, []
+
+    def add(name, recipe, where):
+        if name in frames:
+            fail(source, f"frame '{name}'", f"defined twice in this sheet ({where})")
+        frames[name] = recipe
+
+    for name, recipe in spec.get("frames", {}).items():
+        add(name, recipe, "frames")
+    for index, series in enumerate(spec.get("series", [])):
+        where = f"series {index}"
+        if not isinstance(series, dict) or "names" not in series or "recipe" not in series:
+            fail(source, where, "needs \"names\" and \"recipe\"")
+        for name, numbers in expand_names(series["names"]):
+            variables = range_variables(numbers)
+            add(name, substitute(series["recipe"], variables, lists, source, f"frame '{name}'"), where)
+    for index, rows in enumerate(spec.get("tables", [])):
+        where = f"tables {index}"
+        if not isinstance(rows, dict) or not all(k in rows for k in ("table", "frame", "recipe")):
+            fail(source, where, "needs \"table\", \"frame\" and \"recipe\"")
+        path = os.path.join(content_dir, "data", rows["table"])
+        with open(path, "rb") as f:
+            tables_read.append(f.read())
+        for number, record in enumerate(_records(load_json(path))):
+            name = record.get(rows["frame"]) if isinstance(record, dict) else None
+            if not isinstance(name, str) or not name:
+                fail(source, where, f"record {number} of {rows['table']} has no \"{rows['frame']}\"")
+            variables = {k: v for k, v in record.items() if isinstance(v, (str, int, float))}
+            variables["index"] = number
+            add(name, substitute(rows["recipe"], variables, lists, source, f"frame '{name}'"), where)
+    if not frames:
+        fail(source, "frames", "a sheet needs at least one frame")
+    return frames, tables_read
 
 
 def pack(images, source):
@@ -69,15 +128,19 @@ def sheet_plist(places, images, width, height, texture_name):
     return plistlib.dumps(data, fmt=plistlib.FMT_XML, sort_keys=True)
 
 
-def contact_sheet(texture, places, images):
-    """The texture over a checkerboard with every frame's rectangle drawn round it."""
-    w, h = texture.size
+def checkerboard(w, h):
     board = Image.new("RGBA", (w, h), (255, 255, 255, 255))
     d = ImageDraw.Draw(board)
     for y in range(0, h, 8):
         for x in range(0, w, 8):
             if (x // 8 + y // 8) % 2:
                 d.rectangle([x, y, x + 7, y + 7], fill=(204, 204, 204, 255))
+    return board
+
+
+def contact_sheet(texture, places, images):
+    """The texture over a checkerboard with every frame's rectangle drawn round it."""
+    board = checkerboard(*texture.size)
     board.alpha_composite(texture)
     d = ImageDraw.Draw(board)
     for name, (x, y) in places.items():
@@ -86,59 +149,92 @@ def contact_sheet(texture, places, images):
     return board
 
 
-def build_sheet(path, sheets_dir, palette, res_dir, textures_dir, contact_dir):
-    """One sheet. Returns (bundle plist path, {frame: (w, h)}, texture kind, texture png path)."""
-    rel = os.path.relpath(path, sheets_dir)[:-len(".json")]
-    source = os.path.relpath(path)
-    spec = load_json(path)
-    kind = spec.get("texture", "png")
-    if kind not in ("png", "ccz"):
-        fail(source, "texture", "must be \"png\" or \"ccz\"")
-    frames = spec.get("frames")
-    if not isinstance(frames, dict) or not frames:
-        fail(source, "frames", "a sheet needs at least one frame")
-    images = {name: draw.render(recipe, palette, source, f"frame '{name}'") for name, recipe in frames.items()}
-    width, height, places = pack(images, source)
+class SheetJob:
+    """One sheet to make: its description read and expanded, and the key of its cached result."""
+
+    def __init__(self, path, sheets_dir, palette_text, content_dir, salt):
+        self.rel = os.path.relpath(path, sheets_dir)[:-len(".json")]
+        self.source = os.path.relpath(path)
+        spec = load_json(path)
+        self.kind = spec.get("texture", "png")
+        if self.kind not in ("png", "ccz"):
+            fail(self.source, "texture", "must be \"png\" or \"ccz\"")
+        self.frames, tables = sheet_frames(spec, self.source, content_dir)
+        self.plist = self.rel + ".plist"
+        self.key = digest(salt, palette_text, self.rel, self.kind, self.frames, *tables)
+
+
+def render_sheet(job, palette):
+    """{"plist": bytes, "texture": PNG bytes, "contact": PNG bytes, "sizes": {frame: [w, h]}}."""
+    images = {name: draw.render(recipe, palette, job.source, f"frame '{name}'")
+              for name, recipe in job.frames.items()}
+    width, height, places = pack(images, job.source)
     texture = Image.new("RGBA", (width, height), (0, 0, 0, 0))
     for name, (x, y) in places.items():
         texture.alpha_composite(images[name], (x, y))
-    stem = os.path.basename(rel)
-    texture_name = stem + (".pvr.ccz" if kind == "ccz" else ".png")
-    plist_rel = rel + ".plist"
-    write_if_changed(os.path.join(res_dir, plist_rel), sheet_plist(places, images, width, height, texture_name))
-    if kind == "png":
-        texture_png = os.path.join(res_dir, rel + ".png")
-    else:
-        # The archive step turns this into "<stem>.pvr.ccz" beside the plist.
-        texture_png = os.path.join(textures_dir, rel + ".png")
-    write_if_changed(texture_png, png_bytes(texture))
-    write_if_changed(os.path.join(contact_dir, rel + ".png"), png_bytes(contact_sheet(texture, places, images)))
-    return plist_rel, {n: im.size for n, im in images.items()}, kind, texture_png
+    stem = os.path.basename(job.rel)
+    texture_name = stem + (".pvr.ccz" if job.kind == "ccz" else ".png")
+    return {"plist": sheet_plist(places, images, width, height, texture_name), "texture": png_bytes(texture),
+            "contact": png_bytes(contact_sheet(texture, places, images)),
+            "sizes": {n: list(im.size) for n, im in images.items()}}
 
 
-def build_image(path, images_dir, palette, res_dir):
-    rel = os.path.relpath(path, images_dir)[:-len(".json")]
-    source = os.path.relpath(path)
-    spec = load_json(path)
+class ImageJob:
+    """One plain image, char map or tiled picture, with the key of its cached result."""
+
+    def __init__(self, path, images_dir, palette_text, content_dir, salt):
+        self.rel = os.path.relpath(path, images_dir)[:-len(".json")]
+        self.source = os.path.relpath(path)
+        self.spec = load_json(path)
+        self.content_dir = content_dir
+        tiles = self.spec.get("tiles")
+        if tiles is not None:
+            names = [n for n, _ in expand_names(tiles.get("names", ""))] if isinstance(tiles, dict) else []
+            grid = tiles.get("grid") if isinstance(tiles, dict) else None
+            if (not isinstance(grid, list) or len(grid) != 2 or not all(isinstance(v, int) and v > 0 for v in grid)
+                    or len(names) != grid[0] * grid[1]):
+                fail(self.source, "tiles", "needs \"grid\": [columns, rows] and as many \"names\"")
+            self.outputs = names
+        else:
+            self.outputs = [self.rel]
+        for rel in self.outputs:
+            if not rel.endswith((".png", ".jpg")):
+                fail(self.source, rel, "a plain image is named .png or .jpg")
+        extra = []
+        positions = self.spec.get("params", {}).get("positions") if isinstance(self.spec.get("params"), dict) else None
+        if positions:
+            with open(os.path.join(content_dir, "data", positions), "rb") as f:
+                extra.append(f.read())
+        self.key = digest(salt, palette_text, self.rel, self.spec, *extra)
+
+
+def render_image(job, palette):
+    """{bundle path: file bytes} of one image job."""
+    spec = job.spec
     if "charmap" in spec:
-        image = draw.render_charmap(spec["charmap"], palette, source, rel)
+        image = draw.render_charmap(spec["charmap"], palette, job.source, job.rel)
     else:
-        image = draw.render(spec, palette, source, rel)
-    if rel.endswith(".jpg"):
-        data = jpeg_bytes(image)
-    elif rel.endswith(".png"):
-        data = png_bytes(image)
-    else:
-        fail(source, rel, "a plain image is named .png or .jpg")
-    write_if_changed(os.path.join(res_dir, rel), data)
-    return rel
+        recipe = {k: v for k, v in spec.items() if k != "tiles"}
+        image = draw.render(recipe, palette, job.source, job.rel, {"content": job.content_dir})
+    if "tiles" not in spec:
+        return {job.rel: jpeg_bytes(image) if job.rel.endswith(".jpg") else png_bytes(image)}
+    columns, rows = spec["tiles"]["grid"]
+    w, h = image.size
+    out = {}
+    for k, rel in enumerate(job.outputs):
+        col, row = k % columns, k // columns
+        box = (round(col * w / columns), round(row * h / rows), round((col + 1) * w / columns),
+               round((row + 1) * h / rows))
+        piece = image.crop(box)
+        out[rel] = jpeg_bytes(piece) if rel.endswith(".jpg") else png_bytes(piece)
+    return out
 
 
-def frame_index(sheet_results):
-    """{frame: {"sheet", "size"}}; a name defined twice anywhere is a defect: the cache would keep
-    whichever sheet loaded first."""
+def frame_index(sheets):
+    """{frame: {"sheet", "size"}} of [(plist, {frame: size})]; a name defined twice anywhere is a defect:
+    the cache would keep whichever sheet loaded first."""
     index, owner = {}, {}
-    for plist, frames, _, _ in sheet_results:
+    for plist, frames in sheets:
         for name, (w, h) in frames.items():
             if name in owner:
                 raise ContentError(f"frame '{name}' is defined in both {owner[name]} and {plist}")

@@ -157,7 +157,9 @@ TEST_F(ContentToolsTest, GeneratedArmaturesWriteEveryKeyWhoseDefaultChangesTheLo
                 const auto& frames = bone["frame_data"].GetArray();
                 ASSERT_FALSE(frames.Empty());
                 EXPECT_EQ(frames[0]["fi"].GetInt(), 0);
-                EXPECT_EQ(frames[frames.Size() - 1]["fi"].GetInt(), movement["dr"].GetInt());
+                // Key frames 0..n are n + 1 frames, played in n updates: key frame k at update k.
+                EXPECT_EQ(frames[frames.Size() - 1]["fi"].GetInt() + 1, movement["dr"].GetInt());
+                EXPECT_EQ(frames[frames.Size() - 1]["fi"].GetInt(), movement["drTW"].GetInt());
                 for (const auto& frame : frames) {
                     EXPECT_TRUE(frame.HasMember("fi") && !frame.HasMember("dr"));
                     EXPECT_TRUE(frame.HasMember("dI") && frame.HasMember("tweenFrame"));
