@@ -2,6 +2,10 @@
 // read through the engine's own decoders: a file that only looks right to other tools fails here.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
+#include <string_view>
+
 #include "2d/FontFreeType.h"
 #include "2d/ParticleSystemQuad.h"
 #include "BundleContract.h"
@@ -85,6 +89,8 @@ TEST_F(AssetContract, SoundsDecodeThroughTheEngine) {
         files.push_back(std::string("sounds/") + name.GetString());
     }
     ContractCoverage coverage("sounds");
+    // No two names are one sound: each decodes to samples of its own.
+    std::map<size_t, std::string> heard;
     for (const std::string& file : files) {
         if (!inBundle(file)) {
             coverage.missing(file);
@@ -97,6 +103,11 @@ TEST_F(AssetContract, SoundsDecodeThroughTheEngine) {
         ASSERT_TRUE(Resonar::loadSoundFileAsPcm((bundleRoot() / file).string(), &pcm, &format, &frequency));
         EXPECT_GT(pcm.getSize(), 0);
         EXPECT_GT(frequency, 0);
+        const auto [same, fresh] =
+            heard.emplace(std::hash<std::string_view>()(std::string_view(
+                              reinterpret_cast<const char*>(pcm.getBytes()), size_t(pcm.getSize()))),
+                          file);
+        EXPECT_TRUE(fresh) << file << " decodes to the same samples as " << same->second;
     }
     // The other way round: a sound the code never names is a misspelt name.
     for (const auto& entry : std::filesystem::directory_iterator(bundleRoot() / "sounds")) {
