@@ -50,16 +50,10 @@ void NBAffector::copyAttributesTo(NBAffector* affector) {
     affector->_excludedEmitters = _excludedEmitters;
 }
 
-void NBAffector::process(NBParticle3D* particle, float deltaTime, bool firstParticle) {
-    if (firstParticle) {
-        firstParticleUpdate(particle, deltaTime);
-    }
-    if (!_excludedEmitters.empty() && particle->parentEmitter != nullptr &&
-        std::find(_excludedEmitters.begin(), _excludedEmitters.end(), particle->parentEmitter->getName()) !=
-            _excludedEmitters.end()) {
-        return;
-    }
-    updateParticle(particle, deltaTime);
+bool NBAffector::isExcluded(const NBParticle3D* particle) const {
+    return particle->parentEmitter != nullptr &&
+           std::find(_excludedEmitters.begin(), _excludedEmitters.end(),
+                     particle->parentEmitter->getName()) != _excludedEmitters.end();
 }
 
 const Vec3& NBAffector::getDerivedPosition() {

@@ -45,7 +45,14 @@ public:
 
     /// What the technique calls for every live particle: the first-particle hook when `firstParticle`
     /// is set, then updateParticle unless the particle's emitter is excluded.
-    void process(NBParticle3D* particle, float deltaTime, bool firstParticle);
+    void process(NBParticle3D* particle, float deltaTime, bool firstParticle) {
+        if (firstParticle) {
+            firstParticleUpdate(particle, deltaTime);
+        }
+        if (_excludedEmitters.empty() || !isExcluded(particle)) {
+            updateParticle(particle, deltaTime);
+        }
+    }
 
     /// The technique's derived position plus its derived orientation applied to (position times the
     /// scale), or the position itself without a technique. Also stored as the derived position.
@@ -77,6 +84,9 @@ public:
 
 protected:
     NBAffector() = default;
+
+    /// Whether the particle's emitter is one of the excluded.
+    bool isExcluded(const NBParticle3D* particle) const;
 
     Vec3 _position;
     Vec3 _affectorScale{1.0f, 1.0f, 1.0f};

@@ -416,17 +416,6 @@ const Vec3& NBEmitter::getDerivedPosition() {
     return _derivedPosition;
 }
 
-bool NBEmitter::makeParticleLocal(NBParticle3D* particle) {
-    if (particle == nullptr) {
-        return true;
-    }
-    if (!_keepLocal) {
-        return false;
-    }
-    particle->position += _lastPositionDiff;
-    return true;
-}
-
 void NBEmitter::setDynEmissionRate(NBDynamicAttribute* rate) {
     replace(&_dynEmissionRate, rate);
 }

@@ -79,7 +79,16 @@ public:
     const Vec3& getDerivedPosition();
     /// With keep-local, moves the particle by the emitter's last movement and returns true; false
     /// otherwise. A null particle gives true.
-    bool makeParticleLocal(NBParticle3D* particle);
+    bool makeParticleLocal(NBParticle3D* particle) {
+        if (particle == nullptr) {
+            return true;
+        }
+        if (!_keepLocal) {
+            return false;
+        }
+        particle->position += _lastPositionDiff;
+        return true;
+    }
 
     // The dynamic values belong to the emitter: a setter deletes the value it replaces (null leaves
     // the value missing, and the emitter falls back as each setter says).

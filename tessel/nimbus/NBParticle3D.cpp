@@ -12,9 +12,7 @@ NBParticle3D::~NBParticle3D() {
     }
 }
 
-void NBParticle3D::process(float deltaTime) {
-    // A life of 0 (or a bad one) has been spent whole: no division by it.
-    timeFraction = totalTimeToLive > 0.0f ? (totalTimeToLive - timeToLive) / totalTimeToLive : 1.0f;
+void NBParticle3D::updateBehaviours(float deltaTime) {
     for (NBBehaviour* behaviour : behaviours) {
         behaviour->updateBehaviour(this, deltaTime);
     }
