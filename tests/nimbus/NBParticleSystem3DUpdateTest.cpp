@@ -189,51 +189,77 @@ TEST_F(NBParticleSystem3DUpdateTest, ARestartReturnsEveryParticleAndRestartsTheC
 }
 
 TEST_F(NBParticleSystem3DUpdateTest, ShowsEachParticleToItsComponentsInTheFixedOrder) {
-    // The components append to one log through the pieces the test watches: the listener, the affector's
-    // first-particle hook, the render and the observer.
+    EventLog log;
     TestPointEmitter* emitter = nullptr;
-    NBParticleSystem3D* technique = makeEmittingTechnique(16.0f, 0.25f, 8.0f, &emitter);
+    NBParticleSystem3D* technique = makeEmittingTechnique(1.0f, 0.25f, 8.0f, &emitter);
+    emitter->setForceEmission(true);
+    emitter->particleLog = &log;
     RecordingAffector* affector = RecordingAffector::create("a", nullptr);
+    affector->particleLog = &log;
     technique->addAffector(affector);
     RecordingAffector* disabled = RecordingAffector::create("off", nullptr);
     disabled->setEnabled(false);
+    disabled->particleLog = &log;
     technique->addAffector(disabled);
     RecordingRender* render = RecordingRender::create();
+    render->particleLog = &log;
     technique->setRender(render);
     RecordingObserver* observer = RecordingObserver::create("o", nullptr);
+    observer->particleLog = &log;
     technique->addObserver(observer);
     RecordingBehaviour::Counts counts;
+    counts.log = &log;
     RecordingBehaviour* behaviour = RecordingBehaviour::create();
     behaviour->counts = &counts;
     technique->addBehaviourTemplate(behaviour);
     RecordingListener listener;
+    listener.log = &log;
     technique->addListener(&listener);
 
     technique->startParticleSystem();
-    step(0.125f); // 2 emitted and processed
-    EXPECT_EQ(listener.emitted, 2);
-    EXPECT_EQ(affector->emissionCount, 2);
-    EXPECT_EQ(counts.emissions, 2);
-    EXPECT_EQ(emitter->updateCount, 2);
-    EXPECT_EQ(affector->updateCount, 2);
-    EXPECT_EQ(render->updateCount, 2);
-    EXPECT_EQ(counts.updates, 2);
-    EXPECT_EQ(affector->firstCount, 1);
-    EXPECT_EQ(render->firstCount, 1);
-    EXPECT_EQ(disabled->updateCount + disabled->emissionCount + disabled->firstCount, 0);
-
-    step(0.125f, 2); // the first two live through the second frame and expire in the third
-    EXPECT_EQ(listener.expired, 2);
-    EXPECT_EQ(counts.expirations, 2);
-    // Observers saw every particle in every frame, expiring ones included: Emitted on the first sight,
-    // Expired on the last.
-    ASSERT_GE(observer->seenFlags.size(), 8u);
-    EXPECT_EQ(observer->seenFlags[0], NBParticle3D::kEventEmitted);
-    EXPECT_EQ(observer->seenFlags[2], 0u);
-    EXPECT_EQ(observer->seenFlags[6], NBParticle3D::kEventExpired);
+    step(0.125f);
+    EXPECT_EQ(log, (EventLog{"behaviour emission", "affector emission", "listener emitted",
+                             "behaviour update", "emitter update", "affector first", "affector update",
+                             "render update", "observer observe"}));
+    log.clear();
+    step(0.125f);
+    EXPECT_EQ(log, (EventLog{"behaviour update", "emitter update", "affector first", "affector update",
+                             "render update", "observer observe"}));
+    log.clear();
+    step(0.125f);
+    EXPECT_EQ(log, (EventLog{"behaviour expiration", "listener expired", "observer observe"}))
+        << "the expiring particle is still shown to the observers";
+    // Emitted on the first sight, nothing while it lived, Expired on the last; Expired stays on the record.
+    EXPECT_EQ(observer->seenFlags,
+              (std::vector<uint32_t>{NBParticle3D::kEventEmitted, 0, NBParticle3D::kEventExpired}));
     const auto* expired =
         static_cast<const NBParticle3D*>(technique->getParticlePool().getUnActiveDataList().back());
-    EXPECT_EQ(expired->eventFlags, NBParticle3D::kEventExpired) << "Expired stays on the released record";
+    EXPECT_EQ(expired->eventFlags, NBParticle3D::kEventExpired);
+}
+
+TEST_F(NBParticleSystem3DUpdateTest, TellsOnlyTheFirstParticleOfAFrameThatItIsFirstAcrossThePools) {
+    // One visual particle and two emitter particles a frame: the first-particle hooks run once a frame.
+    NBParticleSystem3D* technique = makeTechnique();
+    TestPointEmitter* visual = TestPointEmitter::create("visual");
+    visual->setDynEmissionRate(fixedValue(8.0f));
+    technique->addEmitter(visual);
+    TestPointEmitter* launcher = TestPointEmitter::create("launcher");
+    launcher->setEmitsType(Type::Emitter);
+    launcher->setEmitsName("carried");
+    launcher->setDynEmissionRate(fixedValue(16.0f));
+    technique->addEmitter(launcher);
+    TestPointEmitter* carried = TestPointEmitter::create("carried");
+    carried->setDynEmissionRate(fixedValue(0.0f));
+    technique->addEmitter(carried);
+    RecordingAffector* affector = RecordingAffector::create("a", nullptr);
+    technique->addAffector(affector);
+    RecordingRender* render = RecordingRender::create();
+    technique->setRender(render);
+    technique->startParticleSystem();
+    step(0.125f, 3);
+    EXPECT_GT(affector->updateCount, 3);
+    EXPECT_EQ(affector->firstCount, 3);
+    EXPECT_EQ(render->firstCount, 3);
 }
 
 TEST_F(NBParticleSystem3DUpdateTest, CallsEachListenerOnceEvenWhenOneLeavesDuringItsCall) {

@@ -34,6 +34,13 @@ namespace tessel::test {
 
 using EventLog = std::vector<std::string>;
 
+/// Appends to the log when there is one.
+inline void note(EventLog* log, const std::string& line) {
+    if (log) {
+        log->push_back(line);
+    }
+}
+
 /// Emits from its derived position along its direction, as the base does; records its hooks.
 class TestPointEmitter : public NBEmitter {
 public:
@@ -69,9 +76,14 @@ public:
         record("unprepare");
         NBEmitter::unPrepare();
     }
-    void updateEmitter(Particle3D*, float) override { ++updateCount; }
+    void updateEmitter(Particle3D*, float) override {
+        ++updateCount;
+        note(particleLog, "emitter update");
+    }
 
     EventLog* log = nullptr;
+    /// Calls about particles, when set.
+    EventLog* particleLog = nullptr;
     int updateCount = 0;
 
 private:
@@ -119,11 +131,20 @@ public:
     void updateParticle(NBParticle3D* particle, float) override {
         ++updateCount;
         lastParticle = particle;
+        note(particleLog, "affector update");
     }
-    void firstParticleUpdate(NBParticle3D*, float) override { ++firstCount; }
-    void initParticleForEmission(NBParticle3D*) override { ++emissionCount; }
+    void firstParticleUpdate(NBParticle3D*, float) override {
+        ++firstCount;
+        note(particleLog, "affector first");
+    }
+    void initParticleForEmission(NBParticle3D*) override {
+        ++emissionCount;
+        note(particleLog, "affector emission");
+    }
 
     EventLog* log = nullptr;
+    /// Calls about particles, when set.
+    EventLog* particleLog = nullptr;
     int updateCount = 0;
     int firstCount = 0;
     int emissionCount = 0;
@@ -173,10 +194,13 @@ public:
         ++observeCount;
         seenFlags.push_back(particle->eventFlags);
         seenTypes.push_back(particle->particleType);
+        note(particleLog, "observer observe");
         return result;
     }
 
     EventLog* log = nullptr;
+    /// Calls about particles, when set.
+    EventLog* particleLog = nullptr;
     bool result = false;
     int observeCount = 0;
     std::vector<uint32_t> seenFlags;
@@ -212,15 +236,25 @@ public:
         copy->counts = counts;
         return copy;
     }
-    void updateBehaviour(NBParticle3D*, float) override { ++counts->updates; }
-    void initParticleForEmission(NBParticle3D*) override { ++counts->emissions; }
-    void initParticleForExpiration(NBParticle3D*, float) override { ++counts->expirations; }
+    void updateBehaviour(NBParticle3D*, float) override {
+        ++counts->updates;
+        note(counts->log, "behaviour update");
+    }
+    void initParticleForEmission(NBParticle3D*) override {
+        ++counts->emissions;
+        note(counts->log, "behaviour emission");
+    }
+    void initParticleForExpiration(NBParticle3D*, float) override {
+        ++counts->expirations;
+        note(counts->log, "behaviour expiration");
+    }
 
     /// Shared by a template and all its clones.
     struct Counts {
         int updates = 0;
         int emissions = 0;
         int expirations = 0;
+        EventLog* log = nullptr;
     };
     Counts* counts = nullptr;
 };
@@ -258,11 +292,14 @@ public:
     void prepare() override { ++prepareCount; }
     void unPrepare() override { ++unPrepareCount; }
     void updateRender(NBParticle3D*, float, bool firstParticle) override {
+        note(particleLog, "render update");
         ++updateCount;
         firstCount += firstParticle ? 1 : 0;
     }
 
     EventLog* log = nullptr;
+    /// Calls about particles, when set.
+    EventLog* particleLog = nullptr;
     int renderCount = 0;
     int prepareCount = 0;
     int unPrepareCount = 0;
@@ -278,11 +315,16 @@ class RecordingListener : public NBListener {
 public:
     void particleEmitted(NBParticleSystem3D*, NBParticle3D* particle) override {
         ++emitted;
+        note(log, "listener emitted");
         if (onEmitted) {
             onEmitted(particle);
         }
     }
-    void particleExpired(NBParticleSystem3D*, NBParticle3D*) override { ++expired; }
+    void particleExpired(NBParticleSystem3D*, NBParticle3D*) override {
+        ++expired;
+        note(log, "listener expired");
+    }
+    EventLog* log = nullptr;
     int emitted = 0;
     int expired = 0;
     std::function<void(NBParticle3D*)> onEmitted;
