@@ -12,6 +12,7 @@
 
 #include "math/Quaternion.h"
 #include "math/Vec3.h"
+#include "nimbus/NBParticle3D.h"
 #include "particle3d/ParticlePool.h"
 #include "particle3d/ParticleSystem3D.h"
 
@@ -22,7 +23,6 @@ class NBBehaviour;
 class NBEmitter;
 class NBListener;
 class NBObserver;
-class NBParticle3D;
 class NBRender;
 
 class NBParticleSystem3D : public ParticleSystem3D {
@@ -90,7 +90,13 @@ public:
     void notifyRescaled(const Vec3& scale);
     /// With keep-local: moves the particle by the technique's movement in the last frame and returns
     /// true. False, position untouched, otherwise.
-    bool makeParticleLocal(NBParticle3D* particle);
+    bool makeParticleLocal(NBParticle3D* particle) {
+        if (!_keepLocal) {
+            return false;
+        }
+        particle->position += _lastPositionDiff;
+        return true;
+    }
 
     /// Adds the emitter (retained, pointed at this technique); null and one already added are ignored.
     void addEmitter(NBEmitter* emitter);
@@ -177,6 +183,14 @@ protected:
     /// particle is shown to the observers.
     void processParticles(float deltaSeconds);
     void processMotion(NBParticle3D* particle, const Vec3& scale, float deltaSeconds);
+    /// Turns the particle about the parent's rotation centre by the parent's last rotation, unless the
+    /// render ignores it.
+    void followParentRotation(NBParticle3D* particle) const;
+    /// Cuts the particle's speed to the limit.
+    void limitSpeed(NBParticle3D* particle) const;
+    struct ParticleWalk;
+    /// One pool of processParticles.
+    void processPool(ParticlePool* pool, float deltaSeconds, ParticleWalk* walk);
     void initParticleForExpiration(NBParticle3D* particle, float deltaSeconds);
     /// The rotation the technique made since the last frame and the centre it turned about.
     void calculateRotationOffset();

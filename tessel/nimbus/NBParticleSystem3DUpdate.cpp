@@ -3,6 +3,7 @@
 // clones carried by technique and emitter particles.
 #include <algorithm>
 
+#include "base/Macros.h"
 #include "base/SmallVector.h"
 #include "math/Mat4.h"
 #include "nimbus/NBAffector.h"
@@ -161,74 +162,120 @@ void NBParticleSystem3D::preUpdator(float deltaSeconds) {
     }
 }
 
-void NBParticleSystem3D::processParticles(float deltaSeconds) {
-    // Retained for the walk: a handler run by an observer may drop components or the render.
-    const NBRefSnapshot<NBEmitter> emitters(_emitters);
-    const NBRefSnapshot<Particle3DAffector> affectors(_affectors);
-    const NBRefSnapshot<NBObserver> observers(_observers);
-    NBRender* render = getRender();
-    TS_SAFE_RETAIN(render);
+// Inline: it runs for every live particle of every frame, from processPool only.
+inline void NBParticleSystem3D::processMotion(NBParticle3D* particle, const Vec3& scale, float deltaSeconds) {
+    if (particle->frozen) {
+        return;
+    }
+    // A particle emitted in this frame is neither made local nor moved until the next one.
+    const bool emittedNow = (particle->eventFlags & NBParticle3D::kEventEmitted) != 0;
+    if (!emittedNow) {
+        const bool localToEmitter =
+            particle->parentEmitter && particle->parentEmitter->makeParticleLocal(particle);
+        if (!localToEmitter && !makeParticleLocal(particle) && _parentParticleSystem) {
+            _parentParticleSystem->makeParticleLocal(particle);
+        }
+    }
+    if (_parentParticleSystem && _parentParticleSystem->isKeepLocal() && !_keepLocal) {
+        followParentRotation(particle);
+    }
+    if (emittedNow) {
+        return;
+    }
+    if (_maxVelocitySet) {
+        limitSpeed(particle);
+    }
+    particle->position += times(particle->direction, scale) * (_scaleVelocity * deltaSeconds);
+}
+
+// What one frame's walk over the pools shares: the components it calls, retained for the walk (a handler
+// run by an observer may drop components or the render), and the first-particle flags, which carry over
+// from pool to pool.
+struct NBParticleSystem3D::ParticleWalk {
+    explicit ParticleWalk(NBParticleSystem3D* technique)
+        : emitters(technique->_emitters), affectors(technique->_affectors), observers(technique->_observers),
+          render(technique->getRender()) {
+        TS_SAFE_RETAIN(render);
+    }
+    ~ParticleWalk() { TS_SAFE_RELEASE(render); }
+    ParticleWalk(const ParticleWalk&) = delete;
+    ParticleWalk& operator=(const ParticleWalk&) = delete;
+
+    const NBRefSnapshot<NBEmitter> emitters;
+    const NBRefSnapshot<Particle3DAffector> affectors;
+    const NBRefSnapshot<NBObserver> observers;
+    NBRender* const render;
     bool firstActiveParticle = true;
     bool firstParticle = true;
-    const auto processPool = [&](ParticlePool* pool) {
-        const Vec3 scale = getDerivedScale();
-        for (Particle3D* record = pool->getFirst(); record != nullptr; record = pool->getNext()) {
-            auto* particle = static_cast<NBParticle3D*>(record);
-            if (particle->timeToLive >= deltaSeconds) {
-                particle->process(deltaSeconds);
-                for (NBEmitter* emitter : emitters) {
-                    if (emitter->isEnabled() && !emitter->isMarkedForEmission()) {
-                        emitter->updateEmitter(particle, deltaSeconds);
-                    }
-                }
-                for (Particle3DAffector* affector : affectors) {
-                    if (affector->isEnabled()) {
-                        nimbus(affector)->process(particle, deltaSeconds, firstActiveParticle);
-                    }
-                }
-                if (render) {
-                    render->updateRender(particle, deltaSeconds, firstActiveParticle);
-                }
-                if (_isEnabled) {
-                    if (particle->particleType == NBParticle3D::ParticleType::Technique) {
-                        NBParticleSystem3D* technique = techniqueOf(particle);
-                        technique->setPosition3D(particle->position);
-                        technique->setRotationQuat(particle->orientation);
-                        technique->updator(deltaSeconds);
-                    } else if (particle->particleType == NBParticle3D::ParticleType::Emitter) {
-                        NBEmitter* carried = emitterOf(particle);
-                        carried->setPosition(particle->position);
-                        executeEmitParticles(carried, carried->calculateRequestedParticles(deltaSeconds),
-                                             deltaSeconds);
-                    }
-                }
-                firstActiveParticle = false;
-                particle->lastPosition = particle->position;
-                processMotion(particle, scale, deltaSeconds);
-            } else {
-                particle->eventFlags |= NBParticle3D::kEventExpired;
-                initParticleForExpiration(particle, deltaSeconds);
-                pool->releaseCurrent();
-            }
-            // Observers see expiring particles too, in the frame they expire.
-            for (NBObserver* observer : observers) {
-                if (observer->isEnabled()) {
-                    observer->updateObserver(particle, deltaSeconds, firstParticle);
-                }
-            }
-            particle->eventFlags &= NBParticle3D::kEventExpired;
-            particle->timeToLive -= deltaSeconds;
-            firstParticle = false;
-        }
-    };
-    processPool(&_particlePool);
+};
+
+void NBParticleSystem3D::processParticles(float deltaSeconds) {
+    ParticleWalk walk(this);
+    processPool(&_particlePool, deltaSeconds, &walk);
     for (auto& [name, pool] : _emittedEmitterPools) {
-        processPool(&pool);
+        processPool(&pool, deltaSeconds, &walk);
     }
     for (auto& [name, pool] : _emittedTechniquePools) {
-        processPool(&pool);
+        processPool(&pool, deltaSeconds, &walk);
     }
-    TS_SAFE_RELEASE(render);
+}
+
+void NBParticleSystem3D::processPool(ParticlePool* pool, float deltaSeconds, ParticleWalk* walk) {
+    const Vec3 scale = getDerivedScale();
+    // In locals for the walk: the calls it makes could otherwise have written any of them.
+    bool firstActiveParticle = walk->firstActiveParticle;
+    bool firstParticle = walk->firstParticle;
+    NBRender* const render = walk->render;
+    for (Particle3D* record = pool->getFirst(); record != nullptr; record = pool->getNext()) {
+        auto* particle = static_cast<NBParticle3D*>(record);
+        if (particle->timeToLive >= deltaSeconds) {
+            particle->process(deltaSeconds);
+            for (NBEmitter* emitter : walk->emitters) {
+                if (emitter->isEnabled() && !emitter->isMarkedForEmission()) {
+                    emitter->updateEmitter(particle, deltaSeconds);
+                }
+            }
+            for (Particle3DAffector* affector : walk->affectors) {
+                if (affector->isEnabled()) {
+                    nimbus(affector)->process(particle, deltaSeconds, firstActiveParticle);
+                }
+            }
+            if (render) {
+                render->updateRender(particle, deltaSeconds, firstActiveParticle);
+            }
+            if (_isEnabled) {
+                if (particle->particleType == NBParticle3D::ParticleType::Technique) {
+                    NBParticleSystem3D* technique = techniqueOf(particle);
+                    technique->setPosition3D(particle->position);
+                    technique->setRotationQuat(particle->orientation);
+                    technique->updator(deltaSeconds);
+                } else if (particle->particleType == NBParticle3D::ParticleType::Emitter) {
+                    NBEmitter* carried = emitterOf(particle);
+                    carried->setPosition(particle->position);
+                    executeEmitParticles(carried, carried->calculateRequestedParticles(deltaSeconds),
+                                         deltaSeconds);
+                }
+            }
+            firstActiveParticle = false;
+            particle->lastPosition = particle->position;
+            processMotion(particle, scale, deltaSeconds);
+        } else {
+            particle->eventFlags |= NBParticle3D::kEventExpired;
+            initParticleForExpiration(particle, deltaSeconds);
+            pool->releaseCurrent();
+        }
+        // Observers see expiring particles too, in the frame they expire.
+        for (NBObserver* observer : walk->observers) {
+            if (observer->isEnabled()) {
+                observer->updateObserver(particle, deltaSeconds, firstParticle);
+            }
+        }
+        particle->eventFlags &= NBParticle3D::kEventExpired;
+        particle->timeToLive -= deltaSeconds;
+        firstParticle = false;
+    }
+    walk->firstActiveParticle = firstActiveParticle;
+    walk->firstParticle = firstParticle;
 }
 
 void NBParticleSystem3D::initParticleForExpiration(NBParticle3D* particle, float deltaSeconds) {
@@ -243,46 +290,23 @@ void NBParticleSystem3D::initParticleForExpiration(NBParticle3D* particle, float
     callListeners(ListenerCall::Expired, particle);
 }
 
-void NBParticleSystem3D::processMotion(NBParticle3D* particle, const Vec3& scale, float deltaSeconds) {
-    if (particle->frozen) {
-        return;
+void NBParticleSystem3D::followParentRotation(NBParticle3D* particle) const {
+    NBRender* render = getRender();
+    const Quaternion& offset = _parentParticleSystem->getRotationOffset();
+    if (render && !render->isIgnoreParentRotation() && !offset.isIdentity()) {
+        const Vec3& centre = _parentParticleSystem->getRotationCentre();
+        particle->position = centre + NBVectorUtil::rotate(offset, particle->position - centre);
     }
-    // A particle emitted in this frame is neither made local nor moved until the next one.
-    const bool emittedNow = (particle->eventFlags & NBParticle3D::kEventEmitted) != 0;
-    if (!emittedNow) {
-        const bool localToEmitter =
-            particle->parentEmitter && particle->parentEmitter->makeParticleLocal(particle);
-        if (!localToEmitter && !makeParticleLocal(particle) && _parentParticleSystem) {
-            _parentParticleSystem->makeParticleLocal(particle);
-        }
-    }
-    if (_parentParticleSystem && _parentParticleSystem->isKeepLocal() && !_keepLocal) {
-        NBRender* render = getRender();
-        const Quaternion& offset = _parentParticleSystem->getRotationOffset();
-        if (render && !render->isIgnoreParentRotation() && !offset.isIdentity()) {
-            const Vec3& centre = _parentParticleSystem->getRotationCentre();
-            particle->position = centre + NBVectorUtil::rotate(offset, particle->position - centre);
-        }
-    }
-    if (emittedNow) {
-        return;
-    }
-    if (_maxVelocitySet && _maxVelocity < particle->calculateVelocity()) {
+}
+
+void NBParticleSystem3D::limitSpeed(NBParticle3D* particle) const {
+    if (_maxVelocity < particle->calculateVelocity()) {
         // A zero direction has no speed to cut: it stays zero.
         const float length = particle->direction.length();
         if (length > 0.0f) {
             particle->direction *= _maxVelocity / length;
         }
     }
-    particle->position += times(particle->direction, scale) * (_scaleVelocity * deltaSeconds);
-}
-
-bool NBParticleSystem3D::makeParticleLocal(NBParticle3D* particle) {
-    if (!_keepLocal) {
-        return false;
-    }
-    particle->position += _lastPositionDiff;
-    return true;
 }
 
 void NBParticleSystem3D::postUpdator(float deltaSeconds) {
