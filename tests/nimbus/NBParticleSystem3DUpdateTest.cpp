@@ -279,6 +279,46 @@ TEST_F(NBParticleSystem3DUpdateTest, CallsEachListenerOnceEvenWhenOneLeavesDurin
     EXPECT_EQ(third.emitted, 0) << "removed before its turn";
 }
 
+TEST_F(NBParticleSystem3DUpdateTest, ComponentsChangedDuringAFrameTakeEffectFromTheNextOne) {
+    // An event handler drops every affector and observer (their last references) and adds a new affector
+    // while the first of three particles is being observed.
+    NBParticleSystem3D* technique = makeEmittingTechnique(24.0f, 5.0f, 0.0f, nullptr);
+    RecordingAffector* dropped = RecordingAffector::create("dropped", nullptr);
+    technique->addAffector(dropped);
+    RecordingObserver* observer = RecordingObserver::create("o", nullptr);
+    observer->result = true;
+    RecordingHandler* handler = RecordingHandler::create();
+    observer->addEventHandler(handler);
+    technique->addObserver(observer);
+    RecordingAffector* added = RecordingAffector::create("added", nullptr);
+    added->retain();
+    dropped->retain();
+    observer->retain();
+    bool changed = false;
+    handler->onHandle = [&] {
+        if (changed) {
+            return;
+        }
+        changed = true;
+        technique->removeAllAffectors();
+        technique->removeAllObservers();
+        technique->addAffector(added);
+    };
+    technique->startParticleSystem();
+    step(0.125f); // 3 particles
+    EXPECT_EQ(handler->handleCount, 3) << "the dropped observer saw the frame out";
+    EXPECT_EQ(dropped->updateCount, 3);
+    EXPECT_EQ(added->updateCount, 0) << "the new affector starts with the next frame";
+    step(0.125f);
+    EXPECT_EQ(dropped->updateCount, 3);
+    EXPECT_EQ(observer->observeCount, 3);
+    EXPECT_EQ(added->updateCount, 6);
+    EXPECT_EQ(technique->getAffectors(), (std::vector<Particle3DAffector*>{added}));
+    added->release();
+    dropped->release();
+    observer->release();
+}
+
 TEST_F(NBParticleSystem3DUpdateTest, EmitterParticlesEmitIntoTheTechniqueFromWhereTheyAre) {
     NBParticleSystem3D* technique = makeTechnique();
     technique->setParticleQuota(20);

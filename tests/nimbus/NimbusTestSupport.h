@@ -218,8 +218,12 @@ public:
     void handle(NBParticleSystem3D* technique, NBParticle3D*, float) override {
         ++handleCount;
         lastTechnique = technique;
+        if (onHandle) {
+            onHandle();
+        }
     }
     int handleCount = 0;
+    std::function<void()> onHandle;
     NBParticleSystem3D* lastTechnique = nullptr;
 };
 
