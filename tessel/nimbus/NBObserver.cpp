@@ -91,15 +91,13 @@ void NBObserver::copyAttributesTo(NBObserver* observer) {
     observer->_initialEnabledSet = _initialEnabledSet;
     for (NBEventHandler* handler : _eventHandlers) {
         NBEventHandler* copy =
-            NBEventHandlerManager::Instance()->createEventHandler(handler->getEventHandlerType());
-        if (copy == nullptr) {
-            log("nimbus: observer '%s': event handler '%s' of type '%s' is not copied: no such type",
-                _name.c_str(), handler->getName().c_str(), handler->getEventHandlerType().c_str());
-            continue;
+            copyByTypeWord(handler, handler->getEventHandlerType(), NBEventHandlerManager::Instance(),
+                           &NBEventHandlerManager::createEventHandler, "observer", _name, "event handler");
+        if (copy) {
+            // Its copy may be copied in turn: it keeps the type word it was made of.
+            copy->setEventHandlerType(handler->getEventHandlerType());
+            observer->addEventHandler(copy);
         }
-        handler->copyAttributesTo(copy);
-        copy->setEventHandlerType(handler->getEventHandlerType());
-        observer->addEventHandler(copy);
     }
 }
 

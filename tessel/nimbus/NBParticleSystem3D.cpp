@@ -407,34 +407,25 @@ void NBParticleSystem3D::copyAttributesTo(NBParticleSystem3D* system) {
     system->_isEnabled = _isEnabled;
     for (Particle3DAffector* member : _affectors) {
         auto* affector = static_cast<NBAffector*>(member);
-        NBAffector* copy = NBAffectorManager::Instance()->createAffector(affector->getAffectorType());
-        if (copy == nullptr) {
-            log("nimbus: technique '%s': affector '%s' of type '%s' is not copied: no such type",
-                getName().c_str(), affector->getName().c_str(), affector->getAffectorType().c_str());
-            continue;
+        if (NBAffector* copy =
+                copyByTypeWord(affector, affector->getAffectorType(), NBAffectorManager::Instance(),
+                               &NBAffectorManager::createAffector, "technique", getName(), "affector")) {
+            system->addAffector(copy);
         }
-        affector->copyAttributesTo(copy);
-        system->addAffector(copy);
     }
     for (NBEmitter* emitter : _emitters) {
-        NBEmitter* copy = NBEmitterManager::Instance()->createEmitter(emitter->getEmitterType());
-        if (copy == nullptr) {
-            log("nimbus: technique '%s': emitter '%s' of type '%s' is not copied: no such type",
-                getName().c_str(), emitter->getName().c_str(), emitter->getEmitterType().c_str());
-            continue;
+        if (NBEmitter* copy =
+                copyByTypeWord(emitter, emitter->getEmitterType(), NBEmitterManager::Instance(),
+                               &NBEmitterManager::createEmitter, "technique", getName(), "emitter")) {
+            system->addEmitter(copy);
         }
-        emitter->copyAttributesTo(copy);
-        system->addEmitter(copy);
     }
     for (NBObserver* observer : _observers) {
-        NBObserver* copy = NBObserverManager::Instance()->createObserver(observer->getObserverType());
-        if (copy == nullptr) {
-            log("nimbus: technique '%s': observer '%s' of type '%s' is not copied: no such type",
-                getName().c_str(), observer->getName().c_str(), observer->getObserverType().c_str());
-            continue;
+        if (NBObserver* copy =
+                copyByTypeWord(observer, observer->getObserverType(), NBObserverManager::Instance(),
+                               &NBObserverManager::createObserver, "technique", getName(), "observer")) {
+            system->addObserver(copy);
         }
-        observer->copyAttributesTo(copy);
-        system->addObserver(copy);
     }
     for (NBBehaviour* behaviourTemplate : _behaviourTemplates) {
         system->addBehaviourTemplate(behaviourTemplate->clone());

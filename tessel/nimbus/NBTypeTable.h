@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/Log.h"
+
 namespace tessel {
 
 template <typename Component> class NBTypeTable {
@@ -57,5 +59,22 @@ public:
 private:
     std::vector<Row> _rows;
 };
+
+/// A copy of `source`: a new component of its type word made by `manager`'s `create`, filled by the
+/// source's copyAttributesTo. Null, with a log line naming the owner (`ownerKind` `ownerName`) and the
+/// component (`kind`), when the word has no type.
+template <typename Component, typename Manager>
+Component* copyByTypeWord(Component* source, const std::string& typeWord, const Manager* manager,
+                          Component* (Manager::*create)(const std::string&) const, const char* ownerKind,
+                          const std::string& ownerName, const char* kind) {
+    Component* copy = (manager->*create)(typeWord);
+    if (copy == nullptr) {
+        log("nimbus: %s '%s': %s '%s' of type '%s' is not copied: no such type", ownerKind, ownerName.c_str(),
+            kind, source->getName().c_str(), typeWord.c_str());
+        return nullptr;
+    }
+    source->copyAttributesTo(copy);
+    return copy;
+}
 
 } // namespace tessel
