@@ -22,41 +22,74 @@ constexpr bool isWhitespace(char c) {
     return c == ' ' || c == '\t' || c == '\r';
 }
 
+// Where a word's run of ordinary bytes that starts at `i` ends.
+size_t endOfWord(std::string_view text, size_t i) {
+    while (i < text.size()) {
+        const char c = text[i];
+        if (isLineBreak(c) || isWhitespace(c) || c == ':' || c == '{' || c == '}') {
+            break;
+        }
+        ++i;
+    }
+    return i;
+}
+
+// Where the line comment byte at `i` and those after it end: at the next line break.
+size_t endOfComment(std::string_view text, size_t i) {
+    while (i < text.size() && !isLineBreak(text[i])) {
+        ++i;
+    }
+    return i;
+}
+
 } // namespace
 
 void NBScriptLexer::openLexer(std::string_view text, std::string_view file, NBScriptTokenList* tokens) const {
     State state = State::Ready;
-    std::string buffer;
+    // A word is the bytes from its first to the one that ends it, so it is emitted as a view of the text;
+    // only a quoted string, whose escapes change it, is built up byte by byte.
+    size_t wordStart = 0;
+    std::string quote;
     int32_t line = 1;
     int32_t quoteLine = 1;
     char previous = 0;
-    for (const char c : text) {
+    const size_t size = text.size();
+    for (size_t i = 0; i < size; ++i) {
+        const char c = text[i];
         switch (state) {
         case State::Ready:
+            if (c == ' ' || c == '\t') {
+                // A run of spaces and tabs (most of a script's indentation) is skipped at once.
+                while (i + 1 < size && (text[i + 1] == ' ' || text[i + 1] == '\t')) {
+                    ++i;
+                }
+                previous = text[i];
+                continue;
+            }
             // Only the end of a block comment leaves a "/" behind in this state: '/* a *//x'.
             if (previous == '/' && c == '/') {
-                buffer.clear();
                 state = State::Comment;
             } else if (previous == '/' && c == '*') {
-                buffer.clear();
                 state = State::MultiComment;
             } else if (c == '"') {
-                buffer.assign(1, c);
+                quote.assign(1, c);
                 quoteLine = line;
                 state = State::Quote;
             } else if (isLineBreak(c)) {
-                buffer.assign(1, c);
-                setToken(buffer, line, file, tokens);
-            } else if (isWhitespace(c)) {
-                // skipped
-            } else {
-                buffer.assign(1, c);
+                setToken(text.substr(i, 1), line, file, tokens);
+            } else if (!isWhitespace(c)) {
+                wordStart = i;
                 state = c == '/' ? State::PossibleComment : State::Word;
             }
             break;
         case State::Comment:
             if (isLineBreak(c)) {
                 state = State::Ready;
+            } else {
+                // The rest of the line is skipped at once; only its last byte matters, as the previous one.
+                i = endOfComment(text, i) - 1;
+                previous = text[i];
+                continue;
             }
             break;
         case State::MultiComment:
@@ -69,46 +102,42 @@ void NBScriptLexer::openLexer(std::string_view text, std::string_view file, NBSc
             if (c == '\\') {
                 // held back until the next byte says whether it escapes a quote
             } else if (previous == '\\' && c == '"') {
-                buffer += c;
+                quote += c;
             } else if (c != '"') {
                 if (previous == '\\') {
-                    buffer += '\\';
+                    quote += '\\';
                 }
-                buffer += c;
+                quote += c;
             } else {
-                buffer += c;
-                setToken(buffer, line, file, tokens);
+                quote += c;
+                setToken(quote, line, file, tokens);
                 state = State::Ready;
             }
             break;
         case State::PossibleComment:
             if (c == '/') {
-                buffer.clear();
                 state = State::Comment;
                 break;
             }
             if (c == '*') {
-                buffer.clear();
                 state = State::MultiComment;
                 break;
             }
+            // Anything else makes the "/" the start of a word.
+            state = State::Word;
             [[fallthrough]];
         case State::Word:
-            if (isLineBreak(c)) {
-                setToken(buffer, line, file, tokens);
-                buffer.assign(1, c);
-                setToken(buffer, line, file, tokens);
-                state = State::Ready;
-            } else if (isWhitespace(c)) {
-                setToken(buffer, line, file, tokens);
-                state = State::Ready;
-            } else if (c == ':' || c == '{' || c == '}') {
-                setToken(buffer, line, file, tokens);
-                buffer.assign(1, c);
-                setToken(buffer, line, file, tokens);
+            if (isLineBreak(c) || isWhitespace(c) || c == ':' || c == '{' || c == '}') {
+                setToken(text.substr(wordStart, i - wordStart), line, file, tokens);
+                if (!isWhitespace(c) || isLineBreak(c)) {
+                    setToken(text.substr(i, 1), line, file, tokens);
+                }
                 state = State::Ready;
             } else {
-                buffer += c;
+                // The rest of the word is taken at once: nothing in it ends a line or changes the state.
+                i = endOfWord(text, i) - 1;
+                previous = text[i];
+                continue;
             }
             break;
         }
@@ -119,8 +148,8 @@ void NBScriptLexer::openLexer(std::string_view text, std::string_view file, NBSc
         previous = c;
     }
 
-    if (state == State::Word && !buffer.empty()) {
-        setToken(buffer, line, file, tokens);
+    if (state == State::Word) {
+        setToken(text.substr(wordStart), line, file, tokens);
     } else if (state == State::Quote) {
         std::fputs("Exception\n", stdout);
         std::fflush(stdout);

@@ -81,6 +81,8 @@ TEST(NBScriptLexer, SplitsTextsIntoTokensWithTheLinesTheyEndOn) {
         {"a run of line breaks is one NEWLINE", "a\n\n\r\n\nb", "WORD:a@1 NEWLINE@1 WORD:b@5", ""},
         {"a lone slash is dropped at the end", "a /", "WORD:a@1", ""},
         {"a slash before whitespace is a word", "/ x", "WORD:/@1 WORD:x@1", ""},
+        {"a word may start with a slash", "/a/b c /d//e\n/f",
+         "WORD:/a/b@1 WORD:c@1 WORD:/d//e@1 NEWLINE@1 WORD:/f@2", ""},
         {"tabs separate, high bytes are ordinary", "a\tb \xff\xfe{",
          "WORD:a@1 WORD:b@1 WORD:\xff\xfe@1 LBRACE:{@1", ""},
         {"a word at the very end", "emitter Box", "WORD:emitter@1 WORD:Box@1", ""},
