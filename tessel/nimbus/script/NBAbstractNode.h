@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "nimbus/script/NBScriptPath.h"
+
 namespace tessel {
 
 class Ref;
@@ -36,7 +38,7 @@ public:
     virtual const std::string& getValue() const = 0;
 
     /// The path of the script the node came from.
-    std::string file;
+    NBScriptPath file;
     uint32_t line = 0;
     const NBAbstractNodeType type;
     /// The enclosing object or property; null at the top level. Not owned.

@@ -7,6 +7,8 @@
 
 #include "nimbus/script/NBAbstractNode.h"
 #include "nimbus/script/NBConcreteNode.h"
+#include "nimbus/script/NBScriptToken.h"
+#include "platform/FileBuffer.h"
 
 namespace tessel {
 
@@ -31,7 +33,7 @@ public:
 
     /// Converts a parse result and keeps the new nodes under `file`, replacing what was kept there.
     /// False, with nothing kept, when the parse result is empty.
-    bool convert(const NBConcreteNodeList& nodes, const std::string& file);
+    bool convert(const NBConcreteTree& tree, const std::string& file);
 
     /// Converts one parse node with everything under it and appends the result to the current parent
     /// (the output list at the top level). Only during convert.
@@ -46,8 +48,12 @@ public:
 
 private:
     void append(std::unique_ptr<NBAbstractNode> node);
+    void releaseBuffers();
 
     std::map<std::string, NBAbstractNodeList> _cache;
+    NBScriptPath _file;
+    FileBuffer _text;
+    NBScriptTokenList _tokens;
     NBAbstractNode* _current = nullptr;
     NBAbstractNodeList* _nodes = nullptr;
 };

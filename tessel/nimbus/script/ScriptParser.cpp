@@ -16,35 +16,21 @@ bool isName(const NBScriptToken& token) {
     return token.type == Type::WORD || token.type == Type::QUOTE;
 }
 
+bool isValue(const NBScriptToken& token) {
+    return isName(token) || token.type == Type::VARIABLE;
+}
+
 // The texts callers read on standard output, byte for byte (two of them end without a line break).
 void printMessage(const char* format, uint32_t line) {
     std::printf(format, static_cast<unsigned>(line));
     std::fflush(stdout);
 }
 
-std::unique_ptr<NBConcreteNode> makeNode(const NBScriptToken& token, NodeType type) {
-    auto node = std::make_unique<NBConcreteNode>();
-    node->token = token.lexeme;
-    node->file = token.file;
-    node->line = static_cast<uint32_t>(token.line);
-    node->type = type;
-    return node;
-}
-
-// A node of a word, or else of a quoted string without its quotes: the import names and "set" values.
-std::unique_ptr<NBConcreteNode> makeNameNode(const NBScriptToken& token) {
-    if (token.type == Type::WORD) {
-        return makeNode(token, NodeType::WORD);
-    }
-    auto node = makeNode(token, NodeType::QUOTE);
-    node->token = token.lexeme.size() >= 2 ? token.lexeme.substr(1, token.lexeme.size() - 2) : std::string();
-    return node;
-}
-
 // One pass over the tokens: the mode, the node that receives new nodes, and the output list.
 class Walk {
 public:
-    Walk(const NBScriptTokenList& tokens, NBConcreteNodeList* nodes) : _tokens(tokens), _nodes(nodes) {}
+    Walk(const NBScriptTokenList& tokens, NBConcreteTree* tree)
+        : _tokens(tokens), _tree(tree), _nodes(&tree->nodes()) {}
 
     void run() {
         size_t i = 0;
@@ -76,6 +62,13 @@ private:
             return setStatement(i);
         }
         _current = attach(makeNode(token, NodeType::WORD));
+        // Room for the words on the statement's line and a block's two braces, so that the list is
+        // allocated once rather than grown.
+        size_t words = 0;
+        while (i + 1 + words < _tokens.size() && isValue(_tokens[i + 1 + words])) {
+            ++words;
+        }
+        _current->children.reserve(words + 2);
         _inStatement = true;
         return i + 1;
     }
@@ -83,30 +76,30 @@ private:
     // 'import target from source': the token between the two names is not read. When the tokens end
     // where a name is due, its message is printed and the statement keeps what it has.
     size_t importStatement(size_t i) {
-        auto import = makeNode(_tokens[i], NodeType::IMPORT);
+        NBConcreteNode* import = makeNode(_tokens[i], NodeType::IMPORT);
         const size_t target = i + 1;
         size_t next = _tokens.size();
         if (target >= _tokens.size() || !isName(_tokens[target])) {
             printMessage("Except,expected import target at line :%u,ScriptParser::parse", import->line);
         }
         if (target < _tokens.size()) {
-            addChild(import.get(), makeNameNode(_tokens[target]));
+            addChild(import, makeNameNode(_tokens[target]));
             const size_t source = i + 3;
             if (source >= _tokens.size() || !isName(_tokens[source])) {
                 printMessage("expected import source at line :%u,ScriptParser::parse", import->line);
             }
             if (source < _tokens.size()) {
-                addChild(import.get(), makeNameNode(_tokens[source]));
+                addChild(import, makeNameNode(_tokens[source]));
                 next = source + 1;
             }
         }
-        attach(std::move(import));
+        attach(import);
         return next;
     }
 
     // 'set $name value'.
     size_t setStatement(size_t i) {
-        auto assign = makeNode(_tokens[i], NodeType::VARIABLE_ASSIGN);
+        NBConcreteNode* assign = makeNode(_tokens[i], NodeType::VARIABLE_ASSIGN);
         const size_t variable = i + 1;
         size_t next = _tokens.size();
         if (variable >= _tokens.size() || _tokens[variable].type != Type::VARIABLE) {
@@ -114,17 +107,17 @@ private:
             std::fflush(stdout);
         }
         if (variable < _tokens.size()) {
-            addChild(assign.get(), makeNode(_tokens[variable], NodeType::VARIABLE));
+            addChild(assign, makeNode(_tokens[variable], NodeType::VARIABLE));
             const size_t value = i + 2;
             if (value >= _tokens.size() || !isName(_tokens[value])) {
                 printMessage("expected variable value at line %u ScriptParser::parse\n", assign->line);
             }
             if (value < _tokens.size()) {
-                addChild(assign.get(), makeNameNode(_tokens[value]));
+                addChild(assign, makeNameNode(_tokens[value]));
                 next = value + 1;
             }
         }
-        attach(std::move(assign));
+        attach(assign);
         return next;
     }
 
@@ -156,7 +149,7 @@ private:
 
     // ': name name ...': the names may start on a later line but then follow without line breaks.
     size_t colonList(size_t i) {
-        auto colon = makeNode(_tokens[i], NodeType::COLON);
+        NBConcreteNode* colon = makeNode(_tokens[i], NodeType::COLON);
         size_t j = i + 1;
         while (j < _tokens.size() && _tokens[j].type == Type::NEWLINE) {
             ++j;
@@ -166,9 +159,9 @@ private:
         }
         for (; j < _tokens.size() && isName(_tokens[j]); ++j) {
             const NBScriptToken& name = _tokens[j];
-            addChild(colon.get(), makeNode(name, name.type == Type::WORD ? NodeType::WORD : NodeType::QUOTE));
+            addChild(colon, makeNode(name, name.type == Type::WORD ? NodeType::WORD : NodeType::QUOTE));
         }
-        attach(std::move(colon));
+        attach(colon);
         return j;
     }
 
@@ -198,7 +191,7 @@ private:
             _current = statement->parent;
             NBConcreteNodeList& siblings = _current ? _current->children : *_nodes;
             // Nothing was added beside the statement since its first word: it is the last sibling.
-            if (!siblings.empty() && siblings.back().get() == statement) {
+            if (!siblings.empty() && siblings.back() == statement) {
                 siblings.pop_back();
             }
         }
@@ -232,36 +225,57 @@ private:
     // The closing brace goes beside the block's "{", as the last child of the statement that opened
     // it, and parsing goes on at that statement's level.
     void closeBlock(const NBScriptToken& token) {
-        auto brace = makeNode(token, NodeType::RBRACE);
+        NBConcreteNode* brace = makeNode(token, NodeType::RBRACE);
         NBConcreteNode* target = _current ? _current->parent : nullptr;
         if (target && target->type == NodeType::LBRACE && target->parent) {
             target = target->parent;
         }
         if (target) {
-            addChild(target, std::move(brace));
+            addChild(target, brace);
             _current = target->parent;
         } else {
-            _nodes->push_back(std::move(brace));
+            _nodes->push_back(brace);
             _current = nullptr;
         }
         _inStatement = false;
     }
 
-    static NBConcreteNode* addChild(NBConcreteNode* parent, std::unique_ptr<NBConcreteNode> node) {
-        node->parent = parent;
-        parent->children.push_back(std::move(node));
-        return parent->children.back().get();
+    NBConcreteNode* makeNode(const NBScriptToken& token, NodeType type) {
+        NBConcreteNode* node = _tree->makeNode();
+        node->token = token.lexeme;
+        node->file = token.file;
+        node->line = static_cast<uint32_t>(token.line);
+        node->type = type;
+        return node;
     }
 
-    NBConcreteNode* attach(std::unique_ptr<NBConcreteNode> node) {
-        if (_current) {
-            return addChild(_current, std::move(node));
+    // A node of a word, or else of a quoted string without its quotes: the import names and "set" values.
+    NBConcreteNode* makeNameNode(const NBScriptToken& token) {
+        if (token.type == Type::WORD) {
+            return makeNode(token, NodeType::WORD);
         }
-        _nodes->push_back(std::move(node));
-        return _nodes->back().get();
+        NBConcreteNode* node = makeNode(token, NodeType::QUOTE);
+        const std::string_view text = token.lexeme;
+        node->token = text.size() >= 2 ? text.substr(1, text.size() - 2) : std::string_view();
+        return node;
+    }
+
+    static NBConcreteNode* addChild(NBConcreteNode* parent, NBConcreteNode* node) {
+        node->parent = parent;
+        parent->children.push_back(node);
+        return node;
+    }
+
+    NBConcreteNode* attach(NBConcreteNode* node) {
+        if (_current) {
+            return addChild(_current, node);
+        }
+        _nodes->push_back(node);
+        return node;
     }
 
     const NBScriptTokenList& _tokens;
+    NBConcreteTree* _tree;
     NBConcreteNodeList* _nodes;
     NBConcreteNode* _current = nullptr;
     bool _inStatement = false;
@@ -270,8 +284,8 @@ private:
 
 } // namespace
 
-void ScriptParser::parse(const NBScriptTokenList& tokens, NBConcreteNodeList* nodes) const {
-    Walk(tokens, nodes).run();
+void ScriptParser::parse(const NBScriptTokenList& tokens, NBConcreteTree* tree) const {
+    Walk(tokens, tree).run();
 }
 
 } // namespace tessel

@@ -18,7 +18,7 @@ void TSNBMaterialTranslator::translate(NBScriptCompiler* compiler, NBAbstractNod
     if (_material == nullptr) {
         return;
     }
-    _material->fileName = object->file;
+    _material->fileName = object->file.str();
     _material->name = object->name;
     (_cache != nullptr ? _cache : NBMaterialCache::getInstance())->addMaterial(_material);
     object->context = _material;

@@ -167,9 +167,9 @@ TEST_F(NBScriptCompilerTest, PutsPropertiesAndAtomsWhereTheirStatementsStand) {
     const NBPropertyAbstractNode* import = property((*nodes)[2].get());
     ASSERT_NE(import, nullptr);
     EXPECT_EQ(texts(import->values), (std::vector<std::string>{"a", "b"}));
-    EXPECT_EQ(system->file, path);
-    EXPECT_EQ(scale->values[2]->file, path);
-    EXPECT_EQ(import->file, path);
+    EXPECT_EQ(system->file.str(), path);
+    EXPECT_EQ(scale->values[2]->file.str(), path);
+    EXPECT_EQ(import->file.str(), path);
 }
 
 TEST_F(NBScriptCompilerTest, KeepsAnUnclosedBlockAsAPropertyNamedByItsBrace) {
@@ -203,7 +203,7 @@ TEST_F(NBScriptCompilerTest, ClonesDeeplyKeepingOnlyAnObjectsContext) {
     ASSERT_NE(cloned, nullptr);
     EXPECT_EQ(cloned->context, marker);
     EXPECT_EQ(cloned->parent, system->parent);
-    EXPECT_EQ(cloned->file, system->file);
+    EXPECT_EQ(&cloned->file.str(), &system->file.str()) << "one copy of the path";
     EXPECT_EQ(cloned->line, system->line);
     EXPECT_EQ(cloned->name, "s");
     EXPECT_TRUE(cloned->abstract);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "ScriptTestSupport.h"
@@ -12,14 +13,15 @@
 namespace tessel::test {
 namespace {
 
-// Parses `text`; the tokens live in `tokens` as long as the nodes view their file.
-NBConcreteNodeList parse(const std::string& text, NBScriptTokenList* tokens, std::string* outPrinted) {
+// Parses `text`; the tokens live in `tokens` as long as the nodes view their texts and file.
+std::unique_ptr<NBConcreteTree> parse(const std::string& text, NBScriptTokenList* tokens,
+                                      std::string* outPrinted) {
     NBScriptLexer().openLexer(text, "fx/parse.nimbus", tokens);
-    NBConcreteNodeList nodes;
+    auto tree = std::make_unique<NBConcreteTree>();
     testing::internal::CaptureStdout();
-    ScriptParser().parse(*tokens, &nodes);
+    ScriptParser().parse(*tokens, tree.get());
     *outPrinted = testing::internal::GetCapturedStdout();
-    return nodes;
+    return tree;
 }
 
 struct ParseCase {
@@ -80,8 +82,8 @@ TEST(ScriptParser, BuildsTheTreeOfStatementsAndBlocks) {
         SCOPED_TRACE(c.name);
         NBScriptTokenList tokens;
         std::string printed;
-        const NBConcreteNodeList nodes = parse(c.text, &tokens, &printed);
-        EXPECT_EQ(describe(nodes), c.tree);
+        const auto tree = parse(c.text, &tokens, &printed);
+        EXPECT_EQ(describe(tree->nodes()), c.tree);
         EXPECT_EQ(printed, c.printed);
     }
 }
@@ -89,7 +91,8 @@ TEST(ScriptParser, BuildsTheTreeOfStatementsAndBlocks) {
 TEST(ScriptParser, LinksEveryNodeToItsParentAndKeepsTheTokensPlace) {
     NBScriptTokenList tokens;
     std::string printed;
-    const NBConcreteNodeList nodes = parse("system s\n{\n  scale 1\n}", &tokens, &printed);
+    const auto tree = parse("system s\n{\n  scale 1\n}", &tokens, &printed);
+    const NBConcreteNodeList& nodes = tree->nodes();
     ASSERT_EQ(nodes.size(), 1u);
     const NBConcreteNode& system = *nodes[0];
     EXPECT_EQ(system.parent, nullptr);
@@ -109,12 +112,12 @@ TEST(ScriptParser, LinksEveryNodeToItsParentAndKeepsTheTokensPlace) {
 // The number of blocks nested in the first node, following the first statement of each block.
 int nestingOf(const NBConcreteNodeList& nodes) {
     int depth = 0;
-    const NBConcreteNode* node = nodes.empty() ? nullptr : nodes[0].get();
+    const NBConcreteNode* node = nodes.empty() ? nullptr : nodes[0];
     while (node != nullptr && node->children.size() >= 1 &&
            node->children[0]->type == NBConcreteNodeType::LBRACE) {
         ++depth;
         const NBConcreteNodeList& inside = node->children[0]->children;
-        node = inside.empty() ? nullptr : inside[0].get();
+        node = inside.empty() ? nullptr : inside[0];
     }
     return depth;
 }
@@ -129,7 +132,8 @@ TEST(ScriptParser, SkipsABlockNestedTooDeepToItsClosingBraceAndGoesOn) {
     LogCapture log;
     NBScriptTokenList tokens;
     std::string printed;
-    const NBConcreteNodeList nodes = parse(text, &tokens, &printed);
+    const auto tree = parse(text, &tokens, &printed);
+    const NBConcreteNodeList& nodes = tree->nodes();
     EXPECT_EQ(printed, "");
     EXPECT_TRUE(log.sawLineContaining("'fx/parse.nimbus' line 1: a block nested deeper than 64 is skipped"));
     ASSERT_EQ(nodes.size(), 2u);
@@ -148,7 +152,8 @@ TEST(ScriptParser, KeepsAHostileNestingBoundedAndNamesIt) {
     LogCapture log;
     NBScriptTokenList tokens;
     std::string printed;
-    const NBConcreteNodeList nodes = parse(text, &tokens, &printed);
+    const auto tree = parse(text, &tokens, &printed);
+    const NBConcreteNodeList& nodes = tree->nodes();
     EXPECT_EQ(nestingOf(nodes), kNBScriptMaxBlockDepth);
     EXPECT_TRUE(log.sawLineContaining("nested deeper than 64"));
 }

@@ -41,12 +41,14 @@ NBAbstractNodeList* ScriptFiles::compile(const std::string& text, bool* outCompi
 
 std::string describe(const NBConcreteNodeList& nodes) {
     std::string out;
-    for (const auto& node : nodes) {
+    for (const NBConcreteNode* node : nodes) {
         if (!out.empty()) {
             out += ' ';
         }
         out += typeName(node->type);
-        out += '\'' + node->token + '\'';
+        out += '\'';
+        out += node->token;
+        out += '\'';
         if (!node->children.empty()) {
             out += '[' + describe(node->children) + ']';
         }
