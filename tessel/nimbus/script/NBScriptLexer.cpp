@@ -1,0 +1,184 @@
+#include "nimbus/script/NBScriptLexer.h"
+
+#include <cstdio>
+#include <limits>
+#include <string>
+
+#include "nimbus/script/NBScriptLog.h"
+
+namespace tessel {
+
+namespace {
+
+// Variables follow the rules of words, so one state serves both.
+enum class State { Ready, Comment, MultiComment, Quote, Word, PossibleComment };
+
+constexpr bool isLineBreak(char c) {
+    return c == '\n' || c == '\r';
+}
+
+// A carriage return is whitespace too, but every test for a line break comes first.
+constexpr bool isWhitespace(char c) {
+    return c == ' ' || c == '\t' || c == '\r';
+}
+
+// Where a word's run of ordinary bytes that starts at `i` ends.
+size_t endOfWord(std::string_view text, size_t i) {
+    while (i < text.size()) {
+        const char c = text[i];
+        if (isLineBreak(c) || isWhitespace(c) || c == ':' || c == '{' || c == '}') {
+            break;
+        }
+        ++i;
+    }
+    return i;
+}
+
+// Where the line comment byte at `i` and those after it end: at the next line break.
+size_t endOfComment(std::string_view text, size_t i) {
+    while (i < text.size() && !isLineBreak(text[i])) {
+        ++i;
+    }
+    return i;
+}
+
+} // namespace
+
+void NBScriptLexer::openLexer(std::string_view text, std::string_view file, NBScriptTokenList* tokens) const {
+    State state = State::Ready;
+    // A word is the bytes from its first to the one that ends it, so it is emitted as a view of the text;
+    // only a quoted string, whose escapes change it, is built up byte by byte.
+    size_t wordStart = 0;
+    std::string quote;
+    int32_t line = 1;
+    int32_t quoteLine = 1;
+    char previous = 0;
+    const size_t size = text.size();
+    for (size_t i = 0; i < size; ++i) {
+        const char c = text[i];
+        switch (state) {
+        case State::Ready:
+            if (c == ' ' || c == '\t') {
+                // A run of spaces and tabs (most of a script's indentation) is skipped at once.
+                while (i + 1 < size && (text[i + 1] == ' ' || text[i + 1] == '\t')) {
+                    ++i;
+                }
+                previous = text[i];
+                continue;
+            }
+            // Only the end of a block comment leaves a "/" behind in this state: '/* a *//x'.
+            if (previous == '/' && c == '/') {
+                state = State::Comment;
+            } else if (previous == '/' && c == '*') {
+                state = State::MultiComment;
+            } else if (c == '"') {
+                quote.assign(1, c);
+                quoteLine = line;
+                state = State::Quote;
+            } else if (isLineBreak(c)) {
+                setToken(text.substr(i, 1), line, file, tokens);
+            } else if (!isWhitespace(c)) {
+                wordStart = i;
+                state = c == '/' ? State::PossibleComment : State::Word;
+            }
+            break;
+        case State::Comment:
+            if (isLineBreak(c)) {
+                state = State::Ready;
+            } else {
+                // The rest of the line is skipped at once; only its last byte matters, as the previous one.
+                i = endOfComment(text, i) - 1;
+                previous = text[i];
+                continue;
+            }
+            break;
+        case State::MultiComment:
+            // The "*" that opened the comment counts, so '/*/' is a whole comment.
+            if (c == '/' && previous == '*') {
+                state = State::Ready;
+            }
+            break;
+        case State::Quote:
+            if (c == '\\') {
+                // held back until the next byte says whether it escapes a quote
+            } else if (previous == '\\' && c == '"') {
+                quote += c;
+            } else if (c != '"') {
+                if (previous == '\\') {
+                    quote += '\\';
+                }
+                quote += c;
+            } else {
+                quote += c;
+                setToken(quote, line, file, tokens);
+                state = State::Ready;
+            }
+            break;
+        case State::PossibleComment:
+            if (c == '/') {
+                state = State::Comment;
+                break;
+            }
+            if (c == '*') {
+                state = State::MultiComment;
+                break;
+            }
+            // Anything else makes the "/" the start of a word.
+            state = State::Word;
+            [[fallthrough]];
+        case State::Word:
+            if (isLineBreak(c) || isWhitespace(c) || c == ':' || c == '{' || c == '}') {
+                setToken(text.substr(wordStart, i - wordStart), line, file, tokens);
+                if (!isWhitespace(c) || isLineBreak(c)) {
+                    setToken(text.substr(i, 1), line, file, tokens);
+                }
+                state = State::Ready;
+            } else {
+                // The rest of the word is taken at once: nothing in it ends a line or changes the state.
+                i = endOfWord(text, i) - 1;
+                previous = text[i];
+                continue;
+            }
+            break;
+        }
+        // A carriage return, or a line feed not right after one, ends a line.
+        if ((c == '\r' || (c == '\n' && previous != '\r')) && line < std::numeric_limits<int32_t>::max()) {
+            ++line;
+        }
+        previous = c;
+    }
+
+    if (state == State::Word) {
+        setToken(text.substr(wordStart), line, file, tokens);
+    } else if (state == State::Quote) {
+        std::fputs("Exception\n", stdout);
+        std::fflush(stdout);
+        logScriptNote(
+            "nimbus script: '%.*s' ends inside the quoted string begun on line %d; the string is dropped",
+            static_cast<int>(file.size()), file.data(), quoteLine);
+    }
+}
+
+void NBScriptLexer::setToken(std::string_view lexeme, int32_t line, std::string_view file,
+                             NBScriptTokenList* tokens) const {
+    NBScriptTokenType type = NBScriptTokenType::WORD;
+    if (lexeme.size() == 1 && isLineBreak(lexeme[0])) {
+        if (!tokens->empty() && tokens->back().type == NBScriptTokenType::NEWLINE) {
+            return;
+        }
+        type = NBScriptTokenType::NEWLINE;
+    } else if (lexeme == "{") {
+        type = NBScriptTokenType::LBRACE;
+    } else if (lexeme == "}") {
+        type = NBScriptTokenType::RBRACE;
+    } else if (lexeme == ":") {
+        type = NBScriptTokenType::COLON;
+    } else if (!lexeme.empty() && lexeme.front() == '$') {
+        type = NBScriptTokenType::VARIABLE;
+    } else if (lexeme.size() > 1 && lexeme.front() == '"' && lexeme.back() == '"') {
+        type = NBScriptTokenType::QUOTE;
+    }
+    tokens->push_back(NBScriptToken{std::string(lexeme), file, type, line});
+}
+
+} // namespace tessel
