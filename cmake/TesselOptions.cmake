@@ -25,3 +25,19 @@ endfunction()
 if(NOT TESSEL_ASSERTS)
   add_compile_definitions(TESSEL_NO_ASSERTS=1)
 endif()
+
+# Most of a file's compile time here is spent in libstdc++'s C++20 headers, which nearly every file
+# includes: precompiled once per library, they are parsed once instead of once per file.
+option(TESSEL_PCH "Precompile the standard headers every library includes" ON)
+set(TESSEL_PCH_HEADERS <algorithm> <cmath> <cstddef> <cstdint> <cstring> <functional> <map> <memory>
+  <string> <string_view> <unordered_map> <utility> <vector>)
+
+# tessel_precompile(target [extra headers...]): the common headers (and the given ones) precompiled for target.
+function(tessel_precompile target)
+  if(TESSEL_PCH)
+    target_precompile_headers(${target} PRIVATE ${TESSEL_PCH_HEADERS} ${ARGN})
+  endif()
+endfunction()
+
+# The test programs' own code needs no speed: CI compiles it unoptimised (-O0).
+set(TESSEL_TEST_COMPILE_FLAGS "" CACHE STRING "Extra compile flags for the test programs and their support code")
