@@ -2,15 +2,28 @@
 
 #include <vector>
 
+#include "nimbus/NBCircleEmitter.h"
 #include "nimbus/NBEmitter.h"
+#include "nimbus/NBLineEmitter.h"
+#include "nimbus/NBPointEmitter.h"
+#include "nimbus/NBPositionEmitter.h"
+#include "nimbus/NBSphereSurfaceEmitter.h"
+#include "nimbus/TSNBBoxEmitter.h"
 
 namespace tessel {
 
 namespace {
 
-// The engine's emitter types, one row per script type word (NBTypeTable::rowOf), tried in order.
-std::vector<NBTypeTable<NBEmitter>::Row> engineTypes() {
-    return {};
+using Table = NBTypeTable<NBEmitter>;
+
+// The engine's emitter types, one row per script type word, tried in order. "Vertex" is a known word
+// with no type behind it, like any word missing here.
+std::vector<Table::Row> engineTypes() {
+    return {
+        Table::rowOf<TSNBBoxEmitter>("Box"),         Table::rowOf<NBCircleEmitter>("Circle"),
+        Table::rowOf<NBLineEmitter>("Line"),         Table::rowOf<NBPointEmitter>("Point"),
+        Table::rowOf<NBPositionEmitter>("Position"), Table::rowOf<NBSphereSurfaceEmitter>("SphereSurface"),
+    };
 }
 
 } // namespace
@@ -20,6 +33,24 @@ NBEmitterManager::NBEmitterManager() : _types(engineTypes()) {}
 NBEmitterManager* NBEmitterManager::Instance() {
     static NBEmitterManager s_instance;
     return &s_instance;
+}
+
+NBScriptTranslator* NBEmitterManager::getTranslator(const std::string& typeWord) {
+    struct Entry {
+        const char* typeWord;
+        NBScriptTranslator* translator;
+    };
+    const Entry entries[] = {
+        {"Box", &_boxTranslator},           {"Circle", &_circleTranslator},
+        {"Line", &_lineTranslator},         {"Point", &_pointTranslator},
+        {"Position", &_positionTranslator}, {"SphereSurface", &_sphereSurfaceTranslator},
+    };
+    for (const Entry& entry : entries) {
+        if (typeWord == entry.typeWord) {
+            return entry.translator;
+        }
+    }
+    return nullptr;
 }
 
 NBEmitter* NBEmitterManager::createEmitter(const std::string& typeWord) const {
