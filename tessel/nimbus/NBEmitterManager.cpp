@@ -7,6 +7,7 @@
 #include "nimbus/NBLineEmitter.h"
 #include "nimbus/NBPointEmitter.h"
 #include "nimbus/NBPositionEmitter.h"
+#include "nimbus/NBSlaveEmitter.h"
 #include "nimbus/NBSphereSurfaceEmitter.h"
 #include "nimbus/TSNBBoxEmitter.h"
 
@@ -20,9 +21,13 @@ using Table = NBTypeTable<NBEmitter>;
 // with no type behind it, like any word missing here.
 std::vector<Table::Row> engineTypes() {
     return {
-        Table::rowOf<TSNBBoxEmitter>("Box"),         Table::rowOf<NBCircleEmitter>("Circle"),
-        Table::rowOf<NBLineEmitter>("Line"),         Table::rowOf<NBPointEmitter>("Point"),
-        Table::rowOf<NBPositionEmitter>("Position"), Table::rowOf<NBSphereSurfaceEmitter>("SphereSurface"),
+        Table::rowOf<TSNBBoxEmitter>("Box"),
+        Table::rowOf<NBCircleEmitter>("Circle"),
+        Table::rowOf<NBLineEmitter>("Line"),
+        Table::rowOf<NBPointEmitter>("Point"),
+        Table::rowOf<NBPositionEmitter>("Position"),
+        Table::rowOf<NBSlaveEmitter>("Slave"),
+        Table::rowOf<NBSphereSurfaceEmitter>("SphereSurface"),
     };
 }
 
@@ -41,9 +46,13 @@ NBScriptTranslator* NBEmitterManager::getTranslator(const std::string& typeWord)
         NBScriptTranslator* translator;
     };
     const Entry entries[] = {
-        {"Box", &_boxTranslator},           {"Circle", &_circleTranslator},
-        {"Line", &_lineTranslator},         {"Point", &_pointTranslator},
-        {"Position", &_positionTranslator}, {"SphereSurface", &_sphereSurfaceTranslator},
+        {"Box", &_boxTranslator},
+        {"Circle", &_circleTranslator},
+        {"Line", &_lineTranslator},
+        {"Point", &_pointTranslator},
+        {"Position", &_positionTranslator},
+        {"Slave", &_slaveTranslator},
+        {"SphereSurface", &_sphereSurfaceTranslator},
     };
     for (const Entry& entry : entries) {
         if (typeWord == entry.typeWord) {

@@ -9,6 +9,7 @@
 #include "nimbus/NBLineEmitterTranslator.h"
 #include "nimbus/NBPointEmitterTranslator.h"
 #include "nimbus/NBPositionEmitterTranslator.h"
+#include "nimbus/NBSlaveEmitterTranslator.h"
 #include "nimbus/NBSphereSurfaceEmitterTranslator.h"
 #include "nimbus/NBTypeTable.h"
 #include "nimbus/TSNBBoxEmitterTranslator.h"
@@ -40,6 +41,7 @@ private:
     NBLineEmitterTranslator _lineTranslator;
     NBPointEmitterTranslator _pointTranslator;
     NBPositionEmitterTranslator _positionTranslator;
+    NBSlaveEmitterTranslator _slaveTranslator;
     NBSphereSurfaceEmitterTranslator _sphereSurfaceTranslator;
     NBTypeTable<NBEmitter> _types;
 };

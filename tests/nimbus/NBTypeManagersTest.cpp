@@ -9,6 +9,7 @@
 #include "nimbus/NBLineEmitter.h"
 #include "nimbus/NBPointEmitter.h"
 #include "nimbus/NBPositionEmitter.h"
+#include "nimbus/NBSlaveEmitter.h"
 #include "nimbus/NBSphereSurfaceEmitter.h"
 #include "nimbus/TSNBBoxEmitter.h"
 
