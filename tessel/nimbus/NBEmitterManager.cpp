@@ -5,6 +5,7 @@
 #include "nimbus/NBCircleEmitter.h"
 #include "nimbus/NBEmitter.h"
 #include "nimbus/NBLineEmitter.h"
+#include "nimbus/NBMeshSurfaceEmitter.h"
 #include "nimbus/NBPointEmitter.h"
 #include "nimbus/NBPositionEmitter.h"
 #include "nimbus/NBSlaveEmitter.h"
@@ -21,13 +22,10 @@ using Table = NBTypeTable<NBEmitter>;
 // with no type behind it, like any word missing here.
 std::vector<Table::Row> engineTypes() {
     return {
-        Table::rowOf<TSNBBoxEmitter>("Box"),
-        Table::rowOf<NBCircleEmitter>("Circle"),
-        Table::rowOf<NBLineEmitter>("Line"),
-        Table::rowOf<NBPointEmitter>("Point"),
-        Table::rowOf<NBPositionEmitter>("Position"),
-        Table::rowOf<NBSlaveEmitter>("Slave"),
-        Table::rowOf<NBSphereSurfaceEmitter>("SphereSurface"),
+        Table::rowOf<TSNBBoxEmitter>("Box"),   Table::rowOf<NBCircleEmitter>("Circle"),
+        Table::rowOf<NBLineEmitter>("Line"),   Table::rowOf<NBMeshSurfaceEmitter>("MeshSurface"),
+        Table::rowOf<NBPointEmitter>("Point"), Table::rowOf<NBPositionEmitter>("Position"),
+        Table::rowOf<NBSlaveEmitter>("Slave"), Table::rowOf<NBSphereSurfaceEmitter>("SphereSurface"),
     };
 }
 
@@ -46,13 +44,10 @@ NBScriptTranslator* NBEmitterManager::getTranslator(const std::string& typeWord)
         NBScriptTranslator* translator;
     };
     const Entry entries[] = {
-        {"Box", &_boxTranslator},
-        {"Circle", &_circleTranslator},
-        {"Line", &_lineTranslator},
-        {"Point", &_pointTranslator},
-        {"Position", &_positionTranslator},
-        {"Slave", &_slaveTranslator},
-        {"SphereSurface", &_sphereSurfaceTranslator},
+        {"Box", &_boxTranslator},     {"Circle", &_circleTranslator},
+        {"Line", &_lineTranslator},   {"MeshSurface", &_meshSurfaceTranslator},
+        {"Point", &_pointTranslator}, {"Position", &_positionTranslator},
+        {"Slave", &_slaveTranslator}, {"SphereSurface", &_sphereSurfaceTranslator},
     };
     for (const Entry& entry : entries) {
         if (typeWord == entry.typeWord) {

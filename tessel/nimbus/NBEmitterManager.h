@@ -7,6 +7,7 @@
 
 #include "nimbus/NBCircleEmitterTranslator.h"
 #include "nimbus/NBLineEmitterTranslator.h"
+#include "nimbus/NBMeshSurfaceEmitterTranslator.h"
 #include "nimbus/NBPointEmitterTranslator.h"
 #include "nimbus/NBPositionEmitterTranslator.h"
 #include "nimbus/NBSlaveEmitterTranslator.h"
@@ -39,6 +40,7 @@ private:
     TSNBBoxEmitterTranslator _boxTranslator;
     NBCircleEmitterTranslator _circleTranslator;
     NBLineEmitterTranslator _lineTranslator;
+    NBMeshSurfaceEmitterTranslator _meshSurfaceTranslator;
     NBPointEmitterTranslator _pointTranslator;
     NBPositionEmitterTranslator _positionTranslator;
     NBSlaveEmitterTranslator _slaveTranslator;

@@ -7,6 +7,7 @@
 #include "NimbusTestSupport.h"
 #include "nimbus/NBCircleEmitter.h"
 #include "nimbus/NBLineEmitter.h"
+#include "nimbus/NBMeshSurfaceEmitter.h"
 #include "nimbus/NBPointEmitter.h"
 #include "nimbus/NBPositionEmitter.h"
 #include "nimbus/NBSlaveEmitter.h"
