@@ -13,6 +13,8 @@
 #include "base/PoolManager.h"
 #include "base/Ref.h"
 #include "base/Scheduler.h"
+#include "nimbus/NBDynamicAttribute.h"
+#include "nimbus/NBEmitter.h"
 #include "nimbus/NBParticleSystem3D.h"
 #include "nimbus/script/NBMaterial.h"
 #include "nimbus/script/NBMaterialCache.h"
@@ -134,6 +136,36 @@ TEST_F(NBParticleSystem3DLoadTest, DoesNotReadAMaterialFolderOutsideTheResourceF
     EXPECT_EQ(NBMaterialCache::getInstance()->getMaterial("LoadOutsideMat"), nullptr);
     ASSERT_NE(techniqueOf(system), nullptr);
     EXPECT_EQ(techniqueOf(system)->getMaterialName(), "LoadOutsideMat");
+}
+
+TEST_F(NBParticleSystem3DLoadTest, LoadsOneScriptIntoASecondSystemAfterTheFirstIsGone) {
+    write("fx/scripts/twice.nimbus",
+          "system Twice\n{\n technique T\n {\n  emitter Box B\n  {\n"
+          "   box_width 2\n   velocity dyn_random\n   {\n    min 1\n    max 2\n   }\n"
+          "  }\n }\n}\n");
+    Scheduler* scheduler = new Scheduler();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        // The script's tree is kept from the first load; the objects it pointed at are gone.
+        NBParticleSystem3D* system = NBParticleSystem3D::create();
+        ASSERT_TRUE(system->initWithFilePath("fx/scripts/twice.nimbus"));
+        NBParticleSystem3D* technique = techniqueOf(system);
+        ASSERT_NE(technique, nullptr);
+        ASSERT_EQ(technique->getEmitters().size(), 1u);
+        EXPECT_EQ(technique->getEmitters()[0]->getDynVelocity()->getType(), NBDynamicAttribute::Type::Random);
+        system->setScheduler(scheduler);
+        technique->setScheduler(scheduler);
+        system->onEnter();
+        system->startParticleSystem();
+        for (int frame = 0; frame < 3; ++frame) {
+            scheduler->update(0.1f);
+        }
+        EXPECT_GT(technique->getAliveParticleCount(), 0u);
+        system->onExit();
+        system->cleanup();
+        PoolManager::getInstance()->getCurrentPool()->clear();
+    }
+    scheduler->release();
 }
 
 TEST_F(NBParticleSystem3DLoadTest, AFailedLoadLeavesAnEmptySystemThatStillStarts) {

@@ -10,8 +10,10 @@
 #include "nimbus/NBCircleEmitter.h"
 #include "nimbus/NBDynamicAttributeRandom.h"
 #include "nimbus/NBLineEmitter.h"
+#include "nimbus/NBMeshSurfaceEmitter.h"
 #include "nimbus/NBPointEmitter.h"
 #include "nimbus/NBPositionEmitter.h"
+#include "nimbus/NBSlaveEmitter.h"
 #include "nimbus/NBSphereSurfaceEmitter.h"
 #include "nimbus/TSNBBoxEmitter.h"
 #include "support/LogCapture.h"
@@ -180,7 +182,9 @@ TEST_F(NBEmitterTranslatorTest, ACopiedTechniqueCarriesEveryEmitterWithItsFields
         " emitter Line L\n {\n end 1 2 3\n min_increment 0.5\n max_increment 1.5\n max_deviation 2\n }\n"
         " emitter Point P\n {\n velocity dyn_random\n {\n min 1\n max 3\n }\n }\n"
         " emitter Position Q\n {\n random_position false\n add_position 1 1 1\n add_position 2 2 2\n }\n"
-        " emitter SphereSurface R\n {\n radius 6\n }"));
+        " emitter SphereSurface R\n {\n radius 6\n }\n"
+        " emitter MeshSurface M\n {\n mesh_surface_distribution edge\n mesh_name body.obj\n }\n"
+        " emitter Slave S\n {\n master_technique_name Lead\n master_emitter_name Source\n }"));
     ASSERT_NE(system, nullptr);
 
     NBParticleSystem3D* copy = system->clone();
@@ -188,9 +192,11 @@ TEST_F(NBEmitterTranslatorTest, ACopiedTechniqueCarriesEveryEmitterWithItsFields
     ASSERT_EQ(copy->getChildren().size(), 1u);
     auto* technique = dynamic_cast<NBParticleSystem3D*>(copy->getChildren().at(0));
     ASSERT_NE(technique, nullptr);
-    ASSERT_EQ(technique->getEmitters().size(), 6u);
+    ASSERT_EQ(technique->getEmitters().size(), 8u);
     NBParticleSystem3D* original = techniqueOf(system, "T");
-    for (size_t i = 0; i < 6; ++i) {
+    for (size_t i = 0; i < 8; ++i) {
+        EXPECT_EQ(typeid(*technique->getEmitters()[i]), typeid(*original->getEmitters()[i]));
+        EXPECT_EQ(technique->getEmitters()[i]->getName(), original->getEmitters()[i]->getName());
         EXPECT_NE(technique->getEmitters()[i], original->getEmitters()[i]);
         EXPECT_EQ(technique->getEmitters()[i]->getTechnique(), technique);
     }
@@ -228,6 +234,14 @@ TEST_F(NBEmitterTranslatorTest, ACopiedTechniqueCarriesEveryEmitterWithItsFields
     auto* sphere = dynamic_cast<NBSphereSurfaceEmitter*>(technique->getEmitter("R"));
     ASSERT_NE(sphere, nullptr);
     EXPECT_FLOAT_EQ(sphere->getRadius(), 6);
+    auto* mesh = dynamic_cast<NBMeshSurfaceEmitter*>(technique->getEmitter("M"));
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh->getMeshName(), "body.obj");
+    EXPECT_EQ(mesh->getDistribution(), 4u);
+    auto* slave = dynamic_cast<NBSlaveEmitter*>(technique->getEmitter("S"));
+    ASSERT_NE(slave, nullptr);
+    EXPECT_EQ(slave->getMasterTechniqueName(), "Lead");
+    EXPECT_EQ(slave->getMasterEmitterName(), "Source");
 }
 
 TEST_F(NBEmitterTranslatorTest, RunsTheEmittingAndMalformedFixturesSafely) {
