@@ -536,11 +536,6 @@ Vec3 NBEmitter::rotateByTechnique(const Vec3& v) const {
     return technique ? NBVectorUtil::rotate(technique->getDerivedOrientation(), v) : v;
 }
 
-float NBEmitter::techniqueTime() const {
-    NBParticleSystem3D* technique = getTechnique();
-    return technique ? technique->getTimeElapsedSinceStart() : 0.0f;
-}
-
 float NBEmitter::evaluate(NBDynamicAttribute* attribute, float fallback, ValueKind kind) {
     NBParticleSystem3D* technique = getTechnique();
     const float clock = technique ? technique->getTimeElapsedSinceStart() : 0.0f;

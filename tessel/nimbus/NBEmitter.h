@@ -181,8 +181,6 @@ protected:
     float generateAngle();
     /// `v` turned by the technique's derived orientation (as a direction); `v` itself without a technique.
     Vec3 rotateByTechnique(const Vec3& v) const;
-    /// The technique's clock, 0 without a technique.
-    float techniqueTime() const;
     /// The kinds of dynamic value, for the log line of a bad value.
     enum class ValueKind : uint32_t {
         Angle,

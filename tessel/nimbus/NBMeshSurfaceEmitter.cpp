@@ -2,7 +2,6 @@
 
 #include <new>
 
-#include "nimbus/NBDynamicAttribute.h"
 #include "nimbus/NBVectorUtil.h"
 
 namespace tessel {
@@ -71,7 +70,7 @@ void NBMeshSurfaceEmitter::initParticlePosition(NBParticle3D* particle) {
     } else if (normal != Vec3()) {
         particle->position = placed;
         // The angle value is used as radians as it stands, not spread at random as generateAngle does.
-        const float angle = _dynAngle ? _dynAngle->getValue(techniqueTime()) : 0.0f;
+        const float angle = evaluate(_dynAngle, 0.0f, ValueKind::Angle);
         particle->direction = angle == 0.0f ? normal : NBVectorUtil::randomDeviant(normal, _upVector, angle);
         particle->initialDirection = particle->direction;
         _directionSet = true;
