@@ -5,6 +5,7 @@
 #include <string>
 
 #include "NimbusScriptSupport.h"
+#include "nimbus/NBVectorUtil.h"
 #include "support/LogCapture.h"
 
 namespace tessel::test {
@@ -73,6 +74,49 @@ TEST_F(NBSlaveEmitterTest, GivesOneParticlePerMasterParticleAtItsPositionAndDire
     EXPECT_FALSE(slave->isEnabled()) << "disabled between emissions";
     EXPECT_EQ(slave->getMasterTechniqueName(), "Lead");
     EXPECT_EQ(slave->getMasterEmitterName(), "Source");
+}
+
+TEST_F(NBSlaveEmitterTest, TurnsTheMastersDirectionByItsOwnTechnique) {
+    NBParticleSystem3D* system = load("fx/scripts/master_slave.nimbus");
+    ASSERT_NE(system, nullptr);
+    // A quarter turn about z of the slave's technique alone.
+    NBParticleSystem3D* follow = techniqueOf(system, "Follow");
+    follow->setRotation3D(Vec3(0, 0, 90));
+
+    const Counts counts = runPair(system, 5);
+
+    ASSERT_FALSE(counts.lead.empty());
+    ASSERT_EQ(counts.follow.size(), counts.lead.size());
+    const Quaternion turn = follow->getDerivedOrientation();
+    for (size_t i = 0; i < counts.lead.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(counts.follow[i].position, counts.lead[i].position);
+        const Vec3& master = counts.lead[i].direction;
+        const Vec3 expected = NBVectorUtil::rotate(turn, master);
+        const Vec3& slave = counts.follow[i].direction;
+        EXPECT_NEAR(slave.x, expected.x, 1e-3f);
+        EXPECT_NEAR(slave.y, expected.y, 1e-3f);
+        EXPECT_NEAR(slave.z, expected.z, 1e-3f);
+        // The master's direction (mostly along x) is turned, not copied.
+        EXPECT_NEAR(slave.length(), master.length(), 1e-3f);
+        EXPECT_GT((slave - master).length(), 2.0f);
+    }
+}
+
+TEST_F(NBSlaveEmitterTest, DropsTheSlaveParticleWhileItsPoolIsFull) {
+    NBParticleSystem3D* system = loadText(
+        "system Pair\n{\n technique Lead\n {\n  emitter Point Source\n  {\n   emission_rate 20\n"
+        "   time_to_live 0.25\n  }\n }\n technique Follow\n {\n  visual_particle_quota 2\n"
+        "  emitter Slave Shadow\n  {\n   master_technique_name Lead\n   time_to_live 0.35\n  }\n }\n}\n");
+    ASSERT_NE(system, nullptr);
+    NBParticleSystem3D* follow = techniqueOf(system, "Follow");
+
+    const Counts counts = runPair(system, 20);
+
+    // Two at a time at most; as followers expire, later master particles get followers again.
+    EXPECT_LE(follow->getAliveParticleCount(), 2u);
+    EXPECT_GT(counts.follow.size(), 2u);
+    EXPECT_LT(counts.follow.size(), counts.lead.size());
 }
 
 TEST_F(NBSlaveEmitterTest, EmitsNothingWithoutAMaster) {
