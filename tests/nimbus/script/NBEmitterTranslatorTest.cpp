@@ -55,7 +55,8 @@ TEST_F(NBEmitterTranslatorTest, MakesTheEmitterOfTheTypeWordNamedByItsFirstValue
     const char* names[] = {"First", "", "L", "P", "Q", "R"};
     for (size_t i = 0; i < emitters.size(); ++i) {
         SCOPED_TRACE(words[i]);
-        EXPECT_EQ(typeid(*emitters[i]), *types[i]);
+        const NBEmitter& emitter = *emitters[i];
+        EXPECT_EQ(typeid(emitter), *types[i]);
         EXPECT_EQ(emitters[i]->getEmitterType(), words[i]);
         EXPECT_EQ(emitters[i]->getName(), names[i]);
         EXPECT_EQ(emitters[i]->getTechnique(), techniqueOf(system, "T"));
@@ -195,7 +196,9 @@ TEST_F(NBEmitterTranslatorTest, ACopiedTechniqueCarriesEveryEmitterWithItsFields
     ASSERT_EQ(technique->getEmitters().size(), 8u);
     NBParticleSystem3D* original = techniqueOf(system, "T");
     for (size_t i = 0; i < 8; ++i) {
-        EXPECT_EQ(typeid(*technique->getEmitters()[i]), typeid(*original->getEmitters()[i]));
+        const NBEmitter& copied = *technique->getEmitters()[i];
+        const NBEmitter& source = *original->getEmitters()[i];
+        EXPECT_EQ(typeid(copied), typeid(source));
         EXPECT_EQ(technique->getEmitters()[i]->getName(), original->getEmitters()[i]->getName());
         EXPECT_NE(technique->getEmitters()[i], original->getEmitters()[i]);
         EXPECT_EQ(technique->getEmitters()[i]->getTechnique(), technique);
