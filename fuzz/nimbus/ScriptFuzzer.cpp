@@ -1,6 +1,7 @@
 // Particle scripts: each input is compiled as a script file (lexer, parser, conversion) under one fixed
 // path, whose kept tree is dropped again afterwards; the tree is then walked with every value reader,
-// validator and the translator choice, and copied whole.
+// validator and the translator choice, copied whole, and translated into a throw-away system that runs
+// for 10 frames on a scheduler of its own.
 #include <unistd.h>
 
 #include <cstddef>
@@ -8,12 +9,16 @@
 #include <cstdio>
 #include <string>
 
+#include "2d/Node.h"
 #include "base/AutoreleasePool.h"
+#include "base/Director.h"
 #include "base/PoolManager.h"
+#include "base/Scheduler.h"
 #include "math/Quaternion.h"
 #include "math/Vec2.h"
 #include "math/Vec3.h"
 #include "math/Vec4.h"
+#include "nimbus/NBParticleSystem3D.h"
 #include "nimbus/script/NBScriptCompiler.h"
 #include "nimbus/script/NBScriptTranslator.h"
 #include "nimbus/script/NBTranslateManager.h"
@@ -67,9 +72,35 @@ void walk(const NBAbstractNodeList& nodes, uint64_t* sum) {
     }
 }
 
+/// The script as a system with its techniques, started and run for 10 frames of a tenth of a second.
+void runSystem(const std::string& path) {
+    tessel::NBParticleSystem3D* system = tessel::NBParticleSystem3D::create();
+    if (system == nullptr || !system->initSystem(path)) {
+        return;
+    }
+    auto* scheduler = new tessel::Scheduler();
+    system->setScheduler(scheduler);
+    for (tessel::Node* child : system->getChildren()) {
+        child->setScheduler(scheduler);
+    }
+    system->onEnter();
+    system->startParticleSystem();
+    for (int frame = 0; frame < 10; ++frame) {
+        scheduler->update(0.1f);
+    }
+    system->onExit();
+    system->cleanup();
+    scheduler->release();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
+    static const bool s_ready = [] {
+        tessel::Director::getInstance();
+        return true;
+    }();
+    (void)s_ready;
     const std::string& path = inputPath();
     // A new file each time: rewriting one in place makes the file system flush it on close.
     std::remove(path.c_str());
@@ -91,6 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
         if (sum == 0x5eed) {
             std::fputc(' ', stderr);
         }
+        runSystem(path);
     }
     compiler->dropCachedFile(path);
     tessel::PoolManager::getInstance()->getCurrentPool()->clear();

@@ -531,6 +531,11 @@ float NBEmitter::generateAngle() {
     return angle;
 }
 
+Vec3 NBEmitter::rotateByTechnique(const Vec3& v) const {
+    NBParticleSystem3D* technique = getTechnique();
+    return technique ? NBVectorUtil::rotate(technique->getDerivedOrientation(), v) : v;
+}
+
 float NBEmitter::evaluate(NBDynamicAttribute* attribute, float fallback, ValueKind kind) {
     NBParticleSystem3D* technique = getTechnique();
     const float clock = technique ? technique->getTimeElapsedSinceStart() : 0.0f;

@@ -179,6 +179,8 @@ protected:
 
     /// The spread angle in radians: the angle value, times a rand fraction when the value is fixed.
     float generateAngle();
+    /// `v` turned by the technique's derived orientation (as a direction); `v` itself without a technique.
+    Vec3 rotateByTechnique(const Vec3& v) const;
     /// The kinds of dynamic value, for the log line of a bad value.
     enum class ValueKind : uint32_t {
         Angle,

@@ -2,15 +2,31 @@
 
 #include <vector>
 
+#include "nimbus/NBCircleEmitter.h"
 #include "nimbus/NBEmitter.h"
+#include "nimbus/NBLineEmitter.h"
+#include "nimbus/NBMeshSurfaceEmitter.h"
+#include "nimbus/NBPointEmitter.h"
+#include "nimbus/NBPositionEmitter.h"
+#include "nimbus/NBSlaveEmitter.h"
+#include "nimbus/NBSphereSurfaceEmitter.h"
+#include "nimbus/TSNBBoxEmitter.h"
 
 namespace tessel {
 
 namespace {
 
-// The engine's emitter types, one row per script type word (NBTypeTable::rowOf), tried in order.
-std::vector<NBTypeTable<NBEmitter>::Row> engineTypes() {
-    return {};
+using Table = NBTypeTable<NBEmitter>;
+
+// The engine's emitter types, one row per script type word, tried in order. "Vertex" is a known word
+// with no type behind it, like any word missing here.
+std::vector<Table::Row> engineTypes() {
+    return {
+        Table::rowOf<TSNBBoxEmitter>("Box"),   Table::rowOf<NBCircleEmitter>("Circle"),
+        Table::rowOf<NBLineEmitter>("Line"),   Table::rowOf<NBMeshSurfaceEmitter>("MeshSurface"),
+        Table::rowOf<NBPointEmitter>("Point"), Table::rowOf<NBPositionEmitter>("Position"),
+        Table::rowOf<NBSlaveEmitter>("Slave"), Table::rowOf<NBSphereSurfaceEmitter>("SphereSurface"),
+    };
 }
 
 } // namespace
@@ -20,6 +36,25 @@ NBEmitterManager::NBEmitterManager() : _types(engineTypes()) {}
 NBEmitterManager* NBEmitterManager::Instance() {
     static NBEmitterManager s_instance;
     return &s_instance;
+}
+
+NBScriptTranslator* NBEmitterManager::getTranslator(const std::string& typeWord) {
+    struct Entry {
+        const char* typeWord;
+        NBScriptTranslator* translator;
+    };
+    const Entry entries[] = {
+        {"Box", &_boxTranslator},     {"Circle", &_circleTranslator},
+        {"Line", &_lineTranslator},   {"MeshSurface", &_meshSurfaceTranslator},
+        {"Point", &_pointTranslator}, {"Position", &_positionTranslator},
+        {"Slave", &_slaveTranslator}, {"SphereSurface", &_sphereSurfaceTranslator},
+    };
+    for (const Entry& entry : entries) {
+        if (typeWord == entry.typeWord) {
+            return entry.translator;
+        }
+    }
+    return nullptr;
 }
 
 NBEmitter* NBEmitterManager::createEmitter(const std::string& typeWord) const {

@@ -1,20 +1,33 @@
-// The registry of emitter type words: which class a script's type word makes. Techniques also use it to
-// copy their emitters (a copy is a new emitter of the same type word, filled by copyAttributesTo).
+// The registry of emitter type words: which class a script's type word makes and which translator
+// reads that type's own properties. Techniques also use it to copy their emitters (a copy is a new
+// emitter of the same type word, filled by copyAttributesTo).
 #pragma once
 
 #include <string>
 
+#include "nimbus/NBCircleEmitterTranslator.h"
+#include "nimbus/NBLineEmitterTranslator.h"
+#include "nimbus/NBMeshSurfaceEmitterTranslator.h"
+#include "nimbus/NBPointEmitterTranslator.h"
+#include "nimbus/NBPositionEmitterTranslator.h"
+#include "nimbus/NBSlaveEmitterTranslator.h"
+#include "nimbus/NBSphereSurfaceEmitterTranslator.h"
 #include "nimbus/NBTypeTable.h"
+#include "nimbus/TSNBBoxEmitterTranslator.h"
 
 namespace tessel {
 
 class NBEmitter;
+class NBScriptTranslator;
 
 class NBEmitterManager {
 public:
     /// The single manager, made on first use (safe against two first uses at once), destroyed at exit.
     static NBEmitterManager* Instance();
 
+    /// The translator of the type's own properties (owned by the manager), or null for a word with no
+    /// engine type ("Vertex" among them).
+    NBScriptTranslator* getTranslator(const std::string& typeWord);
     /// A new emitter of the type word (exact, case-sensitive), autoreleased; null for a word with no type.
     NBEmitter* createEmitter(const std::string& typeWord) const;
     /// Adds a type defined outside the engine (a tool's, a test's) after the engine's own. False, and no
@@ -24,6 +37,14 @@ public:
 private:
     NBEmitterManager();
 
+    TSNBBoxEmitterTranslator _boxTranslator;
+    NBCircleEmitterTranslator _circleTranslator;
+    NBLineEmitterTranslator _lineTranslator;
+    NBMeshSurfaceEmitterTranslator _meshSurfaceTranslator;
+    NBPointEmitterTranslator _pointTranslator;
+    NBPositionEmitterTranslator _positionTranslator;
+    NBSlaveEmitterTranslator _slaveTranslator;
+    NBSphereSurfaceEmitterTranslator _sphereSurfaceTranslator;
     NBTypeTable<NBEmitter> _types;
 };
 

@@ -3,6 +3,7 @@
 // templates, one render and the particle pools, and runs the per-frame loop (NBParticleSystem3DUpdate.cpp).
 // A technique may also be the prototype of emitted techniques: clones of it ride on technique particles
 // of the technique that emits it, which drives them; the scheduler no longer updates the prototype.
+// Loading a system from its script is in NBParticleSystem3DLoad.cpp.
 #pragma once
 
 #include <cstdint>
@@ -37,6 +38,16 @@ public:
     /// A new, empty, stopped system with the defaults: quota 500, emitted quotas 50 (emitters) and 10
     /// (techniques), size 50 x 50 x 50, speed limit 9999 (off). Autoreleased; null when init fails.
     static NBParticleSystem3D* create();
+
+    /// Loads the particle script at `filePath` (resolved through the file utilities) into this empty
+    /// system: first the material scripts of the folder "materials" beside the script's folder (each
+    /// folder read once per run; one outside the resource folders is not read), then initSystem. False
+    /// when the script is missing or yields nothing; the system then stays empty and can still start.
+    /// Main thread.
+    bool initWithFilePath(const std::string& filePath);
+    /// Compiles the script at `fullPath` and translates it into this system: its top-level objects set
+    /// the system and add its techniques. False, with nothing changed, when it yields no nodes.
+    bool initSystem(const std::string& fullPath);
 
     /// Stops, unprepares, deletes every record (releasing the clones they carry), releases the
     /// components and leaves every listener's list.

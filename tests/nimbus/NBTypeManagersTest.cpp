@@ -1,8 +1,18 @@
-// The four type registries: one instance each, no engine type yet (every word gives null), and types
-// added from outside, which copies of techniques and observers use.
+// The four type registries: one instance each, the engine's emitter types, null for every word without
+// a type, and types added from outside, which copies of techniques and observers use.
 #include <gtest/gtest.h>
 
+#include <typeinfo>
+
 #include "NimbusTestSupport.h"
+#include "nimbus/NBCircleEmitter.h"
+#include "nimbus/NBLineEmitter.h"
+#include "nimbus/NBMeshSurfaceEmitter.h"
+#include "nimbus/NBPointEmitter.h"
+#include "nimbus/NBPositionEmitter.h"
+#include "nimbus/NBSlaveEmitter.h"
+#include "nimbus/NBSphereSurfaceEmitter.h"
+#include "nimbus/TSNBBoxEmitter.h"
 
 namespace tessel::test {
 namespace {
@@ -12,12 +22,44 @@ class NBTypeManagersTest : public NimbusTest {};
 TEST_F(NBTypeManagersTest, GiveNullForEveryWordWithoutAType) {
     EXPECT_EQ(NBEmitterManager::Instance(), NBEmitterManager::Instance());
     for (const char* word :
-         {"", "Box", "Point", "Vertex", "LinearForce", "OnTime", "DoExpire", "testpoint"}) {
+         {"", "box", "point", "Vertex", "LinearForce", "OnTime", "DoExpire", "testpoint"}) {
         SCOPED_TRACE(word);
         EXPECT_EQ(NBEmitterManager::Instance()->createEmitter(word), nullptr);
+        EXPECT_EQ(NBEmitterManager::Instance()->getTranslator(word), nullptr);
         EXPECT_EQ(NBAffectorManager::Instance()->createAffector(word), nullptr);
         EXPECT_EQ(NBObserverManager::Instance()->createObserver(word), nullptr);
         EXPECT_EQ(NBEventHandlerManager::Instance()->createEventHandler(word), nullptr);
+    }
+    for (const char* word : {"Box", "Point"}) {
+        SCOPED_TRACE(word);
+        EXPECT_EQ(NBAffectorManager::Instance()->createAffector(word), nullptr);
+        EXPECT_EQ(NBObserverManager::Instance()->createObserver(word), nullptr);
+        EXPECT_EQ(NBEventHandlerManager::Instance()->createEventHandler(word), nullptr);
+    }
+}
+
+TEST_F(NBTypeManagersTest, MakesTheEngineEmitterOfEachTypeWordWithItsTranslator) {
+    struct Row {
+        const char* word;
+        const std::type_info& type;
+    };
+    const Row rows[] = {
+        {"Box", typeid(TSNBBoxEmitter)},         {"Circle", typeid(NBCircleEmitter)},
+        {"Line", typeid(NBLineEmitter)},         {"Point", typeid(NBPointEmitter)},
+        {"Position", typeid(NBPositionEmitter)}, {"SphereSurface", typeid(NBSphereSurfaceEmitter)},
+    };
+    NBEmitterManager* manager = NBEmitterManager::Instance();
+    NBScriptTranslator* previous = nullptr;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.word);
+        NBEmitter* emitter = manager->createEmitter(row.word);
+        ASSERT_NE(emitter, nullptr);
+        EXPECT_EQ(typeid(*emitter), row.type);
+        NBScriptTranslator* translator = manager->getTranslator(row.word);
+        EXPECT_NE(translator, nullptr);
+        EXPECT_NE(translator, previous) << "each type has a translator of its own";
+        EXPECT_EQ(manager->getTranslator(row.word), translator);
+        previous = translator;
     }
 }
 

@@ -77,6 +77,12 @@ NBScriptTranslator* NBTranslateManager::getTranslator(const NBAbstractNode* node
         }
         // Each kind's translator joins the manager with the family of components it makes.
         switch (route.kind) {
+        case Kind::System:
+            return &_systemTranslator;
+        case Kind::Technique:
+            return &_techniqueTranslator;
+        case Kind::Emitter:
+            return &_emitterTranslator;
         case Kind::Material:
             return &_materialTranslator;
         default:
@@ -98,6 +104,16 @@ void NBTranslateManager::translateMaterialSystem(NBMaterialCache* cache, const N
     // A material object inside a particle script, met later through processNode, goes to the program's
     // cache; `cache` may be gone by then.
     _materialTranslator.setMaterialCache(nullptr);
+}
+
+void NBTranslateManager::translateParticleSystem(NBParticleSystem3D* system,
+                                                 const NBAbstractNodeList& nodes) {
+    NBScriptCompiler* compiler = NBScriptCompiler::Instance();
+    for (const std::unique_ptr<NBAbstractNode>& node : nodes) {
+        _systemTranslator.setParticleSystem(system);
+        _systemTranslator.translate(compiler, node.get());
+    }
+    _systemTranslator.setParticleSystem(nullptr);
 }
 
 } // namespace tessel

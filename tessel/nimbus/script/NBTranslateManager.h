@@ -3,11 +3,15 @@
 #pragma once
 
 #include "nimbus/script/NBAbstractNode.h"
+#include "nimbus/script/NBEmitterTranslator.h"
+#include "nimbus/script/NBParticleSystem3DTranslator.h"
+#include "nimbus/script/NBTechniqueTranslator.h"
 #include "nimbus/script/TSNBMaterialTranslator.h"
 
 namespace tessel {
 
 class NBMaterialCache;
+class NBParticleSystem3D;
 
 class NBTranslateManager {
 public:
@@ -25,7 +29,14 @@ public:
     /// order, whatever its class word; other top-level nodes are skipped. Main thread.
     void translateMaterialSystem(NBMaterialCache* cache, const NBAbstractNodeList& nodes);
 
+    /// Translates every top-level object of a compiled particle script into `system`, in order, whatever
+    /// its class word (two objects both apply, the second name replacing the first). Main thread.
+    void translateParticleSystem(NBParticleSystem3D* system, const NBAbstractNodeList& nodes);
+
 private:
+    NBParticleSystem3DTranslator _systemTranslator;
+    NBTechniqueTranslator _techniqueTranslator;
+    NBEmitterTranslator _emitterTranslator;
     TSNBMaterialTranslator _materialTranslator;
 };
 

@@ -230,6 +230,36 @@ TEST_F(NBTranslateManagerTest, ChoosesTheTranslatorOfObjectsOnly) {
     EXPECT_EQ(manager->getTranslator(nullptr), nullptr);
 }
 
+TEST_F(NBTranslateManagerTest, ChoosesTheSystemTechniqueAndEmitterTranslatorsByTheirParents) {
+    ScriptFiles files;
+    NBAbstractNodeList* nodes = files.compile(
+        "system S {\n technique T {\n  emitter Point P {\n   technique Inner {\n   }\n  }\n }\n}\n"
+        "technique Top {\n emitter Point Q {\n }\n}\nemitter Point Alone {\n}\n");
+    ASSERT_NE(nodes, nullptr);
+    ASSERT_EQ(nodes->size(), 3u);
+    NBTranslateManager* manager = NBTranslateManager::Instance();
+    const auto childOf = [](NBAbstractNode* node) {
+        return static_cast<NBObjectAbstractNode*>(node)->children.front().get();
+    };
+    NBAbstractNode* system = (*nodes)[0].get();
+    NBAbstractNode* technique = childOf(system);
+    NBAbstractNode* emitter = childOf(technique);
+    NBScriptTranslator* systemTranslator = manager->getTranslator(system);
+    ASSERT_NE(systemTranslator, nullptr);
+    EXPECT_TRUE(systemTranslator->isParticleSystemTranslator());
+    NBScriptTranslator* techniqueTranslator = manager->getTranslator(technique);
+    ASSERT_NE(techniqueTranslator, nullptr);
+    EXPECT_FALSE(techniqueTranslator->isParticleSystemTranslator());
+    NBScriptTranslator* emitterTranslator = manager->getTranslator(emitter);
+    ASSERT_NE(emitterTranslator, nullptr);
+    EXPECT_NE(emitterTranslator, techniqueTranslator);
+    EXPECT_EQ(manager->getTranslator(childOf(emitter)), nullptr) << "a technique inside an emitter";
+    EXPECT_EQ(manager->getTranslator((*nodes)[1].get()), nullptr) << "a technique at the top";
+    EXPECT_EQ(manager->getTranslator(childOf((*nodes)[1].get())), emitterTranslator)
+        << "the parent test reads only the parent's class word";
+    EXPECT_EQ(manager->getTranslator((*nodes)[2].get()), nullptr) << "an emitter at the top";
+}
+
 // Without the leak fixture: a material object met through processNode registers in the program's own
 // cache, which keeps it for the rest of the run.
 TEST(NBTranslateManager, HandsANonAbstractChildObjectToItsTranslator) {

@@ -1,0 +1,88 @@
+#include "nimbus/NBCircleEmitterTranslator.h"
+
+#include "math/Vec3.h"
+#include "nimbus/NBCircleEmitter.h"
+#include "nimbus/script/NBScriptKeywordTable.h"
+
+namespace tessel {
+
+namespace {
+
+using Keyword = NBScriptKeyword;
+using Kind = NBScriptValueKind;
+
+const auto& kKeywords = NBScriptKeywordTable;
+
+bool is(const std::string& name, Keyword first, Keyword second) {
+    return name == kKeywords[first] || name == kKeywords[second];
+}
+
+bool readFloat(NBScriptCompiler* compiler, const NBPropertyAbstractNode& property, float* outValue) {
+    return NBScriptTranslator::passValidateProperty(compiler, &property, property.name, Kind::REAL) &&
+           NBScriptTranslator::getFloat(property.values.front().get(), outValue);
+}
+
+bool readBool(NBScriptCompiler* compiler, const NBPropertyAbstractNode& property, bool* outValue) {
+    return NBScriptTranslator::passValidateProperty(compiler, &property, property.name, Kind::BOOL) &&
+           NBScriptTranslator::getBoolean(property.values.front().get(), outValue);
+}
+
+} // namespace
+
+NBCircleEmitterTranslator::~NBCircleEmitterTranslator() = default;
+
+bool NBCircleEmitterTranslator::translateChildProperty(NBScriptCompiler* compiler, NBAbstractNode* node) {
+    if (node == nullptr || node->type != NBAbstractNodeType::PROPERTY || node->parent == nullptr) {
+        return false;
+    }
+    auto* emitter = dynamic_cast<NBCircleEmitter*>(node->parent->context);
+    if (emitter == nullptr) {
+        return false;
+    }
+    const auto& property = static_cast<const NBPropertyAbstractNode&>(*node);
+    const std::string& name = property.name;
+    if (is(name, Keyword::Radius, Keyword::CircleEmRadius)) {
+        float value = 0;
+        if (!readFloat(compiler, property, &value)) {
+            return false;
+        }
+        emitter->setRadius(value);
+        return true;
+    }
+    if (is(name, Keyword::Step, Keyword::CircleEmStep)) {
+        float value = 0;
+        if (!readFloat(compiler, property, &value)) {
+            return false;
+        }
+        emitter->setStep(value);
+        return true;
+    }
+    if (is(name, Keyword::Angle, Keyword::CircleEmAngle)) {
+        float value = 0;
+        if (!readFloat(compiler, property, &value)) {
+            return false;
+        }
+        emitter->setCircleAngle(value);
+        return true;
+    }
+    if (is(name, Keyword::EmitRandom, Keyword::CircleEmRandom)) {
+        bool value = false;
+        if (!readBool(compiler, property, &value)) {
+            return false;
+        }
+        emitter->setEmitRandom(value);
+        return true;
+    }
+    if (is(name, Keyword::Normal, Keyword::CircleEmNormal)) {
+        // Three reals, further values ignored.
+        Vec3 normal;
+        if (!getVector3(property.values.begin(), property.values.end(), &normal)) {
+            return false;
+        }
+        emitter->setNormal(normal);
+        return true;
+    }
+    return false;
+}
+
+} // namespace tessel

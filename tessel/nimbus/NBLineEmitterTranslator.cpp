@@ -1,0 +1,79 @@
+#include "nimbus/NBLineEmitterTranslator.h"
+
+#include "math/Vec3.h"
+#include "nimbus/NBLineEmitter.h"
+#include "nimbus/script/NBScriptKeywordTable.h"
+
+namespace tessel {
+
+namespace {
+
+using Keyword = NBScriptKeyword;
+using Kind = NBScriptValueKind;
+
+const auto& kKeywords = NBScriptKeywordTable;
+
+bool is(const std::string& name, Keyword first, Keyword second) {
+    return name == kKeywords[first] || name == kKeywords[second];
+}
+
+bool readFloat(NBScriptCompiler* compiler, const NBPropertyAbstractNode& property, float* outValue) {
+    return NBScriptTranslator::passValidateProperty(compiler, &property, property.name, Kind::REAL) &&
+           NBScriptTranslator::getFloat(property.values.front().get(), outValue);
+}
+
+bool readVector3(NBScriptCompiler* compiler, const NBPropertyAbstractNode& property, Vec3* outValue) {
+    return NBScriptTranslator::passValidateProperty(compiler, &property, property.name, Kind::VECTOR3) &&
+           NBScriptTranslator::getVector3(property.values.begin(), property.values.end(), outValue);
+}
+
+} // namespace
+
+NBLineEmitterTranslator::~NBLineEmitterTranslator() = default;
+
+bool NBLineEmitterTranslator::translateChildProperty(NBScriptCompiler* compiler, NBAbstractNode* node) {
+    if (node == nullptr || node->type != NBAbstractNodeType::PROPERTY || node->parent == nullptr) {
+        return false;
+    }
+    auto* emitter = dynamic_cast<NBLineEmitter*>(node->parent->context);
+    if (emitter == nullptr) {
+        return false;
+    }
+    const auto& property = static_cast<const NBPropertyAbstractNode&>(*node);
+    const std::string& name = property.name;
+    if (is(name, Keyword::End, Keyword::LineEmEnd)) {
+        Vec3 end;
+        if (!readVector3(compiler, property, &end)) {
+            return false;
+        }
+        emitter->setEnd(end);
+        return true;
+    }
+    if (is(name, Keyword::MaxIncrement, Keyword::LineEmMaxIncrement)) {
+        float value = 0;
+        if (!readFloat(compiler, property, &value)) {
+            return false;
+        }
+        emitter->setMaxIncrement(value);
+        return true;
+    }
+    if (is(name, Keyword::MinIncrement, Keyword::LineEmMinIncrement)) {
+        float value = 0;
+        if (!readFloat(compiler, property, &value)) {
+            return false;
+        }
+        emitter->setMinIncrement(value);
+        return true;
+    }
+    if (is(name, Keyword::MaxDeviation, Keyword::LineEmMaxDeviation)) {
+        float value = 0;
+        if (!readFloat(compiler, property, &value)) {
+            return false;
+        }
+        emitter->setMaxDeviation(value);
+        return true;
+    }
+    return false;
+}
+
+} // namespace tessel

@@ -1,0 +1,7 @@
+#include "nimbus/NBPointEmitterTranslator.h"
+
+namespace tessel {
+
+NBPointEmitterTranslator::~NBPointEmitterTranslator() = default;
+
+} // namespace tessel

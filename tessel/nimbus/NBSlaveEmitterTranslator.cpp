@@ -1,0 +1,51 @@
+#include "nimbus/NBSlaveEmitterTranslator.h"
+
+#include "nimbus/NBSlaveEmitter.h"
+#include "nimbus/script/NBScriptKeywordTable.h"
+
+namespace tessel {
+
+namespace {
+
+using Keyword = NBScriptKeyword;
+
+const auto& kKeywords = NBScriptKeywordTable;
+
+bool readWord(NBScriptCompiler* compiler, const NBPropertyAbstractNode& property, std::string* outValue) {
+    return NBScriptTranslator::passValidateProperty(compiler, &property, property.name,
+                                                    NBScriptValueKind::STRING) &&
+           NBScriptTranslator::getString(property.values.front().get(), outValue);
+}
+
+} // namespace
+
+NBSlaveEmitterTranslator::~NBSlaveEmitterTranslator() = default;
+
+bool NBSlaveEmitterTranslator::translateChildProperty(NBScriptCompiler* compiler, NBAbstractNode* node) {
+    if (node == nullptr || node->type != NBAbstractNodeType::PROPERTY || node->parent == nullptr) {
+        return false;
+    }
+    auto* emitter = dynamic_cast<NBSlaveEmitter*>(node->parent->context);
+    if (emitter == nullptr) {
+        return false;
+    }
+    const auto& property = static_cast<const NBPropertyAbstractNode&>(*node);
+    std::string name;
+    if (property.name == kKeywords[Keyword::MasterTechniqueName]) {
+        if (!readWord(compiler, property, &name)) {
+            return false;
+        }
+        emitter->setMasterTechniqueName(name);
+        return true;
+    }
+    if (property.name == kKeywords[Keyword::MasterEmitterName]) {
+        if (!readWord(compiler, property, &name)) {
+            return false;
+        }
+        emitter->setMasterEmitterName(name);
+        return true;
+    }
+    return false;
+}
+
+} // namespace tessel

@@ -1,0 +1,50 @@
+#include "nimbus/NBSphereSurfaceEmitterTranslator.h"
+
+#include "nimbus/NBSphereSurfaceEmitter.h"
+#include "nimbus/script/NBScriptKeywordTable.h"
+
+namespace tessel {
+
+namespace {
+
+using Keyword = NBScriptKeyword;
+using Kind = NBScriptValueKind;
+
+const auto& kKeywords = NBScriptKeywordTable;
+
+bool is(const std::string& name, Keyword first, Keyword second) {
+    return name == kKeywords[first] || name == kKeywords[second];
+}
+
+bool readFloat(NBScriptCompiler* compiler, const NBPropertyAbstractNode& property, float* outValue) {
+    return NBScriptTranslator::passValidateProperty(compiler, &property, property.name, Kind::REAL) &&
+           NBScriptTranslator::getFloat(property.values.front().get(), outValue);
+}
+
+} // namespace
+
+NBSphereSurfaceEmitterTranslator::~NBSphereSurfaceEmitterTranslator() = default;
+
+bool NBSphereSurfaceEmitterTranslator::translateChildProperty(NBScriptCompiler* compiler,
+                                                              NBAbstractNode* node) {
+    if (node == nullptr || node->type != NBAbstractNodeType::PROPERTY || node->parent == nullptr) {
+        return false;
+    }
+    auto* emitter = dynamic_cast<NBSphereSurfaceEmitter*>(node->parent->context);
+    if (emitter == nullptr) {
+        return false;
+    }
+    const auto& property = static_cast<const NBPropertyAbstractNode&>(*node);
+    const std::string& name = property.name;
+    if (is(name, Keyword::Radius, Keyword::SphereSurfaceEmRadius)) {
+        float value = 0;
+        if (!readFloat(compiler, property, &value)) {
+            return false;
+        }
+        emitter->setRadius(value);
+        return true;
+    }
+    return false;
+}
+
+} // namespace tessel

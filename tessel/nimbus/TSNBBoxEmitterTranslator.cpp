@@ -1,0 +1,65 @@
+#include "nimbus/TSNBBoxEmitterTranslator.h"
+
+#include "nimbus/TSNBBoxEmitter.h"
+#include "nimbus/script/NBScriptKeywordTable.h"
+
+namespace tessel {
+
+namespace {
+
+using Keyword = NBScriptKeyword;
+using Kind = NBScriptValueKind;
+
+const auto& kKeywords = NBScriptKeywordTable;
+
+bool is(const std::string& name, Keyword first, Keyword second) {
+    return name == kKeywords[first] || name == kKeywords[second];
+}
+
+bool readFloat(NBScriptCompiler* compiler, const NBPropertyAbstractNode& property, float* outValue) {
+    return NBScriptTranslator::passValidateProperty(compiler, &property, property.name, Kind::REAL) &&
+           NBScriptTranslator::getFloat(property.values.front().get(), outValue);
+}
+
+} // namespace
+
+TSNBBoxEmitterTranslator::~TSNBBoxEmitterTranslator() = default;
+
+bool TSNBBoxEmitterTranslator::translateChildProperty(NBScriptCompiler* compiler, NBAbstractNode* node) {
+    if (node == nullptr || node->type != NBAbstractNodeType::PROPERTY || node->parent == nullptr) {
+        return false;
+    }
+    auto* emitter = dynamic_cast<TSNBBoxEmitter*>(node->parent->context);
+    if (emitter == nullptr) {
+        return false;
+    }
+    const auto& property = static_cast<const NBPropertyAbstractNode&>(*node);
+    const std::string& name = property.name;
+    if (is(name, Keyword::BoxWidth, Keyword::BoxEmWidth)) {
+        float value = 0;
+        if (!readFloat(compiler, property, &value)) {
+            return false;
+        }
+        emitter->setBoxWidth(value);
+        return true;
+    }
+    if (is(name, Keyword::BoxHeight, Keyword::BoxEmHeight)) {
+        float value = 0;
+        if (!readFloat(compiler, property, &value)) {
+            return false;
+        }
+        emitter->setBoxHeight(value);
+        return true;
+    }
+    if (is(name, Keyword::BoxDepth, Keyword::BoxEmDepth)) {
+        float value = 0;
+        if (!readFloat(compiler, property, &value)) {
+            return false;
+        }
+        emitter->setBoxDepth(value);
+        return true;
+    }
+    return false;
+}
+
+} // namespace tessel
