@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <string_view>
 
@@ -107,6 +108,13 @@ uint64_t nameBit(std::string_view name) {
                                     : name.size() * 31 + static_cast<unsigned char>(name.front()) * 7 +
                                           static_cast<unsigned char>(name.back());
     return uint64_t{1} << (mix & 63);
+}
+
+// A number as a message shows it: "1e+39", "4294967296".
+std::string numberText(double value) {
+    char text[32];
+    std::snprintf(text, sizeof(text), "%.12g", value);
+    return text;
 }
 
 // The pool's own header at the start of a block.
@@ -386,7 +394,14 @@ int32_t TableReader::numberAsIntOf(const Value* value, const TableLabel& label) 
         fail(label, std::string("wants a number, holds ") + typeName(*value));
         return 0;
     }
-    return truncateToInt(value->GetDouble());
+    // Saturating would hand the game another number than the table's without a word.
+    const double truncated = std::trunc(value->GetDouble());
+    if (!(truncated >= static_cast<double>(std::numeric_limits<int32_t>::min()) &&
+          truncated <= static_cast<double>(std::numeric_limits<int32_t>::max()))) {
+        fail(label, "wants a number in the 32-bit range, holds " + numberText(value->GetDouble()));
+        return 0;
+    }
+    return static_cast<int32_t>(truncated);
 }
 
 float TableReader::numberOf(const Value* value, const TableLabel& label) {
@@ -398,7 +413,13 @@ float TableReader::numberOf(const Value* value, const TableLabel& label) {
         fail(label, std::string("wants a number, holds ") + typeName(*value));
         return 0.0f;
     }
-    return static_cast<float>(value->GetDouble());
+    // Past the float range the narrowing gives infinity, which no field of a table can mean.
+    const double number = value->GetDouble();
+    if (!(std::fabs(number) <= static_cast<double>(std::numeric_limits<float>::max()))) {
+        fail(label, "wants a number in the float range, holds " + numberText(number));
+        return 0.0f;
+    }
+    return static_cast<float>(number);
 }
 
 std::string TableReader::stringOf(const Value* value, const TableLabel& label) {

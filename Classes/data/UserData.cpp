@@ -1,7 +1,13 @@
 #include "data/UserData.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <climits>
+#include <cstdio>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -48,6 +54,10 @@ void UserData::destroyInstance() {
 
 UserData::UserData(KeyValueStore& store, std::string databasePath)
     : _store(store), _databasePath(std::move(databasePath)) {
+    resetToDefaults();
+}
+
+void UserData::resetToDefaults() {
     for (const SaveKey& key : saveKeys()) {
         for (int i = 0; i < key.valueCount(); ++i) {
             setSaveDefault(key, i, _current);
@@ -81,8 +91,71 @@ void UserData::closeStorage() {
     }
 }
 
+bool UserData::mayWrite(const std::string* key) const {
+    if (_loadFailed) {
+        const std::string what = key ? "writing '" + *key + "'" : std::string("saving");
+        log("save: %s refused: the save '%s' could not be read and is not written over", what.c_str(),
+            _databasePath.c_str());
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+// Whether anything (a dangling link included) has the name, or it cannot be told.
+bool nameTaken(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 || errno != ENOENT;
+}
+
+// Moves without ever replacing what has the new name.
+bool renameKeepingBoth(const std::string& from, const std::string& to) {
+    return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0;
+}
+
+} // namespace
+
+std::string UserData::damagedSavePath(const std::string& databasePath) {
+    std::string candidate = databasePath + ".damaged";
+    // Bounded: a folder that cannot be searched answers "taken" for every name.
+    for (int n = 2; n < 1000 && nameTaken(candidate); ++n) {
+        candidate = databasePath + ".damaged-" + std::to_string(n);
+    }
+    return candidate;
+}
+
+bool UserData::startFreshGame() {
+    TS_FAIL_IF(!_loadFailed, false, "save: a fresh game over '%s' needs a failed load first",
+               _databasePath.c_str());
+    closeStorage();
+    if (!_databasePath.empty() && nameTaken(_databasePath)) {
+        const std::string aside = damagedSavePath(_databasePath);
+        // A rename keeps every byte; it never replaces an earlier damaged save.
+        if (!renameKeepingBoth(_databasePath, aside)) {
+            log("save: cannot move the unreadable save '%s' aside to '%s': %s; saving stays refused",
+                _databasePath.c_str(), aside.c_str(), std::strerror(errno));
+            return false;
+        }
+        // A journal belongs to its database: it goes with it, or it would be played into the new one.
+        const std::string journal = _databasePath + "-journal";
+        if (nameTaken(journal) && !renameKeepingBoth(journal, aside + "-journal")) {
+            log("save: cannot move the journal '%s' aside: %s; saving stays refused", journal.c_str(),
+                std::strerror(errno));
+            renameKeepingBoth(aside, _databasePath);
+            return false;
+        }
+        log("save: the unreadable save is kept as '%s'; a fresh game starts", aside.c_str());
+    }
+    resetToDefaults();
+    _loadFailed = false;
+    _loadSucceeded = true;
+    return true;
+}
+
 bool UserData::loadAll() {
     _loadSucceeded = false;
+    _loadFailed = false;
     bool ok = openStore();
     // One read transaction: a consistent snapshot, and page 1 read once instead of once per value.
     if (ok) {
@@ -115,6 +188,7 @@ bool UserData::loadAll() {
     _savedActivity = _activity;
     closeStorage();
     _loadSucceeded = ok;
+    _loadFailed = !ok;
     if (!ok) {
         log("save: the save data could not be read; playing on defaults, and nothing is saved over it");
     }
@@ -122,6 +196,10 @@ bool UserData::loadAll() {
 }
 
 bool UserData::saveAll(bool close) {
+    if (!mayWrite(nullptr)) {
+        closeIfAsked(close);
+        return false;
+    }
     std::vector<std::pair<std::string, std::string>> changes;
     for (const SaveKey& key : saveKeys()) {
         for (int i = 0; i < key.valueCount(); ++i) {
@@ -175,7 +253,7 @@ int32_t UserData::getIntItem(const std::string& key, int32_t defaultValue) {
 }
 
 bool UserData::setIntItem(const std::string& key, int32_t value) {
-    return openStore() && _store.setItem(key, std::to_string(value));
+    return mayWrite(&key) && openStore() && _store.setItem(key, std::to_string(value));
 }
 
 std::string UserData::getStringItem(const std::string& key) {
@@ -195,7 +273,7 @@ bool UserData::getBoolItem(const std::string& key, bool defaultValue) {
 }
 
 bool UserData::setBoolItem(const std::string& key, bool value) {
-    return openStore() && _store.setItem(key, value ? "true" : "false");
+    return mayWrite(&key) && openStore() && _store.setItem(key, value ? "true" : "false");
 }
 
 int32_t UserData::getFirstEnterGame(bool close) {

@@ -42,10 +42,21 @@ public:
     bool loadAll();
     /// Whether the last load read the store (a first-run grant must not run over an unreadable save).
     bool loadSucceeded() const { return _loadSucceeded; }
+    /// Whether the last load failed: until the player starts a fresh game nothing is written over the
+    /// save, so that the file stays as it was for a later attempt or a rescue.
+    bool loadFailed() const { return _loadFailed; }
+    /// After a failed load: moves the save file (and its journal) aside, byte for byte, under the name
+    /// `damagedSavePath` gives, and starts on a fresh record that saves again. False (logged) when there
+    /// was no failed load or the file cannot be moved; saving then stays refused.
+    bool startFreshGame();
+    /// Where startFreshGame puts the save file: "<path>.damaged", or "<path>.damaged-<n>" for the first
+    /// n from 2 that names no file yet.
+    static std::string damagedSavePath(const std::string& databasePath);
 
     /// Writes every value that differs from the saved copy in one transaction and, when it commits,
     /// takes them as saved; a failure answers false and leaves them to the next save. With nothing to
-    /// write the store is not opened (true). Closes the store at the end when asked.
+    /// write the store is not opened (true). After a failed load it writes nothing and answers false.
+    /// Closes the store at the end when asked.
     bool saveAll(bool close);
     void closeStorage();
 
@@ -105,6 +116,10 @@ public:
 private:
     bool openStore();
     void closeIfAsked(bool close);
+    /// False, logged, after a failed load: the one guard of every write to the store.
+    /// `key` names a single write; null stands for a save.
+    bool mayWrite(const std::string* key) const;
+    void resetToDefaults();
     static bool validCharacter(int character, const char* what);
 
     KeyValueStore& _store;
@@ -114,6 +129,7 @@ private:
     std::map<std::string, int32_t> _activity;
     std::map<std::string, int32_t> _savedActivity;
     bool _loadSucceeded = false;
+    bool _loadFailed = false;
     MenuHooks _menu;
     LevelExpNeed _levelExpNeed;
 };

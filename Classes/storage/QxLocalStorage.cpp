@@ -2,9 +2,15 @@
 
 #include <sqlite3.h>
 
-#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "app/GameKeys.h"
 #include "base/Log.h"
@@ -16,6 +22,8 @@ namespace {
 
 // SQLite's rollback-journal header magic: a journal that decrypts to it was written under this key.
 constexpr uint8_t kJournalMagic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
+
+constexpr const char* kIntegrityCheck = "PRAGMA integrity_check;";
 
 struct StoreState {
     sqlite3* db = nullptr;
@@ -30,28 +38,50 @@ struct StoreState {
 
 StoreState s_store;
 
-bool readPrefix(const std::string& path, uint8_t* out, size_t size, long* outFileSize) {
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) {
-        *outFileSize = -1;
+// Reads the first bytes of a regular file; `outFileSize` is -1 when there is none. Opened without
+// blocking, so that a FIFO or a device under the name cannot hold the caller.
+bool readPrefix(const std::string& path, uint8_t* out, size_t size, long long* outFileSize) {
+    *outFileSize = -1;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
         return false;
     }
-    std::fseek(file, 0, SEEK_END);
-    *outFileSize = std::ftell(file);
-    std::fseek(file, 0, SEEK_SET);
-    const bool complete = std::fread(out, 1, size, file) == size;
-    std::fclose(file);
-    return complete;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    *outFileSize = static_cast<long long>(info.st_size);
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::pread(fd, out + done, size - done, static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            break;
+        }
+        done += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    return done == size;
 }
 
 // Decides before SQLite sees the file whether it belongs to this key, so that a foreign or damaged file
-// is never rolled back, rewritten or replaced. A missing or empty file is a new store.
+// is never rolled back, rewritten or replaced. Only a missing file is a new store: an empty one is a save
+// that lost its contents.
 bool fileAnswersKey(const std::string& path, PageCipher& cipher) {
     uint8_t header[32];
-    long size = 0;
+    long long size = 0;
     const bool hasHeader = readPrefix(path, header, sizeof(header), &size);
-    if (size <= 0) {
+    if (size < 0) {
         return true;
+    }
+    if (size == 0) {
+        log("Error initializing DB: '%s' is empty, a save that lost its contents (only a missing file is a "
+            "new save); it is left as it is",
+            path.c_str());
+        return false;
     }
     uint32_t pageSize = 0;
     if (hasHeader && cipher.checkHeader(header, &pageSize) == PageCipher::HeaderCheck::Matches) {
@@ -59,12 +89,25 @@ bool fileAnswersKey(const std::string& path, PageCipher& cipher) {
     }
     // Page 1 may be torn by a crash mid-write; a journal of this key then restores it.
     uint8_t journal[8];
-    long journalSize = 0;
+    long long journalSize = 0;
     if (readPrefix(path + "-journal", journal, sizeof(journal), &journalSize) &&
         cipher.applyStream(0, journal, sizeof(journal)) && std::memcmp(journal, kJournalMagic, 8) == 0) {
         return true;
     }
+    log("Error initializing DB: '%s' does not open with the save password (another password, not an "
+        "encrypted save, or a damaged header); it is left as it is",
+        path.c_str());
     return false;
+}
+
+// Only a regular file (or none) can be the save: a folder, a FIFO or a device under the name is refused
+// before anything opens it, since opening a FIFO would wait for a writer that never comes.
+bool isRegularOrMissing(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        return errno == ENOENT;
+    }
+    return S_ISREG(info.st_mode);
 }
 
 bool isError(int rc) {
@@ -110,6 +153,38 @@ bool databaseAnswers() {
     return rc == SQLITE_ROW;
 }
 
+// The page cipher has no checksum: a damaged page decrypts to other bytes, which SQLite would read as
+// other values. The integrity check reads every page and its structure at each open, so that damage is a
+// failed open instead.
+bool databaseIsIntact(const std::string& path) {
+    sqlite3_stmt* check = nullptr;
+    int rc = sqlite3_prepare_v2(s_store.db, kIntegrityCheck, -1, &check, nullptr);
+    std::string first;
+    int problems = 0;
+    while (check && (rc = sqlite3_step(check)) == SQLITE_ROW) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(check, 0));
+        const std::string line = text ? text : "";
+        if (line == "ok") {
+            continue;
+        }
+        if (problems++ == 0) {
+            // One log line: the check may list several problems in one text.
+            first = line.substr(0, 160);
+            std::replace(first.begin(), first.end(), '\n', ';');
+        }
+    }
+    if (rc != SQLITE_DONE && problems++ == 0) {
+        first = sqlite3_errmsg(s_store.db);
+    }
+    sqlite3_finalize(check);
+    if (problems > 0) {
+        log("Error initializing DB: '%s' is damaged (%d problems, the first: %s); it is left as it is",
+            path.c_str(), problems, first.c_str());
+        return false;
+    }
+    return true;
+}
+
 bool openDatabase(const std::string& path, const std::string& password, sqlite3_vfs* base) {
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
     if (path.empty()) {
@@ -124,10 +199,11 @@ bool openDatabase(const std::string& path, const std::string& password, sqlite3_
         log("Error initializing DB: the cipher layer is not available");
         return false;
     }
+    if (!isRegularOrMissing(path)) {
+        log("Error initializing DB: '%s' is not a regular file; it is left as it is", path.c_str());
+        return false;
+    }
     if (!fileAnswersKey(path, s_store.vfs->cipher())) {
-        log("Error initializing DB: '%s' does not open with the save password (another password, not an "
-            "encrypted save, or a damaged header); it is left as it is",
-            path.c_str());
         return false;
     }
     if (sqlite3_open_v2(path.c_str(), &s_store.db, flags, s_store.vfs->name()) != SQLITE_OK) {
@@ -138,6 +214,9 @@ bool openDatabase(const std::string& path, const std::string& password, sqlite3_
     if (!databaseAnswers()) {
         log("Error initializing DB: '%s' is not a readable save database: %s", path.c_str(),
             sqlite3_errmsg(s_store.db));
+        return false;
+    }
+    if (!databaseIsIntact(path)) {
         return false;
     }
     // Mapped pages would bypass the cipher; temporary journals stay in memory so that no page image

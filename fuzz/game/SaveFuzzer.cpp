@@ -3,11 +3,13 @@
 //   even: the bytes are written as they are (refusals of foreign, torn and random files);
 //   odd:  the bytes are plain pages and a plain journal that the harness encrypts first, so that the
 //         input reaches SQLite's own reading of pages and the rollback of a hot journal.
-// Then two bytes give the length of the database part; the journal takes the rest.
+// Then two bytes give the length of the database part; the journal takes the rest. A load that failed
+// must leave the files as they were through the save that follows it.
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -27,6 +29,22 @@ void writeAll(const std::string& path, const uint8_t* bytes, size_t size) {
         std::fwrite(bytes, 1, size, file);
         std::fclose(file);
     }
+}
+
+// The file's bytes, or none with `exists` false.
+std::vector<uint8_t> readAll(const std::string& path, bool* exists) {
+    std::vector<uint8_t> bytes;
+    FILE* file = std::fopen(path.c_str(), "rb");
+    *exists = file != nullptr;
+    if (file) {
+        uint8_t chunk[4096];
+        size_t n = 0;
+        while ((n = std::fread(chunk, 1, sizeof(chunk), file)) > 0) {
+            bytes.insert(bytes.end(), chunk, chunk + n);
+        }
+        std::fclose(file);
+    }
+    return bytes;
 }
 
 std::string scratchPath() {
@@ -71,10 +89,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     writeAll(path + "-journal", journal.data(), journal.size());
 
     UserData record(KeyValueStore::local(), path);
-    record.loadAll();
+    const bool loaded = record.loadAll();
+    bool databaseExists = false;
+    bool journalExists = false;
+    const std::vector<uint8_t> databaseAfterLoad = readAll(path, &databaseExists);
+    const std::vector<uint8_t> journalAfterLoad = readAll(path + "-journal", &journalExists);
     // A changed value saved over whatever the input left, then read back.
     record.current().winTimes += 1;
-    record.saveAll(true);
+    const bool saved = record.saveAll(true);
+    if (!loaded) {
+        bool databaseStill = false;
+        bool journalStill = false;
+        if (saved || readAll(path, &databaseStill) != databaseAfterLoad || databaseStill != databaseExists ||
+            readAll(path + "-journal", &journalStill) != journalAfterLoad || journalStill != journalExists) {
+            std::fprintf(stderr, "save fuzzer: a save after a failed load changed the files\n");
+            std::abort();
+        }
+    }
     UserData again(KeyValueStore::local(), path);
     again.loadAll();
     std::remove(path.c_str());

@@ -28,9 +28,6 @@ constexpr int kPollMilliseconds = 50;
 constexpr size_t kMaxTokenLineBytes = 1024;
 constexpr size_t kMaxCommandLineBytes = 64 * 1024;
 constexpr size_t kReadChunkBytes = 16 * 1024;
-// A wrong token keeps its connection (and its login slot) this long before it closes: guesses cannot
-// come faster than the login slots free up.
-constexpr auto kWrongTokenHold = std::chrono::seconds(1);
 // An upload's rate is judged only after this, so that its first round trips do not count.
 constexpr double kUploadRateGraceSeconds = 2.0;
 
@@ -53,12 +50,11 @@ bool tokenMatches(const std::string& sent, const std::string& token) {
 } // namespace
 
 struct ConsoleServer::Client {
-    enum class State { LoggingIn, WrongToken, LoggedIn };
+    enum class State { LoggingIn, LoggedIn };
 
     std::shared_ptr<ConsoleConnection> connection;
     State state = State::LoggingIn;
     Clock::time_point connectedAt;
-    Clock::time_point wrongTokenAt;
     // Bytes read and not yet consumed.
     std::string input;
     bool endOfStream = false;
@@ -203,27 +199,18 @@ void ConsoleServer::acceptClients() {
         if (fd < 0) {
             return;
         }
-        std::vector<Client*> waiting;
+        // Only connections still logging in count: one that sent a wrong token is already gone.
+        size_t waiting = 0;
+        Client* oldest = nullptr;
         for (const auto& [otherFd, other] : _clients) {
-            if (other->state != Client::State::LoggedIn && !other->dropping) {
-                waiting.push_back(other.get());
-            }
-        }
-        if (waiting.size() >= kMaxPendingLogins) {
-            // The oldest still logging in makes room; connections held after a wrong token never do.
-            Client* oldest = nullptr;
-            for (Client* other : waiting) {
-                if (other->state == Client::State::LoggingIn &&
-                    (!oldest || other->connectedAt < oldest->connectedAt)) {
-                    oldest = other;
+            if (other->state == Client::State::LoggingIn && !other->dropping) {
+                ++waiting;
+                if (!oldest || other->connectedAt < oldest->connectedAt) {
+                    oldest = other.get();
                 }
             }
-            if (!oldest) {
-                const char* full = "console: too many clients\n";
-                [[maybe_unused]] const ssize_t sent = ::send(fd, full, std::strlen(full), MSG_NOSIGNAL);
-                ::close(fd);
-                continue;
-            }
+        }
+        if (waiting >= kMaxPendingLogins && oldest) {
             oldest->dropping = true;
             dropClient(oldest->connection->fd());
         }
@@ -242,9 +229,6 @@ bool ConsoleServer::readInput(Client& client) {
     }
     if (received < 0) {
         return errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK;
-    }
-    if (client.state == Client::State::WrongToken) {
-        return true; // nothing more of it is read as a login or a command
     }
     client.input.append(chunk, static_cast<size_t>(received));
     return true;
@@ -274,10 +258,6 @@ void ConsoleServer::processInput(Client& client) {
             }
             connection.send(kPrompt, std::strlen(kPrompt));
             continue;
-        }
-        if (client.state == Client::State::WrongToken) {
-            used = input.size();
-            break;
         }
         const size_t lineEnd = input.find('\n', used);
         if (client.state == Client::State::LoggingIn) {
@@ -334,11 +314,13 @@ void ConsoleServer::processLoginLine(Client& client, const std::string& sent) {
     }
     ConsoleConnection& connection = *client.connection;
     if (!tokenMatches(line, _settings.token)) {
+        // Closed at once: a connection held open after a wrong guess would only take a place that the
+        // real user may need (every client comes from the loopback address, so there is no one else to
+        // hold back).
         const char* reply = "console: wrong token\n";
         connection.send(reply, std::strlen(reply));
         log("console: refused a client that sent a wrong token");
-        client.state = Client::State::WrongToken;
-        client.wrongTokenAt = Clock::now();
+        client.dropping = true;
         return;
     }
     if (loggedInCount() >= kMaxClients) {
@@ -370,11 +352,6 @@ void ConsoleServer::checkLimits(Client& client, Clock::time_point now) {
             log("console: closed a client that did not log in within %.1f s", _settings.loginDeadlineSeconds);
             client.dropping = true;
         } else if (client.endOfStream) {
-            client.dropping = true;
-        }
-        return;
-    case Client::State::WrongToken:
-        if (now - client.wrongTokenAt > kWrongTokenHold) {
             client.dropping = true;
         }
         return;

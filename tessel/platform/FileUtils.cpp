@@ -161,6 +161,19 @@ int removeVisitedEntry(const char* path, const struct stat*, int, struct FTW*) {
     return 0;
 }
 
+// Opens for reading without blocking: opening a FIFO waits for a writer (a device may wait too). Reads of
+// a regular file do not heed the flag. A name that is no regular file is refused (logged) before it is opened
+// at all, as opening a device can act on it; the flag covers a file swapped in between.
+int openWithoutWaiting(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+        log("fileutils: '%s' is not a regular file", path.c_str());
+        errno = EINVAL;
+        return -1;
+    }
+    return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+}
+
 // The size of an open file that may be read whole: a regular file within the cap. Logs a refusal.
 bool wholeFileSize(int fd, const std::string& path, size_t* outSize) {
     struct stat info {};
@@ -180,8 +193,13 @@ bool wholeFileSize(int fd, const std::string& path, size_t* outSize) {
 // Reads a regular file's bytes; the buffer has one spare byte for a terminating zero.
 unsigned char* readWholeFile(const std::string& path, const char* mode, int64_t* outSize) {
     *outSize = 0;
-    FILE* file = std::fopen(path.c_str(), mode);
+    const int fd = openWithoutWaiting(path);
+    if (fd < 0) {
+        return nullptr;
+    }
+    FILE* file = ::fdopen(fd, mode);
     if (!file) {
+        ::close(fd);
         return nullptr;
     }
     size_t fileSize = 0;
@@ -215,7 +233,7 @@ enum class PlainRead { Read, NotOnDisk, Failed };
 // under the path; every other failure is logged as readWholeFile logs it.
 PlainRead readWholeFileInto(const std::string& path, FileBuffer* outBytes) {
     outBytes->clear();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = openWithoutWaiting(path);
     if (fd < 0) {
         return errno == ENOENT || errno == ENOTDIR ? PlainRead::NotOnDisk : PlainRead::Failed;
     }

@@ -586,7 +586,55 @@ public:
     bool exists(const std::string& uploadName) const {
         return std::filesystem::exists(std::filesystem::path(folder) / "console-uploads" / uploadName);
     }
+    // A client with the right token asks for the version; what it got before the deadline.
+    std::string servedWithin(std::chrono::milliseconds deadline) {
+        const auto end = std::chrono::steady_clock::now() + deadline;
+        const int fd = connectClient();
+        sendLine(fd, kToken);
+        sendLine(fd, "version");
+        std::string received;
+        const std::string wanted = "> tessel-3.9\n> ";
+        while (received != wanted && std::chrono::steady_clock::now() < end) {
+            pollfd one{fd, POLLIN, 0};
+            if (::poll(&one, 1, kPollMilliseconds) <= 0) {
+                continue;
+            }
+            char chunk[256];
+            const ssize_t n = ::recv(fd, chunk, sizeof(chunk), 0);
+            if (n <= 0) {
+                break;
+            }
+            received.append(chunk, static_cast<size_t>(n));
+        }
+        // Gone again, so that the clients served one after another never fill the logged-in places.
+        ::close(fd);
+        clients.erase(std::find(clients.begin(), clients.end(), fd));
+        return received;
+    }
+    int port() const { return console->getPort(); }
 };
+
+// A connection of an attacker's own thread (no test assertions off the test's thread); -1 on failure.
+int connectRaw(int port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// The real user gets in while wrong tokens keep coming: within 2 s, ten times running.
+void checkTheRightTokenIsServed(ConsoleAttackTest& test) {
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        SCOPED_TRACE(attempt);
+        EXPECT_EQ(test.servedWithin(std::chrono::seconds(2)), "> tessel-3.9\n> ");
+    }
+}
 
 struct Attack {
     const char* name;
@@ -709,6 +757,58 @@ const Attack kAttacks[] = {
              EXPECT_TRUE(closed);
          }
      }},
+
+    {"forty connections sending a wrong token, more than there are places to log in",
+     [](Console::Settings&) {},
+     [](ConsoleAttackTest& test, AttackRun& run) {
+         for (int i = 0; i < 40; ++i) {
+             const int fd = test.connectClient();
+             test.sendLine(fd, "guess-" + std::to_string(i));
+             run.sockets.push_back(fd);
+         }
+         // Every guess has been answered (or its connection made room for a newer one, unanswered)
+         // before the real user comes.
+         for (int fd : run.sockets) {
+             const std::string reply = test.readUntil(fd, "\n");
+             EXPECT_TRUE(reply == "console: wrong token\n" || reply.empty()) << reply;
+         }
+     },
+     "console: refused a client that sent a wrong token",
+     [](ConsoleAttackTest& test, AttackRun& run) {
+         checkTheRightTokenIsServed(test);
+         for (int fd : run.sockets) {
+             bool closed = false;
+             EXPECT_EQ(test.readUntil(fd, "never", false, &closed), "");
+             EXPECT_TRUE(closed);
+         }
+     }},
+
+    {"four clients reconnecting with a wrong token as fast as they can", [](Console::Settings&) {},
+     [](ConsoleAttackTest& test, AttackRun& run) {
+         const int port = test.port();
+         run.thread = std::thread([port, &run] {
+             const std::string guess = "guess\n";
+             while (!run.stop) {
+                 int fds[4];
+                 for (int& fd : fds) {
+                     fd = connectRaw(port);
+                     if (fd >= 0) {
+                         ::send(fd, guess.data(), guess.size(), MSG_NOSIGNAL);
+                     }
+                 }
+                 // Gone at once on this side too: the console must not keep their places meanwhile.
+                 for (int fd : fds) {
+                     if (fd >= 0) {
+                         ::close(fd);
+                     }
+                 }
+                 ::poll(nullptr, 0, 5);
+             }
+         });
+         ::poll(nullptr, 0, 200);
+     },
+     "console: refused a client that sent a wrong token",
+     [](ConsoleAttackTest& test, AttackRun&) { checkTheRightTokenIsServed(test); }},
 };
 
 TEST_F(ConsoleAttackTest, KeepsTheFramesGoingAndServesASecondClientDuringEachAttack) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -211,6 +212,8 @@ TEST_F(FileUtilsReading, ReadsWholeFilesAndGivesEmptyResultsForMissingOnes) {
 TEST_F(FileUtilsReading, ReadsNothingIntoTheCallersBufferWhereTheWholeFileReadGivesNull) {
     writeFile(_res + "empty.txt", "");
     std::filesystem::create_directories(_res + "folder");
+    // A FIFO with no writer: opening it for reading the usual way would wait for good.
+    ASSERT_EQ(::mkfifo((_res + "pipe").c_str(), 0600), 0);
     struct Row {
         const char* name;
         std::string filename;
@@ -222,6 +225,9 @@ TEST_F(FileUtilsReading, ReadsNothingIntoTheCallersBufferWhereTheWholeFileReadGi
         {"missing path", _res + "missing.json", nullptr},
         {"empty file", "empty.txt", nullptr},
         {"folder", _res + "folder", "not a regular file"},
+        {"fifo", _res + "pipe", "not a regular file"},
+        {"fifo by name", "pipe", "not a regular file"},
+        {"device", "/dev/zero", "not a regular file"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -236,6 +242,17 @@ TEST_F(FileUtilsReading, ReadsNothingIntoTheCallersBufferWhereTheWholeFileReadGi
         } else {
             EXPECT_TRUE(lines.empty());
         }
+    }
+    // The whole-file reads refuse the FIFO the same way, without waiting on it.
+    LogCapture log;
+    EXPECT_TRUE(_files->getDataFromFile(_res + "pipe").isNull());
+    EXPECT_TRUE(_files->getStringFromFile(_res + "pipe").empty());
+    int64_t size = -1;
+    EXPECT_EQ(_files->getFileData(_res + "pipe", "rb", &size), nullptr);
+    const std::vector<std::string> lines = log.takeLines();
+    EXPECT_EQ(lines.size(), 3u);
+    for (const std::string& line : lines) {
+        EXPECT_NE(line.find("'" + _res + "pipe' is not a regular file"), std::string::npos) << line;
     }
 }
 

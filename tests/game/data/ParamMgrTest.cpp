@@ -4,6 +4,7 @@
 #include "data/ParamMgr.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <array>
 #include <cstring>
@@ -345,6 +346,31 @@ TEST_F(ParamMgrTest, RefusesEveryKindOfDefectWithALineNamingFileMemberAndKey) {
          "[0,0,\"100\"",
          {"member '0' key '[2]'", "a string"}},
         {"deep nesting", "json/shop_attr.json", "", deep.c_str(), {"nested deeper"}},
+        {"float past the float range",
+         "json/monster.json",
+         "\"runpro\":0.1",
+         "\"runpro\":1e39",
+         {"Mons_0", "'runpro'", "float range, holds 1e+39"}},
+        {"float near the double range",
+         "json/monster.json",
+         "\"zoom\":1",
+         "\"zoom\":-1e308",
+         {"Mons_0", "'zoom'", "float range, holds -1e+308"}},
+        {"number above the 32-bit range",
+         "json/monster.json",
+         "\"mingold\":1",
+         "\"mingold\":4294967296",
+         {"Mons_0", "'mingold'", "32-bit range, holds 4294967296"}},
+        {"fraction above the 32-bit range",
+         "json/monster.json",
+         "\"mingold\":1",
+         "\"mingold\":2147483648.5",
+         {"Mons_0", "'mingold'", "32-bit range, holds 2147483648.5"}},
+        {"number below the 32-bit range",
+         "json/monster.json",
+         "\"maxgold\":4",
+         "\"maxgold\":-3e9",
+         {"Mons_0", "'maxgold'", "32-bit range, holds -3000000000"}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -373,6 +399,47 @@ TEST_F(ParamMgrTest, RefusesEveryKindOfDefectWithALineNamingFileMemberAndKey) {
     table_test::writeTables(_bundle, {{"json/monster.json", text}});
     EXPECT_FALSE(params()->loadMonsters());
     EXPECT_EQ(params()->monsterCount(), 0u);
+}
+
+TEST_F(ParamMgrTest, NumbersAtTheEdgesOfTheirRangesAreKept) {
+    std::string text = tables.at("json/monster.json");
+    for (const auto& [from, to] : {std::pair{"\"mingold\":1", "\"mingold\":2147483647.9"},
+                                   std::pair{"\"maxgold\":4", "\"maxgold\":-2147483648"},
+                                   std::pair{"\"runpro\":0.1", "\"runpro\":3.4e38"}}) {
+        const size_t at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        text.replace(at, std::strlen(from), to);
+    }
+    table_test::writeTables(_bundle, {{"json/monster.json", text}});
+    ASSERT_TRUE(params()->loadMonsters());
+    const MonsterParam* monster = params()->getMonster(0);
+    ASSERT_NE(monster, nullptr);
+    EXPECT_EQ(monster->minGold, 2147483647);
+    EXPECT_EQ(monster->maxGold, -2147483647 - 1);
+    EXPECT_FLOAT_EQ(monster->runPro, 3.4e38f);
+}
+
+// A table name that is no regular file is refused at once with the reader's line, never waited on.
+TEST_F(ParamMgrTest, RefusesATableThatIsAFifoOrAFolderWithoutWaitingOnIt) {
+    for (const char* kind : {"fifo", "folder"}) {
+        SCOPED_TRACE(kind);
+        table_test::writeTables(_bundle, tables);
+        const std::string path = _bundle + "json/monster.json";
+        std::filesystem::remove(path);
+        if (std::string(kind) == "fifo") {
+            ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+        } else {
+            std::filesystem::create_directory(path);
+        }
+        ParamMgr::destroyInstance();
+        _log.takeLines();
+        EXPECT_FALSE(params()->loadMonsters());
+        const std::vector<std::string> lines = _log.takeLines();
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_NE(lines[0].find("'" + path + "' is not a regular file"), std::string::npos) << lines[0];
+        EXPECT_NE(lines[1].find("tables: 'json/monster.json'"), std::string::npos) << lines[1];
+        std::filesystem::remove(path);
+    }
 }
 
 TEST_F(ParamMgrTest, RefusesEncipheredTablesWrittenPlainOrMissing) {

@@ -13,9 +13,11 @@
 #include <set>
 #include <string>
 
+#include "app/GameKeys.h"
 #include "data/AchieveMgr.h"
 #include "data/SaveKeys.h"
 #include "data/SpyStore.h"
+#include "storage/PageCipher.h"
 #include "storage/SaveTestSupport.h"
 #include "support/LogCapture.h"
 
@@ -288,6 +290,50 @@ TEST_F(UserDataTest, AStoreThatCannotBeReadLeavesDefaultsAndRefusesToSave) {
     }
 }
 
+TEST_F(UserDataTest, AFailedLoadIsNeverWrittenOverEvenWhenTheStoreTakesWrites) {
+    struct Row {
+        const char* name;
+        bool refuseOpen;
+        bool failReads;
+    };
+    for (const Row& row : {Row{"not opened", true, false}, Row{"reads fail", false, true}}) {
+        SCOPED_TRACE(row.name);
+        SpyStore broken;
+        broken.rows["key_tili_num"] = "12";
+        broken.rows["itemid_good_gold"] = "7194";
+        broken.refuseOpen = row.refuseOpen;
+        broken.failReads = row.failReads;
+        UserData d(broken, "broken.db");
+        tessel::test::LogCapture capture;
+        ASSERT_FALSE(d.loadAll());
+        EXPECT_TRUE(d.loadFailed());
+        // From here on the store would open and take every write.
+        broken.refuseOpen = false;
+        const std::map<std::string, std::string> before = broken.rows;
+        d.current().tiliNum = 40;
+        d.current().winTimes = 1;
+        d.addGold(-5);
+        EXPECT_FALSE(d.saveAll(false));
+        EXPECT_FALSE(d.saveAll(true));
+        EXPECT_FALSE(d.setFirstEnterGame(0, true));
+        EXPECT_FALSE(d.setSkillEquip(1, 3, true, true));
+        EXPECT_FALSE(d.addItem("key_bag_item_1000", 1, true));
+        EXPECT_TRUE(broken.written.empty());
+        EXPECT_EQ(broken.rows, before);
+        EXPECT_TRUE(capture.sawLineContaining("could not be read and is not written over"));
+        // Nothing left pending either: the refusal holds however often the game saves.
+        EXPECT_FALSE(d.saveAll(true));
+        EXPECT_TRUE(broken.written.empty());
+    }
+    // A load that succeeded has nothing to move aside.
+    tessel::test::LogCapture capture;
+    ASSERT_TRUE(data.loadAll());
+    EXPECT_FALSE(data.startFreshGame());
+    EXPECT_TRUE(capture.sawLineContaining("needs a failed load first"));
+    data.current().winTimes = 2;
+    EXPECT_TRUE(data.saveAll(true));
+}
+
 TEST_F(UserDataTest, StoredTextsDecodeByTheirTypesRules) {
     struct Row {
         const char* key;
@@ -469,33 +515,36 @@ TEST_F(UserDataTest, SmallRulesOfTheRecord) {
     EXPECT_TRUE(capture.sawLineContaining("no activity reward"));
 }
 
+// Writes a save in which every value has a text of its own that its type keeps, and two activity
+// entries set; answers the record as encoded.
+std::map<std::string, std::string> writeFullSave(const std::string& path) {
+    UserData data(KeyValueStore::local(), path);
+    EXPECT_TRUE(data.loadAll());
+    int n = 0;
+    for (const SaveKey& key : saveKeys()) {
+        for (int i = 0; i < key.valueCount(); ++i, ++n) {
+            std::string text = std::to_string(n + 11);
+            if (key.type == SaveType::Bool) {
+                text = "true";
+            } else if (key.type == SaveType::Quad) {
+                text = std::to_string(n) + "-1-2-" + std::to_string(n + 3);
+            } else if (key.type == SaveType::Text) {
+                text = "text " + std::to_string(n);
+            }
+            decodeSaveValue(key, i, &text, data.current());
+        }
+    }
+    data.setActivityRewardGet("moonactivity", 3, 1);
+    data.setActivityRewardGet("guoqingactivity", 0, 1);
+    EXPECT_TRUE(data.saveAll(true));
+    return encodedRecord(data);
+}
+
 TEST(UserDataFile, TheWholeRecordIsReadBackByANewProcess) {
     save_test::ScratchDir dir;
     const std::string path = dir.file("test.db");
-    std::map<std::string, std::string> expected;
-    {
-        UserData data(KeyValueStore::local(), path);
-        ASSERT_TRUE(data.loadAll());
-        // Every value gets a text of its own that its type keeps.
-        int n = 0;
-        for (const SaveKey& key : saveKeys()) {
-            for (int i = 0; i < key.valueCount(); ++i, ++n) {
-                std::string text = std::to_string(n + 11);
-                if (key.type == SaveType::Bool) {
-                    text = "true";
-                } else if (key.type == SaveType::Quad) {
-                    text = std::to_string(n) + "-1-2-" + std::to_string(n + 3);
-                } else if (key.type == SaveType::Text) {
-                    text = "text " + std::to_string(n);
-                }
-                decodeSaveValue(key, i, &text, data.current());
-            }
-        }
-        data.setActivityRewardGet("moonactivity", 3, 1);
-        data.setActivityRewardGet("guoqingactivity", 0, 1);
-        ASSERT_TRUE(data.saveAll(true));
-        expected = encodedRecord(data);
-    }
+    const std::map<std::string, std::string> expected = writeFullSave(path);
+    ASSERT_FALSE(::testing::Test::HasFailure());
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -510,6 +559,137 @@ TEST(UserDataFile, TheWholeRecordIsReadBackByANewProcess) {
     waitpid(child, &status, 0);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// Damage a save can take, each to be refused at the load and then kept byte for byte.
+struct SaveDamage {
+    const char* name;
+    void (*damage)(std::vector<unsigned char>& bytes);
+};
+
+const SaveDamage kSaveDamages[] = {
+    // Page 2 is the table's root, read by every load; byte 3 is in its b-tree page header.
+    {"a flipped byte in page 2",
+     [](std::vector<unsigned char>& bytes) {
+         const size_t pageSize = size_t(bytes[16]) << 8 | size_t(bytes[17]) << 16;
+         ASSERT_GT(bytes.size(), 2 * pageSize);
+         bytes[pageSize + 3] ^= 0x40;
+     }},
+    {"a file cut to zero bytes", [](std::vector<unsigned char>& bytes) { bytes.clear(); }},
+};
+
+TEST(UserDataFile, AnUnreadableSaveIsKeptByteForByteAndMovedAsideForAFreshGame) {
+    for (const SaveDamage& row : kSaveDamages) {
+        SCOPED_TRACE(row.name);
+        save_test::ScratchDir dir;
+        const std::string path = dir.file("test.db");
+        writeFullSave(path);
+        std::vector<unsigned char> bytes = save_test::readFile(path);
+        row.damage(bytes);
+        save_test::writeFile(path, bytes);
+        {
+            UserData data(KeyValueStore::local(), path);
+            tessel::test::LogCapture capture;
+            ASSERT_FALSE(data.loadAll());
+            EXPECT_TRUE(capture.sawLineContaining("playing on defaults, and nothing is saved over it"));
+            data.current().winTimes = 1;
+            data.current().gold = "5";
+            EXPECT_FALSE(data.saveAll(true));
+            EXPECT_FALSE(data.setFirstEnterGame(0, true));
+            EXPECT_EQ(save_test::readFile(path), bytes);
+            EXPECT_FALSE(save_test::fileExists(path + "-journal"));
+
+            EXPECT_EQ(UserData::damagedSavePath(path), path + ".damaged");
+            ASSERT_TRUE(data.startFreshGame());
+            EXPECT_TRUE(capture.sawLineContaining("is kept as '" + path + ".damaged'"));
+            EXPECT_FALSE(save_test::fileExists(path));
+            EXPECT_EQ(save_test::readFile(path + ".damaged"), bytes);
+            // The fresh game starts from the defaults and saves again.
+            EXPECT_EQ(data.current().winTimes, 0);
+            EXPECT_EQ(data.getGold(), 0);
+            data.current().winTimes = 3;
+            EXPECT_TRUE(data.saveAll(true));
+        }
+        UserData again(KeyValueStore::local(), path);
+        ASSERT_TRUE(again.loadAll());
+        EXPECT_EQ(again.current().winTimes, 3);
+        // A later damaged save goes beside the first one, which is never replaced.
+        EXPECT_EQ(UserData::damagedSavePath(path), path + ".damaged-2");
+        EXPECT_EQ(save_test::readFile(path + ".damaged"), bytes);
+    }
+}
+
+// A flipped byte garbles its cipher block and one bit of the next, in any page.
+struct PageFlip {
+    std::string name;
+    size_t offset;
+};
+
+// Flips of every page of the save: its page header, the two blocks where the free space meets the cell
+// content (the garbled block is unused, the flipped bit lands in a record: the case a structure check
+// alone misses), the middle of the content and the last byte; and each region of page 1.
+std::vector<PageFlip> flipsOf(const std::vector<unsigned char>& file, size_t pageSize) {
+    PageCipher cipher(PageCipher::deriveKey(game_keys::kSavePassword));
+    std::vector<PageFlip> flips = {
+        {"page 1 bytes 0..7 (half the first block)", 3},
+        {"page 1 bytes 8..15 (the other half)", 12},
+        {"page 1 plain header fields 16..23", 18},
+        {"page 1 header 24..99", 60},
+        {"page 1 b-tree header", 103},
+    };
+    const size_t pages = file.size() / pageSize;
+    for (size_t p = 0; p < pages; ++p) {
+        std::vector<unsigned char> page(file.begin() + std::ptrdiff_t(p * pageSize),
+                                        file.begin() + std::ptrdiff_t((p + 1) * pageSize));
+        EXPECT_TRUE(cipher.decryptPage(uint32_t(p + 1), page.data(), pageSize));
+        const size_t header = p == 0 ? 100 : 0;
+        size_t content = size_t(page[header + 5]) << 8 | page[header + 6];
+        content = content == 0 ? 65536 : content;
+        const std::string name = "page " + std::to_string(p + 1);
+        const size_t at = p * pageSize;
+        if (p > 0) {
+            flips.push_back({name + " header", at + 3});
+        }
+        if (content >= header + 32 && content < pageSize) {
+            flips.push_back({name + " block before the content", at + content - 16 + 5});
+            flips.push_back({name + " first content block", at + content + 5});
+            flips.push_back({name + " middle of the content", at + (content + pageSize) / 2});
+        }
+        flips.push_back({name + " last byte", at + pageSize - 1});
+    }
+    return flips;
+}
+
+TEST(UserDataFile, AByteFlippedInAnyPageLoadsTheStoredValuesOrFailsTheLoad) {
+    save_test::ScratchDir dir;
+    const std::string path = dir.file("test.db");
+    const std::map<std::string, std::string> expected = writeFullSave(path);
+    const std::vector<unsigned char> original = save_test::readFile(path);
+    const size_t pageSize = size_t(original[16]) << 8 | size_t(original[17]) << 16;
+    ASSERT_GE(original.size() / pageSize, 8u) << "the full record spans several pages";
+    int failed = 0;
+    for (const PageFlip& flip : flipsOf(original, pageSize)) {
+        SCOPED_TRACE(flip.name);
+        std::vector<unsigned char> bytes = original;
+        bytes[flip.offset] ^= 0x10;
+        save_test::writeFile(path, bytes);
+        tessel::test::LogCapture capture;
+        UserData data(KeyValueStore::local(), path);
+        if (data.loadAll()) {
+            EXPECT_EQ(encodedRecord(data), expected);
+            EXPECT_EQ(data.getActivityRewardGet("moonactivity", 3), 1);
+            EXPECT_EQ(data.getActivityRewardGet("guoqingactivity", 0), 1);
+        } else {
+            ++failed;
+            const std::vector<std::string> lines = capture.takeLines();
+            ASSERT_FALSE(lines.empty());
+            EXPECT_NE(lines.front().find("Error initializing DB: '" + path + "'"), std::string::npos)
+                << lines.front();
+            EXPECT_NE(lines.back().find("playing on defaults"), std::string::npos) << lines.back();
+        }
+        data.closeStorage();
+    }
+    EXPECT_GT(failed, 0);
 }
 
 } // namespace

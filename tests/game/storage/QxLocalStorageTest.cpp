@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -108,12 +109,13 @@ TEST_F(QxLocalStorageTest, FilesThatDoNotAnswerThePasswordAreRefusedAndLeftAsThe
     const std::string truncatedPath = other.file("truncated.db");
     save_test::writeFile(truncatedPath,
                          std::vector<unsigned char>(encrypted.begin(), encrypted.begin() + 20));
+    // Only a missing file is a new store; an empty one is a save that lost its contents.
+    const std::string emptyPath = other.file("empty.db");
+    save_test::writeFile(emptyPath, {});
     const Row rows[] = {
-        {"another password", path, "k9Q?"},
-        {"an empty password", path, ""},
-        {"a plain SQLite file", plainPath, kPassword},
-        {"random bytes", randomPath, kPassword},
-        {"a file cut inside its header", truncatedPath, kPassword},
+        {"an empty file", emptyPath, kPassword}, {"another password", path, "k9Q?"},
+        {"an empty password", path, ""},         {"a plain SQLite file", plainPath, kPassword},
+        {"random bytes", randomPath, kPassword}, {"a file cut inside its header", truncatedPath, kPassword},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -136,6 +138,30 @@ TEST_F(QxLocalStorageTest, FilesThatDoNotAnswerThePasswordAreRefusedAndLeftAsThe
     std::string value;
     ASSERT_TRUE(qxLocalStorageGetItem("key_nick", value));
     EXPECT_EQ(value, "mine");
+}
+
+TEST_F(QxLocalStorageTest, AFifoOrAFolderNamedAsTheSaveIsRefusedWithoutWaitingOnIt) {
+    for (const char* kind : {"fifo", "folder"}) {
+        SCOPED_TRACE(kind);
+        const std::string special = dir.file(std::string(kind) + ".db");
+        if (std::string(kind) == "fifo") {
+            // No writer ever comes: opening it to read the usual way would wait for good.
+            ASSERT_EQ(::mkfifo(special.c_str(), 0600), 0);
+        } else {
+            ASSERT_EQ(::mkdir(special.c_str(), 0700), 0);
+        }
+        tessel::test::LogCapture capture;
+        EXPECT_FALSE(qxLocalStorageInitWith(special, kPassword, nullptr));
+        EXPECT_TRUE(
+            capture.sawLineContaining("Error initializing DB: '" + special + "' is not a regular file"));
+        EXPECT_FALSE(qxLocalStorageIsUsable());
+        EXPECT_FALSE(qxLocalStorageSetItem("key_nick", "x"));
+        qxLocalStorageFree();
+        struct stat info {};
+        ASSERT_EQ(::stat(special.c_str(), &info), 0);
+        EXPECT_EQ(std::string(kind) == "fifo", S_ISFIFO(info.st_mode));
+        EXPECT_FALSE(save_test::fileExists(special + "-journal"));
+    }
 }
 
 TEST_F(QxLocalStorageTest, NoStoredValueReachesTheDiskInPlainText) {
