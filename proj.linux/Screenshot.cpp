@@ -45,6 +45,33 @@ std::string temporaryPathFor(const std::string& path) {
     return path + ".tmp." + std::to_string(::getpid());
 }
 
+// Whether this process may replace entries of other users in a sticky folder (CAP_FOWNER in its
+// effective set, as root usually has).
+bool mayReplaceOthersEntries() {
+    std::FILE* status = std::fopen("/proc/self/status", "re");
+    if (!status) {
+        return ::geteuid() == 0;
+    }
+    char line[256];
+    unsigned long long effective = 0;
+    bool found = false;
+    while (!found && std::fgets(line, sizeof(line), status)) {
+        found = std::sscanf(line, "CapEff: %llx", &effective) == 1;
+    }
+    std::fclose(status);
+    constexpr unsigned kCapFowner = 3;
+    return found ? ((effective >> kCapFowner) & 1) != 0 : ::geteuid() == 0;
+}
+
+// The folder part of the path, "." for a bare name.
+std::string folderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
 } // namespace
 
 bool canCreateScreenshot(const std::string& path, std::string* outWhy) {
@@ -60,6 +87,17 @@ bool canCreateScreenshot(const std::string& path, std::string* outWhy) {
     struct stat info {};
     if (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
         *outWhy = "it is a folder";
+        return false;
+    }
+    // In a sticky folder (/tmp) only the owner of an entry or of the folder may replace the entry: the
+    // temporary file is made, but its rename over a file of another user fails at the end of the run.
+    struct stat target {};
+    struct stat folder {};
+    const uid_t self = ::geteuid();
+    if (::lstat(path.c_str(), &target) == 0 && target.st_uid != self &&
+        ::stat(folderOf(path).c_str(), &folder) == 0 && (folder.st_mode & S_ISVTX) != 0 &&
+        folder.st_uid != self && !mayReplaceOthersEntries()) {
+        *outWhy = "it belongs to another user in a sticky folder, so it cannot be replaced";
         return false;
     }
     return true;

@@ -20,8 +20,9 @@ struct FramePixels {
 /// swapped. False (with a message on stderr) when GL reports an error.
 bool readFramePixels(const tessel::GLView& view, FramePixels* outPixels);
 
-/// Whether a screenshot can be written there, checked by creating (and removing) its temporary file;
-/// false, with the reason in outWhy, when it cannot.
+/// Whether a screenshot can be written there, checked by creating (and removing) its temporary file and
+/// by whether that file may then be renamed over the path (not a folder, not another user's file in a
+/// sticky folder); false, with the reason in outWhy, when it cannot.
 bool canCreateScreenshot(const std::string& path, std::string* outWhy);
 
 /// Writes the pixels top row first as an 8-bit RGBA PNG, under a temporary name renamed over the path

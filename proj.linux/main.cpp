@@ -3,8 +3,10 @@
 // the application until the window closes, the frame count is reached or a signal asks it to stop.
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <utility>
 
 #include "CommandLine.h"
@@ -20,8 +22,36 @@
 
 namespace {
 
-void requestStop(int) {
+// The signal that asked the run to stop, for the exit status; 0 while none has.
+volatile std::sig_atomic_t s_stopSignal = 0;
+
+void requestStop(int signal) {
+    s_stopSignal = signal;
     tessel::Application::requestStop();
+}
+
+// A mistyped folder would run the game with no resources at all and no word why. `source` names where
+// the folder came from in the message.
+bool isResourceFolder(const char* source, const std::string& folder) {
+    std::error_code error;
+    if (std::filesystem::is_directory(folder, error)) {
+        return true;
+    }
+    std::fprintf(stderr, "game: %s '%s' %s\n", source, folder.c_str(),
+                 std::filesystem::exists(folder, error) ? "is not a folder" : "does not exist");
+    return false;
+}
+
+// Whether SDL has somewhere to open a window: an X or Wayland display, or a driver asked for by name.
+// Asked before SDL starts, which would otherwise print its own warnings about the session first.
+bool hasDisplay() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+        const char* value = std::getenv(name);
+        if (value && *value) {
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -37,15 +67,15 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (!options.resourceRoot.empty()) {
-        // A mistyped folder would run the game with no resources at all and no word why.
-        std::error_code error;
-        if (!std::filesystem::is_directory(options.resourceRoot, error)) {
-            std::fprintf(stderr, "game: --resources '%s' %s\n", options.resourceRoot.c_str(),
-                         std::filesystem::exists(options.resourceRoot, error) ? "is not a folder"
-                                                                              : "does not exist");
+        if (!isResourceFolder("--resources", options.resourceRoot)) {
             return 2;
         }
         tessel::LinuxFileUtils::setResourceRoot(options.resourceRoot);
+    } else if (const char* fromEnv = std::getenv(tessel::LinuxFileUtils::kResourcesEnv);
+               fromEnv && *fromEnv) {
+        if (!isResourceFolder(tessel::LinuxFileUtils::kResourcesEnv, fromEnv)) {
+            return 2;
+        }
     }
     // Found out now, not after a long run that then has nowhere to put its picture.
     if (!options.screenshotPath.empty()) {
@@ -55,6 +85,10 @@ int main(int argc, char** argv) {
                          options.screenshotPath.c_str(), why.c_str());
             return 2;
         }
+    }
+    if (!options.headless && !hasDisplay()) {
+        std::fputs("game: no display: pass --headless\n", stderr);
+        return 1;
     }
     std::signal(SIGINT, requestStop);
     std::signal(SIGTERM, requestStop);
@@ -117,6 +151,11 @@ int main(int argc, char** argv) {
     // A purge from the console may have ended the director already.
     if (Director* live = Director::getInstanceIfExists()) {
         live->purgeDirector();
+    }
+    // Stopped by a signal, the run ends as a program killed by it would report it to a shell; a failure
+    // of its own (no screenshot) keeps its status.
+    if (status == 0 && s_stopSignal != 0) {
+        status = 128 + s_stopSignal;
     }
     return status;
 }

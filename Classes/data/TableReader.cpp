@@ -242,7 +242,9 @@ std::string TableLabel::text() const {
         text += _text;
     }
     if (_indexed) {
-        text += "[" + std::to_string(_index) + "]";
+        text += '[';
+        text += std::to_string(_index);
+        text += ']';
     }
     return text;
 }

@@ -198,10 +198,11 @@ bool Bundle3D::resolveTexturePath(const std::string& directory, const std::strin
         *outReason = "path '" + storedPath + "' is absolute";
         return false;
     }
-    // Inside the resource or writable folder the model lies in (or, for a relative model path, inside
-    // the search paths); a model elsewhere keeps its files in its own folder and below.
+    // Inside the root the model lies in (the resource folder, a search path or the writable folder; for
+    // a relative model path, the search paths); a model elsewhere keeps its files in its own folder and
+    // below.
     if (fileUtils->fullPathFromRelativeFile(storedPath, directory + "model").empty()) {
-        *outReason = "path '" + storedPath + "' climbs out of the resource folder";
+        *outReason = "path '" + storedPath + "' climbs out of the root folder the model lies in";
         return false;
     }
     // The folder test looks the writable folder up on disk: it runs only for a path that climbs.

@@ -133,7 +133,7 @@ protected:
     /// The version's layout rule: nodes that are skinned or alone at the top get the identity transform.
     bool usesIdentityForSkinnedNodes() const;
     /// The texture's file name: the stored path behind the model's folder. False, with a log line, for
-    /// an absolute path or one that climbs out of the resource folders.
+    /// an absolute path or one that climbs out of the root folder the model lies in.
     bool textureFileName(const char* section, const std::string& storedPath, std::string* outFileName) const;
 
     /// Whether an absolute folder lies under a search path or the writable folder.

@@ -74,7 +74,7 @@ bool splitUrl(const std::string& url, UrlParts* out) {
     if (out->host.empty()) {
         return false;
     }
-    out->path = "/";
+    out->path.assign(1, '/');
     if (authorityEnd < url.size() && url[authorityEnd] == '/') {
         size_t pathEnd = url.find_first_of("?#", authorityEnd);
         out->path = url.substr(authorityEnd,
@@ -242,7 +242,7 @@ bool HttpCookieJar::updateOrAdd(const CookieEntry& entry, int64_t nowSeconds) {
     }
     CookieEntry copy = entry;
     if (copy.expires.empty()) {
-        copy.expires = "0";
+        copy.expires.push_back('0');
     }
     int64_t expires = 0;
     if (!parseInteger(copy.expires, &expires)) {
@@ -424,7 +424,7 @@ bool HttpCookieJar::parseSetCookie(const std::string& url, const std::string& fi
     } else if (hasExpires) {
         entry.expires = std::to_string(std::max<int64_t>(expiresAt, 1));
     } else {
-        entry.expires = "0";
+        entry.expires.assign(1, '0');
     }
     *outEntry = std::move(entry);
     return true;

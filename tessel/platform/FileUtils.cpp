@@ -576,20 +576,17 @@ std::string FileUtils::fullPathFromRelativeFile(const std::string& filename,
     const std::string joined = directory + name;
 
     // Names in data files are relative to the file that names them; they may move around inside the
-    // folder that file lies in, never out of it. Only a ".." can climb: a path without one needs no root
-    // (nor the writable one's look-up on disk).
+    // root that file was found under, never out of it. Only a ".." can climb: a path without one needs no
+    // root (nor the writable one's look-up on disk).
     if (joined.find("..") == std::string::npos) {
         return joined;
     }
     std::string root;
-    if (!isAbsolutePath(joined)) {
-        root.clear();
-    } else if (isInside(_defaultResRootPath, joined)) {
-        root = _defaultResRootPath;
-    } else if (const std::string writable = getWritablePath(); isInside(writable, joined)) {
-        root = writable;
-    } else {
-        return joined;
+    if (isAbsolutePath(joined)) {
+        root = rootHolding(directory);
+        if (root.empty()) {
+            return joined;
+        }
     }
     std::string normalized;
     if (!normalizeRelativePath(joined.substr(root.size()), &normalized)) {
@@ -598,6 +595,28 @@ std::string FileUtils::fullPathFromRelativeFile(const std::string& filename,
         return std::string();
     }
     return joined;
+}
+
+std::string FileUtils::rootHolding(const std::string& directory) const {
+    // The widest root that holds the folder: roots may nest (a search path inside the resource folder),
+    // and a name may move between them as long as it stays inside the outer one.
+    std::string widest;
+    auto consider = [&](std::string root) {
+        // A writable path set without its final "/" must not hold a sibling that shares its prefix.
+        if (!root.empty() && root.back() != '/') {
+            root += '/';
+        }
+        if (isAbsolutePath(root) && isInside(root, directory) &&
+            (widest.empty() || root.size() < widest.size())) {
+            widest = std::move(root);
+        }
+    };
+    consider(_defaultResRootPath);
+    for (const std::string& searchPath : _searchPathArray) {
+        consider(searchPath);
+    }
+    consider(getWritablePath());
+    return widest;
 }
 
 void FileUtils::setSearchResolutionsOrder(const std::vector<std::string>& searchResolutionsOrder) {

@@ -83,8 +83,9 @@ public:
     virtual void setFilenameLookupDictionary(const ValueMap& filenameLookupDict);
 
     /// The directory of `relativeFile` (up to its last "/") followed by the looked-up name; nothing is
-    /// tested for existence. Empty, with a log line, when the name climbs out of the resource folder or
-    /// the writable folder the relative file lies in.
+    /// tested for existence. Empty, with a log line, when the name climbs out of the root the relative
+    /// file lies in: the resource folder, a search path or the writable folder (the widest of them when
+    /// they nest). A relative file under no root keeps the name as joined.
     virtual std::string fullPathFromRelativeFile(const std::string& filename,
                                                  const std::string& relativeFile);
 
@@ -197,6 +198,10 @@ protected:
     /// The shared whole-file reader: null for an empty or unresolvable name or an unreadable file; text
     /// gets a zero byte after the bytes read (not counted in the size).
     Data getData(const std::string& filename, bool forString);
+
+    /// The widest root (resource folder, search path, writable folder) an absolute folder lies in; empty
+    /// when it lies in none.
+    std::string rootHolding(const std::string& directory) const;
 
     /// Whether a path written to starts inside the writable folder and climbs out of it; logs the refusal.
     bool refusesWrite(const std::string& path, const char* operation) const;

@@ -296,8 +296,11 @@ void UserDefault::loadStore() {
 bool UserDefault::keepBadStoreAside(const char* reason) {
     FileUtils* files = FileUtils::getInstance();
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string aside =
-            _storePath + ".bad" + (attempt == 0 ? std::string() : "." + std::to_string(attempt));
+        std::string aside = _storePath + ".bad";
+        if (attempt > 0) {
+            aside += '.';
+            aside += std::to_string(attempt);
+        }
         if (files->isFileExist(aside)) {
             continue;
         }
@@ -332,7 +335,7 @@ void UserDefault::flush() {
         char kind = 's';
         if (const bool* b = std::get_if<bool>(&value)) {
             kind = 'b';
-            field = *b ? "1" : "0";
+            field.push_back(*b ? '1' : '0');
         } else if (const int* i = std::get_if<int>(&value)) {
             kind = 'i';
             appendNumber(&field, *i);

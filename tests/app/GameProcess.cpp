@@ -1,6 +1,7 @@
 #include "GameProcess.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -49,6 +50,10 @@ bool GameProcess::start(const std::vector<std::string>& arguments, const std::ve
         }
         for (std::string& entry : environmentCopies) {
             ::putenv(entry.data());
+        }
+        if (_group != static_cast<gid_t>(-1) &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(_group) != 0 || ::setuid(_user) != 0)) {
+            ::_exit(126);
         }
         ::execv(argv[0], argv.data());
         ::_exit(127);
@@ -102,9 +107,9 @@ int GameProcess::wait() {
 }
 
 int runGame(const std::vector<std::string>& arguments, std::string* outOutput,
-            const std::vector<std::string>& unset) {
+            const std::vector<std::string>& unset, const std::vector<std::string>& set) {
     GameProcess game;
-    if (!game.start(arguments, unset)) {
+    if (!game.start(arguments, unset, set)) {
         return -1;
     }
     const int status = game.wait();

@@ -21,6 +21,11 @@ public:
     /// and with the "NAME=VALUE" entries of `set`. False when it cannot be started.
     bool start(const std::vector<std::string>& arguments, const std::vector<std::string>& unset = {},
                const std::vector<std::string>& set = {});
+    /// Processes started after this run as that user and group (the test must run as root).
+    void runAs(uid_t user, gid_t group) {
+        _user = user;
+        _group = group;
+    }
     /// Reads output until it holds the text; false when the process ends first or after maxSeconds (a
     /// bound against a hang, not a measurement).
     bool waitForOutput(const std::string& text, int maxSeconds = 60);
@@ -34,12 +39,14 @@ private:
     bool readSome(int maxMilliseconds);
 
     pid_t _pid = -1;
+    uid_t _user = static_cast<uid_t>(-1);
+    gid_t _group = static_cast<gid_t>(-1);
     int _pipe = -1;
     std::string _output;
 };
 
 /// Runs the game to its end: its exit status (-1 after a signal), with its output in outOutput.
 int runGame(const std::vector<std::string>& arguments, std::string* outOutput,
-            const std::vector<std::string>& unset = {});
+            const std::vector<std::string>& unset = {}, const std::vector<std::string>& set = {});
 
 } // namespace tessel::test

@@ -6,12 +6,14 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -33,6 +35,10 @@ protected:
         std::filesystem::remove_all(_folder);
         test::TesselTest::TearDown();
     }
+    // Runs the game headless with a screenshot, stops it with the signal once it draws, and checks the
+    // status and the picture.
+    void stopWithASignal(int signal, int status);
+
     std::string _folder;
 };
 
@@ -43,6 +49,7 @@ TEST_F(ShellStartupTest, RefusesAMissingResourceFolderOrAnUnwritableScreenshotAt
         const char* name;
         std::vector<std::string> arguments;
         std::string message;
+        std::vector<std::string> environment = {};
     } rows[] = {
         {"missing resource folder",
          {"--headless", "--frames", "1", "--resources", _folder + "missing"},
@@ -57,11 +64,19 @@ TEST_F(ShellStartupTest, RefusesAMissingResourceFolderOrAnUnwritableScreenshotAt
         {"screenshot over a folder",
          {"--headless", "--frames", "1", "--screenshot", _folder + "a-folder"},
          "game: --screenshot '" + _folder + "a-folder' cannot be written: it is a folder\n"},
+        {"missing TESSEL_RESOURCES folder",
+         {"--headless", "--frames", "1"},
+         "game: TESSEL_RESOURCES '" + _folder + "missing' does not exist\n",
+         {"TESSEL_RESOURCES=" + _folder + "missing"}},
+        {"TESSEL_RESOURCES that is a file",
+         {"--headless", "--frames", "1"},
+         "game: TESSEL_RESOURCES '" + _folder + "a-file' is not a folder\n",
+         {"TESSEL_RESOURCES=" + _folder + "a-file"}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         std::string output;
-        EXPECT_EQ(test::runGame(row.arguments, &output), 2);
+        EXPECT_EQ(test::runGame(row.arguments, &output, {}, row.environment), 2);
         // Refused before anything starts: the message is all there is.
         EXPECT_EQ(output, row.message);
     }
@@ -70,16 +85,77 @@ TEST_F(ShellStartupTest, RefusesAMissingResourceFolderOrAnUnwritableScreenshotAt
               std::filesystem::directory_iterator());
 }
 
-TEST_F(ShellStartupTest, FailsWithAMessageWhenAWindowIsAskedForAndNoDisplayOpens) {
+TEST_F(ShellStartupTest, SaysInOneLineThatThereIsNoDisplayWhenAWindowIsAskedForWithoutOne) {
     std::string output;
-    // No display, and no driver named: SDL's fallback that shows nothing is not a window.
-    EXPECT_EQ(test::runGame({"--frames", "1"}, &output, {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY"}),
+    // No display, no driver named, and no runtime folder, which the display libraries would warn about.
+    EXPECT_EQ(test::runGame({"--frames", "1"}, &output,
+                            {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR"}),
               1);
-    EXPECT_NE(output.find("host: no video driver opens a display"), std::string::npos) << output;
+    EXPECT_EQ(output, "game: no display: pass --headless\n");
+}
+
+TEST_F(ShellStartupTest, FailsWithAMessageWhenTheDisplayNamedOpensNoWindow) {
+    std::string output;
+    // A display that is named but not there: SDL's fallback that shows nothing is not a window.
+    EXPECT_EQ(test::runGame({"--frames", "1"}, &output, {"SDL_VIDEODRIVER", "WAYLAND_DISPLAY"},
+                            {"DISPLAY=:" + std::to_string(9000 + ::getpid() % 1000)}),
+              1);
     EXPECT_NE(
         output.find("game: cannot open the sdl-window surface (use --headless to run without a window)"),
         std::string::npos)
         << output;
+}
+
+TEST_F(ShellStartupTest, RefusesAtStartAScreenshotThatCouldNotBeRenamedOverInAStickyFolder) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "files of two users are made only when the tests run as root";
+    }
+    // /tmp's case: a folder anyone may write to, where only an entry's owner may replace it.
+    constexpr uid_t kNobody = 65534;
+    constexpr gid_t kNogroup = 65534;
+    const std::string sticky = _folder + "sticky/";
+    std::filesystem::create_directories(sticky + "writable");
+    ASSERT_EQ(::chmod(sticky.c_str(), 01777), 0);
+    ASSERT_EQ(::chown((sticky + "writable").c_str(), kNobody, kNogroup), 0);
+    for (const char* name : {"roots.png", "nobodys.png", "nobodys-for-root.png"}) {
+        std::ofstream(sticky + name) << "old";
+    }
+    ASSERT_EQ(::chown((sticky + "nobodys.png").c_str(), kNobody, kNogroup), 0);
+    ASSERT_EQ(::chown((sticky + "nobodys-for-root.png").c_str(), kNobody, kNogroup), 0);
+    const struct Row {
+        const char* name;
+        bool asNobody;
+        const char* file;
+        int status;
+    } rows[] = {
+        {"another user's file", true, "roots.png", 2},
+        {"its own file", true, "nobodys.png", 0},
+        {"root over another user's file", false, "nobodys-for-root.png", 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string path = sticky + row.file;
+        test::GameProcess game;
+        if (row.asNobody) {
+            game.runAs(kNobody, kNogroup);
+        }
+        ASSERT_TRUE(game.start({"--headless", "--frames", "1", "--screenshot", path}, {"XDG_RUNTIME_DIR"},
+                               {"TESSEL_WRITABLE_PATH=" + sticky + "writable/"}));
+        EXPECT_EQ(game.wait(), row.status) << game.output();
+        if (row.status == 2) {
+            EXPECT_EQ(game.output(),
+                      "game: --screenshot '" + path +
+                          "' cannot be written: it belongs to another user in a sticky folder, "
+                          "so it cannot be replaced\n");
+            std::ifstream in(path);
+            std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            EXPECT_EQ(kept, "old");
+        } else {
+            auto* image = new Image();
+            EXPECT_TRUE(image->initWithImageFile(path)) << "the old file is replaced by the picture";
+            image->release();
+        }
+    }
 }
 
 // Connects to the game's console on the port it logged and asks for the scene graph, which is answered
@@ -121,14 +197,26 @@ bool waitForAFrameThroughTheConsole(test::GameProcess& game, const std::string& 
     return answered;
 }
 
-TEST_F(ShellStartupTest, ARunStoppedBySigtermWritesItsLastFrame) {
+TEST_F(ShellStartupTest, ARunStoppedByASignalWritesItsLastFrameAndExitsWithTheSignalsStatus) {
+    const struct Row {
+        int signal;
+        int status;
+    } rows[] = {{SIGINT, 130}, {SIGTERM, 143}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.signal);
+        stopWithASignal(row.signal, row.status);
+    }
+}
+
+void ShellStartupTest::stopWithASignal(int signal, int status) {
     const std::string path = _folder + "stopped.png";
+    std::filesystem::remove(path);
     const std::string token = "shell-test-token";
     test::GameProcess game;
     ASSERT_TRUE(game.start({"--headless", "--screenshot", path}, {}, {"TESSEL_CONSOLE=0:" + token}));
     ASSERT_TRUE(waitForAFrameThroughTheConsole(game, token)) << game.output();
-    game.sendSignal(SIGTERM);
-    EXPECT_EQ(game.wait(), 0) << game.output();
+    game.sendSignal(signal);
+    EXPECT_EQ(game.wait(), status) << game.output();
     EXPECT_EQ(game.output().find("no frame was drawn"), std::string::npos) << game.output();
     EXPECT_EQ(game.output().find(token), std::string::npos) << "the token is never logged";
 

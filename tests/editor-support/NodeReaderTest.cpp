@@ -177,7 +177,7 @@ TEST_F(NodeReaderTest, ProjectNodeWriterMakesLytNamesAndStoresTheSpeed) {
         {R"(<N><FileData Path="ui/panel.xml"/></N>)", "ui/panel.lyt", 1},
         {R"(<N><FileData Path="ui/panel"/></N>)", "ui/panel.lyt", 1},
         {R"(<N InnerActionSpeed="0"><FileData Path="a.b/c"/></N>)", "a.lyt", 0},
-        {R"(<N InnerActionSpeed="2.5"><FileData Path="x.csd"/><FileData Path="y.csd"/></N>)", "y.lyt", 2.5f},
+        {R"(<N InnerActionSpeed="2.5"><FileData Path="x.xml"/><FileData Path="y.xml"/></N>)", "y.lyt", 2.5f},
     };
     for (const Row& row : rows) {
         flatbuffers::FlatBufferBuilder builder;

@@ -94,6 +94,20 @@ bool DataReaderHelper::addDataFromFile(const std::string& filePath) {
     return loaded;
 }
 
+std::string DataReaderHelper::namedFilePath(const ArmatureLoadContext& context, const std::string& name) {
+    if (name.empty()) {
+        return std::string();
+    }
+    tessel::FileUtils* files = tessel::FileUtils::getInstance();
+    if (files->isAbsolutePath(name)) {
+        tessel::log("armature: '%s' names the absolute path '%s'; it is not read",
+                    context.configFilePath.c_str(), name.c_str());
+        return std::string();
+    }
+    // Empty, logged there, when the name climbs out of the root the armature file lies in.
+    return files->fullPathFromRelativeFile(name, context.baseFilePath);
+}
+
 void DataReaderHelper::applyRotationContinuity(MovementBoneData* movementBoneData) {
     tessel::RefVector<FrameData*>& frames = movementBoneData->frameList;
     for (size_t k = frames.size(); k-- > 1;) {

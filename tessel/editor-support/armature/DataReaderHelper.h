@@ -60,6 +60,11 @@ public:
     /// registered then).
     bool addDataFromBinaryContent(const unsigned char* bytes, size_t size, ArmatureLoadContext& context);
 
+    /// The path of a file an armature file names (a sheet stem, a particle list): beside the armature
+    /// file or below it, or anywhere inside the root it lies in. Empty, with a log line, for an absolute
+    /// name or one that climbs out of that root.
+    static std::string namedFilePath(const ArmatureLoadContext& context, const std::string& name);
+
     /// Brings each key frame's skews within half a turn of the next frame's, walking from the last
     /// frame back, so a tween turns the short way.
     static void applyRotationContinuity(MovementBoneData* movementBoneData);

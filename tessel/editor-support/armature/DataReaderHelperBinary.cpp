@@ -262,7 +262,7 @@ private:
             if (display) {
                 for (int i = 0; i < members.count; ++i) {
                     if (named(name(members[i]), "plist")) {
-                        display->displayName = _context.baseFilePath + value(members[i]);
+                        display->displayName = DataReaderHelper::namedFilePath(_context, value(members[i]));
                     }
                 }
             }
@@ -564,8 +564,10 @@ bool DataReaderHelper::addDataFromBinaryContent(const unsigned char* bytes, size
                 if (dot != std::string::npos) {
                     stem.erase(dot);
                 }
-                const std::string base = context.baseFilePath + stem;
-                manager->addSpriteFrameFromFile(base + ".plist", base + ".png", context.configFilePath);
+                const std::string base = DataReaderHelper::namedFilePath(context, stem);
+                if (!base.empty()) {
+                    manager->addSpriteFrameFromFile(base + ".plist", base + ".png", context.configFilePath);
+                }
             }
         }
     }

@@ -293,7 +293,7 @@ private:
         case DISPLAY_PARTICLE:
             display = make<ParticleDisplayData>();
             if (display) {
-                display->displayName = _context.baseFilePath + stringOf(json, "plist");
+                display->displayName = DataReaderHelper::namedFilePath(_context, stringOf(json, "plist"));
             }
             break;
         default:
@@ -479,9 +479,9 @@ void loadSheets(const Json& root, const ArmatureLoadContext& context) {
         if (dot != std::string::npos) {
             stem.erase(dot);
         }
-        const std::string base = context.baseFilePath + stem;
+        const std::string base = DataReaderHelper::namedFilePath(context, stem);
         const std::string plist = base + ".plist";
-        if (!files->isFileExist(plist)) {
+        if (base.empty() || !files->isFileExist(plist)) {
             continue;
         }
         std::string image = base + ".pvr.ccz";
