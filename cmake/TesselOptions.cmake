@@ -39,5 +39,7 @@ function(tessel_precompile target)
   endif()
 endfunction()
 
-# The test programs' own code needs no speed: CI compiles it unoptimised (-O0).
-set(TESSEL_TEST_COMPILE_FLAGS "" CACHE STRING "Extra compile flags for the test programs and their support code")
+# The test programs' own code needs no speed: unoptimised, it compiles in half the time, and GCC 12's
+# inlining of std::string at -O1 and above sees out-of-bounds copies that are not there once the
+# standard headers come precompiled. The engine code they test keeps the build type's flags.
+set(TESSEL_TEST_COMPILE_FLAGS "-O0" CACHE STRING "Extra compile flags for the test programs and their support code")
