@@ -6,8 +6,8 @@
 #include <cstring>
 #include <memory>
 
-#include "app/GameKeys.h"
 #include "base/Log.h"
+#include "ground/GameKeys.h"
 #include "storage/CipherVfs.h"
 
 using tessel::log;
