@@ -15,9 +15,12 @@ protected:
     void SetUp() override {
         tessel::FileUtils::getInstance()->setWritablePath(dir.file(""));
         UserData::destroyInstance();
+        // As the application wires it: the tracker counts the gold gains of each save data made.
+        UserData::setInstanceSetup([this](UserData& made) { achieve->countGoldGainsOf(made); });
         data = UserData::getInstance();
     }
     void TearDown() override {
+        UserData::setInstanceSetup(nullptr);
         UserData::destroyInstance();
         qxLocalStorageFree();
     }
