@@ -43,6 +43,8 @@ public:
     /// The reader a node tree entry goes to: the custom class name when set, the old widget names mapped,
     /// followed by "Reader"; "ProjectNode" goes to "ProjectNodeReader" whatever its custom class name.
     static std::string readerNameFor(const lyt::NodeTree* node);
+    /// The class name with the editor's old widget names replaced ("Panel" is "Layout", ...).
+    static std::string mapLegacyClassName(const std::string& name);
 
     /// Checks an options table as the generated table type T: the usual registered check.
     template <class T>

@@ -1,5 +1,6 @@
 // scripts/check-layers over small planted trees: each row writes a few files under tessel/ and
-// Classes/ of a scratch root and runs the script on that root.
+// Classes/ of a scratch root and runs the script on that root, the game's floors and editor-support's
+// inner order among them.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -79,6 +80,31 @@ TEST(CheckLayers, FailsOnAnIncludeThatClimbsAndPassesOwnAndLowerLayers) {
         {"the engine reaching the game",
          {{"tessel/2d/Scene.h", "#include \"data/UserData.h\"\n"}},
          "tessel/2d/Scene.h includes \"data/UserData.h\""},
+        {"editor-support: readers below the loader, 3D readers above it",
+         {{"tessel/editor-support/timeline/BoneNodeReader.cpp",
+           "#include \"editor-support/mosaic/NodeReader.h\"\n#include "
+           "\"editor-support/timeline/BoneNode.h\"\n"},
+          {"tessel/editor-support/LytLoader.cpp",
+           "#include \"editor-support/armature/ArmatureNodeReader.h\"\n"
+           "#include \"editor-support/timeline/BoneNodeReader.h\"\n"},
+          {"tessel/3d/reader/Readers3D.cpp",
+           "#include \"editor-support/LytLoader.h\"\n#include \"3d/Sprite3D.h\"\n"},
+          {"tessel/editor-support/mosaic/SpriteReader.cpp",
+           "#include \"editor-support/mosaic/NodeReader.h\"\n"}},
+         ""},
+        {"a mosaic reader reaching the loader",
+         {{"tessel/editor-support/mosaic/GUIReader.cpp", "#include \"editor-support/LytLoader.h\"\n"}},
+         "tessel/editor-support/mosaic/GUIReader.cpp includes \"editor-support/LytLoader.h\""},
+        {"a mosaic reader reaching the timeline",
+         {{"tessel/editor-support/mosaic/NodeReader.cpp",
+           "#include \"editor-support/timeline/BoneNode.h\"\n"}},
+         "tessel/editor-support/mosaic/NodeReader.cpp includes \"editor-support/timeline/BoneNode.h\""},
+        {"the loader reaching the 3D readers",
+         {{"tessel/editor-support/LytLoader.cpp", "#include \"3d/reader/Sprite3DReader.h\"\n"}},
+         "tessel/editor-support/LytLoader.cpp includes \"3d/reader/Sprite3DReader.h\""},
+        {"the 3D core reaching editor-support",
+         {{"tessel/3d/Sprite3D.cpp", "#include \"editor-support/mosaic/NodeReader.h\"\n"}},
+         "tessel/3d/Sprite3D.cpp includes \"editor-support/mosaic/NodeReader.h\""},
         {"an engine folder reaching a higher one",
          {{"tessel/renderer/Texture2D.cpp", "#include \"base/Ref.h\"\n#include \"2d/Sprite.h\"\n"}},
          "tessel/renderer/Texture2D.cpp includes \"2d/Sprite.h\""},

@@ -1,4 +1,4 @@
-#include "editor-support/mosaic/SkeletonNodeReader.h"
+#include "editor-support/timeline/SkeletonNodeReader.h"
 
 #include "base/ObjectFactory.h"
 #include "editor-support/timeline/SkeletonNode.h"

@@ -1,4 +1,4 @@
-#include "editor-support/mosaic/BoneNodeReader.h"
+#include "editor-support/timeline/BoneNodeReader.h"
 
 #include <cstdlib>
 #include <cstring>
