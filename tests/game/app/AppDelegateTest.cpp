@@ -8,6 +8,7 @@
 
 #include "data/AchieveMgr.h"
 #include "data/UserData.h"
+#include "ground/GameSingleton.h"
 #include "platform/FileUtils.h"
 #include "storage/QxLocalStorage.h"
 #include "storage/SaveTestSupport.h"
@@ -19,9 +20,11 @@ protected:
     void SetUp() override {
         tessel::FileUtils::getInstance()->setWritablePath(dir.file(""));
         UserData::destroyInstance();
+        GameSingletons::resetAll();
     }
     void TearDown() override {
         UserData::destroyInstance();
+        GameSingletons::resetAll();
         qxLocalStorageFree();
     }
     save_test::ScratchDir dir;
