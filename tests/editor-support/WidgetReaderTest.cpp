@@ -377,8 +377,9 @@ TEST_F(WidgetReaderTest, XmlWriterKeepsTheCallbackTexts) {
 }
 
 TEST_F(WidgetReaderTest, IsRegisteredWithTheFactoryAndTheVerifier) {
-    EXPECT_EQ(tessel::ObjectFactory::getInstance()->createObject("WidgetReader"), reader());
+    // Both registrations come from the loader's table, the one way readers are registered.
     tessel::LytLoader::getInstance();
+    EXPECT_EQ(tessel::ObjectFactory::getInstance()->createObject("WidgetReader"), reader());
     EXPECT_NE(LytVerifier::getInstance()->find("WidgetReader"), nullptr);
 }
 

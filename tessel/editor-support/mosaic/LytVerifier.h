@@ -30,7 +30,7 @@ public:
     static LytVerifier* getInstance();
 
     /// Registers the check of the options table read by the reader of that name; a name already present
-    /// keeps its first check. Every reader registers one beside its factory name.
+    /// keeps its first check. The loader's reader tables register one beside each factory name.
     void registerOptions(const std::string& readerName, VerifyOptions verify);
     /// The check registered under the reader name, or null.
     VerifyOptions find(const std::string& readerName) const;

@@ -3,10 +3,6 @@
 #include "base/ObjectFactory.h"
 #include "editor-support/timeline/SkeletonNode.h"
 
-namespace {
-const tessel::ObjectFactory::TypeEntry s_typeEntry("SkeletonNodeReader", &SkeletonNodeReader::createInstance);
-} // namespace
-
 SkeletonNodeReader* SkeletonNodeReader::getInstance() {
     return mosaic::readerSingleton<SkeletonNodeReader>();
 }
