@@ -26,4 +26,4 @@ if(NOT _tessel_password_length EQUAL 4 OR NOT TESSEL_SAVE_PASSWORD MATCHES "^[ -
 endif()
 
 set(TESSEL_GENERATED_DIR "${CMAKE_BINARY_DIR}/generated")
-configure_file(${CMAKE_CURRENT_LIST_DIR}/app/GameKeys.h.in ${TESSEL_GENERATED_DIR}/app/GameKeys.h @ONLY)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/ground/GameKeys.h.in ${TESSEL_GENERATED_DIR}/ground/GameKeys.h @ONLY)

@@ -4,13 +4,21 @@
 #include "base/Director.h"
 #include "base/EventDispatcher.h"
 #include "base/Log.h"
+#include "data/AchieveMgr.h"
+#include "data/UserData.h"
 #include "platform/GLView.h"
 
 using namespace tessel;
 
-AppDelegate::AppDelegate() = default;
+AppDelegate::AppDelegate() {
+    // The save data knows no manager above it: the achievement tracker listens to its gold gains, on
+    // every instance the run makes (a new run's as well).
+    UserData::setInstanceSetup([](UserData& data) { AchieveMgr::getInstance()->countGoldGainsOf(data); });
+}
 
-AppDelegate::~AppDelegate() = default;
+AppDelegate::~AppDelegate() {
+    UserData::setInstanceSetup(nullptr);
+}
 
 void AppDelegate::initGLContextAttrs() {
     GLView::setGLContextAttrs(GLContextAttrs{8, 8, 8, 8, 24, 8});

@@ -1,5 +1,6 @@
 // The game's application object: the GL context attributes, the view's design resolution and the first
-// scene, and the background and foreground hooks.
+// scene, the background and foreground hooks, and the wiring of the managers that listen to the save
+// data.
 #pragma once
 
 #include "platform/Application.h"
@@ -10,6 +11,7 @@ public:
     static constexpr float kDesignWidth = 640.0f;
     static constexpr float kDesignHeight = 960.0f;
 
+    /// Wires the achievement tracker to the gold gains of every save data made while it lives.
     AppDelegate();
     ~AppDelegate() override;
 

@@ -32,6 +32,10 @@ AchieveMgr* AchieveMgr::getInstance() {
     return &instance;
 }
 
+void AchieveMgr::countGoldGainsOf(UserData& data) {
+    _goldGains = data.addGoldGainListener(this, [this](int32_t amount) { addProgress(0, amount, false); });
+}
+
 bool AchieveMgr::validKind(int kind) {
     if (kind < 0 || kind >= kKindCount) {
         tessel::log("achieve: kind %d is not 0..5", kind);

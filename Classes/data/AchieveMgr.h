@@ -4,12 +4,20 @@
 
 #include <cstdint>
 
+#include "data/OwnedListeners.h"
+
+class UserData;
+
 class AchieveMgr {
 public:
     static constexpr int kKindCount = 6;
     static constexpr int kLevelCount = 3;
 
     static AchieveMgr* getInstance();
+
+    /// Counts the save data's gold gains toward kind 0 from now on, in place of the save data it counted
+    /// before; the application wires the process's save data here (UserData::setInstanceSetup).
+    void countGoldGainsOf(UserData& data);
 
     /// Adds to the kind's counter (saturating); saves, closing the store, when asked.
     void addProgress(int kind, int32_t amount, bool save);
@@ -26,4 +34,6 @@ public:
 private:
     AchieveMgr() = default;
     static bool validKind(int kind);
+
+    ListenerHandle _goldGains;
 };

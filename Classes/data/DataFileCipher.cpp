@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "app/GameKeys.h"
 #include "base/Data.h"
+#include "ground/GameKeys.h"
 
 namespace {
 

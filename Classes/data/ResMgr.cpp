@@ -2,12 +2,12 @@
 
 #include <string>
 
-#include "app/PlatformBridge.h"
 #include "base/Log.h"
 #include "base/Value.h"
 #include "base/__Dictionary.h"
 #include "base/__String.h"
 #include "data/TextUtils.h"
+#include "ground/PlatformBridge.h"
 #include "platform/FileUtils.h"
 
 using tessel::log;

@@ -13,7 +13,6 @@
 
 #include "base/Log.h"
 #include "base/Macros.h"
-#include "data/AchieveMgr.h"
 #include "data/SaveKeys.h"
 #include "platform/FileUtils.h"
 #include "storage/KeyValueStore.h"
@@ -23,6 +22,7 @@ using tessel::log;
 namespace {
 
 UserData* s_instance = nullptr;
+UserData::InstanceSetup s_instanceSetup;
 
 const char* const kGoldKey = "itemid_good_gold";
 const char* const kCrystalKey = "itemid_good_crystal";
@@ -39,6 +39,9 @@ UserData* UserData::getInstance() {
         // The instance exists before the load, so that code reached from the load already finds it.
         s_instance = new UserData(KeyValueStore::local(),
                                   tessel::FileUtils::getInstance()->getWritablePath() + "test.db");
+        if (s_instanceSetup) {
+            s_instanceSetup(*s_instance);
+        }
         s_instance->loadAll();
     }
     return s_instance;
@@ -50,6 +53,14 @@ void UserData::destroyInstance() {
     }
     delete s_instance;
     s_instance = nullptr;
+}
+
+void UserData::setInstanceSetup(InstanceSetup setup) {
+    s_instanceSetup = std::move(setup);
+}
+
+ListenerHandle UserData::addGoldGainListener(const void* owner, GoldGainListener listener) {
+    return _goldGainListeners.add(owner, "", std::move(listener));
 }
 
 UserData::UserData(KeyValueStore& store, std::string databasePath)
@@ -302,7 +313,7 @@ void UserData::addGold(int32_t amount) {
         _menu.refreshTopBar();
     }
     if (amount > 0) {
-        AchieveMgr::getInstance()->addProgress(0, amount, false);
+        _goldGainListeners.call(amount);
     }
 }
 

@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 
+#include "data/OwnedListeners.h"
 #include "data/SaveRecord.h"
 
 class KeyValueStore;
@@ -22,6 +23,10 @@ public:
         std::function<void()> refreshTeamAttributes;
         std::function<void(int character)> refreshCharacter;
     };
+    /// Hears each gold gain (a positive amount) after it is added.
+    using GoldGainListener = std::function<void(int32_t amount)>;
+    /// Wires an instance that getInstance has just made, before its load.
+    using InstanceSetup = std::function<void(UserData& data)>;
     /// Experience a character needs at a level to reach the next (the character level table).
     using LevelExpNeed = std::function<int32_t(int character, int level)>;
 
@@ -33,6 +38,9 @@ public:
     static UserData* getInstance();
     /// Drops the process's instance (a new run or a test); the next getInstance loads again.
     static void destroyInstance();
+    /// Runs on every instance getInstance makes from now on: the composition root wires the managers
+    /// that listen to the save data here, so that a new run's instance is wired too. Empty: none.
+    static void setInstanceSetup(InstanceSetup setup);
 
     /// Save data over the given store and file; nothing is loaded until loadAll.
     UserData(KeyValueStore& store, std::string databasePath);
@@ -75,7 +83,7 @@ public:
 
     int32_t getGold() const;
     int32_t getCrystal() const;
-    /// Adds (negative: pays), saturating at the 32-bit range; a gain counts toward achievement 0.
+    /// Adds (negative: pays), saturating at the 32-bit range; a gain is told to the gold-gain listeners.
     void addGold(int32_t amount);
     void addCrystal(int32_t amount);
     /// A gain that crosses the cap of 50 from at or below stops at 50; spending is never capped.
@@ -110,6 +118,10 @@ public:
     int32_t getActivityRewardGet(const std::string& activity, int index) const;
     void setActivityRewardGet(const std::string& activity, int index, int32_t value);
 
+    /// Registers the owner's listener of gold gains (the achievement tracker counts them); it is called
+    /// while the returned handle lives.
+    [[nodiscard]] ListenerHandle addGoldGainListener(const void* owner, GoldGainListener listener);
+
     void setMenuHooks(MenuHooks hooks) { _menu = std::move(hooks); }
     void setLevelExpNeed(LevelExpNeed need) { _levelExpNeed = std::move(need); }
 
@@ -132,4 +144,5 @@ private:
     bool _loadFailed = false;
     MenuHooks _menu;
     LevelExpNeed _levelExpNeed;
+    OwnedListeners<int32_t> _goldGainListeners;
 };

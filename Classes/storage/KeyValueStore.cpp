@@ -1,6 +1,6 @@
 #include "storage/KeyValueStore.h"
 
-#include "app/GameKeys.h"
+#include "ground/GameKeys.h"
 
 KeyValueStore& KeyValueStore::local() {
     static QxKeyValueStore store(game_keys::kSavePassword, nullptr);

@@ -12,8 +12,8 @@
 #include <memory>
 #include <string>
 
-#include "app/GameKeys.h"
 #include "base/Log.h"
+#include "ground/GameKeys.h"
 #include "storage/CipherVfs.h"
 
 using tessel::log;

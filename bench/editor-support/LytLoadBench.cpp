@@ -13,7 +13,7 @@
 #include "base/Data.h"
 #include "base/Director.h"
 #include "base/PoolManager.h"
-#include "editor-support/mosaic/LytLoader.h"
+#include "editor-support/LytLoader.h"
 #include "editor-support/mosaic/LytVerifier.h"
 #include "editor-support/mosaic/lyt_generated.h"
 

@@ -8,7 +8,7 @@
 #include "base/AutoreleasePool.h"
 #include "base/Director.h"
 #include "base/PoolManager.h"
-#include "editor-support/mosaic/LytLoader.h"
+#include "editor-support/LytLoader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     static const bool s_ready = [] {

@@ -1,4 +1,4 @@
-// Layout files from memory through the loader with every reader the engine registers, headless: the
+// Layout files from memory through the loader with every reader, the 3D ones included, headless: the
 // verifier must refuse whatever would make a reader read outside the bytes, and nothing built may leak.
 // Each input's timeline is built too and stepped over the tree, at the file's own speed and at 1.
 //
@@ -13,11 +13,12 @@
 #include <cstdint>
 
 #include "2d/Node.h"
+#include "3d/reader/Readers3D.h"
 #include "base/AutoreleasePool.h"
 #include "base/Data.h"
 #include "base/Director.h"
 #include "base/PoolManager.h"
-#include "editor-support/mosaic/LytLoader.h"
+#include "editor-support/LytLoader.h"
 #include "editor-support/timeline/ActionTimeline.h"
 #include "editor-support/timeline/ActionTimelineCache.h"
 
@@ -25,6 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     static const bool s_ready = [] {
         tessel::Director::getInstance();
         tessel::LytLoader::getInstance();
+        // The 3D nodes' readers too, so that their options are fuzzed as well.
+        mosaic::registerReaders3D();
         return true;
     }();
     (void)s_ready;

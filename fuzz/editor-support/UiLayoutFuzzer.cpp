@@ -10,10 +10,10 @@
 #include "base/AutoreleasePool.h"
 #include "base/Director.h"
 #include "base/PoolManager.h"
+#include "editor-support/LytLoader.h"
 #include "editor-support/mosaic/ActionManagerEx.h"
 #include "editor-support/mosaic/BinaryJsonReader.h"
 #include "editor-support/mosaic/GUIReader.h"
-#include "editor-support/mosaic/LytLoader.h"
 #include "editor-support/mosaic/WidgetPropertiesReader0300.h"
 #include "ui/Widget.h"
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "app/GameKeys.h"
 #include "data/UserData.h"
+#include "ground/GameKeys.h"
 #include "storage/KeyValueStore.h"
 #include "storage/PageCipher.h"
 

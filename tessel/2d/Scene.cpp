@@ -5,13 +5,12 @@
 #include <new>
 
 #include "2d/Camera.h"
+#include "2d/SceneFrameHook.h"
 #include "base/Director.h"
 #include "base/EventCustom.h"
 #include "base/EventDispatcher.h"
 #include "base/EventListenerCustom.h"
 #include "base/MainThread.h"
-#include "navmesh/NavMesh.h"
-#include "physics3d/Physics3DWorld.h"
 #include "renderer/Renderer.h"
 
 namespace tessel {
@@ -45,9 +44,11 @@ Scene* Scene::create() {
 }
 
 Scene::~Scene() {
-    TS_SAFE_RELEASE_NULL(_navMesh);
+    setFrameHook(_navMeshSlot, nullptr, nullptr);
+    _navMesh = nullptr;
     TS_SAFE_RELEASE_NULL(_navMeshDebugCamera);
-    TS_SAFE_RELEASE_NULL(_physics3DWorld);
+    setFrameHook(_physics3DSlot, nullptr, nullptr);
+    _physics3DWorld = nullptr;
     TS_SAFE_RELEASE_NULL(_physics3DDebugCamera);
     if (_projectionChangedListener) {
         // The node's own dispatcher is the director's; asking the director here could make a new one
@@ -100,21 +101,19 @@ void Scene::onProjectionChanged(EventCustom*) {
 }
 
 void Scene::stepPhysicsAndNavigation(float dt) {
-    if (_physics3DWorld) {
-        _physics3DWorld->stepSimulate(dt);
+    if (_physics3DSlot.hook) {
+        _physics3DSlot.hook->stepFrame(dt);
     }
-    if (_navMesh != nullptr) {
-        _navMesh->update(dt);
+    if (_navMeshSlot.hook) {
+        _navMeshSlot.hook->stepFrame(dt);
     }
 }
 
-void Scene::setNavMesh(NavMesh* navMesh) {
-    if (navMesh == _navMesh) {
-        return;
-    }
-    TS_SAFE_RETAIN(navMesh);
-    TS_SAFE_RELEASE(_navMesh);
-    _navMesh = navMesh;
+void Scene::setFrameHook(FrameHookSlot& slot, Ref* object, SceneFrameHook* hook) {
+    TS_SAFE_RETAIN(object);
+    TS_SAFE_RELEASE(slot.object);
+    slot.object = object;
+    slot.hook = object ? hook : nullptr;
 }
 
 void Scene::setNavMeshDebugCamera(Camera* camera) {
@@ -124,12 +123,6 @@ void Scene::setNavMeshDebugCamera(Camera* camera) {
     TS_SAFE_RETAIN(camera);
     TS_SAFE_RELEASE(_navMeshDebugCamera);
     _navMeshDebugCamera = camera;
-}
-
-void Scene::setPhysics3DWorld(Physics3DWorld* world) {
-    TS_SAFE_RETAIN(world);
-    TS_SAFE_RELEASE(_physics3DWorld);
-    _physics3DWorld = world;
 }
 
 void Scene::setPhysics3DDebugCamera(Camera* camera) {
@@ -158,8 +151,8 @@ void Scene::render(Renderer* renderer) {
         camera->apply();
         camera->clearBackground();
         visit(renderer, transform, 0);
-        if (_navMesh != nullptr && camera == _navMeshDebugCamera) {
-            _navMesh->debugDraw(renderer);
+        if (_navMeshSlot.hook && camera == _navMeshDebugCamera) {
+            _navMeshSlot.hook->drawFrameDebug(renderer);
         }
         // Each camera's commands are drawn over what the earlier cameras left.
         renderer->render();
@@ -167,12 +160,12 @@ void Scene::render(Renderer* renderer) {
     }
     Camera::setVisitingCamera(nullptr);
 
-    if (_physics3DWorld && _physics3DWorld->isDebugDrawEnabled()) {
+    if (_physics3DSlot.hook && _physics3DSlot.hook->isFrameDebugDrawEnabled()) {
         Camera* camera = _physics3DDebugCamera ? _physics3DDebugCamera : lastDefaultCamera;
         if (camera) {
             _director->pushMatrix(MatrixStackType::Projection);
             _director->loadMatrix(MatrixStackType::Projection, camera->getViewProjectionMatrix());
-            _physics3DWorld->debugDraw(renderer);
+            _physics3DSlot.hook->drawFrameDebug(renderer);
             renderer->render();
             _director->popMatrix(MatrixStackType::Projection);
         }

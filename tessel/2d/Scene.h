@@ -16,7 +16,9 @@ class EventCustom;
 class EventListenerCustom;
 class NavMesh;
 class Physics3DWorld;
+class Ref;
 class Renderer;
+class SceneFrameHook;
 
 class Scene : public Node {
 public:
@@ -58,7 +60,8 @@ public:
     /// scene has one (seconds).
     void stepPhysicsAndNavigation(float dt);
 
-    /// The navigation mesh stepped each frame (retained); null, the default, for none.
+    /// The navigation mesh stepped each frame (retained); null, the default, for none. Defined with the
+    /// navigation mesh (navmesh/NavMesh.cpp): the scene holds it as a frame hook.
     void setNavMesh(NavMesh* navMesh);
     NavMesh* getNavMesh() const { return _navMesh; }
     /// The camera whose pass also draws the mesh's debug view, when that is enabled (retained); null,
@@ -67,6 +70,7 @@ public:
     Camera* getNavMeshDebugCamera() const { return _navMeshDebugCamera; }
 
     /// The physics world stepped with the scene, or null (the default). Retained; null removes it.
+    /// Defined with the world (physics3d/Physics3DWorld.cpp): the scene holds it as a frame hook.
     void setPhysics3DWorld(Physics3DWorld* world);
     Physics3DWorld* getPhysics3DWorld() const { return _physics3DWorld; }
     /// The camera whose view the physics debug lines are drawn with, or null (the default) for the last
@@ -87,14 +91,24 @@ public:
 protected:
     Scene();
 
+    // A part stepped and drawn each frame: the object retained, and its hook.
+    struct FrameHookSlot {
+        Ref* object = nullptr;
+        SceneFrameHook* hook = nullptr;
+    };
+    // Retains the new object, releases the old one, and keeps the hook (both null: empty).
+    static void setFrameHook(FrameHookSlot& slot, Ref* object, SceneFrameHook* hook);
+
     std::vector<Camera*> _cameras;
     Camera* _defaultCamera = nullptr;
     bool _cameraOrderDirty = true;
     EventListenerCustom* _projectionChangedListener = nullptr;
     std::vector<BaseLight*> _lights;
-    NavMesh* _navMesh = nullptr;
+    NavMesh* _navMesh = nullptr; // the object of _navMeshSlot, as its own type
+    FrameHookSlot _navMeshSlot;
     Camera* _navMeshDebugCamera = nullptr;
-    Physics3DWorld* _physics3DWorld = nullptr;
+    Physics3DWorld* _physics3DWorld = nullptr; // the object of _physics3DSlot, as its own type
+    FrameHookSlot _physics3DSlot;
     Camera* _physics3DDebugCamera = nullptr;
 };
 

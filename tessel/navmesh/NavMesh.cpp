@@ -12,6 +12,7 @@
 #include <new>
 
 #include "2d/Node.h"
+#include "2d/Scene.h"
 #include "base/Macros.h"
 #include "math/Mat4.h"
 #include "navmesh/NavMeshAgent.h"
@@ -114,6 +115,15 @@ void NavMesh::compactLists() {
     _agentList.erase(std::remove(_agentList.begin(), _agentList.end(), nullptr), _agentList.end());
     _obstacleList.erase(std::remove(_obstacleList.begin(), _obstacleList.end(), nullptr),
                         _obstacleList.end());
+}
+
+// The scene's setter lives with the mesh, so that the scene knows it only as a frame hook.
+void Scene::setNavMesh(NavMesh* navMesh) {
+    if (navMesh == _navMesh) {
+        return;
+    }
+    setFrameHook(_navMeshSlot, navMesh, navMesh);
+    _navMesh = navMesh;
 }
 
 void NavMesh::update(float dt) {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "2d/SceneFrameHook.h"
 #include "base/Ref.h"
 #include "math/Vec3.h"
 #include "navmesh/NavMeshDebugDraw.h"
@@ -61,7 +62,7 @@ struct NavMeshOffMeshConnection {
     bool isBidirectional = true;
 };
 
-class NavMesh : public Ref {
+class NavMesh : public Ref, public SceneFrameHook {
 public:
     /// Connections a mesh keeps; more are refused at creation.
     static constexpr int kMaxOffMeshConnections = 256;
@@ -87,6 +88,11 @@ public:
     bool isDebugDrawEnabled() const { return _isDebugDrawEnabled; }
     /// The collector the last debugDraw filled.
     const NavMeshDebugDraw& getDebugDrawer() const { return _debugDraw; }
+
+    // The scene's frame hook (Scene::setNavMesh): update, the debug flag and debugDraw.
+    void stepFrame(float dt) override { update(dt); }
+    bool isFrameDebugDrawEnabled() const override { return isDebugDrawEnabled(); }
+    void drawFrameDebug(Renderer* renderer) override { debugDraw(renderer); }
 
     /// Puts the agent's node on the mesh at its world position with the agent's parameters. False with
     /// a log line when the crowd is full or the agent is on a mesh already; true when it is here already.

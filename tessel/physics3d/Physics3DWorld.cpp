@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <new>
 
+#include "2d/Scene.h"
 #include "base/Macros.h"
 #include "physics3d/Physics3DComponent.h"
 #include "physics3d/Physics3DConversions.h"
@@ -255,6 +256,12 @@ void Physics3DWorld::debugDraw(Renderer* renderer) {
     _debugDrawer->clear();
     _engineWorld->debugDrawWorld();
     _debugDrawer->draw(renderer);
+}
+
+// The scene's setter lives with the world, so that the scene knows it only as a frame hook.
+void Scene::setPhysics3DWorld(Physics3DWorld* world) {
+    setFrameHook(_physics3DSlot, world, world);
+    _physics3DWorld = world;
 }
 
 } // namespace tessel

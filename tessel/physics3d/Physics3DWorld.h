@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "2d/SceneFrameHook.h"
 #include "base/Ref.h"
 #include "math/Vec3.h"
 
@@ -31,7 +32,7 @@ struct Physics3DWorldDes {
     bool isDebugDrawEnabled = false;
 };
 
-class Physics3DWorld : public Ref {
+class Physics3DWorld : public Ref, public SceneFrameHook {
 public:
     /// The fixed sub-step of the engine world, in seconds, and the most sub-steps one frame takes: a
     /// slower frame loses simulated time rather than stepping ever more.
@@ -77,6 +78,11 @@ public:
     void debugDraw(Renderer* renderer);
     /// The drawer, or null when debug drawing was never enabled.
     Physics3DDebugDrawer* getDebugDrawer() const { return _debugDrawer.get(); }
+
+    // The scene's frame hook (Scene::setPhysics3DWorld): stepSimulate, the debug flag and debugDraw.
+    void stepFrame(float dt) override { stepSimulate(dt); }
+    bool isFrameDebugDrawEnabled() const override { return isDebugDrawEnabled(); }
+    void drawFrameDebug(Renderer* renderer) override { debugDraw(renderer); }
 
     /// Installs the engine's ghost-pair callback when some object is a collider (colliders need it to
     /// keep their overlapping pairs), else none. Only when the object list changed since the last call.

@@ -9,7 +9,6 @@
 #include "2d/Scene.h"
 #include "BundleContract.h"
 #include "SpriteTestSupport.h"
-#include "app/GameKeys.h"
 #include "base/Director.h"
 #include "base/Scheduler.h"
 #include "base/ZipUtils.h"
@@ -19,6 +18,7 @@
 #include "editor-support/armature/Bone.h"
 #include "editor-support/armature/DataReaderHelper.h"
 #include "editor-support/armature/MovementData.h"
+#include "ground/GameKeys.h"
 
 namespace tessel::test {
 namespace {

@@ -1,15 +1,15 @@
 // The bone and skeleton readers: a skeleton layout written by the test and loaded through the layout
 // loader, the bone's own fields before the common options, absent fields, and the XML writer.
-#include "editor-support/mosaic/BoneNodeReader.h"
+#include "editor-support/timeline/BoneNodeReader.h"
 
 #include <gtest/gtest.h>
 #include <tinyxml2.h>
 
 #include "2d/SpriteTestSupport.h"
 #include "base/ObjectFactory.h"
-#include "editor-support/mosaic/LytLoader.h"
-#include "editor-support/mosaic/SkeletonNodeReader.h"
+#include "editor-support/LytLoader.h"
 #include "editor-support/timeline/SkeletonNode.h"
+#include "editor-support/timeline/SkeletonNodeReader.h"
 #include "support/LytFileBuilder.h"
 
 namespace mosaic {

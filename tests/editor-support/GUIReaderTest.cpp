@@ -1,5 +1,6 @@
-// The widget-layout reader's registrations, in a program of its own: nothing else in it names the widget
-// readers, so whatever the factory finds after the reader's construction is the reader's own doing.
+// The widget-layout reader's registrations, in a program of its own: the reader registers the widget
+// classes and no reader; the widget readers resolve once the layout loader's table is registered, the
+// one way readers are registered.
 #include "editor-support/mosaic/GUIReader.h"
 
 #include <cxxabi.h>
@@ -13,6 +14,7 @@
 #include "2d/SpriteTestSupport.h"
 #include "base/ObjectFactory.h"
 #include "base/Ref.h"
+#include "editor-support/LytLoader.h"
 #include "editor-support/mosaic/WidgetReaderProtocol.h"
 
 namespace mosaic {
@@ -42,13 +44,30 @@ protected:
     static void SetUpTestSuite() {
         SpriteSceneTest::SetUpTestSuite();
         GUIReader::getInstance();
+        tessel::LytLoader::registerEngineReaders();
         for (const char* name : kReaderNames) {
             tessel::ObjectFactory::getInstance()->createObject(name);
         }
     }
 };
 
-TEST_F(GUIReaderTest, AFreshReaderMakesEveryWidgetReaderNameResolveToThatReadersSingleton) {
+// First in the file: nothing has registered the loader's table yet when the test runs alone (as CTest
+// runs it) or first.
+TEST(GUIReaderRegistration, TheReaderRegistersNoReaderAndTheLoadersTableRegistersThemAll) {
+    ASSERT_NE(GUIReader::getInstance(), nullptr);
+    tessel::ObjectFactory* factory = tessel::ObjectFactory::getInstance();
+    for (const char* name : kReaderNames) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(factory->createObject(name), nullptr) << "registered by someone other than the loader";
+    }
+    tessel::LytLoader::registerEngineReaders();
+    for (const char* name : kReaderNames) {
+        SCOPED_TRACE(name);
+        EXPECT_NE(factory->createObject(name), nullptr);
+    }
+}
+
+TEST_F(GUIReaderTest, EveryWidgetReaderNameResolvesToThatReadersSingleton) {
     ASSERT_NE(GUIReader::getInstance(), nullptr);
     tessel::ObjectFactory* factory = tessel::ObjectFactory::getInstance();
     for (const char* name : kReaderNames) {

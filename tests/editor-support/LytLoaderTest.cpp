@@ -1,6 +1,6 @@
 // The layout loader over files built by the tests: the tree and its options, reader names, nested
 // files, and files that are cut short or damaged.
-#include "editor-support/mosaic/LytLoader.h"
+#include "editor-support/LytLoader.h"
 
 #include <gtest/gtest.h>
 

@@ -10,6 +10,7 @@
 #include "2d/Node.h"
 #include "2d/SpriteFrameCache.h"
 #include "base/ObjectFactory.h"
+#include "editor-support/LytLoader.h"
 #include "editor-support/mosaic/ComExtensionData.h"
 #include "editor-support/mosaic/FlatBuffersSerializer.h"
 #include "editor-support/mosaic/ProjectNodeReader.h"
@@ -30,6 +31,8 @@ using tessel::test::NodeOptionsSpec;
 class NodeReaderTest : public tessel::test::TesselTest {
 protected:
     static void SetUpTestSuite() {
+        // The readers resolve by name through the loader's table.
+        tessel::LytLoader::registerEngineReaders();
         NodeReader::getInstance();
         SingleNodeReader::getInstance();
         ProjectNodeReader::getInstance();

@@ -11,10 +11,10 @@
 
 #include "LeafWidgetTest.h"
 #include "base/ObjectFactory.h"
+#include "editor-support/LytLoader.h"
 #include "editor-support/mosaic/ComAudioReader.h"
 #include "editor-support/mosaic/FlatBuffersSerializer.h"
 #include "editor-support/mosaic/GUIReader.h"
-#include "editor-support/mosaic/LytLoader.h"
 #include "editor-support/mosaic/NodeReaderProtocol.h"
 #include "editor-support/mosaic/ProjectNodeReader.h"
 #include "support/LytFileBuilder.h"

@@ -12,6 +12,7 @@
 #include "2d/SpriteTestSupport.h"
 #include "base/Director.h"
 #include "base/ObjectFactory.h"
+#include "editor-support/LytLoader.h"
 #include "editor-support/mosaic/ActionManagerEx.h"
 #include "editor-support/mosaic/ActionNode.h"
 #include "editor-support/mosaic/ActionObject.h"
@@ -77,6 +78,8 @@ class WidgetPropertiesReaderTest : public tessel::test::SpriteSceneTest {
 protected:
     static void SetUpTestSuite() {
         SpriteSceneTest::SetUpTestSuite();
+        // The widget readers resolve by name through the loader's table.
+        tessel::LytLoader::registerEngineReaders();
         GUIReader::getInstance();
         ActionManagerEx::getInstance();
         WidgetPropertiesReader::createReaderByName("WidgetReader");

@@ -13,11 +13,11 @@
 #include "2d/Node.h"
 #include "base/Director.h"
 #include "base/ObjectFactory.h"
+#include "editor-support/LytLoader.h"
 #include "editor-support/mosaic/BinaryJsonNode.h"
 #include "editor-support/mosaic/BinaryJsonReader.h"
 #include "editor-support/mosaic/ComExtensionData.h"
 #include "editor-support/mosaic/GUIReader.h"
-#include "editor-support/mosaic/LytLoader.h"
 #include "editor-support/mosaic/LytVerifier.h"
 #include "editor-support/mosaic/NodeReader.h"
 #include "support/BinaryTreeWriter.h"
@@ -377,8 +377,9 @@ TEST_F(WidgetReaderTest, XmlWriterKeepsTheCallbackTexts) {
 }
 
 TEST_F(WidgetReaderTest, IsRegisteredWithTheFactoryAndTheVerifier) {
-    EXPECT_EQ(tessel::ObjectFactory::getInstance()->createObject("WidgetReader"), reader());
+    // Both registrations come from the loader's table, the one way readers are registered.
     tessel::LytLoader::getInstance();
+    EXPECT_EQ(tessel::ObjectFactory::getInstance()->createObject("WidgetReader"), reader());
     EXPECT_NE(LytVerifier::getInstance()->find("WidgetReader"), nullptr);
 }
 

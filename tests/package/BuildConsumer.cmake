@@ -19,3 +19,12 @@ run_step(${CMAKE_COMMAND} -S ${CONSUMER_SOURCE_DIR} -B ${SCRATCH_DIR}/build
   "-DCMAKE_CXX_FLAGS=${flags}" "-DCMAKE_EXE_LINKER_FLAGS=${flags}")
 run_step(${CMAKE_COMMAND} --build ${SCRATCH_DIR}/build)
 run_step(${SCRATCH_DIR}/build/consumer)
+run_step(${SCRATCH_DIR}/build/consumer3d)
+# The 2D program needs none of the 3D component's libraries.
+execute_process(COMMAND ldd ${SCRATCH_DIR}/build/consumer RESULT_VARIABLE rc OUTPUT_VARIABLE libraries)
+if(NOT rc EQUAL 0 OR NOT libraries MATCHES "libc[.]so")
+  message(FATAL_ERROR "ldd of the 2D consumer failed (${rc}): ${libraries}")
+endif()
+if(libraries MATCHES "Bullet|LinearMath|Recast|Detour|tinyobjloader")
+  message(FATAL_ERROR "the 2D consumer links a 3D library:\n${libraries}")
+endif()

@@ -1,7 +1,13 @@
 // The environment of every test program, however it is started (CTest or by hand): SDL without a
 // display, OpenAL's silent driver, and the sanitizers' options. Compiled into each test program itself
 // (not the support library), so the linker never drops it.
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
 
 extern "C" {
 
@@ -38,5 +44,40 @@ const bool s_environmentSet = [] {
     ::setenv("ALSOFT_DRIVERS", "null", 0);
     return true;
 }();
+
+// The writable folder of the whole program, and of the game processes it starts: a temporary folder of
+// its own, set before anything asks for the writable path, so that no test writes into the person's
+// game-data folder (whatever the caller's environment says). Removed at exit by the process that made
+// it, not by forked children that exit on their own.
+class ProgramWritableFolder {
+public:
+    ProgramWritableFolder() {
+        std::error_code error;
+        const std::filesystem::path root = std::filesystem::temp_directory_path(error);
+        std::string pattern =
+            ((error ? std::filesystem::path("/tmp") : root) / "tessel-writable-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            // Without a folder of its own the program would write into the default one: it stops.
+            std::fputs("tests: cannot make a temporary writable folder\n", stderr);
+            std::_Exit(1);
+        }
+        _path = pattern;
+        ::setenv("TESSEL_WRITABLE_PATH", (_path + "/").c_str(), 1);
+    }
+    ~ProgramWritableFolder() {
+        if (!_path.empty() && ::getpid() == _owner) {
+            std::error_code ignored;
+            std::filesystem::remove_all(_path, ignored);
+        }
+    }
+    ProgramWritableFolder(const ProgramWritableFolder&) = delete;
+    ProgramWritableFolder& operator=(const ProgramWritableFolder&) = delete;
+
+private:
+    std::string _path;
+    pid_t _owner = ::getpid();
+};
+
+const ProgramWritableFolder s_writableFolder;
 
 } // namespace

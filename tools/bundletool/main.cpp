@@ -15,9 +15,9 @@
 #include "LayoutWriter.h"
 #include "TableCipher.h"
 #include "TextureArchive.h"
-#include "app/GameKeys.h"
 #include "base/Log.h"
 #include "base/ZipUtils.h"
+#include "ground/GameKeys.h"
 
 namespace {
 

@@ -21,8 +21,6 @@ namespace {
 using tessel::ui::Button;
 using tessel::ui::Widget;
 
-const tessel::ObjectFactory::TypeEntry s_typeEntry("ButtonReader", &ButtonReader::createInstance);
-
 tessel::ColorRGBA rgbaOf(const lyt::ColorBytes& color) {
     return tessel::ColorRGBA(color.r(), color.g(), color.b(), color.a());
 }

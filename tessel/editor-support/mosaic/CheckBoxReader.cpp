@@ -15,12 +15,6 @@
 
 namespace mosaic {
 
-namespace {
-
-const tessel::ObjectFactory::TypeEntry s_typeEntry("CheckBoxReader", &CheckBoxReader::createInstance);
-
-} // namespace
-
 CheckBoxReader* CheckBoxReader::getInstance() {
     return readerSingleton<CheckBoxReader>();
 }

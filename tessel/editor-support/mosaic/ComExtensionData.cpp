@@ -3,7 +3,7 @@
 #include <new>
 
 #include "base/ObjectFactory.h"
-#include "editor-support/mosaic/ActionTimelineData.h"
+#include "editor-support/timeline/ActionTimelineData.h"
 
 namespace mosaic {
 

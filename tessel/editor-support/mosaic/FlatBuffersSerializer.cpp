@@ -1,7 +1,5 @@
 #include "editor-support/mosaic/FlatBuffersSerializer.h"
 
-#include "editor-support/mosaic/LytLoader.h"
-
 namespace mosaic {
 
 FlatBuffersSerializer* FlatBuffersSerializer::getInstance() {
@@ -9,8 +7,6 @@ FlatBuffersSerializer* FlatBuffersSerializer::getInstance() {
     return s_instance;
 }
 
-FlatBuffersSerializer::FlatBuffersSerializer() {
-    tessel::LytLoader::registerEngineReaders();
-}
+FlatBuffersSerializer::FlatBuffersSerializer() = default;
 
 } // namespace mosaic

@@ -10,7 +10,7 @@ namespace mosaic {
 
 class FlatBuffersSerializer {
 public:
-    /// The registry, made on first use and never destroyed; registers the engine's reader names.
+    /// The registry, made on first use and never destroyed (the readers are registered by the loader).
     static FlatBuffersSerializer* getInstance();
 
     /// Set by nothing in the engine; "MarkedSubImage" resources are files (not frames) when true.

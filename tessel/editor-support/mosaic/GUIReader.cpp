@@ -3,19 +3,6 @@
 #include <new>
 
 #include "base/ObjectFactory.h"
-#include "editor-support/mosaic/ButtonReader.h"
-#include "editor-support/mosaic/CheckBoxReader.h"
-#include "editor-support/mosaic/ImageViewReader.h"
-#include "editor-support/mosaic/LayoutReader.h"
-#include "editor-support/mosaic/ListViewReader.h"
-#include "editor-support/mosaic/LoadingBarReader.h"
-#include "editor-support/mosaic/PageViewReader.h"
-#include "editor-support/mosaic/ScrollViewReader.h"
-#include "editor-support/mosaic/SliderReader.h"
-#include "editor-support/mosaic/TextAtlasReader.h"
-#include "editor-support/mosaic/TextBMFontReader.h"
-#include "editor-support/mosaic/TextFieldReader.h"
-#include "editor-support/mosaic/TextReader.h"
 #include "ui/Button.h"
 #include "ui/CheckBox.h"
 #include "ui/ImageView.h"
@@ -43,23 +30,6 @@ struct FactoryName {
     tessel::ObjectFactory::Instance create;
 };
 
-// The readers of the widget classes below; each creation function hands out the reader's singleton.
-const FactoryName kWidgetReaders[] = {
-    {"ButtonReader", &ButtonReader::createInstance},
-    {"CheckBoxReader", &CheckBoxReader::createInstance},
-    {"SliderReader", &SliderReader::createInstance},
-    {"ImageViewReader", &ImageViewReader::createInstance},
-    {"LoadingBarReader", &LoadingBarReader::createInstance},
-    {"TextAtlasReader", &TextAtlasReader::createInstance},
-    {"TextReader", &TextReader::createInstance},
-    {"TextBMFontReader", &TextBMFontReader::createInstance},
-    {"TextFieldReader", &TextFieldReader::createInstance},
-    {"LayoutReader", &LayoutReader::createInstance},
-    {"PageViewReader", &PageViewReader::createInstance},
-    {"ScrollViewReader", &ScrollViewReader::createInstance},
-    {"ListViewReader", &ListViewReader::createInstance},
-};
-
 // The widget classes documents name, in registration order.
 const FactoryName kWidgetClasses[] = {
     {"Button", &makeWidget<tessel::ui::Button>},         {"CheckBox", &makeWidget<tessel::ui::CheckBox>},
@@ -79,13 +49,9 @@ GUIReader* GUIReader::getInstance() {
 }
 
 GUIReader::GUIReader() {
-    // The readers' own static registrations run only when the linker keeps their files: naming them here
-    // makes every name a document uses resolve once this reader exists, whatever else the program links.
-    // A name already registered keeps its entry.
+    // The widget classes documents name resolve once this reader exists, whatever else the program links
+    // (a name already registered keeps its entry). Their readers come from the layout loader's table.
     tessel::ObjectFactory* factory = tessel::ObjectFactory::getInstance();
-    for (const FactoryName& reader : kWidgetReaders) {
-        factory->registerType(tessel::ObjectFactory::TypeEntry(reader.name, reader.create));
-    }
     for (const FactoryName& widgetClass : kWidgetClasses) {
         factory->registerType(tessel::ObjectFactory::TypeEntry(widgetClass.name, widgetClass.create));
     }

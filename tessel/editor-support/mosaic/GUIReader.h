@@ -1,7 +1,8 @@
 // The widget-layout reader's shared state: the folder of the JSON layout being read (which the widget
 // readers put in front of the image names of JSON layouts), the design size of each built file, and the
 // tables of handlers for a game's own widget classes. Its construction registers the built-in widget
-// classes and their readers with the object factory.
+// classes with the object factory; their readers come from the layout loader's table
+// (LytLoader::registerEngineReaders), which a program registers before it reads a document.
 #pragma once
 
 #include <map>

@@ -18,8 +18,6 @@ namespace mosaic {
 
 namespace {
 
-const tessel::ObjectFactory::TypeEntry s_typeEntry("GameMapReader", &GameMapReader::createInstance);
-
 // The three high bits of a tile id are its flips.
 constexpr uint32_t kTileIdMask = 0x1FFFFFFF;
 

@@ -15,12 +15,6 @@
 
 namespace mosaic {
 
-namespace {
-
-const tessel::ObjectFactory::TypeEntry s_typeEntry("ImageViewReader", &ImageViewReader::createInstance);
-
-} // namespace
-
 ImageViewReader* ImageViewReader::getInstance() {
     return readerSingleton<ImageViewReader>();
 }

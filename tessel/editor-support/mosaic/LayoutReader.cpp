@@ -20,8 +20,6 @@ using tessel::ColorRGB;
 using tessel::ui::Layout;
 using tessel::ui::Widget;
 
-const tessel::ObjectFactory::TypeEntry s_typeEntry("LayoutReader", &LayoutReader::createInstance);
-
 struct ClassColours {
     ColorRGB solid;
     ColorRGB gradientEnd;

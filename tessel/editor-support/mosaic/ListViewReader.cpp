@@ -20,8 +20,6 @@ using tessel::ui::ListView;
 using tessel::ui::ScrollView;
 using tessel::ui::Widget;
 
-const tessel::ObjectFactory::TypeEntry s_typeEntry("ListViewReader", &ListViewReader::createInstance);
-
 // A list runs one way only: any other code is read as horizontal.
 ScrollView::Direction listDirectionOf(int value) {
     return value == 1 ? ScrollView::Direction::VERTICAL : ScrollView::Direction::HORIZONTAL;

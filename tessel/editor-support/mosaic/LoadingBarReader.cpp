@@ -15,12 +15,6 @@
 
 namespace mosaic {
 
-namespace {
-
-const tessel::ObjectFactory::TypeEntry s_typeEntry("LoadingBarReader", &LoadingBarReader::createInstance);
-
-} // namespace
-
 LoadingBarReader* LoadingBarReader::getInstance() {
     return readerSingleton<LoadingBarReader>();
 }

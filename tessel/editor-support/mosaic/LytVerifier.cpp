@@ -1,6 +1,5 @@
 #include "editor-support/mosaic/LytVerifier.h"
 
-#include "editor-support/mosaic/LytLoader.h"
 #include "editor-support/mosaic/lyt_generated.h"
 
 namespace mosaic {
@@ -35,6 +34,25 @@ LytVerifier::VerifyOptions LytVerifier::find(const std::string& readerName) cons
     return it == _checks.end() ? nullptr : it->second;
 }
 
+std::string LytVerifier::mapLegacyClassName(const std::string& name) {
+    if (name == "Panel") {
+        return "Layout";
+    }
+    if (name == "TextArea" || name == "Label") {
+        return "Text";
+    }
+    if (name == "TextButton") {
+        return "Button";
+    }
+    if (name == "LabelAtlas") {
+        return "TextAtlas";
+    }
+    if (name == "LabelBMFont") {
+        return "TextBMFont";
+    }
+    return name;
+}
+
 std::string LytVerifier::readerNameFor(const lyt::NodeTree* node) {
     const std::string className = textOf(node->classname());
     // These two are matched before the custom class name is looked at: the loader builds them itself.
@@ -45,7 +63,7 @@ std::string LytVerifier::readerNameFor(const lyt::NodeTree* node) {
         return "ComAudioReader";
     }
     const std::string custom = textOf(node->customClassName());
-    return tessel::LytLoader::mapLegacyClassName(custom.empty() ? className : custom) + "Reader";
+    return mapLegacyClassName(custom.empty() ? className : custom) + "Reader";
 }
 
 bool LytVerifier::verifyLayoutFile(const uint8_t* bytes, size_t size, std::string* outReason) const {

@@ -30,7 +30,7 @@ public:
     static LytVerifier* getInstance();
 
     /// Registers the check of the options table read by the reader of that name; a name already present
-    /// keeps its first check. Every reader registers one beside its factory name.
+    /// keeps its first check. The loader's reader tables register one beside each factory name.
     void registerOptions(const std::string& readerName, VerifyOptions verify);
     /// The check registered under the reader name, or null.
     VerifyOptions find(const std::string& readerName) const;
@@ -43,6 +43,8 @@ public:
     /// The reader a node tree entry goes to: the custom class name when set, the old widget names mapped,
     /// followed by "Reader"; "ProjectNode" goes to "ProjectNodeReader" whatever its custom class name.
     static std::string readerNameFor(const lyt::NodeTree* node);
+    /// The class name with the editor's old widget names replaced ("Panel" is "Layout", ...).
+    static std::string mapLegacyClassName(const std::string& name);
 
     /// Checks an options table as the generated table type T: the usual registered check.
     template <class T>

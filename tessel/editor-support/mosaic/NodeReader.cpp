@@ -17,8 +17,6 @@ namespace mosaic {
 
 namespace {
 
-const tessel::ObjectFactory::TypeEntry s_typeEntry("NodeReader", &NodeReader::createInstance);
-
 bool isTrue(const char* text) {
     return text && std::strcmp(text, "True") == 0;
 }

@@ -6,12 +6,6 @@
 
 namespace mosaic {
 
-namespace {
-
-const tessel::ObjectFactory::TypeEntry s_typeEntry("PageViewReader", &PageViewReader::createInstance);
-
-} // namespace
-
 PageViewReader* PageViewReader::getInstance() {
     return readerSingleton<PageViewReader>();
 }

@@ -12,12 +12,6 @@
 
 namespace mosaic {
 
-namespace {
-
-const tessel::ObjectFactory::TypeEntry s_typeEntry("ParticleReader", &ParticleReader::createInstance);
-
-} // namespace
-
 ParticleReader* ParticleReader::getInstance() {
     return readerSingleton<ParticleReader>();
 }

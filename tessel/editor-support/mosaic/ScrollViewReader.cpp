@@ -19,8 +19,6 @@ namespace {
 using tessel::ui::ScrollView;
 using tessel::ui::Widget;
 
-const tessel::ObjectFactory::TypeEntry s_typeEntry("ScrollViewReader", &ScrollViewReader::createInstance);
-
 ScrollView::Direction directionOf(int value) {
     return value >= 0 && value <= 3 ? static_cast<ScrollView::Direction>(value) : ScrollView::Direction::NONE;
 }

@@ -8,9 +8,7 @@
 
 namespace mosaic {
 
-namespace {
-const tessel::ObjectFactory::TypeEntry s_typeEntry("SingleNodeReader", &SingleNodeReader::createInstance);
-}
+namespace {}
 
 SingleNodeReader* SingleNodeReader::getInstance() {
     return readerSingleton<SingleNodeReader>();

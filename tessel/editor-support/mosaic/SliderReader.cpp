@@ -15,12 +15,6 @@
 
 namespace mosaic {
 
-namespace {
-
-const tessel::ObjectFactory::TypeEntry s_typeEntry("SliderReader", &SliderReader::createInstance);
-
-} // namespace
-
 SliderReader* SliderReader::getInstance() {
     return readerSingleton<SliderReader>();
 }

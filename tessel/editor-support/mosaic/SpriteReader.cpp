@@ -12,12 +12,6 @@
 
 namespace mosaic {
 
-namespace {
-
-const tessel::ObjectFactory::TypeEntry s_typeEntry("SpriteReader", &SpriteReader::createInstance);
-
-} // namespace
-
 SpriteReader* SpriteReader::getInstance() {
     return readerSingleton<SpriteReader>();
 }

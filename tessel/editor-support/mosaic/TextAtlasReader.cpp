@@ -15,12 +15,6 @@
 
 namespace mosaic {
 
-namespace {
-
-const tessel::ObjectFactory::TypeEntry s_typeEntry("TextAtlasReader", &TextAtlasReader::createInstance);
-
-} // namespace
-
 TextAtlasReader* TextAtlasReader::getInstance() {
     return readerSingleton<TextAtlasReader>();
 }

@@ -16,12 +16,6 @@
 
 namespace mosaic {
 
-namespace {
-
-const tessel::ObjectFactory::TypeEntry s_typeEntry("TextBMFontReader", &TextBMFontReader::createInstance);
-
-} // namespace
-
 TextBMFontReader* TextBMFontReader::getInstance() {
     return readerSingleton<TextBMFontReader>();
 }

@@ -16,12 +16,6 @@
 
 namespace mosaic {
 
-namespace {
-
-const tessel::ObjectFactory::TypeEntry s_typeEntry("TextFieldReader", &TextFieldReader::createInstance);
-
-} // namespace
-
 TextFieldReader* TextFieldReader::getInstance() {
     return readerSingleton<TextFieldReader>();
 }

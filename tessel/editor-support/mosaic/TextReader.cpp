@@ -15,12 +15,6 @@
 
 namespace mosaic {
 
-namespace {
-
-const tessel::ObjectFactory::TypeEntry s_typeEntry("TextReader", &TextReader::createInstance);
-
-} // namespace
-
 TextReader* TextReader::getInstance() {
     return readerSingleton<TextReader>();
 }

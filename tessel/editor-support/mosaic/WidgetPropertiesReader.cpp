@@ -1,7 +1,7 @@
 #include "editor-support/mosaic/WidgetPropertiesReader.h"
 
 #include "base/ObjectFactory.h"
-#include "editor-support/mosaic/LytLoader.h"
+#include "editor-support/mosaic/LytVerifier.h"
 #include "editor-support/mosaic/WidgetReaderProtocol.h"
 #include "ui/Button.h"
 #include "ui/CheckBox.h"
@@ -51,7 +51,7 @@ WidgetPropertiesReader::~WidgetPropertiesReader() = default;
 
 std::string WidgetPropertiesReader::mapWidgetClassName(const std::string& name) {
     // The same table the layout loader maps its class names with.
-    return tessel::LytLoader::mapLegacyClassName(name);
+    return LytVerifier::mapLegacyClassName(name);
 }
 
 std::string WidgetPropertiesReader::getReaderName(const std::string& name) {

@@ -23,8 +23,6 @@ using tessel::ui::Margin;
 using tessel::ui::RelativeLayoutParameter;
 using tessel::ui::Widget;
 
-const tessel::ObjectFactory::TypeEntry s_typeEntry("WidgetReader", &WidgetReader::createInstance);
-
 // atoi's reading, saturating instead of overflowing: the engine's value conversion of a text.
 int integerOf(const std::string& text) {
     return tessel::Value(text).asInt();

@@ -14,7 +14,7 @@
 #include "3d/Sprite3D.h"
 #include "ModelFixture.h"
 #include "Reader3DTestSupport.h"
-#include "editor-support/mosaic/LytLoader.h"
+#include "editor-support/LytLoader.h"
 #include "support/LogCapture.h"
 
 namespace tessel::test {

@@ -12,6 +12,7 @@
 #include "3d/reader/GameNode3DReader.h"
 #include "3d/reader/Light3DReader.h"
 #include "3d/reader/Node3DReader.h"
+#include "3d/reader/Readers3D.h"
 #include "3d/reader/Sprite3DReader.h"
 #include "3d/reader/UserCameraReader.h"
 #include "ReaderTestSupport.h"
@@ -26,6 +27,7 @@ protected:
 
     void SetUp() override {
         // Made before the fixture counts the live objects: the readers live for the whole run.
+        mosaic::registerReaders3D();
         mosaic::Node3DReader::getInstance();
         mosaic::Sprite3DReader::getInstance();
         mosaic::UserCameraReader::getInstance();

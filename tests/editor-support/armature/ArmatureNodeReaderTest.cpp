@@ -9,12 +9,12 @@
 #include "2d/Scene.h"
 #include "ArmatureSceneTest.h"
 #include "LytFileBuilder.h"
+#include "editor-support/LytLoader.h"
 #include "editor-support/armature/Armature.h"
 #include "editor-support/armature/ArmatureAnimation.h"
 #include "editor-support/armature/ArmatureData.h"
 #include "editor-support/armature/BaseData.h"
 #include "editor-support/armature/Bone.h"
-#include "editor-support/mosaic/LytLoader.h"
 #include "editor-support/mosaic/NodeReader.h"
 #include "platform/FileUtils.h"
 

@@ -11,7 +11,7 @@
 #include <unistd.h>
 
 #include "TimelineTestSupport.h"
-#include "editor-support/mosaic/LytLoader.h"
+#include "editor-support/LytLoader.h"
 #include "editor-support/mosaic/NodeReader.h"
 #include "editor-support/mosaic/ProjectNodeReader.h"
 #include "editor-support/timeline/ActionTimeline.h"

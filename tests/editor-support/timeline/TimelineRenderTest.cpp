@@ -10,7 +10,7 @@
 #include "SpriteTestSupport.h"
 #include "TimelineTestSupport.h"
 #include "base/ObjectFactory.h"
-#include "editor-support/mosaic/LytLoader.h"
+#include "editor-support/LytLoader.h"
 #include "editor-support/mosaic/LytVerifier.h"
 #include "editor-support/mosaic/NodeReader.h"
 #include "editor-support/mosaic/NodeReaderProtocol.h"

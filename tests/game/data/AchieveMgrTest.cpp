@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "data/UserData.h"
+#include "ground/GameSingleton.h"
 #include "platform/FileUtils.h"
 #include "storage/QxLocalStorage.h"
 #include "storage/SaveTestSupport.h"
@@ -15,10 +16,15 @@ protected:
     void SetUp() override {
         tessel::FileUtils::getInstance()->setWritablePath(dir.file(""));
         UserData::destroyInstance();
+        GameSingletons::resetAll();
+        // As the application wires it: the tracker counts the gold gains of each save data made.
+        UserData::setInstanceSetup([this](UserData& made) { achieve->countGoldGainsOf(made); });
         data = UserData::getInstance();
     }
     void TearDown() override {
+        UserData::setInstanceSetup(nullptr);
         UserData::destroyInstance();
+        GameSingletons::resetAll();
         qxLocalStorageFree();
     }
     save_test::ScratchDir dir;

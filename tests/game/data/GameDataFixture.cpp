@@ -7,6 +7,7 @@
 #include "data/PlistCache.h"
 #include "data/ResMgr.h"
 #include "data/UserData.h"
+#include "ground/GameSingleton.h"
 #include "platform/FileUtils.h"
 #include "platform/linux/LinuxFileUtils.h"
 #include "storage/QxLocalStorage.h"
@@ -23,10 +24,12 @@ void GameDataTest::SetUp() {
     UserData::destroyInstance();
     ParamMgr::destroyInstance();
     ResMgr::destroyInstance();
+    GameSingletons::resetAll();
     PlistCache::getInstance()->clear();
 }
 
 void GameDataTest::TearDown() {
+    GameSingletons::resetAll();
     ParamMgr::destroyInstance();
     ResMgr::destroyInstance();
     UserData::destroyInstance();

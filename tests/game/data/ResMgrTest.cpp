@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "app/PlatformBridge.h"
 #include "base/__String.h"
 #include "data/GameDataFixture.h"
 #include "data/PlistCache.h"
+#include "ground/PlatformBridge.h"
 
 namespace {
 

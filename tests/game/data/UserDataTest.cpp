@@ -9,14 +9,16 @@
 
 #include <climits>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
-#include "app/GameKeys.h"
-#include "data/AchieveMgr.h"
 #include "data/SaveKeys.h"
 #include "data/SpyStore.h"
+#include "ground/GameKeys.h"
+#include "platform/FileUtils.h"
 #include "storage/PageCipher.h"
 #include "storage/SaveTestSupport.h"
 #include "support/LogCapture.h"
@@ -399,6 +401,9 @@ TEST_F(UserDataTest, StaminaCapsGainsAcrossFiftyButNeverSpending) {
 
 TEST_F(UserDataTest, CurrenciesSaturateAndOnlyGoldGainsCountTowardTheAchievement) {
     data.loadAll();
+    std::vector<int32_t> heard;
+    const ListenerHandle listening =
+        data.addGoldGainListener(this, [&](int32_t amount) { heard.push_back(amount); });
     struct Row {
         const char* start;
         int32_t amount;
@@ -418,6 +423,10 @@ TEST_F(UserDataTest, CurrenciesSaturateAndOnlyGoldGainsCountTowardTheAchievement
         data.addCrystal(row.amount);
         EXPECT_EQ(data.getCrystal(), row.gold);
     }
+    // The gains of gold, each once; no payment, no crystals.
+    EXPECT_EQ(heard, (std::vector<int32_t>{50, 100, 5}));
+    // The save data reaches no other manager: nothing made the process's save file.
+    EXPECT_FALSE(std::filesystem::exists(tessel::FileUtils::getInstance()->getWritablePath() + "test.db"));
     // getItemCount answers the in-memory gold even when the stored row is older.
     store.rows["itemid_good_gold"] = "1";
     data.current().gold = "777";

@@ -1,6 +1,9 @@
-// A program outside the engine's tree: links the installed package and uses a pooled object.
+// A program outside the engine's tree: links the installed 2D engine alone, uses a pooled object and
+// makes and steps a scene.
 #include <cstring>
 
+#include "2d/Node.h"
+#include "2d/Scene.h"
 #include "base/AutoreleasePool.h"
 #include "base/PoolManager.h"
 #include "base/Ref.h"
@@ -13,7 +16,17 @@ class Thing : public tessel::Ref {};
 int main() {
     (new Thing())->autorelease();
     tessel::PoolManager::getInstance()->getCurrentPool()->clear();
-    return std::strcmp(tessel::tesselVersion(), "tessel-3.9") == 0 && tessel::Ref::getLiveObjectCount() == 0
-               ? 0
-               : 1;
+    if (std::strcmp(tessel::tesselVersion(), "tessel-3.9") != 0 || tessel::Ref::getLiveObjectCount() != 0) {
+        return 1;
+    }
+    // The scene brings the director and its services, which live for the run.
+    tessel::Scene* scene = tessel::Scene::create();
+    if (scene == nullptr || scene->getDefaultCamera() == nullptr) {
+        return 2;
+    }
+    scene->addChild(tessel::Node::create());
+    scene->stepPhysicsAndNavigation(1.0f / 60.0f);
+    scene->update(1.0f / 60.0f);
+    // The default camera and the node.
+    return scene->getChildrenCount() == 2 ? 0 : 3;
 }

@@ -2,7 +2,7 @@
 // skeleton node.
 #pragma once
 
-#include "editor-support/mosaic/BoneNodeReader.h"
+#include "editor-support/timeline/BoneNodeReader.h"
 
 class SkeletonNodeReader : public BoneNodeReader {
 public:

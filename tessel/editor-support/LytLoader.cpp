@@ -1,4 +1,4 @@
-#include "editor-support/mosaic/LytLoader.h"
+#include "editor-support/LytLoader.h"
 
 #include <algorithm>
 #include <vector>
@@ -8,7 +8,6 @@
 #include "base/Log.h"
 #include "base/ObjectFactory.h"
 #include "editor-support/armature/ArmatureNodeReader.h"
-#include "editor-support/mosaic/BoneNodeReader.h"
 #include "editor-support/mosaic/ButtonReader.h"
 #include "editor-support/mosaic/CheckBoxReader.h"
 #include "editor-support/mosaic/ComAudio.h"
@@ -26,7 +25,6 @@
 #include "editor-support/mosaic/ProjectNodeReader.h"
 #include "editor-support/mosaic/ScrollViewReader.h"
 #include "editor-support/mosaic/SingleNodeReader.h"
-#include "editor-support/mosaic/SkeletonNodeReader.h"
 #include "editor-support/mosaic/SliderReader.h"
 #include "editor-support/mosaic/SpriteReader.h"
 #include "editor-support/mosaic/TextAtlasReader.h"
@@ -38,6 +36,8 @@
 #include "editor-support/mosaic/lyt_generated.h"
 #include "editor-support/timeline/ActionTimeline.h"
 #include "editor-support/timeline/ActionTimelineCache.h"
+#include "editor-support/timeline/BoneNodeReader.h"
+#include "editor-support/timeline/SkeletonNodeReader.h"
 #include "platform/FileUtils.h"
 #include "ui/Layout.h"
 #include "ui/ListView.h"
@@ -50,14 +50,10 @@ namespace {
 
 using mosaic::LytVerifier;
 
-struct ReaderEntry {
-    const char* readerName;
-    ObjectFactory::Instance create; // null: called by the loader itself, not through the factory
-    LytVerifier::VerifyOptions verify;
-};
+using ReaderEntry = LytLoader::ReaderEntry;
 
-// The readers of the engine, in registration order. Readers that other modules or the game add register
-// their factory name and options check themselves.
+// The readers of the engine, in registration order. Modules and the game that add readers register
+// their own tables through registerReaders.
 const ReaderEntry kReaders[] = {
     {"NodeReader", &mosaic::NodeReader::createInstance, &LytVerifier::verifyAs<mosaic::lyt::NodeOptions>},
     {"SingleNodeReader", &mosaic::SingleNodeReader::createInstance,
@@ -147,7 +143,11 @@ LytLoader::LytLoader() {
 LytLoader::~LytLoader() = default;
 
 void LytLoader::registerEngineReaders() {
-    for (const ReaderEntry& entry : kReaders) {
+    registerReaders(kReaders);
+}
+
+void LytLoader::registerReaders(std::span<const ReaderEntry> readers) {
+    for (const ReaderEntry& entry : readers) {
         if (entry.create) {
             ObjectFactory::getInstance()->registerType(
                 ObjectFactory::TypeEntry(entry.readerName, entry.create));
@@ -401,22 +401,7 @@ bool LytLoader::bindCallback(const std::string& callBackName, const std::string&
 }
 
 std::string LytLoader::mapLegacyClassName(const std::string& name) {
-    if (name == "Panel") {
-        return "Layout";
-    }
-    if (name == "TextArea" || name == "Label") {
-        return "Text";
-    }
-    if (name == "TextButton") {
-        return "Button";
-    }
-    if (name == "LabelAtlas") {
-        return "TextAtlas";
-    }
-    if (name == "LabelBMFont") {
-        return "TextBMFont";
-    }
-    return name;
+    return LytVerifier::mapLegacyClassName(name);
 }
 
 } // namespace tessel

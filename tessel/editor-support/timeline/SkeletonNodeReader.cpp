@@ -1,11 +1,7 @@
-#include "editor-support/mosaic/SkeletonNodeReader.h"
+#include "editor-support/timeline/SkeletonNodeReader.h"
 
 #include "base/ObjectFactory.h"
 #include "editor-support/timeline/SkeletonNode.h"
-
-namespace {
-const tessel::ObjectFactory::TypeEntry s_typeEntry("SkeletonNodeReader", &SkeletonNodeReader::createInstance);
-} // namespace
 
 SkeletonNodeReader* SkeletonNodeReader::getInstance() {
     return mosaic::readerSingleton<SkeletonNodeReader>();

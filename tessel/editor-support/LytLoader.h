@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -11,7 +12,9 @@
 #include <rapidjson/document.h>
 
 #include "base/Data.h"
+#include "base/ObjectFactory.h"
 #include "base/RefVector.h"
+#include "editor-support/mosaic/LytVerifier.h"
 
 namespace mosaic::lyt {
 struct NodeTree;
@@ -76,11 +79,24 @@ public:
     const RefVector<Node*>& getCallbackHandlers() const { return _callbackHandlers; }
     Node* getCurrentCallbackHandler() const { return _currentCallbackHandler; }
 
-    /// Registers the engine's reader names with the object factory and their options checks; names
-    /// already present keep their first entry.
+    /// One row of a table of readers: the name a layout's class maps to, the factory's creation function
+    /// (null: the loader calls that reader itself) and the check of the reader's options table.
+    struct ReaderEntry {
+        const char* readerName;
+        ObjectFactory::Instance create;
+        mosaic::LytVerifier::VerifyOptions verify;
+    };
+
+    /// Registers a table of readers with the object factory and their options checks with the verifier;
+    /// names already present keep their first entry. The one way readers are registered: the engine's
+    /// own table below, and the table of each module that adds readers (the 3D readers:
+    /// registerReaders3D in 3d/reader/Readers3D.h), called explicitly by a program that reads them.
+    static void registerReaders(std::span<const ReaderEntry> readers);
+    /// Registers the engine's own table of readers (done by the loader's constructor).
     static void registerEngineReaders();
 
-    /// The class name with the editor's old widget names replaced ("Panel" is "Layout", ...).
+    /// The class name with the editor's old widget names replaced ("Panel" is "Layout", ...), as the
+    /// verifier maps it.
     static std::string mapLegacyClassName(const std::string& name);
 
     // --- JSON layouts -----------------------------------------------------------------------------------

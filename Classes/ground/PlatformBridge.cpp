@@ -1,4 +1,4 @@
-#include "app/PlatformBridge.h"
+#include "ground/PlatformBridge.h"
 
 #include <utility>
 

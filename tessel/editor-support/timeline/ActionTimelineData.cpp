@@ -1,4 +1,4 @@
-#include "editor-support/mosaic/ActionTimelineData.h"
+#include "editor-support/timeline/ActionTimelineData.h"
 
 #include <new>
 

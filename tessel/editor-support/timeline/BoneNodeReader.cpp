@@ -1,4 +1,4 @@
-#include "editor-support/mosaic/BoneNodeReader.h"
+#include "editor-support/timeline/BoneNodeReader.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -11,7 +11,6 @@
 #include "editor-support/timeline/BoneNode.h"
 
 namespace {
-const tessel::ObjectFactory::TypeEntry s_typeEntry("BoneNodeReader", &BoneNodeReader::createInstance);
 // The editor's defaults: GL_ONE and GL_ONE_MINUS_SRC_ALPHA.
 constexpr int kDefaultBlendSrc = 1;
 constexpr int kDefaultBlendDst = 771;
