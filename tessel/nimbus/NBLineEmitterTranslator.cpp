@@ -2,30 +2,16 @@
 
 #include "math/Vec3.h"
 #include "nimbus/NBLineEmitter.h"
+#include "nimbus/script/NBPropertyReaders.h"
 #include "nimbus/script/NBScriptKeywordTable.h"
 
 namespace tessel {
 
 namespace {
 
+using namespace nbscript;
+
 using Keyword = NBScriptKeyword;
-using Kind = NBScriptValueKind;
-
-const auto& kKeywords = NBScriptKeywordTable;
-
-bool is(const std::string& name, Keyword first, Keyword second) {
-    return name == kKeywords[first] || name == kKeywords[second];
-}
-
-bool readFloat(NBScriptCompiler* compiler, const NBPropertyAbstractNode& property, float* outValue) {
-    return NBScriptTranslator::passValidateProperty(compiler, &property, property.name, Kind::REAL) &&
-           NBScriptTranslator::getFloat(property.values.front().get(), outValue);
-}
-
-bool readVector3(NBScriptCompiler* compiler, const NBPropertyAbstractNode& property, Vec3* outValue) {
-    return NBScriptTranslator::passValidateProperty(compiler, &property, property.name, Kind::VECTOR3) &&
-           NBScriptTranslator::getVector3(property.values.begin(), property.values.end(), outValue);
-}
 
 } // namespace
 

@@ -2,21 +2,19 @@
 
 #include "math/Vec3.h"
 #include "nimbus/NBMeshSurfaceEmitter.h"
+#include "nimbus/script/NBPropertyReaders.h"
 #include "nimbus/script/NBScriptKeywordTable.h"
 
 namespace tessel {
 
 namespace {
 
+using namespace nbscript;
+
 using Keyword = NBScriptKeyword;
 using Kind = NBScriptValueKind;
 
 const auto& kKeywords = NBScriptKeywordTable;
-
-bool readWord(NBScriptCompiler* compiler, const NBPropertyAbstractNode& property, std::string* outValue) {
-    return NBScriptTranslator::passValidateProperty(compiler, &property, property.name, Kind::STRING) &&
-           NBScriptTranslator::getString(property.values.front().get(), outValue);
-}
 
 } // namespace
 

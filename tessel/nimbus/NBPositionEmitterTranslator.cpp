@@ -2,26 +2,18 @@
 
 #include "math/Vec3.h"
 #include "nimbus/NBPositionEmitter.h"
+#include "nimbus/script/NBPropertyReaders.h"
 #include "nimbus/script/NBScriptKeywordTable.h"
 
 namespace tessel {
 
 namespace {
 
+using namespace nbscript;
+
 using Keyword = NBScriptKeyword;
-using Kind = NBScriptValueKind;
 
 const auto& kKeywords = NBScriptKeywordTable;
-
-bool readBool(NBScriptCompiler* compiler, const NBPropertyAbstractNode& property, bool* outValue) {
-    return NBScriptTranslator::passValidateProperty(compiler, &property, property.name, Kind::BOOL) &&
-           NBScriptTranslator::getBoolean(property.values.front().get(), outValue);
-}
-
-bool readVector3(NBScriptCompiler* compiler, const NBPropertyAbstractNode& property, Vec3* outValue) {
-    return NBScriptTranslator::passValidateProperty(compiler, &property, property.name, Kind::VECTOR3) &&
-           NBScriptTranslator::getVector3(property.values.begin(), property.values.end(), outValue);
-}
 
 } // namespace
 

@@ -1,21 +1,18 @@
 #include "nimbus/NBSlaveEmitterTranslator.h"
 
 #include "nimbus/NBSlaveEmitter.h"
+#include "nimbus/script/NBPropertyReaders.h"
 #include "nimbus/script/NBScriptKeywordTable.h"
 
 namespace tessel {
 
 namespace {
 
+using namespace nbscript;
+
 using Keyword = NBScriptKeyword;
 
 const auto& kKeywords = NBScriptKeywordTable;
-
-bool readWord(NBScriptCompiler* compiler, const NBPropertyAbstractNode& property, std::string* outValue) {
-    return NBScriptTranslator::passValidateProperty(compiler, &property, property.name,
-                                                    NBScriptValueKind::STRING) &&
-           NBScriptTranslator::getString(property.values.front().get(), outValue);
-}
 
 } // namespace
 

@@ -1,25 +1,16 @@
 #include "nimbus/TSNBBoxEmitterTranslator.h"
 
 #include "nimbus/TSNBBoxEmitter.h"
+#include "nimbus/script/NBPropertyReaders.h"
 #include "nimbus/script/NBScriptKeywordTable.h"
 
 namespace tessel {
 
 namespace {
 
+using namespace nbscript;
+
 using Keyword = NBScriptKeyword;
-using Kind = NBScriptValueKind;
-
-const auto& kKeywords = NBScriptKeywordTable;
-
-bool is(const std::string& name, Keyword first, Keyword second) {
-    return name == kKeywords[first] || name == kKeywords[second];
-}
-
-bool readFloat(NBScriptCompiler* compiler, const NBPropertyAbstractNode& property, float* outValue) {
-    return NBScriptTranslator::passValidateProperty(compiler, &property, property.name, Kind::REAL) &&
-           NBScriptTranslator::getFloat(property.values.front().get(), outValue);
-}
 
 } // namespace
 

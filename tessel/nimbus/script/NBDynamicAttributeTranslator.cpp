@@ -7,11 +7,14 @@
 #include "nimbus/NBDynamicAttributeFixed.h"
 #include "nimbus/NBDynamicAttributeOscillate.h"
 #include "nimbus/NBDynamicAttributeRandom.h"
+#include "nimbus/script/NBPropertyReaders.h"
 #include "nimbus/script/NBScriptKeywordTable.h"
 
 namespace tessel {
 
 namespace {
+
+using namespace nbscript;
 
 using Keyword = NBScriptKeyword;
 using Kind = NBScriptValueKind;
@@ -35,11 +38,6 @@ NBDynamicAttribute* makeAttribute(const std::string& kindWord) {
         return new (std::nothrow) NBDynamicAttributeOscillate();
     }
     return new (std::nothrow) NBDynamicAttributeFixed();
-}
-
-bool readFloat(NBScriptCompiler* compiler, const NBPropertyAbstractNode& property, float* outValue) {
-    return NBScriptTranslator::passValidateProperty(compiler, &property, property.name, Kind::REAL) &&
-           NBScriptTranslator::getFloat(property.values.front().get(), outValue);
 }
 
 /// False when the property is none of the words; a known word of another kind, or a value that does

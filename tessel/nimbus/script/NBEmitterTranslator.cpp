@@ -11,11 +11,14 @@
 #include "nimbus/NBEmitterManager.h"
 #include "nimbus/NBParticleSystem3D.h"
 #include "nimbus/script/NBDynamicAttributeTranslator.h"
+#include "nimbus/script/NBPropertyReaders.h"
 #include "nimbus/script/NBScriptKeywordTable.h"
 
 namespace tessel {
 
 namespace {
+
+using namespace nbscript;
 
 using Keyword = NBScriptKeyword;
 using Kind = NBScriptValueKind;
@@ -55,20 +58,6 @@ const DynamicSlot* dynamicSlotOf(const std::string& word) {
     return nullptr;
 }
 
-bool is(const std::string& name, Keyword keyword) {
-    return name == kKeywords[keyword];
-}
-
-bool readFloat(NBScriptCompiler* compiler, const NBPropertyAbstractNode& property, float* outValue) {
-    return NBScriptTranslator::passValidateProperty(compiler, &property, property.name, Kind::REAL) &&
-           NBScriptTranslator::getFloat(property.values.front().get(), outValue);
-}
-
-bool readBool(NBScriptCompiler* compiler, const NBPropertyAbstractNode& property, bool* outValue) {
-    return NBScriptTranslator::passValidateProperty(compiler, &property, property.name, Kind::BOOL) &&
-           NBScriptTranslator::getBoolean(property.values.front().get(), outValue);
-}
-
 bool readUInt16(NBScriptCompiler* compiler, const NBPropertyAbstractNode& property, uint16_t* outValue) {
     unsigned int value = 0;
     if (!NBScriptTranslator::passValidateProperty(compiler, &property, property.name, Kind::UINT) ||
@@ -78,11 +67,6 @@ bool readUInt16(NBScriptCompiler* compiler, const NBPropertyAbstractNode& proper
     // Texture cells are 16-bit: the low bits are kept, as a script author of 70000 cells would find.
     *outValue = static_cast<uint16_t>(value);
     return true;
-}
-
-bool readVector3(NBScriptCompiler* compiler, const NBPropertyAbstractNode& property, Vec3* outValue) {
-    return NBScriptTranslator::passValidateProperty(compiler, &property, property.name, Kind::VECTOR3) &&
-           NBScriptTranslator::getVector3(property.values.begin(), property.values.end(), outValue);
 }
 
 bool readQuaternion(NBScriptCompiler* compiler, const NBPropertyAbstractNode& property,

@@ -4,11 +4,14 @@
 #include "nimbus/NBParticleSystem3D.h"
 #include "nimbus/script/NBMaterial.h"
 #include "nimbus/script/NBMaterialCache.h"
+#include "nimbus/script/NBPropertyReaders.h"
 #include "nimbus/script/NBScriptKeywordTable.h"
 
 namespace tessel {
 
 namespace {
+
+using namespace nbscript;
 
 using Keyword = NBScriptKeyword;
 using Kind = NBScriptValueKind;
@@ -26,21 +29,6 @@ constexpr Keyword kIgnoredWords[] = {
     Keyword::SpatialHashingUpdateInterval,
     Keyword::UseAlias,
 };
-
-bool readBool(NBScriptCompiler* compiler, const NBPropertyAbstractNode& property, bool* outValue) {
-    return NBScriptTranslator::passValidateProperty(compiler, &property, property.name, Kind::BOOL) &&
-           NBScriptTranslator::getBoolean(property.values.front().get(), outValue);
-}
-
-bool readUInt(NBScriptCompiler* compiler, const NBPropertyAbstractNode& property, unsigned int* outValue) {
-    return NBScriptTranslator::passValidateProperty(compiler, &property, property.name, Kind::UINT) &&
-           NBScriptTranslator::getUInt(property.values.front().get(), outValue);
-}
-
-bool readFloat(NBScriptCompiler* compiler, const NBPropertyAbstractNode& property, float* outValue) {
-    return NBScriptTranslator::passValidateProperty(compiler, &property, property.name, Kind::REAL) &&
-           NBScriptTranslator::getFloat(property.values.front().get(), outValue);
-}
 
 /// True when the property is one of the technique's words (applied when its value reads).
 bool applyProperty(NBScriptCompiler* compiler, const NBPropertyAbstractNode& property,
