@@ -28,6 +28,10 @@ endif()
 
 # Most of a file's compile time here is spent in libstdc++'s C++20 headers, which nearly every file
 # includes: precompiled once per library, they are parsed once instead of once per file.
+# CI's ASan step instruments only the code under test: the tests' own code, compiled with both
+# sanitizers, took two thirds of that step's compile time on two cores.
+option(TESSEL_SANITIZE_TEST_CODE "Instrument the tests' own code too (OFF: only the engine and game code they run)" ON)
+
 option(TESSEL_PCH "Precompile the standard headers every library includes" ON)
 set(TESSEL_PCH_HEADERS <algorithm> <cmath> <cstddef> <cstdint> <cstring> <functional> <map> <memory>
   <string> <string_view> <unordered_map> <utility> <vector>)
