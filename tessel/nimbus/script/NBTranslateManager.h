@@ -4,6 +4,8 @@
 
 #include "nimbus/script/NBAbstractNode.h"
 #include "nimbus/script/NBEmitterTranslator.h"
+#include "nimbus/script/NBEventHandlerTranslator.h"
+#include "nimbus/script/NBObserverTranslator.h"
 #include "nimbus/script/NBParticleSystem3DTranslator.h"
 #include "nimbus/script/NBTechniqueTranslator.h"
 #include "nimbus/script/TSNBMaterialTranslator.h"
@@ -38,6 +40,8 @@ private:
     NBTechniqueTranslator _techniqueTranslator;
     NBEmitterTranslator _emitterTranslator;
     TSNBMaterialTranslator _materialTranslator;
+    NBEventHandlerTranslator _eventHandlerTranslator;
+    NBObserverTranslator _observerTranslator;
 };
 
 } // namespace tessel
