@@ -89,6 +89,8 @@ NBScriptTranslator* NBTranslateManager::getTranslator(const NBAbstractNode* node
             return &_eventHandlerTranslator;
         case Kind::Observer:
             return &_observerTranslator;
+        case Kind::Behaviour:
+            return &_behaviourTranslator;
         default:
             return nullptr;
         }

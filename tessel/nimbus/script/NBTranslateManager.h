@@ -3,6 +3,7 @@
 #pragma once
 
 #include "nimbus/script/NBAbstractNode.h"
+#include "nimbus/script/NBBehaviourTranslator.h"
 #include "nimbus/script/NBEmitterTranslator.h"
 #include "nimbus/script/NBEventHandlerTranslator.h"
 #include "nimbus/script/NBObserverTranslator.h"
@@ -42,6 +43,7 @@ private:
     TSNBMaterialTranslator _materialTranslator;
     NBEventHandlerTranslator _eventHandlerTranslator;
     NBObserverTranslator _observerTranslator;
+    NBBehaviourTranslator _behaviourTranslator;
 };
 
 } // namespace tessel
