@@ -311,6 +311,40 @@ TEST_F(NBEventHandlersTest, PlacedParticlesTakeTheObservedParticlesPositionAndCo
     EXPECT_EQ(handler->getNumberOfParticles(), 3u);
 }
 
+// Placed particles are emitted too, so an emission observer in the placing technique places for them
+// in turn: the pool's quota ends the chain within the frame.
+TEST_F(NBEventHandlersTest, PlacingIntoItsOwnTechniqueStopsAtTheQuota) {
+    NBParticleSystem3D* system = loadText(R"(system S
+{
+ technique T
+ {
+  visual_particle_quota 50
+  emitter Point Source
+  {
+   emission_rate 10
+   time_to_live 5
+  }
+  emitter Point Placer
+  {
+   emission_rate 0
+  }
+  observer OnEmission Spawn
+  {
+   handler DoPlacementParticle Place
+   {
+    force_emitter Placer
+    number_of_particles 2
+   }
+  }
+ }
+}
+)");
+    ASSERT_NE(system, nullptr);
+    system->startParticleSystem();
+    step(0.1f, 3);
+    EXPECT_EQ(techniqueOf(system, "T")->getAliveParticleCount(), 50u);
+}
+
 TEST_F(NBEventHandlersTest, APlacementHandlerWithoutItsEmitterSearchesAgainAndPlacesNothing) {
     TestPointEmitter* emitter = nullptr;
     NBParticleSystem3D* technique = makeEmittingTechnique(0.0f, 5.0f, 0.0f, &emitter, "Place");
