@@ -19,6 +19,11 @@ NBDoAffectorEventHandler::~NBDoAffectorEventHandler() = default;
 
 void NBDoAffectorEventHandler::handle(NBParticleSystem3D* technique, NBParticle3D* particle,
                                       float deltaTime) {
+    // Observers that test once a frame (random, clear, the clock) run their handlers without a particle,
+    // and no affector's particle update takes one.
+    if (particle == nullptr) {
+        return;
+    }
     NBAffector* affector = NBComponentLookup::findAffector(technique, _affectorName);
     if (affector == nullptr) {
         return;

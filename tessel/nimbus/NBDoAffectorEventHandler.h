@@ -14,7 +14,8 @@ public:
 
     ~NBDoAffectorEventHandler() override;
 
-    /// With pre-post, the affector's frame hooks run around its particle update.
+    /// With pre-post, the affector's frame hooks run around its particle update. Nothing without a
+    /// particle.
     void handle(NBParticleSystem3D* technique, NBParticle3D* particle, float deltaTime) override;
     /// The base's copy, then the affector's name and pre-post.
     void copyAttributesTo(NBEventHandler* handler) override;

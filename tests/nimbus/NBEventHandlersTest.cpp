@@ -270,6 +270,9 @@ TEST_F(NBEventHandlersTest, DoAffectorRunsTheNamedAffectorWhereverItIsFound) {
     handler->handle(own, &particle, 0.1f);
     EXPECT_EQ(push->updateCount, 1);
     EXPECT_EQ(push->lastParticle, &particle);
+    handler->handle(own, nullptr, 0.1f); // an observer that tests once a frame gives no particle
+    EXPECT_EQ(push->updateCount, 1);
+    EXPECT_EQ(push->lastParticle, &particle);
     handler->setAffectorName("Nowhere");
     handler->handle(own, &particle, 0.1f);
     NBParticleSystem3D* lone = makeTechnique("Lone");
