@@ -436,5 +436,37 @@ TEST_F(NBObserversTest, ACopiedTechniqueCarriesItsObserversWithTheirHandlersAndS
     EXPECT_EQ(observer->getEventHandlers().front()->getParentObserver(), observer);
 }
 
+TEST_F(NBObserversTest, AScriptWithEveryObserverAndHandlerRunsAndActs) {
+    NBParticleSystem3D* system = load("fx/scripts/observers.nimbus");
+    ASSERT_NE(system, nullptr);
+    NBParticleSystem3D* fountain = techniqueOf(system, "Fountain");
+    ASSERT_NE(fountain, nullptr);
+    const auto& observers = fountain->getObservers();
+    ASSERT_EQ(observers.size(), 11u);
+    const char* types[] = {"OnClear",    "OnCollision", "OnCount",  "OnEmission", "OnEventFlag", "OnExpire",
+                           "OnPosition", "OnQuota",     "OnRandom", "OnTime",     "OnVelocity"};
+    for (size_t i = 0; i < observers.size(); ++i) {
+        EXPECT_EQ(observers[i]->getObserverType(), types[i]);
+        EXPECT_EQ(observers[i]->getEventHandlers().size(), 1u) << types[i];
+    }
+    NBEmitter* drip = techniqueOf(system, "Garden")->getEmitter("Drip");
+    system->startParticleSystem();
+    step(0.1f, 8);
+    // The tenth emitted particle switched the sibling's emitter off; the first was twinned once.
+    EXPECT_FALSE(drip->isEnabled());
+    EXPECT_TRUE(fountain->getObserver("Born")->hasEventHandlersExecuted());
+    EXPECT_LE(fountain->getAliveParticleCount(), 40u);
+    // Particles above y 0.5 are held there.
+    int high = 0;
+    for (Particle3D* record : fountain->getParticlePool().getActiveDataList()) {
+        auto* particle = static_cast<NBParticle3D*>(record);
+        if (particle->position.y > 0.5f) {
+            EXPECT_TRUE(particle->frozen);
+            ++high;
+        }
+    }
+    EXPECT_GT(high, 0);
+}
+
 } // namespace
 } // namespace tessel::test
