@@ -21,6 +21,12 @@ public:
 
     /// Sets the axis' threshold and mode and switches the axis on (0 x, 1 y, 2 z; others are ignored).
     void setAxisThreshold(int axis, NBComparison compare, float threshold);
+    /// Only the axis' mode (0 x, 1 y, 2 z; others are ignored); the axis stays as it was.
+    void setAxisCompare(int axis, NBComparison compare) {
+        if (axis >= 0 && axis <= 2) {
+            _compare[axis] = compare;
+        }
+    }
     NBComparison getAxisCompare(int axis) const { return _compare[axis]; }
     bool isAxisThresholdSet(int axis) const { return _thresholdSet[axis]; }
     const Vec3& getPositionThreshold() const { return _positionThreshold; }

@@ -30,8 +30,10 @@ bool NBOnPositionObserverTranslator::translateChildProperty(NBScriptCompiler* co
     }
     NBComparison mode = observer->getAxisCompare(axis);
     float threshold = 0.0f;
-    if (!NBCompareProperty::readReal(compiler, property, &mode, &threshold)) {
-        // The mode word alone is not an axis test: the axis stays off.
+    const bool read = NBCompareProperty::readReal(compiler, property, &mode, &threshold);
+    // The mode word applies alone too, but only a threshold switches the axis on.
+    observer->setAxisCompare(axis, mode);
+    if (!read) {
         return false;
     }
     observer->setAxisThreshold(axis, mode, threshold);

@@ -369,6 +369,7 @@ TEST_F(NBObserversTest, OnPositionTestsTheSetAxesScaledByTheObserversScale) {
    position_y less_than 1
    position_x greater_than 3
    position_z equals
+   position_z greater_than none
   }
   observer OnPosition None
   {
@@ -379,6 +380,8 @@ TEST_F(NBObserversTest, OnPositionTestsTheSetAxesScaledByTheObserversScale) {
     auto* low = dynamic_cast<NBOnPositionObserver*>(observers[0]);
     ASSERT_NE(low, nullptr);
     EXPECT_FALSE(low->isAxisThresholdSet(2)) << "a property without its number sets no axis";
+    EXPECT_EQ(low->getAxisCompare(2), NBComparison::GreaterThan) << "but its mode word applies";
+    EXPECT_EQ(low->getAxisCompare(1), NBComparison::LessThan);
     low->notifyRescaled(Vec3(2, 3, 1));
     struct Case {
         Vec3 position;
