@@ -319,6 +319,21 @@ TEST_F(NBObserversTest, OnQuotaComparesTheLiveParticlesWithTheQuotaOfItsKindOrAl
     }
 }
 
+TEST_F(NBObserversTest, OnQuotaSumsQuotasThatWouldWrapWithoutWrapping) {
+    NBParticleSystem3D* technique = makeTechnique("T");
+    NBOnQuotaObserver* observer = NBOnQuotaObserver::create();
+    technique->addObserver(observer);
+    // The three quotas add up to exactly 2^32: in 32 bits the sum would be 0, full with no particle.
+    technique->setEmittedTechniqueQuota(0xFFFFFFFFu - technique->getParticleQuota() + 1u);
+    technique->setEmittedEmitterQuota(0);
+    observer->postUpdateObserver(0.1f);
+    EXPECT_FALSE(observer->isQuotaReached());
+    technique->setEmittedTechniqueQuota(0);
+    technique->setParticleQuota(0);
+    observer->postUpdateObserver(0.1f);
+    EXPECT_TRUE(observer->isQuotaReached()) << "no room at all is full";
+}
+
 TEST_F(NBObserversTest, EventFlagObserversTestTheirBits) {
     NBParticleSystem3D* system = loadObserver("", R"(
   observer OnEventFlag Flag
