@@ -319,6 +319,69 @@ TEST_F(NBObserversTest, OnQuotaComparesTheLiveParticlesWithTheQuotaOfItsKindOrAl
     }
 }
 
+// 500 visual, 10 technique and 50 emitter particles fill every pool: 560 in all.
+TEST_F(NBObserversTest, OnQuotaWithoutAKindFiresOnceAllPoolsTogetherHold560) {
+    NBParticleSystem3D* system = loadText(R"(system S
+{
+ technique T
+ {
+  visual_particle_quota 500
+  emitter Point Visual
+  {
+   emission_rate 10000
+   time_to_live 100
+  }
+  emitter Point Sower
+  {
+   emission_rate 1000
+   time_to_live 100
+   emits emitter_particle Sprout
+  }
+  emitter Point Sprout
+  {
+   emission_rate 0
+  }
+  emitter Point Launcher
+  {
+   emission_rate 1000
+   time_to_live 100
+   emits technique_particle Sparks
+  }
+  observer OnQuota All
+  {
+  }
+  observer OnQuota Emitters
+  {
+   observe_particle_type emitter_particle
+  }
+ }
+ technique Sparks
+ {
+  emitter Point Spark
+  {
+   emission_rate 0
+  }
+ }
+}
+)");
+    ASSERT_NE(system, nullptr);
+    NBParticleSystem3D* technique = techniqueOf(system, "T");
+    ASSERT_NE(technique, nullptr);
+    ASSERT_EQ(technique->getObservers().size(), 2u);
+    system->startParticleSystem();
+    step(0.1f, 2);
+    EXPECT_EQ(technique->getAliveParticleCount(), 560u);
+    for (NBObserver* observer : technique->getObservers()) {
+        auto* quota = dynamic_cast<NBOnQuotaObserver*>(observer);
+        ASSERT_NE(quota, nullptr);
+        EXPECT_TRUE(quota->isQuotaReached()) << quota->getName();
+    }
+    // One fewer technique particle's room: no longer full.
+    technique->setEmittedTechniqueQuota(11);
+    technique->getObservers().front()->postUpdateObserver(0.1f);
+    EXPECT_FALSE(dynamic_cast<NBOnQuotaObserver*>(technique->getObservers().front())->isQuotaReached());
+}
+
 TEST_F(NBObserversTest, OnQuotaSumsQuotasThatWouldWrapWithoutWrapping) {
     NBParticleSystem3D* technique = makeTechnique("T");
     NBOnQuotaObserver* observer = NBOnQuotaObserver::create();
