@@ -2,15 +2,32 @@
 
 #include <vector>
 
+#include "nimbus/NBDoAffectorEventHandler.h"
+#include "nimbus/NBDoEnableComponentEventHandler.h"
+#include "nimbus/NBDoExpireEventHandler.h"
+#include "nimbus/NBDoFreezeEventHandler.h"
+#include "nimbus/NBDoPlacementParticleEventHandler.h"
+#include "nimbus/NBDoScaleEventHandler.h"
+#include "nimbus/NBDoStopSystemEventHandler.h"
 #include "nimbus/NBEventHandler.h"
 
 namespace tessel {
 
 namespace {
 
-// The engine's event-handler types, one row per script type word (NBTypeTable::rowOf), tried in order.
-std::vector<NBTypeTable<NBEventHandler>::Row> engineTypes() {
-    return {};
+using Table = NBTypeTable<NBEventHandler>;
+
+// The engine's event-handler types, one row per script type word, tried in order.
+std::vector<Table::Row> engineTypes() {
+    return {
+        Table::rowOf<NBDoAffectorEventHandler>("DoAffector"),
+        Table::rowOf<NBDoEnableComponentEventHandler>("DoEnableComponent"),
+        Table::rowOf<NBDoExpireEventHandler>("DoExpire"),
+        Table::rowOf<NBDoFreezeEventHandler>("DoFreeze"),
+        Table::rowOf<NBDoPlacementParticleEventHandler>("DoPlacementParticle"),
+        Table::rowOf<NBDoScaleEventHandler>("DoScale"),
+        Table::rowOf<NBDoStopSystemEventHandler>("DoStopSystem"),
+    };
 }
 
 } // namespace
@@ -20,6 +37,28 @@ NBEventHandlerManager::NBEventHandlerManager() : _types(engineTypes()) {}
 NBEventHandlerManager* NBEventHandlerManager::Instance() {
     static NBEventHandlerManager s_instance;
     return &s_instance;
+}
+
+NBScriptTranslator* NBEventHandlerManager::getTranslator(const std::string& typeWord) {
+    struct Entry {
+        const char* typeWord;
+        NBScriptTranslator* translator;
+    };
+    const Entry entries[] = {
+        {"DoAffector", &_doAffectorTranslator},
+        {"DoEnableComponent", &_doEnableComponentTranslator},
+        {"DoExpire", &_doExpireTranslator},
+        {"DoFreeze", &_doFreezeTranslator},
+        {"DoPlacementParticle", &_doPlacementParticleTranslator},
+        {"DoScale", &_doScaleTranslator},
+        {"DoStopSystem", &_doStopSystemTranslator},
+    };
+    for (const Entry& entry : entries) {
+        if (typeWord == entry.typeWord) {
+            return entry.translator;
+        }
+    }
+    return nullptr;
 }
 
 NBEventHandler* NBEventHandlerManager::createEventHandler(const std::string& typeWord) const {

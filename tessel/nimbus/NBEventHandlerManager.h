@@ -1,20 +1,32 @@
-// The registry of event-handler type words: which class a script's type word makes. Observers also use it
-// to copy their handlers (a copy is a new handler of the same type word, filled by copyAttributesTo).
+// The registry of event-handler type words: which class a script's type word makes and which translator
+// reads that type's own properties. Observers also use it to copy their handlers (a copy is a new handler of
+// the same type word, filled by copyAttributesTo).
 #pragma once
 
 #include <string>
 
+#include "nimbus/NBDoAffectorEventHandlerTranslator.h"
+#include "nimbus/NBDoEnableComponentEventHandlerTranslator.h"
+#include "nimbus/NBDoExpireEventHandlerTranslator.h"
+#include "nimbus/NBDoFreezeEventHandlerTranslator.h"
+#include "nimbus/NBDoPlacementParticleEventHandlerTranslator.h"
+#include "nimbus/NBDoScaleEventHandlerTranslator.h"
+#include "nimbus/NBDoStopSystemEventHandlerTranslator.h"
 #include "nimbus/NBTypeTable.h"
 
 namespace tessel {
 
 class NBEventHandler;
+class NBScriptTranslator;
 
 class NBEventHandlerManager {
 public:
     /// The single manager, made on first use (safe against two first uses at once), destroyed at exit.
     static NBEventHandlerManager* Instance();
 
+    /// The translator of the type's own properties (owned by the manager), or null for a word with no
+    /// engine type.
+    NBScriptTranslator* getTranslator(const std::string& typeWord);
     /// A new event handler of the type word (exact, case-sensitive), autoreleased; null for a word with no
     /// type.
     NBEventHandler* createEventHandler(const std::string& typeWord) const;
@@ -25,6 +37,13 @@ public:
 private:
     NBEventHandlerManager();
 
+    NBDoAffectorEventHandlerTranslator _doAffectorTranslator;
+    NBDoEnableComponentEventHandlerTranslator _doEnableComponentTranslator;
+    NBDoExpireEventHandlerTranslator _doExpireTranslator;
+    NBDoFreezeEventHandlerTranslator _doFreezeTranslator;
+    NBDoPlacementParticleEventHandlerTranslator _doPlacementParticleTranslator;
+    NBDoScaleEventHandlerTranslator _doScaleTranslator;
+    NBDoStopSystemEventHandlerTranslator _doStopSystemTranslator;
     NBTypeTable<NBEventHandler> _types;
 };
 

@@ -1,5 +1,7 @@
 #include "nimbus/NBListener.h"
 
+#include <algorithm>
+
 #include "nimbus/NBParticleSystem3D.h"
 
 namespace tessel {
@@ -10,6 +12,11 @@ NBListener::~NBListener() {
     for (NBParticleSystem3D* technique : techniques) {
         technique->removeListener(this);
     }
+}
+
+bool NBListener::isListeningTo(const NBParticleSystem3D* technique) const {
+    return std::find(_joinedTechniques.begin(), _joinedTechniques.end(), technique) !=
+           _joinedTechniques.end();
 }
 
 } // namespace tessel

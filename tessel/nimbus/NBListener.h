@@ -24,6 +24,10 @@ protected:
     NBListener(const NBListener&) = delete;
     NBListener& operator=(const NBListener&) = delete;
 
+    /// Whether the technique still holds this listener: false once it removed it, cleared its list or
+    /// died, so a pointer kept to it must not be used.
+    bool isListeningTo(const NBParticleSystem3D* technique) const;
+
 private:
     friend class NBParticleSystem3D;
     // The techniques whose list holds this listener; kept by the techniques' addListener and

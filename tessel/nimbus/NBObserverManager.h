@@ -1,20 +1,36 @@
-// The registry of observer type words: which class a script's type word makes. Techniques also use it to
-// copy their observers (a copy is a new observer of the same type word, filled by copyAttributesTo).
+// The registry of observer type words: which class a script's type word makes and which translator reads
+// that type's own properties. Techniques also use it to copy their observers (a copy is a new observer of the
+// same type word, filled by copyAttributesTo).
 #pragma once
 
 #include <string>
 
+#include "nimbus/NBOnClearObserverTranslator.h"
+#include "nimbus/NBOnCollisionObserverTranslator.h"
+#include "nimbus/NBOnCountObserverTranslator.h"
+#include "nimbus/NBOnEmissionObserverTranslator.h"
+#include "nimbus/NBOnEventFlagObserverTranslator.h"
+#include "nimbus/NBOnExpireObserverTranslator.h"
+#include "nimbus/NBOnPositionObserverTranslator.h"
+#include "nimbus/NBOnQuotaObserverTranslator.h"
+#include "nimbus/NBOnRandomObserverTranslator.h"
+#include "nimbus/NBOnTimeObserverTranslator.h"
+#include "nimbus/NBOnVelocityObserverTranslator.h"
 #include "nimbus/NBTypeTable.h"
 
 namespace tessel {
 
 class NBObserver;
+class NBScriptTranslator;
 
 class NBObserverManager {
 public:
     /// The single manager, made on first use (safe against two first uses at once), destroyed at exit.
     static NBObserverManager* Instance();
 
+    /// The translator of the type's own properties (owned by the manager), or null for a word with no
+    /// engine type.
+    NBScriptTranslator* getTranslator(const std::string& typeWord);
     /// A new observer of the type word (exact, case-sensitive), autoreleased; null for a word with no type.
     NBObserver* createObserver(const std::string& typeWord) const;
     /// Adds a type defined outside the engine (a tool's, a test's) after the engine's own. False, and no
@@ -24,6 +40,17 @@ public:
 private:
     NBObserverManager();
 
+    NBOnClearObserverTranslator _onClearTranslator;
+    NBOnCollisionObserverTranslator _onCollisionTranslator;
+    NBOnCountObserverTranslator _onCountTranslator;
+    NBOnEmissionObserverTranslator _onEmissionTranslator;
+    NBOnEventFlagObserverTranslator _onEventFlagTranslator;
+    NBOnExpireObserverTranslator _onExpireTranslator;
+    NBOnPositionObserverTranslator _onPositionTranslator;
+    NBOnQuotaObserverTranslator _onQuotaTranslator;
+    NBOnRandomObserverTranslator _onRandomTranslator;
+    NBOnTimeObserverTranslator _onTimeTranslator;
+    NBOnVelocityObserverTranslator _onVelocityTranslator;
     NBTypeTable<NBObserver> _types;
 };
 

@@ -110,6 +110,9 @@ public:
     uint16_t textureCoordsCurrent = 0;
     /// Direction of a back-and-forth texture animation.
     bool textureAnimationDirectionUp = true;
+    /// How many times this record has been emitted: a component that keeps a pointer to a particle
+    /// tells by it that the record now holds another particle.
+    uint32_t emissionCount = 0;
 
 private:
     void updateBehaviours(float deltaTime);

@@ -118,6 +118,7 @@ NBParticleSystem3D::~NBParticleSystem3D() {
 }
 
 void NBParticleSystem3D::deleteAllRecords() {
+    _particleLifetime.reset();
     deleteRecords(&_particlePool);
     for (auto& [name, pool] : _emittedEmitterPools) {
         deleteRecords(&pool);
@@ -259,6 +260,7 @@ void NBParticleSystem3D::prepareWithin(RecordBudget* budget) {
             _isPoolPrepared = true;
         }
         _isPrepared = true;
+        _particleLifetime = std::make_shared<int>(0);
         _timeElapsedSinceStart = 0.0f;
         _lastPosition = getDerivedPosition();
         if (_parentParticleSystem) {
@@ -368,6 +370,7 @@ void NBParticleSystem3D::unPrepared() {
             static_cast<NBAffector*>(affector)->unPrepare();
         }
     }
+    _particleLifetime.reset();
     _particlePool.releaseAll();
     for (auto& [name, pool] : _emittedEmitterPools) {
         for (Particle3D* record : pool.getActiveDataList()) {

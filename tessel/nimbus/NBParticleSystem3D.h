@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -176,6 +177,9 @@ public:
     bool isMarkedForEmission() const { return _markedForEmission; }
     void setMarkedForEmission(bool marked) { _markedForEmission = marked; }
     /// The system that owns this technique (not retained), or null.
+    /// Expires when this technique's particles are given back (unprepare) or deleted: a component that
+    /// keeps a particle of this technique checks it before following the pointer.
+    std::weak_ptr<const void> getParticleLifetime() const { return _particleLifetime; }
     NBParticleSystem3D* getParentParticleSystem() const { return _parentParticleSystem; }
     void setParentParticleSystem(NBParticleSystem3D* system) { _parentParticleSystem = system; }
     bool isPrepared() const { return _isPrepared; }
@@ -262,6 +266,8 @@ private:
     // never followed) and the technique whose pool holds it (which outlives it).
     const NBParticleSystem3D* _prototype = nullptr;
     NBParticleSystem3D* _emittingTechnique = nullptr;
+    // Made anew at each prepare, dropped when the particles go back or are deleted.
+    std::shared_ptr<const void> _particleLifetime;
 };
 
 } // namespace tessel

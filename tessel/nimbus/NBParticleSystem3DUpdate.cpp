@@ -109,6 +109,7 @@ void NBParticleSystem3D::executeEmitParticles(NBEmitter* emitter, unsigned int c
         }
         particle->timeFraction = 0.0f;
         particle->eventFlags = NBParticle3D::kEventEmitted;
+        ++particle->emissionCount;
         particle->frozen = false;
         for (NBBehaviour* behaviour : particle->behaviours) {
             behaviour->initParticleForEmission(particle);

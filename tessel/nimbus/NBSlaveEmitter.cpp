@@ -5,6 +5,7 @@
 #include "base/Log.h"
 #include "nimbus/NBParticleSystem3D.h"
 #include "nimbus/NBRefSnapshot.h"
+#include "nimbus/NBSlaveBehaviour.h"
 
 namespace tessel {
 
@@ -91,9 +92,16 @@ void NBSlaveEmitter::initParticleDirection(NBParticle3D* particle) {
     particle->direction = _masterDirection;
     particle->initialDirection = _masterDirection;
     particle->initialDirectionLength = _masterDirection.length();
+    for (NBBehaviour* behaviour : particle->behaviours) {
+        if (behaviour->getBehaviourType() == "Slave") {
+            if (auto* slave = dynamic_cast<NBSlaveBehaviour*>(behaviour)) {
+                slave->setMasterParticle(_masterParticle, _masterTechnique);
+            }
+        }
+    }
 }
 
-void NBSlaveEmitter::particleEmitted(NBParticleSystem3D*, NBParticle3D* particle) {
+void NBSlaveEmitter::particleEmitted(NBParticleSystem3D* masterTechnique, NBParticle3D* particle) {
     if (particle == nullptr || _isEmitting) {
         return;
     }
@@ -108,6 +116,7 @@ void NBSlaveEmitter::particleEmitted(NBParticleSystem3D*, NBParticle3D* particle
     _masterPosition = particle->position;
     _masterDirection = particle->direction;
     _masterParticle = particle;
+    _masterTechnique = masterTechnique;
     _isEmitting = true;
     _isEnabled = true;
     technique->forceEmission(this, 1);

@@ -31,6 +31,7 @@ public:
     /// The base's settings, then the master's technique and emitter names.
     void copyAttributesTo(NBEmitter* emitter) override;
     void initParticlePosition(NBParticle3D* particle) override;
+    /// The master's direction, and the master particle handed to the particle's "Slave" behaviours.
     void initParticleDirection(NBParticle3D* particle) override;
 
     /// One particle in this emitter's technique for the master's particle (when it came from the named
@@ -54,6 +55,8 @@ protected:
     NBParticleSystem3D* findMaster() const;
 
     NBParticle3D* _masterParticle = nullptr;
+    // The technique of the last master particle, for the slave behaviours' coupling (not followed later).
+    NBParticleSystem3D* _masterTechnique = nullptr;
     std::string _masterTechniqueName;
     std::string _masterEmitterName;
     Vec3 _masterPosition;

@@ -22,7 +22,7 @@ class NBTypeManagersTest : public NimbusTest {};
 TEST_F(NBTypeManagersTest, GiveNullForEveryWordWithoutAType) {
     EXPECT_EQ(NBEmitterManager::Instance(), NBEmitterManager::Instance());
     for (const char* word :
-         {"", "box", "point", "Vertex", "LinearForce", "OnTime", "DoExpire", "testpoint"}) {
+         {"", "box", "point", "Vertex", "LinearForce", "onTime", "doExpire", "testpoint"}) {
         SCOPED_TRACE(word);
         EXPECT_EQ(NBEmitterManager::Instance()->createEmitter(word), nullptr);
         EXPECT_EQ(NBEmitterManager::Instance()->getTranslator(word), nullptr);

@@ -85,6 +85,12 @@ NBScriptTranslator* NBTranslateManager::getTranslator(const NBAbstractNode* node
             return &_emitterTranslator;
         case Kind::Material:
             return &_materialTranslator;
+        case Kind::EventHandler:
+            return &_eventHandlerTranslator;
+        case Kind::Observer:
+            return &_observerTranslator;
+        case Kind::Behaviour:
+            return &_behaviourTranslator;
         default:
             return nullptr;
         }

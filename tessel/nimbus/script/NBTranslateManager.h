@@ -3,7 +3,10 @@
 #pragma once
 
 #include "nimbus/script/NBAbstractNode.h"
+#include "nimbus/script/NBBehaviourTranslator.h"
 #include "nimbus/script/NBEmitterTranslator.h"
+#include "nimbus/script/NBEventHandlerTranslator.h"
+#include "nimbus/script/NBObserverTranslator.h"
 #include "nimbus/script/NBParticleSystem3DTranslator.h"
 #include "nimbus/script/NBTechniqueTranslator.h"
 #include "nimbus/script/TSNBMaterialTranslator.h"
@@ -38,6 +41,9 @@ private:
     NBTechniqueTranslator _techniqueTranslator;
     NBEmitterTranslator _emitterTranslator;
     TSNBMaterialTranslator _materialTranslator;
+    NBEventHandlerTranslator _eventHandlerTranslator;
+    NBObserverTranslator _observerTranslator;
+    NBBehaviourTranslator _behaviourTranslator;
 };
 
 } // namespace tessel

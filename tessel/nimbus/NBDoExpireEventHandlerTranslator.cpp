@@ -1,0 +1,7 @@
+#include "nimbus/NBDoExpireEventHandlerTranslator.h"
+
+namespace tessel {
+
+NBDoExpireEventHandlerTranslator::~NBDoExpireEventHandlerTranslator() = default;
+
+} // namespace tessel

@@ -1,0 +1,7 @@
+#include "nimbus/NBDoFreezeEventHandlerTranslator.h"
+
+namespace tessel {
+
+NBDoFreezeEventHandlerTranslator::~NBDoFreezeEventHandlerTranslator() = default;
+
+} // namespace tessel

@@ -1,0 +1,7 @@
+#include "nimbus/NBOnClearObserverTranslator.h"
+
+namespace tessel {
+
+NBOnClearObserverTranslator::~NBOnClearObserverTranslator() = default;
+
+} // namespace tessel

@@ -1,0 +1,7 @@
+#include "nimbus/NBOnCollisionObserverTranslator.h"
+
+namespace tessel {
+
+NBOnCollisionObserverTranslator::~NBOnCollisionObserverTranslator() = default;
+
+} // namespace tessel

@@ -1,0 +1,7 @@
+#include "nimbus/NBSlaveBehaviourTranslator.h"
+
+namespace tessel {
+
+NBSlaveBehaviourTranslator::~NBSlaveBehaviourTranslator() = default;
+
+} // namespace tessel
