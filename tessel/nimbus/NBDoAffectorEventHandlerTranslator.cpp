@@ -1,23 +1,14 @@
 #include "nimbus/NBDoAffectorEventHandlerTranslator.h"
 
 #include "nimbus/NBDoAffectorEventHandler.h"
+#include "nimbus/script/NBPropertyReaders.h"
 #include "nimbus/script/NBScriptKeywordTable.h"
 
 namespace tessel {
 
 namespace {
 
-bool readWord(NBScriptCompiler* compiler, const NBPropertyAbstractNode& property, std::string* outValue) {
-    return NBScriptTranslator::passValidateProperty(compiler, &property, property.name,
-                                                    NBScriptValueKind::STRING) &&
-           NBScriptTranslator::getString(property.values.front().get(), outValue);
-}
-
-bool readBool(NBScriptCompiler* compiler, const NBPropertyAbstractNode& property, bool* outValue) {
-    return NBScriptTranslator::passValidateProperty(compiler, &property, property.name,
-                                                    NBScriptValueKind::BOOL) &&
-           NBScriptTranslator::getBoolean(property.values.front().get(), outValue);
-}
+using namespace nbscript;
 
 } // namespace
 

@@ -3,18 +3,17 @@
 #include "nimbus/NBObserver.h"
 #include "nimbus/NBObserverManager.h"
 #include "nimbus/NBParticleSystem3D.h"
+#include "nimbus/script/NBPropertyReaders.h"
 #include "nimbus/script/NBScriptKeywordTable.h"
 
 namespace tessel {
 
 namespace {
 
+using namespace nbscript;
+
 using Keyword = NBScriptKeyword;
 using Kind = NBScriptValueKind;
-
-bool is(const std::string& name, Keyword keyword) {
-    return name == NBScriptKeywordTable[keyword];
-}
 
 // The kinds a script may name; particles carry only the first three, so an observer of the others
 // observes no particle.
