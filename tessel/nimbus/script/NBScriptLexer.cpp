@@ -42,6 +42,38 @@ size_t endOfComment(std::string_view text, size_t i) {
     return i;
 }
 
+// Appends a token whose type the lexer already knows, building its text in place: the one copy of the
+// lexeme a token needs.
+void pushToken(NBScriptTokenType type, std::string_view lexeme, int32_t line, std::string_view file,
+               NBScriptTokenList* tokens) {
+    NBScriptToken& token = tokens->emplace_back();
+    token.lexeme.assign(lexeme.data(), lexeme.size());
+    token.file = file;
+    token.type = type;
+    token.line = line;
+}
+
+// The token of the byte at `i`, a brace, a colon or a line break (a run of line breaks gives one NEWLINE):
+// as setToken, without comparing the lexeme against every type.
+void pushSingle(std::string_view text, size_t i, int32_t line, std::string_view file,
+                NBScriptTokenList* tokens) {
+    const char c = text[i];
+    NBScriptTokenType type;
+    if (isLineBreak(c)) {
+        if (!tokens->empty() && tokens->back().type == NBScriptTokenType::NEWLINE) {
+            return;
+        }
+        type = NBScriptTokenType::NEWLINE;
+    } else if (c == '{') {
+        type = NBScriptTokenType::LBRACE;
+    } else if (c == '}') {
+        type = NBScriptTokenType::RBRACE;
+    } else {
+        type = NBScriptTokenType::COLON;
+    }
+    pushToken(type, text.substr(i, 1), line, file, tokens);
+}
+
 } // namespace
 
 void NBScriptLexer::openLexer(std::string_view text, std::string_view file, NBScriptTokenList* tokens) const {
@@ -76,7 +108,7 @@ void NBScriptLexer::openLexer(std::string_view text, std::string_view file, NBSc
                 quoteLine = line;
                 state = State::Quote;
             } else if (isLineBreak(c)) {
-                setToken(text.substr(i, 1), line, file, tokens);
+                pushSingle(text, i, line, file, tokens);
             } else if (!isWhitespace(c)) {
                 wordStart = i;
                 state = c == '/' ? State::PossibleComment : State::Word;
@@ -110,7 +142,8 @@ void NBScriptLexer::openLexer(std::string_view text, std::string_view file, NBSc
                 quote += c;
             } else {
                 quote += c;
-                setToken(quote, line, file, tokens);
+                // At least the two quotes, so always a quoted string.
+                pushToken(NBScriptTokenType::QUOTE, quote, line, file, tokens);
                 state = State::Ready;
             }
             break;
@@ -130,7 +163,7 @@ void NBScriptLexer::openLexer(std::string_view text, std::string_view file, NBSc
             if (isLineBreak(c) || isWhitespace(c) || c == ':' || c == '{' || c == '}') {
                 setToken(text.substr(wordStart, i - wordStart), line, file, tokens);
                 if (!isWhitespace(c) || isLineBreak(c)) {
-                    setToken(text.substr(i, 1), line, file, tokens);
+                    pushSingle(text, i, line, file, tokens);
                 }
                 state = State::Ready;
             } else {
@@ -178,7 +211,7 @@ void NBScriptLexer::setToken(std::string_view lexeme, int32_t line, std::string_
     } else if (lexeme.size() > 1 && lexeme.front() == '"' && lexeme.back() == '"') {
         type = NBScriptTokenType::QUOTE;
     }
-    tokens->push_back(NBScriptToken{std::string(lexeme), file, type, line});
+    pushToken(type, lexeme, line, file, tokens);
 }
 
 } // namespace tessel
