@@ -1,6 +1,9 @@
 #include "nimbus/script/NBScriptLexer.h"
 
+#include <array>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -22,13 +25,41 @@ constexpr bool isWhitespace(char c) {
     return c == ' ' || c == '\t' || c == '\r';
 }
 
+// The bytes that end a word: line breaks, whitespace, colons and braces. A table, as most of a script's
+// bytes are inside words and each is tested.
+constexpr std::array<bool, 256> kEndsWord = [] {
+    std::array<bool, 256> ends{};
+    for (const char c : {'\n', '\r', ' ', '\t', ':', '{', '}'}) {
+        ends[static_cast<unsigned char>(c)] = true;
+    }
+    return ends;
+}();
+
+constexpr bool endsWord(char c) {
+    return kEndsWord[static_cast<unsigned char>(c)];
+}
+
 // Where a word's run of ordinary bytes that starts at `i` ends.
 size_t endOfWord(std::string_view text, size_t i) {
-    while (i < text.size()) {
-        const char c = text[i];
-        if (isLineBreak(c) || isWhitespace(c) || c == ':' || c == '{' || c == '}') {
+    while (i < text.size() && !endsWord(text[i])) {
+        ++i;
+    }
+    return i;
+}
+
+// Where the run of spaces and tabs that starts at `i` ends. Indentation is long runs of spaces, so they
+// are passed eight at a time.
+size_t endOfBlanks(std::string_view text, size_t i) {
+    constexpr uint64_t kEightSpaces = 0x2020202020202020u;
+    while (i + 8 <= text.size()) {
+        uint64_t eight = 0;
+        std::memcpy(&eight, text.data() + i, 8);
+        if (eight != kEightSpaces) {
             break;
         }
+        i += 8;
+    }
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) {
         ++i;
     }
     return i;
@@ -92,9 +123,7 @@ void NBScriptLexer::openLexer(std::string_view text, std::string_view file, NBSc
         case State::Ready:
             if (c == ' ' || c == '\t') {
                 // A run of spaces and tabs (most of a script's indentation) is skipped at once.
-                while (i + 1 < size && (text[i + 1] == ' ' || text[i + 1] == '\t')) {
-                    ++i;
-                }
+                i = endOfBlanks(text, i + 1) - 1;
                 previous = text[i];
                 continue;
             }
@@ -160,7 +189,7 @@ void NBScriptLexer::openLexer(std::string_view text, std::string_view file, NBSc
             state = State::Word;
             [[fallthrough]];
         case State::Word:
-            if (isLineBreak(c) || isWhitespace(c) || c == ':' || c == '{' || c == '}') {
+            if (endsWord(c)) {
                 setToken(text.substr(wordStart, i - wordStart), line, file, tokens);
                 if (!isWhitespace(c) || isLineBreak(c)) {
                     pushSingle(text, i, line, file, tokens);
