@@ -78,7 +78,7 @@ size_t endOfComment(std::string_view text, size_t i) {
 void pushToken(NBScriptTokenType type, std::string_view lexeme, int32_t line, std::string_view file,
                NBScriptTokenList* tokens) {
     NBScriptToken& token = tokens->emplace_back();
-    token.lexeme.assign(lexeme.data(), lexeme.size());
+    token.lexeme.append(lexeme.data(), lexeme.size());
     token.file = file;
     token.type = type;
     token.line = line;
