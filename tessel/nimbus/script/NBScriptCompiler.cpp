@@ -100,12 +100,14 @@ bool NBScriptCompiler::convert(const NBConcreteTree& tree, const std::string& fi
     if (nodes.empty()) {
         return false;
     }
+    // Sized once, as the lists below are: every top-level parse node gives one syntax node.
     NBAbstractNodeList converted;
+    converted.reserve(nodes.size());
     _file = NBScriptPath::intern(file);
     _current = nullptr;
-    _nodes = &converted;
+    _into = &converted;
     visitList(nodes);
-    _nodes = nullptr;
+    _into = nullptr;
     _cache.insert_or_assign(file, std::move(converted));
     return true;
 }
@@ -122,6 +124,7 @@ void NBScriptCompiler::convertToAST(const NBConcreteNode& node) {
         return;
     }
     NBAbstractNode* const outer = _current;
+    NBAbstractNodeList* const outerList = _into;
     if (isObject(node)) {
         auto object = makeNode<NBObjectAbstractNode>(node, _file, outer);
         object->cls = node.token;
@@ -140,8 +143,10 @@ void NBScriptCompiler::convertToAST(const NBConcreteNode& node) {
         }
         object->children.reserve(block.children.size());
         _current = object.get();
+        _into = &object->children;
         visitList(block.children);
         _current = outer;
+        _into = outerList;
         append(std::move(object));
         return;
     }
@@ -150,19 +155,15 @@ void NBScriptCompiler::convertToAST(const NBConcreteNode& node) {
     property->name = node.token;
     property->values.reserve(node.children.size());
     _current = property.get();
+    _into = &property->values;
     visitList(node.children);
     _current = outer;
+    _into = outerList;
     append(std::move(property));
 }
 
 void NBScriptCompiler::append(std::unique_ptr<NBAbstractNode> node) {
-    if (!_current) {
-        _nodes->push_back(std::move(node));
-    } else if (_current->type == NBAbstractNodeType::PROPERTY) {
-        static_cast<NBPropertyAbstractNode*>(_current)->values.push_back(std::move(node));
-    } else {
-        static_cast<NBObjectAbstractNode*>(_current)->children.push_back(std::move(node));
-    }
+    _into->push_back(std::move(node));
 }
 
 void NBScriptCompiler::releaseBuffers() {

@@ -55,7 +55,9 @@ private:
     FileBuffer _text;
     NBScriptTokenList _tokens;
     NBAbstractNode* _current = nullptr;
-    NBAbstractNodeList* _nodes = nullptr;
+    /// Where new nodes go: the output list, an object's children or a property's values. Kept beside
+    /// `_current` so that appending needs no look at the parent's kind.
+    NBAbstractNodeList* _into = nullptr;
 };
 
 } // namespace tessel

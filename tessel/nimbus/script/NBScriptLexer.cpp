@@ -1,6 +1,9 @@
 #include "nimbus/script/NBScriptLexer.h"
 
+#include <array>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -22,13 +25,41 @@ constexpr bool isWhitespace(char c) {
     return c == ' ' || c == '\t' || c == '\r';
 }
 
+// The bytes that end a word: line breaks, whitespace, colons and braces. A table, as most of a script's
+// bytes are inside words and each is tested.
+constexpr std::array<bool, 256> kEndsWord = [] {
+    std::array<bool, 256> ends{};
+    for (const char c : {'\n', '\r', ' ', '\t', ':', '{', '}'}) {
+        ends[static_cast<unsigned char>(c)] = true;
+    }
+    return ends;
+}();
+
+constexpr bool endsWord(char c) {
+    return kEndsWord[static_cast<unsigned char>(c)];
+}
+
 // Where a word's run of ordinary bytes that starts at `i` ends.
 size_t endOfWord(std::string_view text, size_t i) {
-    while (i < text.size()) {
-        const char c = text[i];
-        if (isLineBreak(c) || isWhitespace(c) || c == ':' || c == '{' || c == '}') {
+    while (i < text.size() && !endsWord(text[i])) {
+        ++i;
+    }
+    return i;
+}
+
+// Where the run of spaces and tabs that starts at `i` ends. Indentation is long runs of spaces, so they
+// are passed eight at a time.
+size_t endOfBlanks(std::string_view text, size_t i) {
+    constexpr uint64_t kEightSpaces = 0x2020202020202020u;
+    while (i + 8 <= text.size()) {
+        uint64_t eight = 0;
+        std::memcpy(&eight, text.data() + i, 8);
+        if (eight != kEightSpaces) {
             break;
         }
+        i += 8;
+    }
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) {
         ++i;
     }
     return i;
@@ -40,6 +71,38 @@ size_t endOfComment(std::string_view text, size_t i) {
         ++i;
     }
     return i;
+}
+
+// Appends a token whose type the lexer already knows, building its text in place: the one copy of the
+// lexeme a token needs.
+void pushToken(NBScriptTokenType type, std::string_view lexeme, int32_t line, std::string_view file,
+               NBScriptTokenList* tokens) {
+    NBScriptToken& token = tokens->emplace_back();
+    token.lexeme.append(lexeme.data(), lexeme.size());
+    token.file = file;
+    token.type = type;
+    token.line = line;
+}
+
+// The token of the byte at `i`, a brace, a colon or a line break (a run of line breaks gives one NEWLINE):
+// as setToken, without comparing the lexeme against every type.
+void pushSingle(std::string_view text, size_t i, int32_t line, std::string_view file,
+                NBScriptTokenList* tokens) {
+    const char c = text[i];
+    NBScriptTokenType type;
+    if (isLineBreak(c)) {
+        if (!tokens->empty() && tokens->back().type == NBScriptTokenType::NEWLINE) {
+            return;
+        }
+        type = NBScriptTokenType::NEWLINE;
+    } else if (c == '{') {
+        type = NBScriptTokenType::LBRACE;
+    } else if (c == '}') {
+        type = NBScriptTokenType::RBRACE;
+    } else {
+        type = NBScriptTokenType::COLON;
+    }
+    pushToken(type, text.substr(i, 1), line, file, tokens);
 }
 
 } // namespace
@@ -60,9 +123,7 @@ void NBScriptLexer::openLexer(std::string_view text, std::string_view file, NBSc
         case State::Ready:
             if (c == ' ' || c == '\t') {
                 // A run of spaces and tabs (most of a script's indentation) is skipped at once.
-                while (i + 1 < size && (text[i + 1] == ' ' || text[i + 1] == '\t')) {
-                    ++i;
-                }
+                i = endOfBlanks(text, i + 1) - 1;
                 previous = text[i];
                 continue;
             }
@@ -76,7 +137,7 @@ void NBScriptLexer::openLexer(std::string_view text, std::string_view file, NBSc
                 quoteLine = line;
                 state = State::Quote;
             } else if (isLineBreak(c)) {
-                setToken(text.substr(i, 1), line, file, tokens);
+                pushSingle(text, i, line, file, tokens);
             } else if (!isWhitespace(c)) {
                 wordStart = i;
                 state = c == '/' ? State::PossibleComment : State::Word;
@@ -110,7 +171,8 @@ void NBScriptLexer::openLexer(std::string_view text, std::string_view file, NBSc
                 quote += c;
             } else {
                 quote += c;
-                setToken(quote, line, file, tokens);
+                // At least the two quotes, so always a quoted string.
+                pushToken(NBScriptTokenType::QUOTE, quote, line, file, tokens);
                 state = State::Ready;
             }
             break;
@@ -127,10 +189,10 @@ void NBScriptLexer::openLexer(std::string_view text, std::string_view file, NBSc
             state = State::Word;
             [[fallthrough]];
         case State::Word:
-            if (isLineBreak(c) || isWhitespace(c) || c == ':' || c == '{' || c == '}') {
+            if (endsWord(c)) {
                 setToken(text.substr(wordStart, i - wordStart), line, file, tokens);
                 if (!isWhitespace(c) || isLineBreak(c)) {
-                    setToken(text.substr(i, 1), line, file, tokens);
+                    pushSingle(text, i, line, file, tokens);
                 }
                 state = State::Ready;
             } else {
@@ -178,7 +240,7 @@ void NBScriptLexer::setToken(std::string_view lexeme, int32_t line, std::string_
     } else if (lexeme.size() > 1 && lexeme.front() == '"' && lexeme.back() == '"') {
         type = NBScriptTokenType::QUOTE;
     }
-    tokens->push_back(NBScriptToken{std::string(lexeme), file, type, line});
+    pushToken(type, lexeme, line, file, tokens);
 }
 
 } // namespace tessel

@@ -12,6 +12,8 @@ namespace {
 using Type = NBScriptTokenType;
 using NodeType = NBConcreteNodeType;
 
+constexpr size_t kBlockStatements = 4;
+
 bool isName(const NBScriptToken& token) {
     return token.type == Type::WORD || token.type == Type::QUOTE;
 }
@@ -174,6 +176,8 @@ private:
             return skipBlock(i);
         }
         _current = attach(makeNode(_tokens[i], NodeType::LBRACE));
+        // Most blocks hold a few statements: room for them at once saves the first steps of growing.
+        _current->children.reserve(kBlockStatements);
         _inStatement = false;
         return i + 1;
     }
