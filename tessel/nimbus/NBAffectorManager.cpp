@@ -3,14 +3,26 @@
 #include <vector>
 
 #include "nimbus/NBAffector.h"
+#include "nimbus/NBGravityAffector.h"
+#include "nimbus/NBJetAffector.h"
+#include "nimbus/NBLinearForceAffector.h"
+#include "nimbus/NBSineForceAffector.h"
+#include "nimbus/NBVortexAffector.h"
 
 namespace tessel {
 
 namespace {
 
-// The engine's affector types, one row per script type word (NBTypeTable::rowOf), tried in order.
-std::vector<NBTypeTable<NBAffector>::Row> engineTypes() {
-    return {};
+using Table = NBTypeTable<NBAffector>;
+
+// The engine's affector types, one row per script type word, tried in order. "Dummy01" is a known word
+// with no type behind it, like any word missing here.
+std::vector<Table::Row> engineTypes() {
+    return {
+        Table::rowOf<NBGravityAffector>("Gravity"),         Table::rowOf<NBJetAffector>("Jet"),
+        Table::rowOf<NBLinearForceAffector>("LinearForce"), Table::rowOf<NBSineForceAffector>("SineForce"),
+        Table::rowOf<NBVortexAffector>("Vortex"),
+    };
 }
 
 } // namespace
@@ -20,6 +32,27 @@ NBAffectorManager::NBAffectorManager() : _types(engineTypes()) {}
 NBAffectorManager* NBAffectorManager::Instance() {
     static NBAffectorManager s_instance;
     return &s_instance;
+}
+
+NBScriptTranslator* NBAffectorManager::getTranslator(const std::string& typeWord) {
+    struct Entry {
+        const char* typeWord;
+        NBScriptTranslator* translator;
+    };
+    const Entry entries[] = {
+        {"Dummy01", &_baseForceTranslator},
+        {"Gravity", &_gravityTranslator},
+        {"Jet", &_jetTranslator},
+        {"LinearForce", &_linearForceTranslator},
+        {"SineForce", &_sineForceTranslator},
+        {"Vortex", &_vortexTranslator},
+    };
+    for (const Entry& entry : entries) {
+        if (typeWord == entry.typeWord) {
+            return entry.translator;
+        }
+    }
+    return nullptr;
 }
 
 NBAffector* NBAffectorManager::createAffector(const std::string& typeWord) const {

@@ -1,20 +1,31 @@
-// The registry of affector type words: which class a script's type word makes. Techniques also use it to
-// copy their affectors (a copy is a new affector of the same type word, filled by copyAttributesTo).
+// The registry of affector type words: which class a script's type word makes and which translator reads
+// that type's own properties. Techniques also use it to copy their affectors (a copy is a new affector of the
+// same type word, filled by copyAttributesTo).
 #pragma once
 
 #include <string>
 
+#include "nimbus/NBBaseForceAffectorTranslator.h"
+#include "nimbus/NBGravityAffectorTranslator.h"
+#include "nimbus/NBJetAffectorTranslator.h"
+#include "nimbus/NBLinearForceAffectorTranslator.h"
+#include "nimbus/NBSineForceAffectorTranslator.h"
 #include "nimbus/NBTypeTable.h"
+#include "nimbus/NBVortexAffectorTranslator.h"
 
 namespace tessel {
 
 class NBAffector;
+class NBScriptTranslator;
 
 class NBAffectorManager {
 public:
     /// The single manager, made on first use (safe against two first uses at once), destroyed at exit.
     static NBAffectorManager* Instance();
 
+    /// The translator of the type's own properties (owned by the manager), or null for a word with no
+    /// engine type. "Dummy01" has the translator every force falls back to, but makes no affector.
+    NBScriptTranslator* getTranslator(const std::string& typeWord);
     /// A new affector of the type word (exact, case-sensitive), autoreleased; null for a word with no type.
     NBAffector* createAffector(const std::string& typeWord) const;
     /// Adds a type defined outside the engine (a tool's, a test's) after the engine's own. False, and no
@@ -24,6 +35,12 @@ public:
 private:
     NBAffectorManager();
 
+    NBBaseForceAffectorTranslator _baseForceTranslator;
+    NBGravityAffectorTranslator _gravityTranslator;
+    NBJetAffectorTranslator _jetTranslator;
+    NBLinearForceAffectorTranslator _linearForceTranslator;
+    NBSineForceAffectorTranslator _sineForceTranslator;
+    NBVortexAffectorTranslator _vortexTranslator;
     NBTypeTable<NBAffector> _types;
 };
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "nimbus/script/NBAbstractNode.h"
+#include "nimbus/script/NBAffectorTranslator.h"
 #include "nimbus/script/NBEmitterTranslator.h"
 #include "nimbus/script/NBParticleSystem3DTranslator.h"
 #include "nimbus/script/NBTechniqueTranslator.h"
@@ -38,6 +39,7 @@ private:
     NBTechniqueTranslator _techniqueTranslator;
     NBEmitterTranslator _emitterTranslator;
     TSNBMaterialTranslator _materialTranslator;
+    NBAffectorTranslator _affectorTranslator;
 };
 
 } // namespace tessel

@@ -1,0 +1,49 @@
+#include "nimbus/NBSineForceAffectorTranslator.h"
+
+#include "nimbus/NBBaseForceAffectorTranslator.h"
+#include "nimbus/NBSineForceAffector.h"
+#include "nimbus/script/NBPropertyReader.h"
+#include "nimbus/script/NBScriptKeywordTable.h"
+
+namespace tessel {
+
+namespace {
+
+using Keyword = NBScriptKeyword;
+
+bool is(const std::string& name, Keyword first, Keyword second) {
+    return name == NBScriptKeywordTable[first] || name == NBScriptKeywordTable[second];
+}
+
+} // namespace
+
+NBSineForceAffectorTranslator::~NBSineForceAffectorTranslator() = default;
+
+bool NBSineForceAffectorTranslator::translateChildProperty(NBScriptCompiler* compiler, NBAbstractNode* node) {
+    const NBPropertyAbstractNode* property = NBPropertyReader::propertyOf(node);
+    if (property == nullptr) {
+        return false;
+    }
+    auto* affector = dynamic_cast<NBSineForceAffector*>(property->parent->context);
+    if (affector == nullptr) {
+        return false;
+    }
+    const std::string& name = property->name;
+    const bool isMin = is(name, Keyword::MinFrequency, Keyword::SinefAffFrequencyMin);
+    if (isMin || is(name, Keyword::MaxFrequency, Keyword::SinefAffFrequencyMax)) {
+        float frequency = 0.0f;
+        if (!NBPropertyReader::readFloat(compiler, *property, &frequency)) {
+            return false;
+        }
+        if (isMin) {
+            affector->setFrequencyMin(frequency);
+        } else {
+            affector->setFrequencyMax(frequency);
+        }
+        return true;
+    }
+    NBBaseForceAffectorTranslator forceTranslator;
+    return forceTranslator.translateChildProperty(compiler, node);
+}
+
+} // namespace tessel
