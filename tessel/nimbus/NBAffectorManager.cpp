@@ -3,9 +3,12 @@
 #include <vector>
 
 #include "nimbus/NBAffector.h"
+#include "nimbus/NBColorAffector.h"
 #include "nimbus/NBGravityAffector.h"
 #include "nimbus/NBJetAffector.h"
 #include "nimbus/NBLinearForceAffector.h"
+#include "nimbus/NBScaleAffector.h"
+#include "nimbus/NBScaleVelocityAffector.h"
 #include "nimbus/NBSineForceAffector.h"
 #include "nimbus/NBVortexAffector.h"
 
@@ -19,9 +22,14 @@ using Table = NBTypeTable<NBAffector>;
 // with no type behind it, like any word missing here.
 std::vector<Table::Row> engineTypes() {
     return {
-        Table::rowOf<NBGravityAffector>("Gravity"),         Table::rowOf<NBJetAffector>("Jet"),
-        Table::rowOf<NBLinearForceAffector>("LinearForce"), Table::rowOf<NBSineForceAffector>("SineForce"),
+        Table::rowOf<NBGravityAffector>("Gravity"),
+        Table::rowOf<NBJetAffector>("Jet"),
+        Table::rowOf<NBLinearForceAffector>("LinearForce"),
+        Table::rowOf<NBSineForceAffector>("SineForce"),
         Table::rowOf<NBVortexAffector>("Vortex"),
+        Table::rowOf<NBColorAffector>("Colour"),
+        Table::rowOf<NBScaleAffector>("Scale"),
+        Table::rowOf<NBScaleVelocityAffector>("ScaleVelocity"),
     };
 }
 
@@ -46,6 +54,9 @@ NBScriptTranslator* NBAffectorManager::getTranslator(const std::string& typeWord
         {"LinearForce", &_linearForceTranslator},
         {"SineForce", &_sineForceTranslator},
         {"Vortex", &_vortexTranslator},
+        {"Colour", &_colourTranslator},
+        {"Scale", &_scaleTranslator},
+        {"ScaleVelocity", &_scaleVelocityTranslator},
     };
     for (const Entry& entry : entries) {
         if (typeWord == entry.typeWord) {

@@ -6,9 +6,12 @@
 #include <string>
 
 #include "nimbus/NBBaseForceAffectorTranslator.h"
+#include "nimbus/NBColorAffectorTranslator.h"
 #include "nimbus/NBGravityAffectorTranslator.h"
 #include "nimbus/NBJetAffectorTranslator.h"
 #include "nimbus/NBLinearForceAffectorTranslator.h"
+#include "nimbus/NBScaleAffectorTranslator.h"
+#include "nimbus/NBScaleVelocityAffectorTranslator.h"
 #include "nimbus/NBSineForceAffectorTranslator.h"
 #include "nimbus/NBTypeTable.h"
 #include "nimbus/NBVortexAffectorTranslator.h"
@@ -41,6 +44,9 @@ private:
     NBLinearForceAffectorTranslator _linearForceTranslator;
     NBSineForceAffectorTranslator _sineForceTranslator;
     NBVortexAffectorTranslator _vortexTranslator;
+    NBColorAffectorTranslator _colourTranslator;
+    NBScaleAffectorTranslator _scaleTranslator;
+    NBScaleVelocityAffectorTranslator _scaleVelocityTranslator;
     NBTypeTable<NBAffector> _types;
 };
 
