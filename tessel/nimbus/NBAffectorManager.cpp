@@ -4,12 +4,15 @@
 
 #include "nimbus/NBAffector.h"
 #include "nimbus/NBColorAffector.h"
+#include "nimbus/NBGeometryRotator.h"
 #include "nimbus/NBGravityAffector.h"
 #include "nimbus/NBJetAffector.h"
 #include "nimbus/NBLinearForceAffector.h"
 #include "nimbus/NBScaleAffector.h"
 #include "nimbus/NBScaleVelocityAffector.h"
 #include "nimbus/NBSineForceAffector.h"
+#include "nimbus/NBTextureAnimator.h"
+#include "nimbus/NBTextureRotator.h"
 #include "nimbus/NBVortexAffector.h"
 
 namespace tessel {
@@ -30,6 +33,9 @@ std::vector<Table::Row> engineTypes() {
         Table::rowOf<NBColorAffector>("Colour"),
         Table::rowOf<NBScaleAffector>("Scale"),
         Table::rowOf<NBScaleVelocityAffector>("ScaleVelocity"),
+        Table::rowOf<NBGeometryRotator>("GeometryRotator"),
+        Table::rowOf<NBTextureAnimator>("TextureAnimator"),
+        Table::rowOf<NBTextureRotator>("TextureRotator"),
     };
 }
 
@@ -57,6 +63,9 @@ NBScriptTranslator* NBAffectorManager::getTranslator(const std::string& typeWord
         {"Colour", &_colourTranslator},
         {"Scale", &_scaleTranslator},
         {"ScaleVelocity", &_scaleVelocityTranslator},
+        {"GeometryRotator", &_geometryRotatorTranslator},
+        {"TextureAnimator", &_textureAnimatorTranslator},
+        {"TextureRotator", &_textureRotatorTranslator},
     };
     for (const Entry& entry : entries) {
         if (typeWord == entry.typeWord) {

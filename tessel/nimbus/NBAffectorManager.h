@@ -7,12 +7,15 @@
 
 #include "nimbus/NBBaseForceAffectorTranslator.h"
 #include "nimbus/NBColorAffectorTranslator.h"
+#include "nimbus/NBGeometryRotatorTranslator.h"
 #include "nimbus/NBGravityAffectorTranslator.h"
 #include "nimbus/NBJetAffectorTranslator.h"
 #include "nimbus/NBLinearForceAffectorTranslator.h"
 #include "nimbus/NBScaleAffectorTranslator.h"
 #include "nimbus/NBScaleVelocityAffectorTranslator.h"
 #include "nimbus/NBSineForceAffectorTranslator.h"
+#include "nimbus/NBTextureAnimatorTranslator.h"
+#include "nimbus/NBTextureRotatorTranslator.h"
 #include "nimbus/NBTypeTable.h"
 #include "nimbus/NBVortexAffectorTranslator.h"
 
@@ -47,6 +50,9 @@ private:
     NBColorAffectorTranslator _colourTranslator;
     NBScaleAffectorTranslator _scaleTranslator;
     NBScaleVelocityAffectorTranslator _scaleVelocityTranslator;
+    NBGeometryRotatorTranslator _geometryRotatorTranslator;
+    NBTextureAnimatorTranslator _textureAnimatorTranslator;
+    NBTextureRotatorTranslator _textureRotatorTranslator;
     NBTypeTable<NBAffector> _types;
 };
 
