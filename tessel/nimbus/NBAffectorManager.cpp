@@ -7,7 +7,11 @@
 #include "nimbus/NBGeometryRotator.h"
 #include "nimbus/NBGravityAffector.h"
 #include "nimbus/NBJetAffector.h"
+#include "nimbus/NBLineAffector.h"
 #include "nimbus/NBLinearForceAffector.h"
+#include "nimbus/NBParticleFollower.h"
+#include "nimbus/NBPathFollower.h"
+#include "nimbus/NBRandomiser.h"
 #include "nimbus/NBScaleAffector.h"
 #include "nimbus/NBScaleVelocityAffector.h"
 #include "nimbus/NBSineForceAffector.h"
@@ -36,6 +40,10 @@ std::vector<Table::Row> engineTypes() {
         Table::rowOf<NBGeometryRotator>("GeometryRotator"),
         Table::rowOf<NBTextureAnimator>("TextureAnimator"),
         Table::rowOf<NBTextureRotator>("TextureRotator"),
+        Table::rowOf<NBLineAffector>("Line"),
+        Table::rowOf<NBParticleFollower>("ParticleFollower"),
+        Table::rowOf<NBPathFollower>("PathFollower"),
+        Table::rowOf<NBRandomiser>("Randomiser"),
     };
 }
 
@@ -66,6 +74,10 @@ NBScriptTranslator* NBAffectorManager::getTranslator(const std::string& typeWord
         {"GeometryRotator", &_geometryRotatorTranslator},
         {"TextureAnimator", &_textureAnimatorTranslator},
         {"TextureRotator", &_textureRotatorTranslator},
+        {"Line", &_lineTranslator},
+        {"ParticleFollower", &_particleFollowerTranslator},
+        {"PathFollower", &_pathFollowerTranslator},
+        {"Randomiser", &_randomiserTranslator},
     };
     for (const Entry& entry : entries) {
         if (typeWord == entry.typeWord) {

@@ -10,7 +10,11 @@
 #include "nimbus/NBGeometryRotatorTranslator.h"
 #include "nimbus/NBGravityAffectorTranslator.h"
 #include "nimbus/NBJetAffectorTranslator.h"
+#include "nimbus/NBLineAffectorTranslator.h"
 #include "nimbus/NBLinearForceAffectorTranslator.h"
+#include "nimbus/NBParticleFollowerTranslator.h"
+#include "nimbus/NBPathFollowerTranslator.h"
+#include "nimbus/NBRandomiserTranslator.h"
 #include "nimbus/NBScaleAffectorTranslator.h"
 #include "nimbus/NBScaleVelocityAffectorTranslator.h"
 #include "nimbus/NBSineForceAffectorTranslator.h"
@@ -53,6 +57,10 @@ private:
     NBGeometryRotatorTranslator _geometryRotatorTranslator;
     NBTextureAnimatorTranslator _textureAnimatorTranslator;
     NBTextureRotatorTranslator _textureRotatorTranslator;
+    NBLineAffectorTranslator _lineTranslator;
+    NBParticleFollowerTranslator _particleFollowerTranslator;
+    NBPathFollowerTranslator _pathFollowerTranslator;
+    NBRandomiserTranslator _randomiserTranslator;
     NBTypeTable<NBAffector> _types;
 };
 

@@ -1,0 +1,46 @@
+#include "nimbus/NBParticleFollowerTranslator.h"
+
+#include "nimbus/NBParticleFollower.h"
+#include "nimbus/script/NBPropertyReader.h"
+#include "nimbus/script/NBScriptKeywordTable.h"
+
+namespace tessel {
+
+namespace {
+
+using Keyword = NBScriptKeyword;
+
+bool is(const std::string& name, Keyword first, Keyword second) {
+    return name == NBScriptKeywordTable[first] || name == NBScriptKeywordTable[second];
+}
+
+} // namespace
+
+NBParticleFollowerTranslator::~NBParticleFollowerTranslator() = default;
+
+bool NBParticleFollowerTranslator::translateChildProperty(NBScriptCompiler* compiler, NBAbstractNode* node) {
+    const NBPropertyAbstractNode* property = NBPropertyReader::propertyOf(node);
+    if (property == nullptr) {
+        return false;
+    }
+    auto* affector = dynamic_cast<NBParticleFollower*>(property->parent->context);
+    if (affector == nullptr) {
+        return false;
+    }
+    const bool isMin = is(property->name, Keyword::MinDistance, Keyword::FollowerMinDistance);
+    if (!isMin && !is(property->name, Keyword::MaxDistance, Keyword::FollowerMaxDistance)) {
+        return false;
+    }
+    float distance = 0.0f;
+    if (!NBPropertyReader::readFloat(compiler, *property, &distance)) {
+        return false;
+    }
+    if (isMin) {
+        affector->setMinDistance(distance);
+    } else {
+        affector->setMaxDistance(distance);
+    }
+    return true;
+}
+
+} // namespace tessel
