@@ -3,7 +3,10 @@
 #include <vector>
 
 #include "nimbus/NBAffector.h"
+#include "nimbus/NBAlignAffector.h"
+#include "nimbus/NBCollisionAvoidanceAffector.h"
 #include "nimbus/NBColorAffector.h"
+#include "nimbus/NBFlockCenteringAffector.h"
 #include "nimbus/NBGeometryRotator.h"
 #include "nimbus/NBGravityAffector.h"
 #include "nimbus/NBJetAffector.h"
@@ -17,6 +20,7 @@
 #include "nimbus/NBSineForceAffector.h"
 #include "nimbus/NBTextureAnimator.h"
 #include "nimbus/NBTextureRotator.h"
+#include "nimbus/NBVelocityMatchingAffector.h"
 #include "nimbus/NBVortexAffector.h"
 
 namespace tessel {
@@ -44,6 +48,10 @@ std::vector<Table::Row> engineTypes() {
         Table::rowOf<NBParticleFollower>("ParticleFollower"),
         Table::rowOf<NBPathFollower>("PathFollower"),
         Table::rowOf<NBRandomiser>("Randomiser"),
+        Table::rowOf<NBAlignAffector>("Align"),
+        Table::rowOf<NBFlockCenteringAffector>("FlockCentering"),
+        Table::rowOf<NBVelocityMatchingAffector>("VelocityMatching"),
+        Table::rowOf<NBCollisionAvoidanceAffector>("CollisionAvoidance"),
     };
 }
 
@@ -78,6 +86,10 @@ NBScriptTranslator* NBAffectorManager::getTranslator(const std::string& typeWord
         {"ParticleFollower", &_particleFollowerTranslator},
         {"PathFollower", &_pathFollowerTranslator},
         {"Randomiser", &_randomiserTranslator},
+        {"Align", &_alignTranslator},
+        {"FlockCentering", &_flockCenteringTranslator},
+        {"VelocityMatching", &_velocityMatchingTranslator},
+        {"CollisionAvoidance", &_collisionAvoidanceTranslator},
     };
     for (const Entry& entry : entries) {
         if (typeWord == entry.typeWord) {

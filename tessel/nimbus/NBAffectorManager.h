@@ -5,8 +5,11 @@
 
 #include <string>
 
+#include "nimbus/NBAlignAffectorTranslator.h"
 #include "nimbus/NBBaseForceAffectorTranslator.h"
+#include "nimbus/NBCollisionAvoidanceAffectorTranslator.h"
 #include "nimbus/NBColorAffectorTranslator.h"
+#include "nimbus/NBFlockCenteringAffectorTranslator.h"
 #include "nimbus/NBGeometryRotatorTranslator.h"
 #include "nimbus/NBGravityAffectorTranslator.h"
 #include "nimbus/NBJetAffectorTranslator.h"
@@ -21,6 +24,7 @@
 #include "nimbus/NBTextureAnimatorTranslator.h"
 #include "nimbus/NBTextureRotatorTranslator.h"
 #include "nimbus/NBTypeTable.h"
+#include "nimbus/NBVelocityMatchingAffectorTranslator.h"
 #include "nimbus/NBVortexAffectorTranslator.h"
 
 namespace tessel {
@@ -61,6 +65,10 @@ private:
     NBParticleFollowerTranslator _particleFollowerTranslator;
     NBPathFollowerTranslator _pathFollowerTranslator;
     NBRandomiserTranslator _randomiserTranslator;
+    NBAlignAffectorTranslator _alignTranslator;
+    NBFlockCenteringAffectorTranslator _flockCenteringTranslator;
+    NBVelocityMatchingAffectorTranslator _velocityMatchingTranslator;
+    NBCollisionAvoidanceAffectorTranslator _collisionAvoidanceTranslator;
     NBTypeTable<NBAffector> _types;
 };
 
