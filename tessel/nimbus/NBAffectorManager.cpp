@@ -4,6 +4,7 @@
 
 #include "nimbus/NBAffector.h"
 #include "nimbus/NBAlignAffector.h"
+#include "nimbus/NBBoxCollider.h"
 #include "nimbus/NBCollisionAvoidanceAffector.h"
 #include "nimbus/NBColorAffector.h"
 #include "nimbus/NBFlockCenteringAffector.h"
@@ -12,12 +13,15 @@
 #include "nimbus/NBJetAffector.h"
 #include "nimbus/NBLineAffector.h"
 #include "nimbus/NBLinearForceAffector.h"
+#include "nimbus/NBParticle3DInterParticleCollider.h"
 #include "nimbus/NBParticleFollower.h"
 #include "nimbus/NBPathFollower.h"
+#include "nimbus/NBPlaneCollider.h"
 #include "nimbus/NBRandomiser.h"
 #include "nimbus/NBScaleAffector.h"
 #include "nimbus/NBScaleVelocityAffector.h"
 #include "nimbus/NBSineForceAffector.h"
+#include "nimbus/NBSphereCollider.h"
 #include "nimbus/NBTextureAnimator.h"
 #include "nimbus/NBTextureRotator.h"
 #include "nimbus/NBVelocityMatchingAffector.h"
@@ -29,8 +33,8 @@ namespace {
 
 using Table = NBTypeTable<NBAffector>;
 
-// The engine's affector types, one row per script type word, tried in order. "Dummy01" is a known word
-// with no type behind it, like any word missing here.
+// The engine's affector types, one row per script type word, tried in order. "Dummy01" and "Dummy02"
+// are known words with no type behind them, like any word missing here.
 std::vector<Table::Row> engineTypes() {
     return {
         Table::rowOf<NBGravityAffector>("Gravity"),
@@ -52,6 +56,10 @@ std::vector<Table::Row> engineTypes() {
         Table::rowOf<NBFlockCenteringAffector>("FlockCentering"),
         Table::rowOf<NBVelocityMatchingAffector>("VelocityMatching"),
         Table::rowOf<NBCollisionAvoidanceAffector>("CollisionAvoidance"),
+        Table::rowOf<NBBoxCollider>("BoxCollider"),
+        Table::rowOf<NBParticle3DInterParticleCollider>("InterParticleCollider"),
+        Table::rowOf<NBPlaneCollider>("PlaneCollider"),
+        Table::rowOf<NBSphereCollider>("SphereCollider"),
     };
 }
 
@@ -90,6 +98,11 @@ NBScriptTranslator* NBAffectorManager::getTranslator(const std::string& typeWord
         {"FlockCentering", &_flockCenteringTranslator},
         {"VelocityMatching", &_velocityMatchingTranslator},
         {"CollisionAvoidance", &_collisionAvoidanceTranslator},
+        {"Dummy02", &_baseColliderTranslator},
+        {"BoxCollider", &_boxColliderTranslator},
+        {"InterParticleCollider", &_interParticleColliderTranslator},
+        {"PlaneCollider", &_planeColliderTranslator},
+        {"SphereCollider", &_sphereColliderTranslator},
     };
     for (const Entry& entry : entries) {
         if (typeWord == entry.typeWord) {

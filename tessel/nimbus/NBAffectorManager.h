@@ -6,21 +6,26 @@
 #include <string>
 
 #include "nimbus/NBAlignAffectorTranslator.h"
+#include "nimbus/NBBaseColliderTranslator.h"
 #include "nimbus/NBBaseForceAffectorTranslator.h"
+#include "nimbus/NBBoxColliderTranslator.h"
 #include "nimbus/NBCollisionAvoidanceAffectorTranslator.h"
 #include "nimbus/NBColorAffectorTranslator.h"
 #include "nimbus/NBFlockCenteringAffectorTranslator.h"
 #include "nimbus/NBGeometryRotatorTranslator.h"
 #include "nimbus/NBGravityAffectorTranslator.h"
+#include "nimbus/NBInterParticleColliderTranslator.h"
 #include "nimbus/NBJetAffectorTranslator.h"
 #include "nimbus/NBLineAffectorTranslator.h"
 #include "nimbus/NBLinearForceAffectorTranslator.h"
 #include "nimbus/NBParticleFollowerTranslator.h"
 #include "nimbus/NBPathFollowerTranslator.h"
+#include "nimbus/NBPlaneColliderTranslator.h"
 #include "nimbus/NBRandomiserTranslator.h"
 #include "nimbus/NBScaleAffectorTranslator.h"
 #include "nimbus/NBScaleVelocityAffectorTranslator.h"
 #include "nimbus/NBSineForceAffectorTranslator.h"
+#include "nimbus/NBSphereColliderTranslator.h"
 #include "nimbus/NBTextureAnimatorTranslator.h"
 #include "nimbus/NBTextureRotatorTranslator.h"
 #include "nimbus/NBTypeTable.h"
@@ -38,7 +43,8 @@ public:
     static NBAffectorManager* Instance();
 
     /// The translator of the type's own properties (owned by the manager), or null for a word with no
-    /// engine type. "Dummy01" has the translator every force falls back to, but makes no affector.
+    /// engine type. "Dummy01" and "Dummy02" have the translators every force and every collider fall
+    /// back to, but make no affector.
     NBScriptTranslator* getTranslator(const std::string& typeWord);
     /// A new affector of the type word (exact, case-sensitive), autoreleased; null for a word with no type.
     NBAffector* createAffector(const std::string& typeWord) const;
@@ -69,6 +75,11 @@ private:
     NBFlockCenteringAffectorTranslator _flockCenteringTranslator;
     NBVelocityMatchingAffectorTranslator _velocityMatchingTranslator;
     NBCollisionAvoidanceAffectorTranslator _collisionAvoidanceTranslator;
+    NBBaseColliderTranslator _baseColliderTranslator;
+    NBBoxColliderTranslator _boxColliderTranslator;
+    NBInterParticleColliderTranslator _interParticleColliderTranslator;
+    NBPlaneColliderTranslator _planeColliderTranslator;
+    NBSphereColliderTranslator _sphereColliderTranslator;
     NBTypeTable<NBAffector> _types;
 };
 
