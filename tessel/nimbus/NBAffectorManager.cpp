@@ -8,6 +8,7 @@
 #include "nimbus/NBCollisionAvoidanceAffector.h"
 #include "nimbus/NBColorAffector.h"
 #include "nimbus/NBFlockCenteringAffector.h"
+#include "nimbus/NBForceFieldAffector.h"
 #include "nimbus/NBGeometryRotator.h"
 #include "nimbus/NBGravityAffector.h"
 #include "nimbus/NBJetAffector.h"
@@ -60,6 +61,7 @@ std::vector<Table::Row> engineTypes() {
         Table::rowOf<NBParticle3DInterParticleCollider>("InterParticleCollider"),
         Table::rowOf<NBPlaneCollider>("PlaneCollider"),
         Table::rowOf<NBSphereCollider>("SphereCollider"),
+        Table::rowOf<NBForceFieldAffector>("ForceField"),
     };
 }
 
@@ -103,6 +105,7 @@ NBScriptTranslator* NBAffectorManager::getTranslator(const std::string& typeWord
         {"InterParticleCollider", &_interParticleColliderTranslator},
         {"PlaneCollider", &_planeColliderTranslator},
         {"SphereCollider", &_sphereColliderTranslator},
+        {"ForceField", &_forceFieldTranslator},
     };
     for (const Entry& entry : entries) {
         if (typeWord == entry.typeWord) {

@@ -12,6 +12,7 @@
 #include "nimbus/NBCollisionAvoidanceAffectorTranslator.h"
 #include "nimbus/NBColorAffectorTranslator.h"
 #include "nimbus/NBFlockCenteringAffectorTranslator.h"
+#include "nimbus/NBForceFieldAffectorTranslator.h"
 #include "nimbus/NBGeometryRotatorTranslator.h"
 #include "nimbus/NBGravityAffectorTranslator.h"
 #include "nimbus/NBInterParticleColliderTranslator.h"
@@ -80,6 +81,7 @@ private:
     NBInterParticleColliderTranslator _interParticleColliderTranslator;
     NBPlaneColliderTranslator _planeColliderTranslator;
     NBSphereColliderTranslator _sphereColliderTranslator;
+    NBForceFieldAffectorTranslator _forceFieldTranslator;
     NBTypeTable<NBAffector> _types;
 };
 
