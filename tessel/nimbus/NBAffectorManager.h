@@ -56,32 +56,33 @@ public:
 private:
     NBAffectorManager();
 
+    // One translator per type word, in the order of the words' positions.
+    NBAlignAffectorTranslator _alignTranslator;
+    NBBaseColliderTranslator _baseColliderTranslator;
     NBBaseForceAffectorTranslator _baseForceTranslator;
-    NBGravityAffectorTranslator _gravityTranslator;
-    NBJetAffectorTranslator _jetTranslator;
-    NBLinearForceAffectorTranslator _linearForceTranslator;
-    NBSineForceAffectorTranslator _sineForceTranslator;
-    NBVortexAffectorTranslator _vortexTranslator;
+    NBBoxColliderTranslator _boxColliderTranslator;
+    NBCollisionAvoidanceAffectorTranslator _collisionAvoidanceTranslator;
     NBColorAffectorTranslator _colourTranslator;
-    NBScaleAffectorTranslator _scaleTranslator;
-    NBScaleVelocityAffectorTranslator _scaleVelocityTranslator;
+    NBFlockCenteringAffectorTranslator _flockCenteringTranslator;
+    NBForceFieldAffectorTranslator _forceFieldTranslator;
     NBGeometryRotatorTranslator _geometryRotatorTranslator;
-    NBTextureAnimatorTranslator _textureAnimatorTranslator;
-    NBTextureRotatorTranslator _textureRotatorTranslator;
+    NBGravityAffectorTranslator _gravityTranslator;
+    NBInterParticleColliderTranslator _interParticleColliderTranslator;
+    NBJetAffectorTranslator _jetTranslator;
     NBLineAffectorTranslator _lineTranslator;
+    NBLinearForceAffectorTranslator _linearForceTranslator;
     NBParticleFollowerTranslator _particleFollowerTranslator;
     NBPathFollowerTranslator _pathFollowerTranslator;
-    NBRandomiserTranslator _randomiserTranslator;
-    NBAlignAffectorTranslator _alignTranslator;
-    NBFlockCenteringAffectorTranslator _flockCenteringTranslator;
-    NBVelocityMatchingAffectorTranslator _velocityMatchingTranslator;
-    NBCollisionAvoidanceAffectorTranslator _collisionAvoidanceTranslator;
-    NBBaseColliderTranslator _baseColliderTranslator;
-    NBBoxColliderTranslator _boxColliderTranslator;
-    NBInterParticleColliderTranslator _interParticleColliderTranslator;
     NBPlaneColliderTranslator _planeColliderTranslator;
+    NBRandomiserTranslator _randomiserTranslator;
+    NBScaleAffectorTranslator _scaleTranslator;
+    NBScaleVelocityAffectorTranslator _scaleVelocityTranslator;
+    NBSineForceAffectorTranslator _sineForceTranslator;
     NBSphereColliderTranslator _sphereColliderTranslator;
-    NBForceFieldAffectorTranslator _forceFieldTranslator;
+    NBTextureAnimatorTranslator _textureAnimatorTranslator;
+    NBTextureRotatorTranslator _textureRotatorTranslator;
+    NBVelocityMatchingAffectorTranslator _velocityMatchingTranslator;
+    NBVortexAffectorTranslator _vortexTranslator;
     NBTypeTable<NBAffector> _types;
 };
 

@@ -8,11 +8,30 @@
 
 #include "NimbusScriptSupport.h"
 #include "nimbus/NBAffectorManager.h"
+#include "nimbus/NBAlignAffector.h"
+#include "nimbus/NBBoxCollider.h"
+#include "nimbus/NBCollisionAvoidanceAffector.h"
+#include "nimbus/NBColorAffector.h"
 #include "nimbus/NBDynamicAttribute.h"
+#include "nimbus/NBFlockCenteringAffector.h"
+#include "nimbus/NBForceFieldAffector.h"
+#include "nimbus/NBGeometryRotator.h"
 #include "nimbus/NBGravityAffector.h"
 #include "nimbus/NBJetAffector.h"
+#include "nimbus/NBLineAffector.h"
 #include "nimbus/NBLinearForceAffector.h"
+#include "nimbus/NBParticle3DInterParticleCollider.h"
+#include "nimbus/NBParticleFollower.h"
+#include "nimbus/NBPathFollower.h"
+#include "nimbus/NBPlaneCollider.h"
+#include "nimbus/NBRandomiser.h"
+#include "nimbus/NBScaleAffector.h"
+#include "nimbus/NBScaleVelocityAffector.h"
 #include "nimbus/NBSineForceAffector.h"
+#include "nimbus/NBSphereCollider.h"
+#include "nimbus/NBTextureAnimator.h"
+#include "nimbus/NBTextureRotator.h"
+#include "nimbus/NBVelocityMatchingAffector.h"
 #include "nimbus/NBVortexAffector.h"
 
 namespace tessel::test {
@@ -220,6 +239,60 @@ TEST_F(NBAffectorTranslatorTest, TheManagerKnowsTheForceWordsExactly) {
     EXPECT_EQ(manager->createAffector("Dummy01"), nullptr);
     EXPECT_EQ(manager->getTranslator("gravity"), nullptr);
     EXPECT_EQ(manager->getTranslator("Gravity "), nullptr);
+}
+
+TEST_F(NBAffectorTranslatorTest, EveryTypeWordMakesItsClassThroughAScriptAndACopy) {
+    struct Row {
+        const char* word;
+        const std::type_info* type;
+    };
+    const Row rows[] = {
+        {"Align", &typeid(NBAlignAffector)},
+        {"BoxCollider", &typeid(NBBoxCollider)},
+        {"CollisionAvoidance", &typeid(NBCollisionAvoidanceAffector)},
+        {"Colour", &typeid(NBColorAffector)},
+        {"FlockCentering", &typeid(NBFlockCenteringAffector)},
+        {"ForceField", &typeid(NBForceFieldAffector)},
+        {"GeometryRotator", &typeid(NBGeometryRotator)},
+        {"Gravity", &typeid(NBGravityAffector)},
+        {"InterParticleCollider", &typeid(NBParticle3DInterParticleCollider)},
+        {"Jet", &typeid(NBJetAffector)},
+        {"Line", &typeid(NBLineAffector)},
+        {"LinearForce", &typeid(NBLinearForceAffector)},
+        {"ParticleFollower", &typeid(NBParticleFollower)},
+        {"PathFollower", &typeid(NBPathFollower)},
+        {"PlaneCollider", &typeid(NBPlaneCollider)},
+        {"Randomiser", &typeid(NBRandomiser)},
+        {"Scale", &typeid(NBScaleAffector)},
+        {"ScaleVelocity", &typeid(NBScaleVelocityAffector)},
+        {"SineForce", &typeid(NBSineForceAffector)},
+        {"SphereCollider", &typeid(NBSphereCollider)},
+        {"TextureAnimator", &typeid(NBTextureAnimator)},
+        {"TextureRotator", &typeid(NBTextureRotator)},
+        {"VelocityMatching", &typeid(NBVelocityMatchingAffector)},
+        {"Vortex", &typeid(NBVortexAffector)},
+    };
+    std::string sections;
+    for (const Row& row : rows) {
+        EXPECT_NE(NBAffectorManager::Instance()->getTranslator(row.word), nullptr) << row.word;
+        sections += std::string(" affector ") + row.word + " " + row.word + "\n {\n mass_affector 2\n }\n";
+    }
+    sections += " affector Dummy01 D1\n {\n }\n affector Dummy02 D2\n {\n }\n";
+    NBParticleSystem3D* system = loadText(techniqueWith(sections));
+    const std::vector<NBAffector*> affectors = affectorsOf(system);
+    ASSERT_EQ(affectors.size(), std::size(rows));
+    NBParticleSystem3D* copy = techniqueOf(system, "T")->clone();
+    ASSERT_EQ(copy->getAffectors().size(), std::size(rows)) << "a copy carries every affector";
+    for (size_t i = 0; i < affectors.size(); ++i) {
+        SCOPED_TRACE(rows[i].word);
+        const NBAffector& affector = *affectors[i];
+        EXPECT_EQ(typeid(affector), *rows[i].type);
+        EXPECT_EQ(affector.getName(), rows[i].word);
+        EXPECT_FLOAT_EQ(affector.getMass(), 2);
+        const NBAffector& copied = *static_cast<NBAffector*>(copy->getAffectors()[i]);
+        EXPECT_EQ(typeid(copied), *rows[i].type);
+        EXPECT_EQ(copied.getName(), rows[i].word);
+    }
 }
 
 } // namespace
