@@ -3,14 +3,66 @@
 #include <vector>
 
 #include "nimbus/NBAffector.h"
+#include "nimbus/NBAlignAffector.h"
+#include "nimbus/NBBoxCollider.h"
+#include "nimbus/NBCollisionAvoidanceAffector.h"
+#include "nimbus/NBColorAffector.h"
+#include "nimbus/NBFlockCenteringAffector.h"
+#include "nimbus/NBForceFieldAffector.h"
+#include "nimbus/NBGeometryRotator.h"
+#include "nimbus/NBGravityAffector.h"
+#include "nimbus/NBJetAffector.h"
+#include "nimbus/NBLineAffector.h"
+#include "nimbus/NBLinearForceAffector.h"
+#include "nimbus/NBParticle3DInterParticleCollider.h"
+#include "nimbus/NBParticleFollower.h"
+#include "nimbus/NBPathFollower.h"
+#include "nimbus/NBPlaneCollider.h"
+#include "nimbus/NBRandomiser.h"
+#include "nimbus/NBScaleAffector.h"
+#include "nimbus/NBScaleVelocityAffector.h"
+#include "nimbus/NBSineForceAffector.h"
+#include "nimbus/NBSphereCollider.h"
+#include "nimbus/NBTextureAnimator.h"
+#include "nimbus/NBTextureRotator.h"
+#include "nimbus/NBVelocityMatchingAffector.h"
+#include "nimbus/NBVortexAffector.h"
 
 namespace tessel {
 
 namespace {
 
-// The engine's affector types, one row per script type word (NBTypeTable::rowOf), tried in order.
-std::vector<NBTypeTable<NBAffector>::Row> engineTypes() {
-    return {};
+using Table = NBTypeTable<NBAffector>;
+
+// The engine's affector types, one row per script type word, tried in order. "Dummy01" and "Dummy02"
+// are known words with no type behind them, like any word missing here.
+std::vector<Table::Row> engineTypes() {
+    return {
+        Table::rowOf<NBAlignAffector>("Align"),
+        Table::rowOf<NBBoxCollider>("BoxCollider"),
+        Table::rowOf<NBCollisionAvoidanceAffector>("CollisionAvoidance"),
+        Table::rowOf<NBColorAffector>("Colour"),
+        Table::rowOf<NBFlockCenteringAffector>("FlockCentering"),
+        Table::rowOf<NBForceFieldAffector>("ForceField"),
+        Table::rowOf<NBGeometryRotator>("GeometryRotator"),
+        Table::rowOf<NBGravityAffector>("Gravity"),
+        Table::rowOf<NBParticle3DInterParticleCollider>("InterParticleCollider"),
+        Table::rowOf<NBJetAffector>("Jet"),
+        Table::rowOf<NBLineAffector>("Line"),
+        Table::rowOf<NBLinearForceAffector>("LinearForce"),
+        Table::rowOf<NBParticleFollower>("ParticleFollower"),
+        Table::rowOf<NBPathFollower>("PathFollower"),
+        Table::rowOf<NBPlaneCollider>("PlaneCollider"),
+        Table::rowOf<NBRandomiser>("Randomiser"),
+        Table::rowOf<NBScaleAffector>("Scale"),
+        Table::rowOf<NBScaleVelocityAffector>("ScaleVelocity"),
+        Table::rowOf<NBSineForceAffector>("SineForce"),
+        Table::rowOf<NBSphereCollider>("SphereCollider"),
+        Table::rowOf<NBTextureAnimator>("TextureAnimator"),
+        Table::rowOf<NBTextureRotator>("TextureRotator"),
+        Table::rowOf<NBVelocityMatchingAffector>("VelocityMatching"),
+        Table::rowOf<NBVortexAffector>("Vortex"),
+    };
 }
 
 } // namespace
@@ -20,6 +72,48 @@ NBAffectorManager::NBAffectorManager() : _types(engineTypes()) {}
 NBAffectorManager* NBAffectorManager::Instance() {
     static NBAffectorManager s_instance;
     return &s_instance;
+}
+
+NBScriptTranslator* NBAffectorManager::getTranslator(const std::string& typeWord) {
+    struct Entry {
+        const char* typeWord;
+        NBScriptTranslator* translator;
+    };
+    // In the order of the type words' positions.
+    const Entry entries[] = {
+        {"Align", &_alignTranslator},
+        {"Dummy02", &_baseColliderTranslator},
+        {"Dummy01", &_baseForceTranslator},
+        {"BoxCollider", &_boxColliderTranslator},
+        {"CollisionAvoidance", &_collisionAvoidanceTranslator},
+        {"Colour", &_colourTranslator},
+        {"FlockCentering", &_flockCenteringTranslator},
+        {"ForceField", &_forceFieldTranslator},
+        {"GeometryRotator", &_geometryRotatorTranslator},
+        {"Gravity", &_gravityTranslator},
+        {"InterParticleCollider", &_interParticleColliderTranslator},
+        {"Jet", &_jetTranslator},
+        {"Line", &_lineTranslator},
+        {"LinearForce", &_linearForceTranslator},
+        {"ParticleFollower", &_particleFollowerTranslator},
+        {"PathFollower", &_pathFollowerTranslator},
+        {"PlaneCollider", &_planeColliderTranslator},
+        {"Randomiser", &_randomiserTranslator},
+        {"Scale", &_scaleTranslator},
+        {"ScaleVelocity", &_scaleVelocityTranslator},
+        {"SineForce", &_sineForceTranslator},
+        {"SphereCollider", &_sphereColliderTranslator},
+        {"TextureAnimator", &_textureAnimatorTranslator},
+        {"TextureRotator", &_textureRotatorTranslator},
+        {"VelocityMatching", &_velocityMatchingTranslator},
+        {"Vortex", &_vortexTranslator},
+    };
+    for (const Entry& entry : entries) {
+        if (typeWord == entry.typeWord) {
+            return entry.translator;
+        }
+    }
+    return nullptr;
 }
 
 NBAffector* NBAffectorManager::createAffector(const std::string& typeWord) const {

@@ -26,7 +26,7 @@ bool NBDoAffectorEventHandlerTranslator::translateChildProperty(NBScriptCompiler
     const auto& property = static_cast<const NBPropertyAbstractNode&>(*node);
     if (property.name == NBScriptKeywordTable[NBScriptKeyword::ForceAffector]) {
         std::string name;
-        if (!readWord(compiler, property, &name)) {
+        if (!readString(compiler, property, &name)) {
             return false;
         }
         handler->setAffectorName(name);

@@ -26,7 +26,7 @@ bool NBDoPlacementParticleEventHandlerTranslator::translateChildProperty(NBScrip
     const auto& property = static_cast<const NBPropertyAbstractNode&>(*node);
     if (property.name == NBScriptKeywordTable[NBScriptKeyword::ForceEmitter]) {
         std::string name;
-        if (!readWord(compiler, property, &name)) {
+        if (!readString(compiler, property, &name)) {
             return false;
         }
         handler->setForceEmitterName(name);

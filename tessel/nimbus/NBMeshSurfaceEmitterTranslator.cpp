@@ -33,14 +33,14 @@ bool NBMeshSurfaceEmitterTranslator::translateChildProperty(NBScriptCompiler* co
     const std::string& name = property.name;
     std::string word;
     if (name == kKeywords[Keyword::MeshName] || name == kKeywords[Keyword::MeshSurfaceMeshName]) {
-        if (!readWord(compiler, property, &word)) {
+        if (!readString(compiler, property, &word)) {
             return false;
         }
         emitter->setMeshName(word, true);
         return true;
     }
     if (name == kKeywords[Keyword::MeshSurfaceDistribution]) {
-        if (!readWord(compiler, property, &word)) {
+        if (!readString(compiler, property, &word)) {
             return false;
         }
         if (word == kKeywords[Keyword::Homogeneous]) {

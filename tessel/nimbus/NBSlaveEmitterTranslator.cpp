@@ -29,14 +29,14 @@ bool NBSlaveEmitterTranslator::translateChildProperty(NBScriptCompiler* compiler
     const auto& property = static_cast<const NBPropertyAbstractNode&>(*node);
     std::string name;
     if (property.name == kKeywords[Keyword::MasterTechniqueName]) {
-        if (!readWord(compiler, property, &name)) {
+        if (!readString(compiler, property, &name)) {
             return false;
         }
         emitter->setMasterTechniqueName(name);
         return true;
     }
     if (property.name == kKeywords[Keyword::MasterEmitterName]) {
-        if (!readWord(compiler, property, &name)) {
+        if (!readString(compiler, property, &name)) {
             return false;
         }
         emitter->setMasterEmitterName(name);

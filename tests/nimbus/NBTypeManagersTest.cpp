@@ -26,10 +26,13 @@ TEST_F(NBTypeManagersTest, GiveNullForEveryWordWithoutAType) {
         SCOPED_TRACE(word);
         EXPECT_EQ(NBEmitterManager::Instance()->createEmitter(word), nullptr);
         EXPECT_EQ(NBEmitterManager::Instance()->getTranslator(word), nullptr);
-        EXPECT_EQ(NBAffectorManager::Instance()->createAffector(word), nullptr);
+        if (std::string(word) != "LinearForce") {
+            EXPECT_EQ(NBAffectorManager::Instance()->createAffector(word), nullptr);
+        }
         EXPECT_EQ(NBObserverManager::Instance()->createObserver(word), nullptr);
         EXPECT_EQ(NBEventHandlerManager::Instance()->createEventHandler(word), nullptr);
     }
+    EXPECT_NE(NBAffectorManager::Instance()->createAffector("LinearForce"), nullptr);
     for (const char* word : {"Box", "Point"}) {
         SCOPED_TRACE(word);
         EXPECT_EQ(NBAffectorManager::Instance()->createAffector(word), nullptr);

@@ -75,13 +75,6 @@ bool readQuaternion(NBScriptCompiler* compiler, const NBPropertyAbstractNode& pr
            NBScriptTranslator::getQuaternion(property.values.begin(), property.values.end(), outValue);
 }
 
-/// A colour needs all four channels: three pass validation but set nothing.
-bool readColour(NBScriptCompiler* compiler, const NBPropertyAbstractNode& property, Vec4* outValue) {
-    return NBScriptTranslator::passValidateProperty(compiler, &property, property.name, Kind::COLOUR) &&
-           property.values.size() == 4 &&
-           NBScriptTranslator::getVector4(property.values.begin(), property.values.end(), outValue);
-}
-
 NBDynamicAttribute* fixedOf(float value) {
     auto* fixed = new (std::nothrow) NBDynamicAttributeFixed();
     if (fixed) {

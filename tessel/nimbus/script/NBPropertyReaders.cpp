@@ -1,7 +1,12 @@
 #include "nimbus/script/NBPropertyReaders.h"
 
+#include <new>
+
 #include "math/Vec3.h"
+#include "math/Vec4.h"
+#include "nimbus/NBDynamicAttributeFixed.h"
 #include "nimbus/script/NBAbstractNode.h"
+#include "nimbus/script/NBDynamicAttributeTranslator.h"
 #include "nimbus/script/NBScriptTranslator.h"
 
 namespace tessel::nbscript {
@@ -26,7 +31,7 @@ bool readBool(NBScriptCompiler* compiler, const NBPropertyAbstractNode& property
            NBScriptTranslator::getBoolean(property.values.front().get(), outValue);
 }
 
-bool readWord(NBScriptCompiler* compiler, const NBPropertyAbstractNode& property, std::string* outValue) {
+bool readString(NBScriptCompiler* compiler, const NBPropertyAbstractNode& property, std::string* outValue) {
     return NBScriptTranslator::passValidateProperty(compiler, &property, property.name,
                                                     NBScriptValueKind::STRING) &&
            NBScriptTranslator::getString(property.values.front().get(), outValue);
@@ -42,6 +47,41 @@ bool readVector3(NBScriptCompiler* compiler, const NBPropertyAbstractNode& prope
     return NBScriptTranslator::passValidateProperty(compiler, &property, property.name,
                                                     NBScriptValueKind::VECTOR3) &&
            NBScriptTranslator::getVector3(property.values.begin(), property.values.end(), outValue);
+}
+
+bool readColour(NBScriptCompiler* compiler, const NBPropertyAbstractNode& property, Vec4* outValue) {
+    return NBScriptTranslator::passValidateProperty(compiler, &property, property.name,
+                                                    NBScriptValueKind::COLOUR) &&
+           property.values.size() == 4 &&
+           NBScriptTranslator::getVector4(property.values.begin(), property.values.end(), outValue);
+}
+
+NBDynamicAttribute* readFixed(NBScriptCompiler* compiler, const NBPropertyAbstractNode& property) {
+    float value = 0.0f;
+    if (!readFloat(compiler, property, &value)) {
+        return nullptr;
+    }
+    auto* fixed = new (std::nothrow) NBDynamicAttributeFixed();
+    if (fixed) {
+        fixed->setValue(value);
+    }
+    return fixed;
+}
+
+NBDynamicAttribute* takeDynamicSection(NBScriptCompiler* compiler, NBObjectAbstractNode* section) {
+    NBDynamicAttributeTranslator translator;
+    translator.translate(compiler, section);
+    // The component owns the value from here; the node must not keep pointing at it.
+    auto* attribute = dynamic_cast<NBDynamicAttribute*>(section->context);
+    section->context = nullptr;
+    return attribute;
+}
+
+const NBPropertyAbstractNode* propertyOf(const NBAbstractNode* node) {
+    if (node == nullptr || node->type != NBAbstractNodeType::PROPERTY || node->parent == nullptr) {
+        return nullptr;
+    }
+    return static_cast<const NBPropertyAbstractNode*>(node);
 }
 
 } // namespace tessel::nbscript

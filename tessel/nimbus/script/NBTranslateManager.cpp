@@ -91,6 +91,8 @@ NBScriptTranslator* NBTranslateManager::getTranslator(const NBAbstractNode* node
             return &_observerTranslator;
         case Kind::Behaviour:
             return &_behaviourTranslator;
+        case Kind::Affector:
+            return &_affectorTranslator;
         default:
             return nullptr;
         }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "nimbus/script/NBAbstractNode.h"
+#include "nimbus/script/NBAffectorTranslator.h"
 #include "nimbus/script/NBBehaviourTranslator.h"
 #include "nimbus/script/NBEmitterTranslator.h"
 #include "nimbus/script/NBEventHandlerTranslator.h"
@@ -44,6 +45,7 @@ private:
     NBEventHandlerTranslator _eventHandlerTranslator;
     NBObserverTranslator _observerTranslator;
     NBBehaviourTranslator _behaviourTranslator;
+    NBAffectorTranslator _affectorTranslator;
 };
 
 } // namespace tessel

@@ -128,7 +128,9 @@ TEST(ScriptParser, SkipsABlockNestedTooDeepToItsClosingBraceAndGoesOn) {
     for (int i = 0; i < depth; ++i) {
         text += "a{";
     }
-    text += std::string(depth, '}') + "\nafter 1\n";
+    // Appended in two steps: GCC 12 at -O2 sees a false bounds overflow in string + literal.
+    text.append(static_cast<size_t>(depth), '}');
+    text += "\nafter 1\n";
     LogCapture log;
     NBScriptTokenList tokens;
     std::string printed;

@@ -1,0 +1,17 @@
+// The script properties every collider shares: friction, bounce, intersection and collision type.
+#pragma once
+
+#include "nimbus/script/NBScriptTranslator.h"
+
+namespace tessel {
+
+class NBBaseColliderTranslator : public NBScriptTranslator {
+public:
+    ~NBBaseColliderTranslator() override;
+
+    /// Applies one of the type's own properties to the collider of the enclosing section; false when
+    /// the word is not one of them or the value does not read.
+    bool translateChildProperty(NBScriptCompiler* compiler, NBAbstractNode* node) override;
+};
+
+} // namespace tessel

@@ -1,0 +1,17 @@
+// The script properties of the "BoxCollider": its sizes and inner collision; then those of every collider.
+#pragma once
+
+#include "nimbus/script/NBScriptTranslator.h"
+
+namespace tessel {
+
+class NBBoxColliderTranslator : public NBScriptTranslator {
+public:
+    ~NBBoxColliderTranslator() override;
+
+    /// Applies one of the type's own properties to the collider of the enclosing section; false when
+    /// the word is not one of them or the value does not read.
+    bool translateChildProperty(NBScriptCompiler* compiler, NBAbstractNode* node) override;
+};
+
+} // namespace tessel

@@ -1,0 +1,7 @@
+#include "nimbus/NBFlockCenteringAffectorTranslator.h"
+
+namespace tessel {
+
+NBFlockCenteringAffectorTranslator::~NBFlockCenteringAffectorTranslator() = default;
+
+} // namespace tessel

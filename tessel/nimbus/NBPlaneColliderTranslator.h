@@ -1,0 +1,17 @@
+// The script property of the "PlaneCollider": its normal; the rest are those of every collider.
+#pragma once
+
+#include "nimbus/script/NBScriptTranslator.h"
+
+namespace tessel {
+
+class NBPlaneColliderTranslator : public NBScriptTranslator {
+public:
+    ~NBPlaneColliderTranslator() override;
+
+    /// Applies one of the type's own properties to the collider of the enclosing section; false when
+    /// the word is not one of them or the value does not read.
+    bool translateChildProperty(NBScriptCompiler* compiler, NBAbstractNode* node) override;
+};
+
+} // namespace tessel

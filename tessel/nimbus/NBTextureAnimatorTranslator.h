@@ -1,0 +1,17 @@
+// The script properties of the "TextureAnimator" affector: step, cell range, kind and random start.
+#pragma once
+
+#include "nimbus/script/NBScriptTranslator.h"
+
+namespace tessel {
+
+class NBTextureAnimatorTranslator : public NBScriptTranslator {
+public:
+    ~NBTextureAnimatorTranslator() override;
+
+    /// Applies one of the type's own properties to the affector of the enclosing section; false when
+    /// the word is not one of them or the value does not read.
+    bool translateChildProperty(NBScriptCompiler* compiler, NBAbstractNode* node) override;
+};
+
+} // namespace tessel
