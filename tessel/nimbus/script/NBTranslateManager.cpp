@@ -85,6 +85,8 @@ NBScriptTranslator* NBTranslateManager::getTranslator(const NBAbstractNode* node
             return &_emitterTranslator;
         case Kind::Material:
             return &_materialTranslator;
+        case Kind::Renderer:
+            return &_rendererTranslator;
         default:
             return nullptr;
         }

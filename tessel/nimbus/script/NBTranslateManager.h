@@ -2,6 +2,7 @@
 // whole compiled files. It owns one translator of each kind; the kinds join as their families are built.
 #pragma once
 
+#include "nimbus/NBRendererTranslator.h"
 #include "nimbus/script/NBAbstractNode.h"
 #include "nimbus/script/NBEmitterTranslator.h"
 #include "nimbus/script/NBParticleSystem3DTranslator.h"
@@ -38,6 +39,7 @@ private:
     NBTechniqueTranslator _techniqueTranslator;
     NBEmitterTranslator _emitterTranslator;
     TSNBMaterialTranslator _materialTranslator;
+    NBRendererTranslator _rendererTranslator;
 };
 
 } // namespace tessel
