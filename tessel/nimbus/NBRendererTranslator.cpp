@@ -5,8 +5,10 @@
 
 #include "base/Log.h"
 #include "math/Vec3.h"
+#include "nimbus/NBParticle3DBoxRender.h"
 #include "nimbus/NBParticle3DQuadRender.h"
 #include "nimbus/NBParticleSystem3D.h"
+#include "nimbus/NBSphereRender.h"
 #include "nimbus/script/NBMaterial.h"
 #include "nimbus/script/NBMaterialCache.h"
 #include "nimbus/script/NBScriptKeywordTable.h"
@@ -187,6 +189,10 @@ void NBRendererTranslator::translate(NBScriptCompiler* compiler, NBAbstractNode*
                 }
             }
         }
+    } else if (typeWord == "Box") {
+        _render = NBParticle3DBoxRender::create(texturePath);
+    } else if (typeWord == "Sphere") {
+        _render = NBSphereRender::create(texturePath);
     }
 
     if (_render != nullptr) {

@@ -5,10 +5,12 @@
 #include <string>
 
 #include "NimbusScriptSupport.h"
+#include "nimbus/NBParticle3DBoxRender.h"
 #include "nimbus/NBParticle3DQuadRender.h"
 #include "nimbus/NBParticleSystem3D.h"
 #include "nimbus/NBRender.h"
 #include "nimbus/NBRendererTranslator.h"
+#include "nimbus/NBSphereRender.h"
 #include "renderer/RenderState.h"
 #include "support/LogCapture.h"
 
@@ -161,6 +163,20 @@ TEST_F(NBRendererTranslatorTest, AnEscapingTextureNameGivesAnUntexturedRender) {
     EXPECT_EQ(quad->getTexturePath(), "");
     EXPECT_EQ(quad->getRenderType(), "Billboard");
     EXPECT_TRUE(capture.sawLineContaining("'../../secret.png'"));
+}
+
+TEST_F(NBRendererTranslatorTest, BoxAndSphereBlocksMakeTheirRenders) {
+    NBRender* box = renderOf("RenderFlareMat", "renderer Box\n {\n  billboard_type oriented_self\n }");
+    EXPECT_NE(dynamic_cast<NBParticle3DBoxRender*>(box), nullptr);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->getRenderType(), "Box");
+    EXPECT_FALSE(box->isIgnoreParentRotation());
+    NBRender* sphere = renderOf("", "renderer Sphere\n {\n }");
+    auto* sphereRender = dynamic_cast<NBSphereRender*>(sphere);
+    ASSERT_NE(sphereRender, nullptr);
+    EXPECT_EQ(sphereRender->getRenderType(), "");
+    EXPECT_EQ(sphereRender->getNumberOfRings(), 16);
+    EXPECT_EQ(sphereRender->getNumberOfSlices(), 16);
 }
 
 TEST_F(NBRendererTranslatorTest, UnknownTypeWordsAttachNothing) {
