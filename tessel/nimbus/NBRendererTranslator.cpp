@@ -5,9 +5,11 @@
 
 #include "base/Log.h"
 #include "math/Vec3.h"
+#include "math/Vec4.h"
 #include "nimbus/NBParticle3DBoxRender.h"
 #include "nimbus/NBParticle3DQuadRender.h"
 #include "nimbus/NBParticleSystem3D.h"
+#include "nimbus/NBRibbonTrailRender.h"
 #include "nimbus/NBSphereRender.h"
 #include "nimbus/script/NBMaterial.h"
 #include "nimbus/script/NBMaterialCache.h"
@@ -34,6 +36,23 @@ bool readWord(NBScriptCompiler* compiler, const NBPropertyAbstractNode& property
 bool readUInt(NBScriptCompiler* compiler, const NBPropertyAbstractNode& property, unsigned int* outValue) {
     return NBScriptTranslator::passValidateProperty(compiler, &property, property.name, Kind::UINT) &&
            NBScriptTranslator::getUInt(property.values.front().get(), outValue);
+}
+
+bool readBool(NBScriptCompiler* compiler, const NBPropertyAbstractNode& property, bool* outValue) {
+    return NBScriptTranslator::passValidateProperty(compiler, &property, property.name, Kind::BOOL) &&
+           NBScriptTranslator::getBoolean(property.values.front().get(), outValue);
+}
+
+bool readFloat(NBScriptCompiler* compiler, const NBPropertyAbstractNode& property, float* outValue) {
+    return NBScriptTranslator::passValidateProperty(compiler, &property, property.name, Kind::REAL) &&
+           NBScriptTranslator::getFloat(property.values.front().get(), outValue);
+}
+
+/// A colour needs all four channels: three pass validation but set nothing.
+bool readColour(NBScriptCompiler* compiler, const NBPropertyAbstractNode& property, Vec4* outValue) {
+    return NBScriptTranslator::passValidateProperty(compiler, &property, property.name, Kind::COLOUR) &&
+           property.values.size() == 4 &&
+           NBScriptTranslator::getVector4(property.values.begin(), property.values.end(), outValue);
 }
 
 bool readVector3(NBScriptCompiler* compiler, const NBPropertyAbstractNode& property, Vec3* outValue) {
@@ -101,6 +120,44 @@ void applyBillboardProperty(NBScriptCompiler* compiler, const NBPropertyAbstract
     } else if (is(name, Keyword::TextureCoordsColumns)) {
         if (readUInt(compiler, property, &count)) {
             render->setTextureCoordsColumns(static_cast<uint16_t>(count));
+        }
+    }
+}
+
+void applyRibbonTrailProperty(NBScriptCompiler* compiler, const NBPropertyAbstractNode& property,
+                              NBRibbonTrailRender* render) {
+    const std::string& name = property.name;
+    bool flag = false;
+    unsigned int count = 0;
+    float real = 0.0f;
+    Vec4 colour;
+    if (is(name, Keyword::UseVertexColours) || is(name, Keyword::RibbontrailVertexColours)) {
+        if (readBool(compiler, property, &flag)) {
+            render->setUseVertexColours(flag);
+        }
+    } else if (is(name, Keyword::MaxElements) || is(name, Keyword::RibbontrailMaxElements)) {
+        if (readUInt(compiler, property, &count)) {
+            render->setMaxChainElements(count);
+        }
+    } else if (is(name, Keyword::RibbontrailLength)) {
+        if (readFloat(compiler, property, &real)) {
+            render->setTrailLength(real);
+        }
+    } else if (is(name, Keyword::RibbontrailWidth)) {
+        if (readFloat(compiler, property, &real)) {
+            render->setTrailWidth(real);
+        }
+    } else if (is(name, Keyword::RandomInitialColour) || is(name, Keyword::RibbontrailRandomInitialColour)) {
+        if (readBool(compiler, property, &flag)) {
+            render->setRandomInitialColour(flag);
+        }
+    } else if (is(name, Keyword::InitialColour) || is(name, Keyword::RibbontrailInitialColour)) {
+        if (readColour(compiler, property, &colour)) {
+            render->setInitialColour(colour);
+        }
+    } else if (is(name, Keyword::ColourChange) || is(name, Keyword::RibbontrailColourChange)) {
+        if (readColour(compiler, property, &colour)) {
+            render->setColourChange(colour);
         }
     }
 }
@@ -193,6 +250,17 @@ void NBRendererTranslator::translate(NBScriptCompiler* compiler, NBAbstractNode*
         _render = NBParticle3DBoxRender::create(texturePath);
     } else if (typeWord == "Sphere") {
         _render = NBSphereRender::create(texturePath);
+    } else if (typeWord == "RibbonTrail") {
+        NBRibbonTrailRender* ribbon = NBRibbonTrailRender::create(texturePath);
+        _render = ribbon;
+        if (ribbon) {
+            for (const std::unique_ptr<NBAbstractNode>& child : object->children) {
+                if (child->type == NBAbstractNodeType::PROPERTY) {
+                    applyRibbonTrailProperty(compiler, *static_cast<NBPropertyAbstractNode*>(child.get()),
+                                             ribbon);
+                }
+            }
+        }
     }
 
     if (_render != nullptr) {
