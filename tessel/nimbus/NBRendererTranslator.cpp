@@ -6,6 +6,7 @@
 #include "base/Log.h"
 #include "math/Vec3.h"
 #include "math/Vec4.h"
+#include "nimbus/NBBeamRender.h"
 #include "nimbus/NBParticle3DBoxRender.h"
 #include "nimbus/NBParticle3DQuadRender.h"
 #include "nimbus/NBParticleSystem3D.h"
@@ -120,6 +121,48 @@ void applyBillboardProperty(NBScriptCompiler* compiler, const NBPropertyAbstract
     } else if (is(name, Keyword::TextureCoordsColumns)) {
         if (readUInt(compiler, property, &count)) {
             render->setTextureCoordsColumns(static_cast<uint16_t>(count));
+        }
+    }
+}
+
+void applyBeamProperty(NBScriptCompiler* compiler, const NBPropertyAbstractNode& property,
+                       NBBeamRender* render) {
+    const std::string& name = property.name;
+    bool flag = false;
+    unsigned int count = 0;
+    float real = 0.0f;
+    std::string word;
+    if (is(name, Keyword::UpdateInterval) || is(name, Keyword::BeamUpdateInterval)) {
+        if (readFloat(compiler, property, &real)) {
+            render->setUpdateInterval(real);
+        }
+    } else if (is(name, Keyword::BeamDeviation)) {
+        if (readFloat(compiler, property, &real)) {
+            render->setDeviation(real);
+        }
+    } else if (is(name, Keyword::NumberOfSegments) || is(name, Keyword::BeamNumberSegments)) {
+        if (readUInt(compiler, property, &count)) {
+            render->setNumberOfSegments(count);
+        }
+    } else if (is(name, Keyword::BeamJumpSegments)) {
+        if (readBool(compiler, property, &flag)) {
+            render->setJump(flag);
+        }
+    } else if (is(name, Keyword::BeamTexcoordDirection)) {
+        if (readWord(compiler, property, &word)) {
+            if (is(word, Keyword::TcdU)) {
+                render->setTexCoordDirection(0);
+            } else if (is(word, Keyword::TcdV)) {
+                render->setTexCoordDirection(1);
+            }
+        }
+    } else if (is(name, Keyword::UseVertexColours) || is(name, Keyword::BeamVertexColours)) {
+        if (readBool(compiler, property, &flag)) {
+            render->setUseVertexColours(flag);
+        }
+    } else if (is(name, Keyword::MaxElements) || is(name, Keyword::BeamMaxElements)) {
+        if (readUInt(compiler, property, &count)) {
+            render->setMaxChainElements(count);
         }
     }
 }
@@ -250,6 +293,16 @@ void NBRendererTranslator::translate(NBScriptCompiler* compiler, NBAbstractNode*
         _render = NBParticle3DBoxRender::create(texturePath);
     } else if (typeWord == "Sphere") {
         _render = NBSphereRender::create(texturePath);
+    } else if (typeWord == "Beam") {
+        NBBeamRender* beam = NBBeamRender::create(texturePath);
+        _render = beam;
+        if (beam) {
+            for (const std::unique_ptr<NBAbstractNode>& child : object->children) {
+                if (child->type == NBAbstractNodeType::PROPERTY) {
+                    applyBeamProperty(compiler, *static_cast<NBPropertyAbstractNode*>(child.get()), beam);
+                }
+            }
+        }
     } else if (typeWord == "RibbonTrail") {
         NBRibbonTrailRender* ribbon = NBRibbonTrailRender::create(texturePath);
         _render = ribbon;
