@@ -8,6 +8,7 @@
 #include "math/Vec4.h"
 #include "nimbus/NBBeamRender.h"
 #include "nimbus/NBParticle3DBoxRender.h"
+#include "nimbus/NBParticle3DModelRender.h"
 #include "nimbus/NBParticle3DQuadRender.h"
 #include "nimbus/NBParticleSystem3D.h"
 #include "nimbus/NBRibbonTrailRender.h"
@@ -288,6 +289,26 @@ void NBRendererTranslator::translate(NBScriptCompiler* compiler, NBAbstractNode*
                                            quad);
                 }
             }
+        }
+    } else if (typeWord == "Entity") {
+        std::string modelFile;
+        for (const std::unique_ptr<NBAbstractNode>& child : object->children) {
+            if (child->type != NBAbstractNodeType::PROPERTY) {
+                continue;
+            }
+            const auto& property = *static_cast<NBPropertyAbstractNode*>(child.get());
+            std::string mesh;
+            if (is(property.name, Keyword::MeshName) && readWord(compiler, property, &mesh)) {
+                if (isContainedName(mesh)) {
+                    modelFile = modelFileFor(mesh);
+                } else {
+                    log("nimbus: model '%s' of script '%s' leaves the resource folders; not drawn",
+                        mesh.c_str(), object->file.str().c_str());
+                }
+            }
+        }
+        if (!modelFile.empty()) {
+            _render = NBParticle3DModelRender::create(modelFile, texturePath);
         }
     } else if (typeWord == "Box") {
         _render = NBParticle3DBoxRender::create(texturePath);

@@ -16,6 +16,8 @@
 
 #include "2d/Camera.h"
 #include "2d/Scene.h"
+#include "3d/Sprite3DCache.h"
+#include "3d/Sprite3DMaterial.h"
 #include "base/AutoreleasePool.h"
 #include "base/Director.h"
 #include "base/PoolManager.h"
@@ -66,11 +68,12 @@ protected:
             scene->release();
         }
         _scenes.clear();
+        // Models and their built-in materials are cached for the run; each test leaves none behind.
+        Sprite3DCache::getInstance()->removeAllSprite3DData();
+        Sprite3DMaterial::releaseBuiltInMaterial();
         endFrame();
-        TextureCache* textures = Director::getInstance()->getTextureCache();
-        for (const std::string& path : _textures) {
-            textures->removeTextureForKey(path);
-        }
+        // The textures the tests wrote, and those models fall back on, are cached for the run too.
+        Director::getInstance()->getTextureCache()->removeAllTextures();
         GlProgramsTest::TearDown();
         FileUtils::getInstance()->setSearchPaths(_savedSearchPaths);
     }
@@ -108,7 +111,6 @@ protected:
             bytes.push_back(static_cast<uint8_t>(texel));
         }
         ASSERT_TRUE(writePngFile(path.string(), width, height, bytes, PngChannels::Rgba));
-        _textures.push_back(path.string());
     }
     /// A 4 x 4 texture of one colour.
     void writeSolidTexture(const std::string& name, uint32_t rgba) {
@@ -187,7 +189,6 @@ private:
 
     TempFolder _folder{"tessel-nimbus-render"};
     std::vector<std::string> _savedSearchPaths;
-    std::vector<std::string> _textures;
     std::vector<Scene*> _scenes;
 };
 
