@@ -10,11 +10,13 @@
 #include "3d/reader/Node3DReader.h"
 #include "NimbusScriptSupport.h"
 #include "base/ObjectFactory.h"
+#include "editor-support/mosaic/LytLoader.h"
 #include "editor-support/mosaic/NodeReader.h"
 #include "editor-support/mosaic/lyt_generated.h"
 #include "nimbus/NBParticleSystem3D.h"
 #include "nimbus/reader/Particle3DReader.h"
 #include "support/LogCapture.h"
+#include "support/LytFileBuilder.h"
 
 namespace tessel::test {
 namespace {
@@ -26,6 +28,7 @@ protected:
         mosaic::Particle3DReader::getInstance();
         mosaic::Node3DReader::getInstance();
         mosaic::NodeReader::getInstance();
+        LytLoader::getInstance();
         NimbusScriptTest::SetUp();
     }
     /// The options table the reader writes for the XML element.
@@ -90,6 +93,28 @@ TEST_F(Particle3DReaderTest, BuildsARunningSystemWithTheScriptsTechniques) {
     EXPECT_NE(techniqueOf(system, "Flames"), nullptr);
     EXPECT_NE(techniqueOf(system, "Sparks"), nullptr);
     EXPECT_EQ(system->getName(), "fire") << "the 3D part is applied";
+    system->forceStopParticleSystem();
+}
+
+TEST_F(Particle3DReaderTest, ALayoutsParticleNodeIsARunningSystemUnderItsRoot) {
+    namespace lyt = mosaic::lyt;
+    LytFileBuilder file;
+    flatbuffers::FlatBufferBuilder& b = file.builder();
+    NodeOptionsSpec spec;
+    spec.name = "fire";
+    const lyt::Vec3 position(1, 2, 3);
+    const auto node3D = lyt::CreateNode3DOption(b, file.nodeOptions(spec), &position);
+    const auto particle = lyt::CreateParticle3DOptions(
+        b, node3D, lyt::CreateResourceReferenceDirect(b, "fx/scripts/campfire.nimbus", "", 1));
+    const Data bytes =
+        file.finish(file.plainNode(NodeOptionsSpec{}, {file.node("Particle3D", particle.Union())}));
+    Node* root = LytLoader::getInstance()->createNodeWithData(bytes, nullptr);
+    ASSERT_NE(root, nullptr);
+    auto* system = dynamic_cast<NBParticleSystem3D*>(root->getChildByName("fire"));
+    ASSERT_NE(system, nullptr);
+    EXPECT_EQ(system->getState(), ParticleSystem3D::State::Running);
+    EXPECT_NE(techniqueOf(system, "Flames"), nullptr);
+    EXPECT_FLOAT_EQ(system->getPosition3D().z, 3);
     system->forceStopParticleSystem();
 }
 
