@@ -2,6 +2,7 @@
 // started system it builds from them.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include <flatbuffers/flatbuffers.h>
@@ -96,6 +97,8 @@ TEST_F(Particle3DReaderTest, BuildsARunningSystemWithTheScriptsTechniques) {
     system->forceStopParticleSystem();
 }
 
+// Also the layout fuzz target's seed of a particle node, written where TESSEL_WRITE_LYT_SEED_PARTICLE3D
+// names when this runs (fuzz/corpus/lyt/particle3d.lyt).
 TEST_F(Particle3DReaderTest, ALayoutsParticleNodeIsARunningSystemUnderItsRoot) {
     namespace lyt = mosaic::lyt;
     LytFileBuilder file;
@@ -108,6 +111,9 @@ TEST_F(Particle3DReaderTest, ALayoutsParticleNodeIsARunningSystemUnderItsRoot) {
         b, node3D, lyt::CreateResourceReferenceDirect(b, "fx/scripts/campfire.nimbus", "", 1));
     const Data bytes =
         file.finish(file.plainNode(NodeOptionsSpec{}, {file.node("Particle3D", particle.Union())}));
+    if (const char* seed = std::getenv("TESSEL_WRITE_LYT_SEED_PARTICLE3D")) {
+        ASSERT_TRUE(FileUtils::getInstance()->writeDataToFile(bytes, seed)) << seed;
+    }
     Node* root = LytLoader::getInstance()->createNodeWithData(bytes, nullptr);
     ASSERT_NE(root, nullptr);
     auto* system = dynamic_cast<NBParticleSystem3D*>(root->getChildByName("fire"));
