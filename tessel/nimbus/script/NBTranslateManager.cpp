@@ -93,6 +93,8 @@ NBScriptTranslator* NBTranslateManager::getTranslator(const NBAbstractNode* node
             return &_behaviourTranslator;
         case Kind::Affector:
             return &_affectorTranslator;
+        case Kind::Renderer:
+            return &_rendererTranslator;
         default:
             return nullptr;
         }

@@ -2,6 +2,7 @@
 // whole compiled files. It owns one translator of each kind; the kinds join as their families are built.
 #pragma once
 
+#include "nimbus/NBRendererTranslator.h"
 #include "nimbus/script/NBAbstractNode.h"
 #include "nimbus/script/NBAffectorTranslator.h"
 #include "nimbus/script/NBBehaviourTranslator.h"
@@ -46,6 +47,7 @@ private:
     NBObserverTranslator _observerTranslator;
     NBBehaviourTranslator _behaviourTranslator;
     NBAffectorTranslator _affectorTranslator;
+    NBRendererTranslator _rendererTranslator;
 };
 
 } // namespace tessel
