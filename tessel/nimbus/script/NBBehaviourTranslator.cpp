@@ -35,19 +35,7 @@ void NBBehaviourTranslator::translate(NBScriptCompiler* compiler, NBAbstractNode
         }
     }
     object->context = behaviour;
-    for (const std::unique_ptr<NBAbstractNode>& child : object->children) {
-        if (child->type == NBAbstractNodeType::OBJECT) {
-            if (!typeTranslator->translateChildObject(compiler, child.get())) {
-                processNode(compiler, child.get());
-            }
-        } else if (child->type == NBAbstractNodeType::PROPERTY) {
-            if (!typeTranslator->translateChildProperty(compiler, child.get())) {
-                reportUnrecognisedProperty(compiler, child.get());
-            }
-        } else {
-            reportUnexpectedNode(compiler, child.get());
-        }
-    }
+    translateComponentChildren(compiler, object, typeTranslator);
 }
 
 } // namespace tessel

@@ -41,19 +41,7 @@ void NBEventHandlerTranslator::translate(NBScriptCompiler* compiler, NBAbstractN
         }
     }
     object->context = handler;
-    for (const std::unique_ptr<NBAbstractNode>& child : object->children) {
-        if (child->type == NBAbstractNodeType::OBJECT) {
-            if (!typeTranslator->translateChildObject(compiler, child.get())) {
-                processNode(compiler, child.get());
-            }
-        } else if (child->type == NBAbstractNodeType::PROPERTY) {
-            if (!typeTranslator->translateChildProperty(compiler, child.get())) {
-                reportUnrecognisedProperty(compiler, child.get());
-            }
-        } else {
-            reportUnexpectedNode(compiler, child.get());
-        }
-    }
+    translateComponentChildren(compiler, object, typeTranslator);
 }
 
 } // namespace tessel

@@ -101,21 +101,9 @@ void NBObserverTranslator::translate(NBScriptCompiler* compiler, NBAbstractNode*
         }
     }
     object->context = observer;
-    for (const std::unique_ptr<NBAbstractNode>& child : object->children) {
-        if (child->type == NBAbstractNodeType::OBJECT) {
-            if (!typeTranslator->translateChildObject(compiler, child.get())) {
-                processNode(compiler, child.get());
-            }
-        } else if (child->type == NBAbstractNodeType::PROPERTY) {
-            const auto& property = static_cast<const NBPropertyAbstractNode&>(*child);
-            if (!applyCommonProperty(compiler, property, observer) &&
-                !typeTranslator->translateChildProperty(compiler, child.get())) {
-                reportUnrecognisedProperty(compiler, child.get());
-            }
-        } else {
-            reportUnexpectedNode(compiler, child.get());
-        }
-    }
+    translateComponentChildren(compiler, object, typeTranslator, [&](const NBPropertyAbstractNode& property) {
+        return applyCommonProperty(compiler, property, observer);
+    });
 }
 
 } // namespace tessel

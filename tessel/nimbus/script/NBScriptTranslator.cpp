@@ -239,6 +239,26 @@ bool NBScriptTranslator::passValidatePropertyCountRange(NBScriptCompiler*,
     return property->values.size() >= minValues && property->values.size() <= maxValues;
 }
 
+void NBScriptTranslator::translateComponentChildren(
+    NBScriptCompiler* compiler, NBObjectAbstractNode* object, NBScriptTranslator* typeTranslator,
+    const std::function<bool(const NBPropertyAbstractNode&)>& common) {
+    for (const std::unique_ptr<NBAbstractNode>& child : object->children) {
+        if (child->type == NBAbstractNodeType::OBJECT) {
+            if (!typeTranslator->translateChildObject(compiler, child.get())) {
+                processNode(compiler, child.get());
+            }
+        } else if (child->type == NBAbstractNodeType::PROPERTY) {
+            const auto& property = static_cast<const NBPropertyAbstractNode&>(*child);
+            if (!(common && common(property)) &&
+                !typeTranslator->translateChildProperty(compiler, child.get())) {
+                reportUnrecognisedProperty(compiler, child.get());
+            }
+        } else {
+            reportUnexpectedNode(compiler, child.get());
+        }
+    }
+}
+
 void NBScriptTranslator::processNode(NBScriptCompiler* compiler, NBAbstractNode* node) {
     if (node == nullptr || node->type != NBAbstractNodeType::OBJECT ||
         static_cast<const NBObjectAbstractNode*>(node)->abstract) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -87,6 +88,12 @@ public:
     /// Hands a child object (not marked abstract) to the translator the translate manager picks for it;
     /// anything else, or an object no translator takes, is skipped with all it holds.
     static void processNode(NBScriptCompiler* compiler, NBAbstractNode* node);
+    /// Hands each child of a component's section on: an object to `typeTranslator`, else to the
+    /// translator processNode picks; a property to `common` (when given), then to `typeTranslator`.
+    static void
+    translateComponentChildren(NBScriptCompiler* compiler, NBObjectAbstractNode* object,
+                               NBScriptTranslator* typeTranslator,
+                               const std::function<bool(const NBPropertyAbstractNode&)>& common = {});
 
     // Script translation reports nothing: a child that is neither object nor property, and a property
     // name a translator does not know, are skipped without a message.
