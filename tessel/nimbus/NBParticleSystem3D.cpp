@@ -119,19 +119,18 @@ NBParticleSystem3D::~NBParticleSystem3D() {
 
 void NBParticleSystem3D::deleteAllRecords() {
     _particleLifetime.reset();
-    deleteRecords(&_particlePool);
-    for (auto& [name, pool] : _emittedEmitterPools) {
-        deleteRecords(&pool);
-    }
-    for (auto& [name, pool] : _emittedTechniquePools) {
-        // A clone kept alive elsewhere must not follow the link to this technique.
-        for (const ParticlePool::PoolList* list : {&pool.getActiveDataList(), &pool.getUnActiveDataList()}) {
-            for (Particle3D* record : *list) {
-                techniqueOf(record)->_emittingTechnique = nullptr;
+    forEachPool([](ParticlePool& pool, NBParticle3D::ParticleType kind) {
+        if (kind == NBParticle3D::ParticleType::Technique) {
+            // A clone kept alive elsewhere must not follow the link to this technique.
+            for (const ParticlePool::PoolList* list :
+                 {&pool.getActiveDataList(), &pool.getUnActiveDataList()}) {
+                for (Particle3D* record : *list) {
+                    techniqueOf(record)->_emittingTechnique = nullptr;
+                }
             }
         }
         deleteRecords(&pool);
-    }
+    });
     _emittedEmitterPools.clear();
     _emittedTechniquePools.clear();
 }
@@ -371,19 +370,16 @@ void NBParticleSystem3D::unPrepared() {
         }
     }
     _particleLifetime.reset();
-    _particlePool.releaseAll();
-    for (auto& [name, pool] : _emittedEmitterPools) {
+    forEachPool([](ParticlePool& pool, NBParticle3D::ParticleType kind) {
         for (Particle3D* record : pool.getActiveDataList()) {
-            emitterOf(record)->unPrepare();
+            if (kind == NBParticle3D::ParticleType::Emitter) {
+                emitterOf(record)->unPrepare();
+            } else if (kind == NBParticle3D::ParticleType::Technique) {
+                techniqueOf(record)->unPrepared();
+            }
         }
         pool.releaseAll();
-    }
-    for (auto& [name, pool] : _emittedTechniquePools) {
-        for (Particle3D* record : pool.getActiveDataList()) {
-            techniqueOf(record)->unPrepared();
-        }
-        pool.releaseAll();
-    }
+    });
     _isPrepared = false;
 }
 

@@ -154,6 +154,27 @@ public:
     /// The emitted emitter or technique pool of the prototype's name, or null when there is none yet.
     const ParticlePool* getEmittedEmitterPool(const std::string& name) const;
     const ParticlePool* getEmittedTechniquePool(const std::string& name) const;
+    /// Calls `visit` (pool, kind of particle it holds) with every pool of the technique: the visual pool,
+    /// then each emitted emitter pool and each emitted technique pool, in name order. A visit may emit
+    /// into the pools but must not delete the technique.
+    template <typename Visit> void forEachPool(Visit&& visit) {
+        visit(_particlePool, NBParticle3D::ParticleType::Visual);
+        for (auto& [name, pool] : _emittedEmitterPools) {
+            visit(pool, NBParticle3D::ParticleType::Emitter);
+        }
+        for (auto& [name, pool] : _emittedTechniquePools) {
+            visit(pool, NBParticle3D::ParticleType::Technique);
+        }
+    }
+    template <typename Visit> void forEachPool(Visit&& visit) const {
+        visit(_particlePool, NBParticle3D::ParticleType::Visual);
+        for (const auto& [name, pool] : _emittedEmitterPools) {
+            visit(pool, NBParticle3D::ParticleType::Emitter);
+        }
+        for (const auto& [name, pool] : _emittedTechniquePools) {
+            visit(pool, NBParticle3D::ParticleType::Technique);
+        }
+    }
 
     float getScaleVelocity() const { return _scaleVelocity; }
     void setScaleVelocity(float scaleVelocity) { _scaleVelocity = scaleVelocity; }

@@ -212,13 +212,8 @@ struct NBParticleSystem3D::ParticleWalk {
 
 void NBParticleSystem3D::processParticles(float deltaSeconds) {
     ParticleWalk walk(this);
-    processPool(&_particlePool, deltaSeconds, &walk);
-    for (auto& [name, pool] : _emittedEmitterPools) {
-        processPool(&pool, deltaSeconds, &walk);
-    }
-    for (auto& [name, pool] : _emittedTechniquePools) {
-        processPool(&pool, deltaSeconds, &walk);
-    }
+    forEachPool(
+        [&](ParticlePool& pool, NBParticle3D::ParticleType) { processPool(&pool, deltaSeconds, &walk); });
 }
 
 void NBParticleSystem3D::processPool(ParticlePool* pool, float deltaSeconds, ParticleWalk* walk) {
@@ -339,16 +334,15 @@ void NBParticleSystem3D::postUpdator(float deltaSeconds) {
 }
 
 unsigned int NBParticleSystem3D::getAliveParticleCount() const {
-    size_t count = _particlePool.getActiveDataCount();
-    for (const auto& [name, pool] : _emittedEmitterPools) {
+    size_t count = 0;
+    forEachPool([&count](const ParticlePool& pool, NBParticle3D::ParticleType kind) {
         count += pool.getActiveDataCount();
-    }
-    for (const auto& [name, pool] : _emittedTechniquePools) {
-        count += pool.getActiveDataCount();
-        for (const Particle3D* record : pool.getActiveDataList()) {
-            count += techniqueOf(record)->getAliveParticleCount();
+        if (kind == NBParticle3D::ParticleType::Technique) {
+            for (const Particle3D* record : pool.getActiveDataList()) {
+                count += techniqueOf(record)->getAliveParticleCount();
+            }
         }
-    }
+    });
     return static_cast<unsigned int>(count);
 }
 

@@ -123,16 +123,18 @@ void NBRibbonTrailRender::unPrepare() {
     if (_technique) {
         _technique->removeListener(this);
         // Records keep their visual data pointer for their life; the data goes now.
-        ParticlePool& pool = _technique->getParticlePool();
-        for (const ParticlePool::PoolList* list : {&pool.getActiveDataList(), &pool.getUnActiveDataList()}) {
-            for (Particle3D* record : *list) {
-                auto* particle = static_cast<NBParticle3D*>(record);
-                if (std::find(_allVisualData.begin(), _allVisualData.end(), particle->visualData) !=
-                    _allVisualData.end()) {
-                    particle->visualData = nullptr;
+        _technique->forEachPool([this](ParticlePool& pool, NBParticle3D::ParticleType) {
+            for (const ParticlePool::PoolList* list :
+                 {&pool.getActiveDataList(), &pool.getUnActiveDataList()}) {
+                for (Particle3D* record : *list) {
+                    auto* particle = static_cast<NBParticle3D*>(record);
+                    if (std::find(_allVisualData.begin(), _allVisualData.end(), particle->visualData) !=
+                        _allVisualData.end()) {
+                        particle->visualData = nullptr;
+                    }
                 }
             }
-        }
+        });
         _technique = nullptr;
     }
     for (NBRibbonTrailVisualData* data : _allVisualData) {
@@ -155,29 +157,38 @@ void NBRibbonTrailRender::unPrepare() {
 }
 
 void NBRibbonTrailRender::render(Renderer* renderer, const Mat4& transform, ParticleSystem3D* system) {
-    if (!_isVisible || _trail == nullptr || system == nullptr) {
+    auto* technique = dynamic_cast<NBParticleSystem3D*>(system);
+    if (!_isVisible || _trail == nullptr || technique == nullptr) {
         return;
     }
-    const ParticlePool::PoolList active = system->getParticlePool().getActiveDataList();
-    for (Particle3D* record : active) {
-        auto* particle = static_cast<NBParticle3D*>(record);
-        if (particle->visualData == nullptr && !_freeVisualData.empty()) {
-            particle->visualData = _freeVisualData.back();
-            _freeVisualData.pop_back();
+    // Emitted emitters and techniques trail too, from the same visual data as the visual particles.
+    bool anyActive = false;
+    technique->forEachPool([&](ParticlePool& pool, NBParticle3D::ParticleType) {
+        anyActive = anyActive || !pool.empty();
+        for (Particle3D* record : pool.getActiveDataList()) {
+            followParticle(static_cast<NBParticle3D*>(record));
         }
-        auto* data = static_cast<NBRibbonTrailVisualData*>(particle->visualData);
-        if (data == nullptr) {
-            continue;
-        }
-        data->node->setPosition3D(particle->position);
-        data->setVisible(true);
-        // The width goes to the chain the node was given, which need not carry the data's number.
-        if (particle->ownDimensions && data->addedToTrail) {
-            _trail->setInitialWidth(_trail->getChainIndexForNode(data->node), particle->width);
-        }
-    }
-    if (!active.empty()) {
+    });
+    if (anyActive) {
         _trail->render(renderer, transform, system);
+    }
+}
+
+void NBRibbonTrailRender::followParticle(NBParticle3D* particle) {
+    if (particle->visualData == nullptr && !_freeVisualData.empty()) {
+        particle->visualData = _freeVisualData.back();
+        _freeVisualData.pop_back();
+    }
+    auto* data = static_cast<NBRibbonTrailVisualData*>(particle->visualData);
+    if (data == nullptr) {
+        return;
+    }
+    data->node->setPosition3D(particle->position);
+    data->setVisible(true);
+    // The width goes to the chain the node was given, which need not carry the data's number.
+    if (particle->particleType == NBParticle3D::ParticleType::Visual && particle->ownDimensions &&
+        data->addedToTrail) {
+        _trail->setInitialWidth(_trail->getChainIndexForNode(data->node), particle->width);
     }
 }
 

@@ -25,7 +25,8 @@ public:
     /// Unprepares when still prepared; the listener base leaves the technique.
     ~NBRibbonTrailRender() override;
 
-    /// Gives every live particle a followed node and draws the trails. Main thread.
+    /// Gives every live particle of every pool of the technique (visual, emitted emitters, emitted
+    /// techniques) a followed node while visual data is free, and draws the trails. Main thread.
     void render(Renderer* renderer, const Mat4& transform, ParticleSystem3D* system) override;
     /// Stores the scale and resizes the trails' length and width by it.
     void notifyRescaled(const Vec3& scale) override;
@@ -71,6 +72,9 @@ public:
 
 protected:
     NBRibbonTrailRender();
+
+    /// Hands the particle free visual data when it has none, and moves its node (and width) to it.
+    void followParticle(NBParticle3D* particle);
 
     std::vector<NBRibbonTrailVisualData*> _allVisualData;
     std::vector<NBRibbonTrailVisualData*> _freeVisualData;

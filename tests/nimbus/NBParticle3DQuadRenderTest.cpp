@@ -135,6 +135,36 @@ TEST_F(NBParticle3DQuadRenderPixelTest, TheOriginPlacesTheParticleOnTheQuad) {
     }
 }
 
+TEST_F(NBParticle3DQuadRenderPixelTest, BillboardsEmittedLaterAreDrawnBesideTheEarlierOnes) {
+    writeSolidTexture("flare.png", kFlare);
+    // One particle a frame, at -30, 0 and 30 in turn, drawn after every frame.
+    const std::string name =
+        writeScript("later.nimbus", "system L\n{\n technique T\n {\n  visual_particle_quota 3\n"
+                                    "  material RenderFlareMat\n  default_particle_width 10\n"
+                                    "  default_particle_height 10\n  renderer Billboard\n  {\n  }\n"
+                                    "  emitter Position\n  {\n   emission_rate 60\n   time_to_live 1000\n"
+                                    "   velocity 0\n   add_position -30 0 0\n   add_position 0 0 0\n"
+                                    "   add_position 30 0 0\n  }\n }\n}\n");
+    NBParticleSystem3D* system = showInScene(name);
+    ASSERT_NE(system, nullptr);
+    auto* technique = dynamic_cast<NBParticleSystem3D*>(system->getChildByName("T"));
+    ASSERT_NE(technique, nullptr);
+    stepFrames(1);
+    RgbaPixels pixels = drawScene();
+    ASSERT_LT(technique->getAliveParticleCount(), 3u) << "the first drawing holds fewer quads";
+    for (int frame = 0; frame < 5; ++frame) {
+        stepFrames(1);
+        pixels = drawScene();
+    }
+    ASSERT_EQ(technique->getAliveParticleCount(), 3u);
+    for (float place : {-30.0f, 0.0f, 30.0f}) {
+        int x = 0;
+        int y = 0;
+        screenOf(place, 0, &x, &y);
+        EXPECT_EQ(pixels.at(x, y), kFlare) << "the flare at " << place;
+    }
+}
+
 TEST_F(NBParticle3DQuadRenderPixelTest, AtlasCellsShowTheirColours) {
     // An 8 x 8 atlas, top row first: red and green above, blue and yellow below; 4 x 4 texels a cell
     // keeps the linear filter's blending at the cell edges.

@@ -221,5 +221,63 @@ TEST_F(NBRibbonTrailPixelTest, AMovingParticleLeavesARibbonBehindIt) {
     EXPECT_EQ(pixels.at(px, py), kBlack) << "behind where it started";
 }
 
+TEST_F(NBRibbonTrailPixelTest, EmittedEmittersAndTechniquesLeaveRibbonsToo) {
+    // No visual particle: one emitter particle moves along y = 12 and one technique particle along
+    // y = -12, both from x = -30 at 60 a second.
+    const std::string name = writeScript(
+        "emitted_ribbons.nimbus",
+        "system R\n{\n technique T\n {\n  visual_particle_quota 2\n  emitted_emitter_quota 1\n"
+        "  emitted_technique_quota 1\n"
+        "  renderer RibbonTrail\n  {\n   ribbontrail_length 60\n   ribbontrail_width 8\n"
+        "   random_initial_colour false\n   colour_change 0 0 0 0\n  }\n"
+        "  emitter Point Sower\n  {\n   emission_rate 100\n   time_to_live 1000\n   velocity 60\n"
+        "   direction 1 0 0\n   angle 0\n   position -30 12 0\n   emits emitter_particle Sprout\n  }\n"
+        "  emitter Point Sprout\n  {\n   emission_rate 0\n  }\n"
+        "  emitter Point Launcher\n  {\n   emission_rate 100\n   time_to_live 1000\n   velocity 60\n"
+        "   direction 1 0 0\n   angle 0\n   position -30 -12 0\n   emits technique_particle Sparks\n  }\n"
+        " }\n technique Sparks\n {\n  emitter Point Spark\n  {\n   emission_rate 0\n  }\n }\n}\n");
+    NBParticleSystem3D* system = showInScene(name);
+    ASSERT_NE(system, nullptr);
+    RgbaPixels pixels;
+    for (int frame = 0; frame < 60; ++frame) {
+        stepFrames(1);
+        pixels = drawScene();
+    }
+    for (float y : {12.0f, -12.0f}) {
+        for (float x : {-10.0f, 0.0f, 20.0f}) {
+            int px = 0;
+            int py = 0;
+            screenOf(x, y, &px, &py);
+            EXPECT_EQ(pixels.at(px, py), 0xFFFFFFFFu) << "on the ribbon of y " << y << " at " << x;
+        }
+    }
+    int px = 0;
+    int py = 0;
+    screenOf(0, 0, &px, &py);
+    EXPECT_EQ(pixels.at(px, py), kBlack) << "between the two";
+    screenOf(0, 25, &px, &py);
+    EXPECT_EQ(pixels.at(px, py), kBlack) << "above the emitter particle's";
+
+    // A restart takes the visual data back from the records of every pool, and the trails start anew.
+    auto* technique = dynamic_cast<NBParticleSystem3D*>(system->getChildByName("T"));
+    ASSERT_NE(technique, nullptr);
+    system->startParticleSystem();
+    int holding = 0;
+    technique->forEachPool([&holding](const ParticlePool& pool, NBParticle3D::ParticleType) {
+        for (const ParticlePool::PoolList* list : {&pool.getActiveDataList(), &pool.getUnActiveDataList()}) {
+            for (const Particle3D* record : *list) {
+                holding += static_cast<const NBParticle3D*>(record)->visualData != nullptr ? 1 : 0;
+            }
+        }
+    });
+    EXPECT_EQ(holding, 0);
+    for (int frame = 0; frame < 60; ++frame) {
+        stepFrames(1);
+        pixels = drawScene();
+    }
+    screenOf(0, -12, &px, &py);
+    EXPECT_EQ(pixels.at(px, py), 0xFFFFFFFFu) << "the technique particle's trail after the restart";
+}
+
 } // namespace
 } // namespace tessel::test
