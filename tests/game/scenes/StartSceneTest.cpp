@@ -12,6 +12,8 @@
 #include "scenes/GameHooks.h"
 #include "scenes/LoadingScene.h"
 #include "scenes/ScreenTestSupport.h"
+#include "ui/ScrollView.h"
+#include "ui/Text.h"
 #include "ui/Widget.h"
 
 using namespace tessel;
@@ -98,6 +100,14 @@ TEST_F(StartSceneTest, TheHelpPageTakesEveryTouchUntilItsCloseButton) {
     EXPECT_FLOAT_EQ(page->getChildByName("scroll")->getPositionY(), 176);
     EXPECT_FLOAT_EQ(page->getChildByName("title")->getPositionY(), 1051);
     EXPECT_FLOAT_EQ(page->getChildByName("titlename")->getPositionY(), 1071);
+    // The scroll holds the how-to-play text, drawn at its size.
+    auto* scroll = dynamic_cast<ui::ScrollView*>(page->getChildByName("scroll"));
+    ASSERT_NE(scroll, nullptr);
+    auto* howto = firstChildOf<ui::Text>(scroll->getInnerContainer());
+    ASSERT_NE(howto, nullptr);
+    EXPECT_FALSE(howto->getString().empty());
+    EXPECT_GT(howto->getContentSize().height, 0.0f);
+    EXPECT_GT(howto->getVirtualRendererSize().height, 100.0f);
     Node* close = page->getChildByName("bt_close");
     ASSERT_NE(dynamic_cast<ui::Widget*>(close), nullptr);
     EXPECT_FLOAT_EQ(close->getPositionY(), 1036);
