@@ -4,12 +4,13 @@
 //    frame and exit) beside the same shell showing a plain scene (PlainShell.cpp).
 //  - Loading: the loading scene's frames, unthrottled, from its first to the main menu, beside the same
 //    loads in one plain loop on the main thread.
-// Counters: the mean of each side in milliseconds and their ratio. Run pinned: taskset -c 7.
+// Counters: the median round of each side in milliseconds and their ratio. Run pinned: taskset -c 7.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -52,6 +53,22 @@ using Clock = std::chrono::steady_clock;
 
 double millisecondsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n == 0 ? 0.0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// Medians of the rounds, which a busy shared machine disturbs less than means, and their ratio.
+void report(benchmark::State& state, const char* name, const std::vector<double>& measured,
+            const std::vector<double>& floors) {
+    const double m = median(measured);
+    const double f = median(floors);
+    state.counters[name] = m;
+    state.counters["floor_ms"] = f;
+    state.counters["ratio"] = f > 0 ? m / f : 0.0;
 }
 
 std::string benchFolder(const char* name) {
@@ -104,8 +121,8 @@ void BM_ProcessStartToTheStartScenesFirstFrame(benchmark::State& state) {
         state.SkipWithError("a program failed");
         return;
     }
-    double gameTotal = 0;
-    double floorTotal = 0;
+    std::vector<double> games;
+    std::vector<double> floors;
     for (auto _ : state) {
         const double g = runProgram(game, writable);
         const double f = runProgram(plain, writable);
@@ -113,13 +130,10 @@ void BM_ProcessStartToTheStartScenesFirstFrame(benchmark::State& state) {
             state.SkipWithError("a program failed");
             return;
         }
-        gameTotal += g;
-        floorTotal += f;
+        games.push_back(g);
+        floors.push_back(f);
     }
-    const double n = double(state.iterations());
-    state.counters["game_ms"] = gameTotal / n;
-    state.counters["floor_ms"] = floorTotal / n;
-    state.counters["ratio"] = gameTotal / floorTotal;
+    report(state, "game_ms", games, floors);
 }
 BENCHMARK(BM_ProcessStartToTheStartScenesFirstFrame)
     ->Iterations(20)
@@ -242,8 +256,8 @@ double runPlainLoads() {
 
 void BM_LoadingSceneToTheMainMenu(benchmark::State& state) {
     installView();
-    double sceneTotal = 0;
-    double floorTotal = 0;
+    std::vector<double> scenes;
+    std::vector<double> floors;
     double framesTotal = 0;
     for (auto _ : state) {
         forgetLoads();
@@ -257,15 +271,12 @@ void BM_LoadingSceneToTheMainMenu(benchmark::State& state) {
             state.SkipWithError("the loading scene did not reach the main menu");
             return;
         }
-        sceneTotal += scene;
-        floorTotal += floor;
+        scenes.push_back(scene);
+        floors.push_back(floor);
     }
     forgetLoads();
-    const double n = double(state.iterations());
-    state.counters["scene_ms"] = sceneTotal / n;
-    state.counters["frames"] = framesTotal / n;
-    state.counters["floor_ms"] = floorTotal / n;
-    state.counters["ratio"] = sceneTotal / floorTotal;
+    state.counters["frames"] = framesTotal / double(state.iterations());
+    report(state, "scene_ms", scenes, floors);
 }
 BENCHMARK(BM_LoadingSceneToTheMainMenu)->Iterations(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
