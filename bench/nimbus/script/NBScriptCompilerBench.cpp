@@ -1,13 +1,25 @@
 // A generated particle script of 2,000 lines: its first compile (read, lex, parse, convert), the lexer
 // alone, and the compile that finds the tree kept, against the floor: the same text tokenised by hand, at
-// its simplest, into a reused vector of (type, text, line). Read the results as ratios to the floor.
+// its simplest, into a reused vector of (type, text, line).
+//
+// BM_ScriptFrontEndAgainstFloor runs the four side by side in one process, round after round, and reports
+// the ratios to the floor itself (medians over the rounds, each ratio taken within one round, since on a
+// shared machine the host's speed drifts between runs by more than the aims' margins):
+//   first_ratio, first_ratio_min, first_ratio_max: the first compile over the floor;
+//   lexer_ratio: the lexer alone over the floor;
+//   cached_ratio: the compile that finds the tree kept over the floor;
+//   floor_us, lexer_us, first_us, cached_ns: each side's median CPU time per run.
+// The four single benchmarks after it time each side on its own, for profiling one at a time.
 #include <benchmark/benchmark.h>
+#include <time.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "HeadlessScene.h"
 #include "nimbus/script/NBScriptCompiler.h"
 #include "nimbus/script/NBScriptLexer.h"
 #include "support/TempFolder.h"
@@ -170,6 +182,105 @@ size_t floorTokenise(const std::string& text, std::vector<FloorToken>* tokens) {
     }
     return count;
 }
+
+// CPU time of this thread, in microseconds: other processes on a shared machine do not count.
+double threadCpuUs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e6 + double(now.tv_nsec) / 1e3;
+}
+
+template <class Run> double cpuUsOf(Run run) {
+    const double start = threadCpuUs();
+    run();
+    return threadCpuUs() - start;
+}
+
+// Runs of each side per round: a few untimed first (they follow the other sides, whose work has just
+// replaced this side's in the caches), then the timed ones; the cached compile is timed in batches, as
+// one call is shorter than the clock's step.
+constexpr int kSettleRuns = 2;
+constexpr int kTimedRuns = 15;
+constexpr int kCachedBatch = 2000;
+constexpr int kRounds = 40;
+
+void BM_ScriptFrontEndAgainstFloor(benchmark::State& state) {
+    const Script& s = script();
+    tessel::NBScriptCompiler* compiler = tessel::NBScriptCompiler::Instance();
+    const tessel::NBScriptLexer lexer;
+    std::vector<FloorToken> floorTokens;
+    tessel::NBScriptTokenList lexerTokens;
+    bool compiledNow = false;
+    bool failed = false;
+
+    auto floorRun = [&] {
+        return cpuUsOf([&] {
+            floorTokenise(s.text, &floorTokens);
+            benchmark::DoNotOptimize(floorTokens.data());
+        });
+    };
+    auto lexerRun = [&] {
+        return cpuUsOf([&] {
+            lexerTokens.clear();
+            lexer.openLexer(s.text, s.path, &lexerTokens);
+            benchmark::DoNotOptimize(lexerTokens.data());
+        });
+    };
+    // The kept tree is dropped, untimed, after each run.
+    auto firstRun = [&] {
+        const double us = cpuUsOf([&] {
+            tessel::NBAbstractNodeList* nodes = compiler->compile(s.path, &compiledNow);
+            failed = failed || nodes == nullptr || !compiledNow;
+            benchmark::DoNotOptimize(nodes);
+        });
+        compiler->dropCachedFile(s.path);
+        return us;
+    };
+    auto cachedRun = [&] {
+        compiler->compile(s.path, &compiledNow);
+        const double us = cpuUsOf([&] {
+            for (int i = 0; i < kCachedBatch; ++i) {
+                benchmark::DoNotOptimize(compiler->compile(s.path, &compiledNow));
+            }
+        });
+        failed = failed || compiledNow;
+        compiler->dropCachedFile(s.path);
+        return us / kCachedBatch;
+    };
+    auto blockMedian = [](auto run) {
+        return tessel::bench::median(tessel::bench::blockOfFrames(kSettleRuns, kTimedRuns, run));
+    };
+
+    std::vector<double> floorUs, lexerUs, firstUs, cachedUs, first, lexed, cached;
+    for (auto _ : state) {
+        const double floorMedian = blockMedian(floorRun);
+        const double lexerMedian = blockMedian(lexerRun);
+        const double firstMedian = blockMedian(firstRun);
+        const double cachedMedian = blockMedian(cachedRun);
+        if (failed) {
+            state.SkipWithError("the script did not compile");
+            return;
+        }
+        floorUs.push_back(floorMedian);
+        lexerUs.push_back(lexerMedian);
+        firstUs.push_back(firstMedian);
+        cachedUs.push_back(cachedMedian);
+        first.push_back(firstMedian / floorMedian);
+        lexed.push_back(lexerMedian / floorMedian);
+        cached.push_back(cachedMedian / floorMedian);
+        state.SetIterationTime((floorMedian + lexerMedian + firstMedian) * kTimedRuns / 1e6);
+    }
+    state.counters["first_ratio"] = tessel::bench::median(first);
+    state.counters["first_ratio_min"] = *std::min_element(first.begin(), first.end());
+    state.counters["first_ratio_max"] = *std::max_element(first.begin(), first.end());
+    state.counters["lexer_ratio"] = tessel::bench::median(lexed);
+    state.counters["cached_ratio"] = tessel::bench::median(cached);
+    state.counters["floor_us"] = tessel::bench::median(floorUs);
+    state.counters["lexer_us"] = tessel::bench::median(lexerUs);
+    state.counters["first_us"] = tessel::bench::median(firstUs);
+    state.counters["cached_ns"] = tessel::bench::median(cachedUs) * 1e3;
+}
+BENCHMARK(BM_ScriptFrontEndAgainstFloor)->UseManualTime()->Iterations(kRounds)->Unit(benchmark::kMillisecond);
 
 void BM_ScriptTokenFloor(benchmark::State& state) {
     const Script& s = script();

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "nimbus/script/NBNodeMemory.h"
 #include "nimbus/script/NBScriptPath.h"
 
 namespace tessel {
@@ -21,7 +22,8 @@ enum class NBAbstractNodeType : uint32_t {
 
 class NBAbstractNode;
 /// Nodes in script order, each owned by the list.
-using NBAbstractNodeList = std::vector<std::unique_ptr<NBAbstractNode>>;
+using NBAbstractNodeList =
+    std::vector<std::unique_ptr<NBAbstractNode>, NBNodeAllocator<std::unique_ptr<NBAbstractNode>>>;
 
 class NBAbstractNode {
 public:
@@ -29,6 +31,11 @@ public:
 
     NBAbstractNode(const NBAbstractNode&) = delete;
     NBAbstractNode& operator=(const NBAbstractNode&) = delete;
+
+    // A compile makes thousands of nodes at once and keeps them for the run: they come from the tree's
+    // own memory rather than one by one from the general allocator.
+    static void* operator new(std::size_t bytes) { return NBNodeMemory::allocate(bytes); }
+    static void operator delete(void* node, std::size_t bytes) noexcept { NBNodeMemory::free(node, bytes); }
 
     /// A deep copy owned by the caller. The copy has the same `parent`; the copies of its children and
     /// values have the copy as theirs. An object's copy keeps `context`, other copies start without one.

@@ -29,7 +29,8 @@ struct NBConcreteNode {
     explicit NBConcreteNode(std::pmr::memory_resource* memory) : children(memory) {}
 
     /// The token's text; quoted statement values, import names and "set" values without their quotes.
-    /// A view of the token's lexeme: the nodes live only while their tokens do.
+    /// A view of the token's text: the nodes live only while their tokens, and the script text these
+    /// view, do.
     std::string_view token;
     /// The token's file: a view of the path the tokens were made with.
     std::string_view file;

@@ -120,9 +120,14 @@ void NBScriptCompiler::visitList(const NBConcreteNodeList& nodes) {
 
 void NBScriptCompiler::convertToAST(const NBConcreteNode& node) {
     if (node.children.empty()) {
+        // Most nodes are atoms: they take the short way, without the frame the statements need.
         append(makeAtom(node, _file, _current));
         return;
     }
+    convertStatement(node);
+}
+
+void NBScriptCompiler::convertStatement(const NBConcreteNode& node) {
     NBAbstractNode* const outer = _current;
     NBAbstractNodeList* const outerList = _into;
     if (isObject(node)) {
@@ -160,10 +165,6 @@ void NBScriptCompiler::convertToAST(const NBConcreteNode& node) {
     _current = outer;
     _into = outerList;
     append(std::move(property));
-}
-
-void NBScriptCompiler::append(std::unique_ptr<NBAbstractNode> node) {
-    _into->push_back(std::move(node));
 }
 
 void NBScriptCompiler::releaseBuffers() {

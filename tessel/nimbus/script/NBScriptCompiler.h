@@ -47,7 +47,9 @@ public:
     void dropCachedFile(const std::string& file);
 
 private:
-    void append(std::unique_ptr<NBAbstractNode> node);
+    /// convertToAST for a node with children: an object or a property.
+    void convertStatement(const NBConcreteNode& node);
+    void append(std::unique_ptr<NBAbstractNode>&& node) { _into->push_back(std::move(node)); }
     void releaseBuffers();
 
     std::map<std::string, NBAbstractNodeList> _cache;

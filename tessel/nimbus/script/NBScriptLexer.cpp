@@ -1,6 +1,7 @@
 #include "nimbus/script/NBScriptLexer.h"
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -47,17 +48,26 @@ size_t endOfWord(std::string_view text, size_t i) {
     return i;
 }
 
-// Where the run of spaces and tabs that starts at `i` ends. Indentation is long runs of spaces, so they
-// are passed eight at a time.
+// Where the run of spaces and tabs that starts at `i` ends. Indentation is long runs of spaces, so eight
+// bytes are looked at a time: the spaces that lead them are counted at once.
 size_t endOfBlanks(std::string_view text, size_t i) {
     constexpr uint64_t kEightSpaces = 0x2020202020202020u;
     while (i + 8 <= text.size()) {
         uint64_t eight = 0;
         std::memcpy(&eight, text.data() + i, 8);
-        if (eight != kEightSpaces) {
-            break;
+        const uint64_t differ = eight ^ kEightSpaces;
+        if (differ == 0) {
+            i += 8;
+            continue;
         }
-        i += 8;
+        // The first byte that is not a space: the lowest one in memory order.
+        const int bit =
+            std::endian::native == std::endian::little ? std::countr_zero(differ) : std::countl_zero(differ);
+        i += static_cast<size_t>(bit / 8);
+        if (text[i] != '\t') {
+            return i;
+        }
+        ++i;
     }
     while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) {
         ++i;
@@ -73,15 +83,67 @@ size_t endOfComment(std::string_view text, size_t i) {
     return i;
 }
 
-// Appends a token whose type the lexer already knows, building its text in place: the one copy of the
-// lexeme a token needs.
+// Appends a token whose type the lexer already knows, viewing its text where it stands.
 void pushToken(NBScriptTokenType type, std::string_view lexeme, int32_t line, std::string_view file,
                NBScriptTokenList* tokens) {
     NBScriptToken& token = tokens->emplace_back();
-    token.lexeme.append(lexeme.data(), lexeme.size());
+    token.lexeme = lexeme;
     token.file = file;
     token.type = type;
     token.line = line;
+}
+
+// A quoted string as the escapes make it from the bytes `written`, both quotes included: a backslash is
+// held back until the byte after it, and dropped when that byte is a double quote.
+std::string applyEscapes(std::string_view written) {
+    std::string text(1, '"');
+    for (size_t i = 1; i + 1 < written.size(); ++i) {
+        const char c = written[i];
+        if (c == '\\') {
+            continue;
+        }
+        if (written[i - 1] == '\\' && c != '"') {
+            text += '\\';
+        }
+        text += c;
+    }
+    text += '"';
+    return text;
+}
+
+// The token of a whole quoted string, `written` from its opening to its closing quote. Only a string with
+// a backslash in it differs from what is written, and only such a token holds a text of its own.
+void pushQuote(std::string_view written, int32_t line, std::string_view file, NBScriptTokenList* tokens) {
+    if (written.find('\\') == std::string_view::npos) {
+        pushToken(NBScriptTokenType::QUOTE, written, line, file, tokens);
+        return;
+    }
+    auto rewritten = std::make_unique<const std::string>(applyEscapes(written));
+    pushToken(NBScriptTokenType::QUOTE, *rewritten, line, file, tokens);
+    tokens->back().rewritten = std::move(rewritten);
+}
+
+// setToken's rules, here so that the lexer's own words take them without a call.
+inline void appendLexeme(std::string_view lexeme, int32_t line, std::string_view file,
+                         NBScriptTokenList* tokens) {
+    NBScriptTokenType type = NBScriptTokenType::WORD;
+    if (lexeme.size() == 1 && isLineBreak(lexeme[0])) {
+        if (!tokens->empty() && tokens->back().type == NBScriptTokenType::NEWLINE) {
+            return;
+        }
+        type = NBScriptTokenType::NEWLINE;
+    } else if (lexeme == "{") {
+        type = NBScriptTokenType::LBRACE;
+    } else if (lexeme == "}") {
+        type = NBScriptTokenType::RBRACE;
+    } else if (lexeme == ":") {
+        type = NBScriptTokenType::COLON;
+    } else if (!lexeme.empty() && lexeme.front() == '$') {
+        type = NBScriptTokenType::VARIABLE;
+    } else if (lexeme.size() > 1 && lexeme.front() == '"' && lexeme.back() == '"') {
+        type = NBScriptTokenType::QUOTE;
+    }
+    pushToken(type, lexeme, line, file, tokens);
 }
 
 // The token of the byte at `i`, a brace, a colon or a line break (a run of line breaks gives one NEWLINE):
@@ -109,10 +171,9 @@ void pushSingle(std::string_view text, size_t i, int32_t line, std::string_view 
 
 void NBScriptLexer::openLexer(std::string_view text, std::string_view file, NBScriptTokenList* tokens) const {
     State state = State::Ready;
-    // A word is the bytes from its first to the one that ends it, so it is emitted as a view of the text;
-    // only a quoted string, whose escapes change it, is built up byte by byte.
+    // Where the word or the quoted string being read began: its token views the text from there.
     size_t wordStart = 0;
-    std::string quote;
+    size_t quoteStart = 0;
     int32_t line = 1;
     int32_t quoteLine = 1;
     char previous = 0;
@@ -133,7 +194,7 @@ void NBScriptLexer::openLexer(std::string_view text, std::string_view file, NBSc
             } else if (previous == '/' && c == '*') {
                 state = State::MultiComment;
             } else if (c == '"') {
-                quote.assign(1, c);
+                quoteStart = i;
                 quoteLine = line;
                 state = State::Quote;
             } else if (isLineBreak(c)) {
@@ -160,19 +221,10 @@ void NBScriptLexer::openLexer(std::string_view text, std::string_view file, NBSc
             }
             break;
         case State::Quote:
-            if (c == '\\') {
-                // held back until the next byte says whether it escapes a quote
-            } else if (previous == '\\' && c == '"') {
-                quote += c;
-            } else if (c != '"') {
-                if (previous == '\\') {
-                    quote += '\\';
-                }
-                quote += c;
-            } else {
-                quote += c;
-                // At least the two quotes, so always a quoted string.
-                pushToken(NBScriptTokenType::QUOTE, quote, line, file, tokens);
+            // Only a double quote with no backslash right before it ends the string; what the escapes
+            // do to the bytes in between is worked out once the string is whole.
+            if (c == '"' && previous != '\\') {
+                pushQuote(text.substr(quoteStart, i + 1 - quoteStart), line, file, tokens);
                 state = State::Ready;
             }
             break;
@@ -190,7 +242,7 @@ void NBScriptLexer::openLexer(std::string_view text, std::string_view file, NBSc
             [[fallthrough]];
         case State::Word:
             if (endsWord(c)) {
-                setToken(text.substr(wordStart, i - wordStart), line, file, tokens);
+                appendLexeme(text.substr(wordStart, i - wordStart), line, file, tokens);
                 if (!isWhitespace(c) || isLineBreak(c)) {
                     pushSingle(text, i, line, file, tokens);
                 }
@@ -211,7 +263,7 @@ void NBScriptLexer::openLexer(std::string_view text, std::string_view file, NBSc
     }
 
     if (state == State::Word) {
-        setToken(text.substr(wordStart), line, file, tokens);
+        appendLexeme(text.substr(wordStart), line, file, tokens);
     } else if (state == State::Quote) {
         std::fputs("Exception\n", stdout);
         std::fflush(stdout);
@@ -223,24 +275,7 @@ void NBScriptLexer::openLexer(std::string_view text, std::string_view file, NBSc
 
 void NBScriptLexer::setToken(std::string_view lexeme, int32_t line, std::string_view file,
                              NBScriptTokenList* tokens) const {
-    NBScriptTokenType type = NBScriptTokenType::WORD;
-    if (lexeme.size() == 1 && isLineBreak(lexeme[0])) {
-        if (!tokens->empty() && tokens->back().type == NBScriptTokenType::NEWLINE) {
-            return;
-        }
-        type = NBScriptTokenType::NEWLINE;
-    } else if (lexeme == "{") {
-        type = NBScriptTokenType::LBRACE;
-    } else if (lexeme == "}") {
-        type = NBScriptTokenType::RBRACE;
-    } else if (lexeme == ":") {
-        type = NBScriptTokenType::COLON;
-    } else if (!lexeme.empty() && lexeme.front() == '$') {
-        type = NBScriptTokenType::VARIABLE;
-    } else if (lexeme.size() > 1 && lexeme.front() == '"' && lexeme.back() == '"') {
-        type = NBScriptTokenType::QUOTE;
-    }
-    pushToken(type, lexeme, line, file, tokens);
+    appendLexeme(lexeme, line, file, tokens);
 }
 
 } // namespace tessel

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,13 +20,16 @@ enum class NBScriptTokenType : uint32_t {
 };
 
 struct NBScriptToken {
-    /// The text as written: a quoted string keeps its quotes, a variable its "$".
-    std::string lexeme;
+    /// The text as written: a quoted string keeps its quotes, a variable its "$". A view of the text the
+    /// lexer was handed (tokens live only while it does), or of `rewritten`.
+    std::string_view lexeme;
     /// The path the caller handed the lexer. A view of the caller's string: tokens live only while it does.
     std::string_view file;
     NBScriptTokenType type = NBScriptTokenType::WORD;
     /// The line on which the token ended; the first line is 1.
     int32_t line = 0;
+    /// The text of a quoted string whose escapes made it differ from the bytes written; null otherwise.
+    std::unique_ptr<const std::string> rewritten;
 };
 
 /// Tokens in script order.

@@ -38,7 +38,8 @@ std::string describe(const NBScriptTokenList& tokens) {
         }
         out += typeName(token.type);
         if (token.type != NBScriptTokenType::NEWLINE) {
-            out += ':' + token.lexeme;
+            out += ':';
+            out += token.lexeme;
         }
         out += '@' + std::to_string(token.line);
     }
@@ -74,6 +75,10 @@ TEST(NBScriptLexer, SplitsTextsIntoTokensWithTheLinesTheyEndOn) {
         {"a lone dollar", "$ a", "VARIABLE:$@1 WORD:a@1", ""},
         {"an escaped inner quote", "\"a \\\"q\\\" b\"", "QUOTE:\"a \"q\" b\"@1", ""},
         {"other escapes stay as written", "\"a\\nb\"", "QUOTE:\"a\\nb\"@1", ""},
+        {"a run of backslashes is held back as one", "\"a\\\\b\"", "QUOTE:\"a\\b\"@1", ""},
+        {"a run of backslashes before an inner quote goes", "\"x\\\\\\\"y\" z", "QUOTE:\"x\"y\"@1 WORD:z@1",
+         ""},
+        {"a backslash as the first byte of a string", "\"\\q\"", "QUOTE:\"\\q\"@1", ""},
         {"a string spanning lines carries its last line", "\"a\nb\" c", "QUOTE:\"a\nb\"@2 WORD:c@2", ""},
         {"an empty string", "\"\"", "QUOTE:\"\"@1", ""},
         {"a string ends a word only at whitespace", "x\"y\" \"b\"c", "WORD:x\"y\"@1 QUOTE:\"b\"@1 WORD:c@1",
@@ -115,6 +120,25 @@ TEST(NBScriptLexer, AppendsToTheListItIsGivenAndFoldsABreakAfterOneAlreadyThere)
     lexer.openLexer("\nb", "two", &tokens);
     EXPECT_EQ(describe(tokens), "WORD:a@1 NEWLINE@1 WORD:b@2");
     EXPECT_EQ(tokens.back().file, "two");
+}
+
+// Tokens view the text they were made from; only a string the escapes changed holds its own text, which
+// must move with its token as the list grows.
+TEST(NBScriptLexer, KeepsTheTextOfAnEscapedStringWhileTheListGrows) {
+    std::string text = "\"a \\\"q\\\" b\" plain \"as written\"";
+    for (int i = 0; i < 2000; ++i) {
+        text += " w" + std::to_string(i);
+    }
+    NBScriptTokenList tokens;
+    NBScriptLexer().openLexer(text, "fx/grow.nimbus", &tokens);
+    ASSERT_EQ(tokens.size(), 2003u);
+    EXPECT_EQ(tokens[0].lexeme, "\"a \"q\" b\"");
+    ASSERT_NE(tokens[0].rewritten, nullptr);
+    EXPECT_EQ(tokens[0].lexeme.data(), tokens[0].rewritten->data());
+    EXPECT_EQ(tokens[1].lexeme, "plain");
+    EXPECT_EQ(tokens[2].lexeme, "\"as written\"");
+    EXPECT_EQ(tokens[2].rewritten, nullptr);
+    EXPECT_EQ(tokens.back().lexeme, "w1999");
 }
 
 TEST(NBScriptLexer, NamesTheFileOfAStringCutOffByTheEndInTheLogButNotOnStandardOutput) {

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "ScriptTestSupport.h"
 #include "nimbus/script/NBScriptConfig.h"
@@ -13,8 +14,9 @@
 namespace tessel::test {
 namespace {
 
-// Parses `text`; the tokens live in `tokens` as long as the nodes view their texts and file.
-std::unique_ptr<NBConcreteTree> parse(const std::string& text, NBScriptTokenList* tokens,
+// Parses `text`; the tokens live in `tokens` as long as the nodes view their texts and file, and they view
+// `text`, which the caller keeps.
+std::unique_ptr<NBConcreteTree> parse(std::string_view text, NBScriptTokenList* tokens,
                                       std::string* outPrinted) {
     NBScriptLexer().openLexer(text, "fx/parse.nimbus", tokens);
     auto tree = std::make_unique<NBConcreteTree>();
