@@ -6,6 +6,8 @@
 #include "base/Log.h"
 #include "data/AchieveMgr.h"
 #include "data/UserData.h"
+#include "net/NetSettings.h"
+#include "net/TimeMgr.h"
 #include "platform/GLView.h"
 
 using namespace tessel;
@@ -18,6 +20,8 @@ AppDelegate::AppDelegate() {
 
 AppDelegate::~AppDelegate() {
     UserData::setInstanceSetup(nullptr);
+    // A fetch of the clock may be under way: its worker is waited for, not left running past the end.
+    TimeMgr::destroyInstance();
 }
 
 void AppDelegate::initGLContextAttrs() {
@@ -32,6 +36,8 @@ bool AppDelegate::applicationDidFinishLaunching() {
         return false;
     }
     view->setDesignResolutionSize(kDesignWidth, kDesignHeight, ResolutionPolicy::FIXED_WIDTH);
+    // The clock page and the services come from the environment; unset, the game plays offline.
+    NetSettings::loadFromEnvironment();
     director->setAnimationInterval(1.0f / 60.0f);
     Scene* scene = Scene::create();
     if (!scene) {
@@ -51,5 +57,9 @@ void AppDelegate::applicationDidEnterBackground() {
 void AppDelegate::applicationWillEnterForeground() {
     Director* director = Director::getInstance();
     director->startAnimation();
+    // Time went by in the background: the clock is read again.
+    if (TimeMgr::hasInstance()) {
+        TimeMgr::getInstance()->startThread();
+    }
     director->getEventDispatcher()->dispatchCustomEvent("event_come_to_foreground");
 }
