@@ -29,17 +29,17 @@ using RankGroup = std::array<RankEntry, kRankGroupSize>;
 /// Two groups matched by the node of their entries.
 struct RankList {
     std::array<int32_t, 2> nodes{0, 0};
-    std::array<RankGroup, 2> groups{};
+    std::array<RankGroup, 2> groups;
 };
 
 struct RankReplyRecord {
     std::string account;
     std::string nick;
-    RankOwnEntries own{};
+    RankOwnEntries own;
 };
 
 struct SettleReplyRecord {
     std::string date;
-    RankOwnEntries own{};
-    RankList list{};
+    RankOwnEntries own;
+    RankList list;
 };

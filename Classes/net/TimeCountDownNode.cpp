@@ -119,7 +119,7 @@ void TimeCountDownNode::start() {
     _tickAction->retain();
     _target->runAction(_tickAction);
     syncWithOnlineTime();
-    _running = true;
+    _counting = true;
 }
 
 bool TimeCountDownNode::synchronise(bool countElapsed) {
@@ -165,7 +165,7 @@ void TimeCountDownNode::onSecond() {
     _remaining = old == INT32_MIN ? INT32_MIN : old - 1;
     if (old < 1) {
         _remaining = -1;
-        _running = false;
+        _counting = false;
         if (_tickCallback) {
             _tickCallback(-1);
         }
@@ -179,7 +179,7 @@ void TimeCountDownNode::restart(int32_t durationSeconds) {
     savedDuration() = durationSeconds;
     _synced = false;
     resetStartTime();
-    _running = true;
+    _counting = true;
 }
 
 void TimeCountDownNode::resetStartTime() {

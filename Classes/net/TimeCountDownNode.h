@@ -54,7 +54,8 @@ public:
     int32_t getNow() const { return _now; }
     int getSlot() const { return _slot; }
     int getMode() const { return _mode; }
-    bool isRunning() const { return _running; }
+    /// Started and not yet run out (the node may run in a scene all the same).
+    bool isCounting() const { return _counting; }
     bool isSynced() const { return _synced; }
     bool isWaiting() const { return _waiting; }
 
@@ -82,6 +83,6 @@ private:
     tessel::Action* _tickAction = nullptr; // retained
     tessel::Node* _target = nullptr;       // retained when not this node
     std::function<void(int32_t)> _tickCallback;
-    bool _running = false;
+    bool _counting = false;
     tessel::EventListener* _listener = nullptr; // retained
 };

@@ -45,8 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
     if (data[0] <= 1) {
-        RankOwnEntries own{};
-        RankList list{};
+        RankOwnEntries own;
+        RankList list;
         const std::optional<ParsedRankReply> reply = parseRankReplyText(text);
         if (!reply) {
             return 0;

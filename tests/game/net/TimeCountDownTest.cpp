@@ -122,10 +122,10 @@ TEST_F(TimeCountDownTest, ASavedDurationWinsAndATwoSecondCountdownReportsOneZero
     ASSERT_NE(node, nullptr);
     EXPECT_EQ(record().boxCountdown[0], 2);
     EXPECT_EQ(record().boxCountdownStart[0], 100 * kDay + 12 * 3600);
-    EXPECT_TRUE(node->isRunning());
+    EXPECT_TRUE(node->isCounting());
     runTicks(4);
     EXPECT_EQ(ticks, (std::vector<int32_t>{1, 0, -1, -1}));
-    EXPECT_FALSE(node->isRunning());
+    EXPECT_FALSE(node->isCounting());
     EXPECT_EQ(node->getNow(), 100 * kDay + 12 * 3600 + 4);
     node->onExit();
 }
