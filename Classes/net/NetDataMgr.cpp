@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/Director.h"
+#include "base/Json.h"
 #include "base/Log.h"
 #include "base/Scheduler.h"
 #include "data/UserData.h"
@@ -172,6 +173,26 @@ bool NetDataMgr::parseSettleReply(HttpClient*, HttpResponse* response) {
     }
     fillRankList(_settleReply.list, reply->groups);
     return true;
+}
+
+std::optional<NetDataMgr::CodeVerdict> NetDataMgr::parseCheckCodeReply(HttpResponse* response) {
+    const std::optional<std::string> body = acceptedBody(response, "checkCode");
+    if (!body || body->size() > kRankReplyMaxBytes) {
+        return std::nullopt;
+    }
+    tessel::Json* root = tessel::jsonParse(body->c_str());
+    std::optional<CodeVerdict> verdict;
+    if (root && root->type == tessel::JsonObject) {
+        verdict = CodeVerdict{tessel::jsonGetInt(root, "status", 0), tessel::jsonGetInt(root, "type", 0)};
+        // Sets 1..8 exist; any other type names no reward and is ignored.
+        if (verdict->type < 1 || verdict->type > 8) {
+            verdict->type = 0;
+        }
+    } else {
+        tessel::log("net: the gift-code reply is not a JSON object");
+    }
+    tessel::jsonDispose(root);
+    return verdict;
 }
 
 int32_t NetDataMgr::getOwnRank() const {

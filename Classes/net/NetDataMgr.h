@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "ground/GameSingleton.h"
@@ -34,6 +35,15 @@ public:
     bool parseRankReply(tessel::network::HttpClient* client, tessel::network::HttpResponse* response);
     /// Parses a "settle" reply into the settle record and sets its loaded flag; as above.
     bool parseSettleReply(tessel::network::HttpClient* client, tessel::network::HttpResponse* response);
+
+    /// The gift-code service's verdict: nothing when the transfer failed, the status is not 200 or the
+    /// reply is not a JSON object; else its "status" and its "type" (0 unless 1..8, a set of the gift
+    /// rewards).
+    struct CodeVerdict {
+        int32_t status = 0;
+        int32_t type = 0;
+    };
+    static std::optional<CodeVerdict> parseCheckCodeReply(tessel::network::HttpResponse* response);
 
     const RankReplyRecord& getRankReply() const { return _rankReply; }
     const SettleReplyRecord& getSettleReply() const { return _settleReply; }

@@ -218,6 +218,34 @@ TEST_F(NetDataMgrTest, ASettleReplyFillsItsOwnRecordAndLeavesTheDay) {
     EXPECT_EQ(net()->getServerDay(), -1);
 }
 
+TEST_F(NetDataMgrTest, AGiftCodeVerdictNamesOnlyTheSetsThatExist) {
+    struct Row {
+        const char* body;
+        int64_t status;
+        const char* verdict;
+    };
+    const Row rows[] = {
+        {R"({"status":200,"type":8})", 200, "200/8"},
+        {R"({"status":200,"type":1})", 200, "200/1"},
+        {R"({"status":200,"type":9})", 200, "200/0"},
+        {R"({"status":200,"type":0})", 200, "200/0"},
+        {R"({"status":409})", 200, "409/0"},
+        {R"({"status":200,"type":3})", 500, "none"},
+        {"<html>", 200, "none"},
+        {"[200,3]", 200, "none"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.body);
+        std::string verdict;
+        withResponse(row.body, row.status, true, [&verdict](HttpResponse* response) {
+            const std::optional<NetDataMgr::CodeVerdict> parsed = NetDataMgr::parseCheckCodeReply(response);
+            verdict = parsed ? std::to_string(parsed->status) + "/" + std::to_string(parsed->type) : "none";
+            return true;
+        });
+        EXPECT_EQ(verdict, row.verdict);
+    }
+}
+
 TEST_F(NetDataMgrTest, OfflineNothingIsSentAndTheLocalReplyTurnsTheDayNextFrame) {
     tessel::test::LocalHttpServer server;
     int hits = 0;

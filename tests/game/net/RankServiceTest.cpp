@@ -75,6 +75,9 @@ protected:
         NetDataMgr::getInstance()->requestCheckCode(code, [&](HttpClient*, HttpResponse* response) {
             const std::vector<char>& body = response->getResponseData();
             verdict = response->isSucceeded() ? std::string(body.begin(), body.end()) : "failed";
+            const std::optional<NetDataMgr::CodeVerdict> parsed = NetDataMgr::parseCheckCodeReply(response);
+            verdict +=
+                parsed ? " " + std::to_string(parsed->status) + "/" + std::to_string(parsed->type) : " none";
         });
         net_test::runFramesUntil([&] { return !verdict.empty(); });
         return verdict;
@@ -158,12 +161,17 @@ TEST_F(RankServiceTest, AGiftCodeIsTakenOncePerAccount) {
     EXPECT_NE(net_test::RankServiceProcess::addCode(_database, "BAD", 9, 5), 0);
     ASSERT_TRUE(startService("2016-06-13 09:30:00"));
     ASSERT_TRUE(updateRole("Ann", 1, 1));
-    EXPECT_EQ(checkCode(" SPRING 16 "), R"({"status":200,"type":3})");
-    EXPECT_EQ(checkCode("SPRING16"), R"({"status":409})");
-    EXPECT_EQ(checkCode("WINTER16"), R"({"status":404})");
+    EXPECT_EQ(checkCode(" SPRING 16 "), R"({"status":200,"type":3} 200/3)");
+    EXPECT_EQ(checkCode("SPRING16"), R"({"status":409} 409/0)");
+    EXPECT_EQ(checkCode("WINTER16"), R"({"status":404} 404/0)");
     becomePlayer("");
     ASSERT_TRUE(updateRole("Bob", 1, 1));
-    EXPECT_EQ(checkCode("SPRING16"), R"({"status":200,"type":3})");
+    EXPECT_EQ(checkCode("SPRING16"), R"({"status":200,"type":3} 200/3)");
+    ASSERT_EQ(net_test::RankServiceProcess::addCode(_database, "EIGHT", 8, 1), 0);
+    EXPECT_EQ(checkCode("EIGHT"), R"({"status":200,"type":8} 200/8)");
+    NetDataMgr::getInstance()->destroyInstance();
+    NetSettings::set(NetSettings{});
+    EXPECT_EQ(checkCode("EIGHT"), "failed none"); // offline: nothing sent
 
     RewardList rewards;
     fillGiftCodeRewards(3, rewards);
