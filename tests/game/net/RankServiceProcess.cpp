@@ -67,19 +67,34 @@ RankServiceProcess::~RankServiceProcess() {
 }
 
 bool RankServiceProcess::start(const std::string& databasePath, const std::string& date) {
+    return launch({"--db", databasePath, "--port", "0", "--gift-port", "0", "--date", date});
+}
+
+bool RankServiceProcess::startSecure(const std::string& databasePath, const std::string& date,
+                                     const std::string& certificate, const std::string& key) {
+    return launch({"--db", databasePath, "--port", "0", "--gift-port", "0", "--date", date, "--cert",
+                   certificate, "--key", key});
+}
+
+bool RankServiceProcess::launch(const std::vector<std::string>& arguments) {
+    stop();
     _rankUrl.clear();
     _giftUrl.clear();
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) != 0) {
         return false;
     }
+    std::vector<std::string> all = {RANKSERVICE_PATH};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& argument : all) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
     _pid = ::fork();
     if (_pid == 0) {
         ::dup2(ends[1], STDOUT_FILENO);
-        const char* argv[] = {
-            RANKSERVICE_PATH, "--db", databasePath.c_str(), "--port", "0", "--gift-port", "0", "--date",
-            date.c_str(),     nullptr};
-        ::execv(RANKSERVICE_PATH, const_cast<char* const*>(argv));
+        ::execv(RANKSERVICE_PATH, argv.data());
         _exit(127);
     }
     ::close(ends[1]);

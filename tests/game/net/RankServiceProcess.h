@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <vector>
 
 namespace net_test {
 
@@ -15,6 +16,9 @@ public:
     /// Starts the service over the database with its clock pinned at the date ("YYYY-MM-DD HH:MM:SS");
     /// false when it did not print its addresses.
     bool start(const std::string& databasePath, const std::string& date);
+    /// The same over https with the certificate and key (PEM files).
+    bool startSecure(const std::string& databasePath, const std::string& date, const std::string& certificate,
+                     const std::string& key);
     /// Stops it (SIGTERM) and waits for its end; whether it ended cleanly.
     bool stop();
 
@@ -28,6 +32,8 @@ public:
     static int addCode(const std::string& databasePath, const std::string& code, int type, int uses);
 
 private:
+    bool launch(const std::vector<std::string>& arguments);
+
     pid_t _pid = -1;
     std::string _rankUrl, _giftUrl;
     int _rankPort = 0;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "data/UserData.h"
@@ -177,6 +178,33 @@ TEST_F(RankServiceTest, AGiftCodeIsTakenOncePerAccount) {
     fillGiftCodeRewards(3, rewards);
     ASSERT_EQ(rewards.size(), 5u);
     EXPECT_EQ(rewards[4].itemId, 1536);
+}
+
+TEST_F(RankServiceTest, OverHttpsOnlyTheCertificateOfTheCaFileSettingIsTrusted) {
+    const std::string certificate = _scratch.file("service.pem");
+    const std::string key = _scratch.file("service.key");
+    const std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=127.0.0.1 "
+                             "-addext subjectAltName=IP:127.0.0.1 -keyout '" +
+                             key + "' -out '" + certificate + "' >/dev/null 2>&1";
+    ASSERT_EQ(std::system(make.c_str()), 0) << "openssl makes the test's certificate";
+    ASSERT_TRUE(_service.startSecure(_database, "2016-06-13 09:30:00", certificate, key));
+    ASSERT_EQ(_service.rankUrl().rfind("https://127.0.0.1:", 0), 0u) << _service.rankUrl();
+    NetSettings settings;
+    settings.rankServiceUrl = _service.rankUrl();
+    NetSettings::set(settings);
+    EXPECT_FALSE(updateRole("Ann", 1, 1)); // the system's authorities do not know it
+    EXPECT_FALSE(NetDataMgr::getInstance()->isRankLoaded());
+    settings.caFile = certificate;
+    NetSettings::set(settings);
+    ASSERT_TRUE(updateRole("Ann", 1, 1));
+    EXPECT_EQ(NetDataMgr::getInstance()->getServerDay(), 1);
+    // Plain http to a host other than a loopback one is not sent at all: the game plays offline.
+    settings.rankServiceUrl = "http://192.0.2.1:9810/gamerank";
+    NetSettings::set(settings);
+    NetDataMgr::destroyInstance();
+    EXPECT_TRUE(updateRole("Ann", 1, 1));
+    EXPECT_FALSE(NetDataMgr::getInstance()->isRankLoaded());
+    EXPECT_TRUE(loggedLineWith({"net:", "plain http", "192.0.2.1"}));
 }
 
 TEST_F(RankServiceTest, BadRequestsAreRefusedWithDateAndTheServiceGoesOn) {
