@@ -17,6 +17,8 @@
 #include "ground/GameKeys.h"
 #include "ground/PlatformBridge.h"
 #include "ground/ScreenLayout.h"
+#include "net/NetSettings.h"
+#include "net/TimeMgr.h"
 #include "platform/GLView.h"
 #include "platform/Image.h"
 #include "renderer/Texture2D.h"
@@ -40,6 +42,17 @@ Scene* createMainMenuStandIn() {
     return scene;
 }
 
+// The online clock is read at the start scene and again on each return to the foreground.
+void startOnlineClock() {
+    TimeMgr::getInstance()->startThread();
+}
+
+void restartOnlineClock() {
+    if (TimeMgr::hasInstance()) {
+        TimeMgr::getInstance()->startThread();
+    }
+}
+
 } // namespace
 
 AppDelegate::AppDelegate()
@@ -53,15 +66,29 @@ AppDelegate::AppDelegate()
     if (!hooks.createMainMenuScene) {
         hooks.createMainMenuScene = createMainMenuStandIn;
     }
+    if (!hooks.startOnlineClock) {
+        hooks.startOnlineClock = startOnlineClock;
+    }
+    if (!hooks.restartOnlineClock) {
+        hooks.restartOnlineClock = restartOnlineClock;
+    }
 }
 
 AppDelegate::~AppDelegate() {
     if (GameHooks::get().createMainMenuScene.target<Scene* (*)()>()) {
         GameHooks::get().createMainMenuScene = nullptr;
     }
+    if (GameHooks::get().startOnlineClock.target<void (*)()>()) {
+        GameHooks::get().startOnlineClock = nullptr;
+    }
+    if (GameHooks::get().restartOnlineClock.target<void (*)()>()) {
+        GameHooks::get().restartOnlineClock = nullptr;
+    }
     setVideoAdClient(nullptr);
     MessageBoxQueue::uninstall();
     UserData::setInstanceSetup(nullptr);
+    // A fetch of the clock may be under way: its worker is waited for, not left running past the end.
+    TimeMgr::destroyInstance();
     Resonar::SimpleAudioEngine::end();
 }
 
@@ -81,6 +108,8 @@ bool AppDelegate::applicationDidFinishLaunching() {
     }
     Image::setPVRImagesHavePremultipliedAlpha(true);
     Texture2D::setDefaultAlphaPixelFormat(PixelFormat::AUTO);
+    // The clock page and the services come from the environment; unset, the game plays offline.
+    NetSettings::loadFromEnvironment();
     director->setAnimationInterval(1.0f / 60.0f);
     view->setDesignResolutionSize(kDesignWidth, kDesignHeight, ResolutionPolicy::FIXED_WIDTH);
 
