@@ -17,6 +17,8 @@
 #include "ground/GameKeys.h"
 #include "ground/PlatformBridge.h"
 #include "ground/ScreenLayout.h"
+#include "net/NetSettings.h"
+#include "net/TimeMgr.h"
 #include "platform/GLView.h"
 #include "platform/Image.h"
 #include "renderer/Texture2D.h"
@@ -63,6 +65,8 @@ AppDelegate::~AppDelegate() {
     MessageBoxQueue::uninstall();
     UserData::setInstanceSetup(nullptr);
     Resonar::SimpleAudioEngine::end();
+    // A fetch of the clock may be under way: its worker is waited for, not left running past the end.
+    TimeMgr::destroyInstance();
 }
 
 void AppDelegate::initGLContextAttrs() {
@@ -81,6 +85,8 @@ bool AppDelegate::applicationDidFinishLaunching() {
     }
     Image::setPVRImagesHavePremultipliedAlpha(true);
     Texture2D::setDefaultAlphaPixelFormat(PixelFormat::AUTO);
+    // The clock page and the services come from the environment; unset, the game plays offline.
+    NetSettings::loadFromEnvironment();
     director->setAnimationInterval(1.0f / 60.0f);
     view->setDesignResolutionSize(kDesignWidth, kDesignHeight, ResolutionPolicy::FIXED_WIDTH);
 
@@ -129,6 +135,10 @@ void AppDelegate::applicationWillEnterForeground() {
         hooks.restartOnlineClock();
     }
     Resonar::SimpleAudioEngine::getInstance()->resumeBackgroundMusic();
+    // Time went by in the background: the clock is read again.
+    if (TimeMgr::hasInstance()) {
+        TimeMgr::getInstance()->startThread();
+    }
     director->getEventDispatcher()->dispatchCustomEvent("event_come_to_foreground");
 }
 
