@@ -291,6 +291,19 @@ TEST_F(BoxLayerTest, TenVictoriesCountOpenAndCoolDown) {
     EXPECT_EQ(popupCount(layer), 1);
     EXPECT_EQ(_cooldown->getRemaining(), BoxLayer::kCooldownSeconds);
     EXPECT_TRUE(findLayoutNode(panel, "countdown_1")->isVisible());
+    // Hours and minutes while an hour or more is left, then minutes and seconds.
+    _cooldown->restart(7265);
+    step(60);
+    EXPECT_TRUE(shows(findLayoutNode(panel, "countdown_1/text_xs_31"), "text_xs.png"));
+    EXPECT_TRUE(shows(findLayoutNode(panel, "countdown_1/text_fz_32"), "text_fz.png"));
+    EXPECT_EQ(textOf(findLayoutNode(panel, "countdown_1/hour")), "02");
+    EXPECT_EQ(textOf(findLayoutNode(panel, "countdown_1/min")), "01");
+    _cooldown->restart(125);
+    step(60);
+    EXPECT_TRUE(shows(findLayoutNode(panel, "countdown_1/text_xs_31"), "text_fz.png"));
+    EXPECT_TRUE(shows(findLayoutNode(panel, "countdown_1/text_fz_32"), "text_m.png"));
+    EXPECT_EQ(textOf(findLayoutNode(panel, "countdown_1/hour")), "02");
+    EXPECT_EQ(textOf(findLayoutNode(panel, "countdown_1/min")), "05");
     reopenStore();
     EXPECT_EQ(record().boxLayerTypeStage[BoxLayer::kTenWinsState], 1);
     EXPECT_EQ(record().winTimes, 0);
