@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "2d/Label.h"
+#include "2d/Layer.h"
 #include "2d/Scene.h"
 #include "2d/Sprite.h"
 #include "2d/SpriteFrameCache.h"
@@ -125,8 +126,13 @@ TEST_F(PopRewardLayerTest, ListGrantsAtCreationAndATapCloses) {
     for (int32_t type : {0, 1, 2, 3, 1}) {
         rewards.push_back({20000 + type, 1, 2, 0});
     }
+    _scene->addChild(LayerColor::createWithColorSize(ColorRGBA{255, 255, 255, 255}, 640, 960));
     PopRewardLayer* popup = addToScene(PopRewardLayer::create(rewards));
     ASSERT_NE(popup, nullptr);
+    // The mask darkens what lies below (255 x 67 / 255 on white); the rewards are drawn over it.
+    const uint32_t masked = pixelAt(20, 20);
+    EXPECT_NEAR(static_cast<int>(masked >> 24), 67, 6);
+    EXPECT_NE(pixelAt(170, popup->rowY()), masked);
     // The fifth box finds no slot: the player is told, after the rest was granted.
     EXPECT_TRUE(_log.sawLineContaining("All four box slots are full"));
     // No count under the boxes: only the two currencies show theirs.
