@@ -328,6 +328,9 @@ TEST_F(BoxLayerTest, TheBoxTutorialCostsAndCreditsNothing) {
                         std::to_string(int(p.y)));
     };
     hooks.guideStepEnd = [&guide] { guide.push_back("end"); };
+    // With slot 0 empty there is nothing to point at.
+    open()->removeFromParent();
+    EXPECT_TRUE(guide.empty());
     putBox(0, 0, 0, 0);
     BoxLayer* layer = open();
     // The tip over slot 0 is placed where the box ends after the slide: (165, 395 + 35).
