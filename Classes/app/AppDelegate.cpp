@@ -11,8 +11,10 @@
 #include "base/Log.h"
 #include "base/ZipUtils.h"
 #include "data/AchieveMgr.h"
+#include "data/ParamMgr.h"
 #include "data/ResMgr.h"
 #include "data/UserData.h"
+#include "fight/GameArmtr.h"
 #include "ground/AnalyticsBridge.h"
 #include "ground/GameKeys.h"
 #include "ground/PlatformBridge.h"
@@ -22,6 +24,8 @@
 #include "platform/GLView.h"
 #include "platform/Image.h"
 #include "renderer/Texture2D.h"
+#include "rewards/BoxRules.h"
+#include "rewards/PopRewardLayer.h"
 #include "scenes/GameHooks.h"
 #include "scenes/StartScene.h"
 #include "widgets/GameSettings.h"
@@ -40,6 +44,21 @@ Scene* createMainMenuStandIn() {
         scene->addChild(label);
     }
     return scene;
+}
+
+// The box rules and the reward pop-ups behind the rewards' hooks; the pop-ups go on the running scene
+// until a main menu installs itself as their parent. The new character's figure is the fight's wrapper.
+void installRewardScreens() {
+    BoxRules::installHooks();
+    PopRewardLayer::installHooks([]() -> Node* { return Director::getInstance()->getRunningScene(); });
+    PopRewardLayer::setRoleFigureMaker([](int role) -> Node* {
+        const RoleRes* record = ParamMgr::getInstance()->getRoleRes(role);
+        GameArmtr* figure = record ? GameArmtr::createWithRes(*record) : nullptr;
+        if (figure) {
+            figure->playAnimation(ANI_STAND);
+        }
+        return figure;
+    });
 }
 
 // The online clock is read at the start scene and again on each return to the foreground.
@@ -117,6 +136,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
     StarterGoods::grantAtLaunch(*data);
     ScreenLayout::setCurrent(ScreenLayout::forVisibleTop(ScreenAnchors::top().y));
     GameSettings::load();
+    installRewardScreens();
 
     Scene* scene = StartScene::createScene();
     if (!scene) {

@@ -2,7 +2,9 @@
 
 #include <sys/time.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <deque>
 
 #include "2d/Animation.h"
 #include "2d/AnimationCache.h"
@@ -15,6 +17,7 @@ using namespace tessel;
 namespace {
 
 bool s_seedFixed = false;
+std::deque<int32_t> s_scriptedInts;
 
 } // namespace
 
@@ -52,7 +55,16 @@ float randomFloat(float min, float max) {
     return min + (max - min) * unitRandom();
 }
 
+void scriptRandomInts(std::vector<int32_t> values) {
+    s_scriptedInts.assign(values.begin(), values.end());
+}
+
 int32_t randomInt(int32_t min, int32_t max) {
+    if (!s_scriptedInts.empty()) {
+        const int32_t value = s_scriptedInts.front();
+        s_scriptedInts.pop_front();
+        return std::clamp(value, min, std::max(min, max));
+    }
     const float r = unitRandom();
     const float low = static_cast<float>(min);
     const float high = static_cast<float>(max) + 1.0f;

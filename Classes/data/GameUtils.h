@@ -27,6 +27,9 @@ float randomFloat(float min, float max);
 
 /// An integer from min to max, both included.
 int32_t randomInt(int32_t min, int32_t max);
+/// For tests: values that randomInt answers first, in order, before it draws from the generator again
+/// (each clamped into the range asked). Replaces what was queued; an empty list clears it.
+void scriptRandomInts(std::vector<int32_t> values);
 
 /// Pauses (resumes) the node and then each descendant, depth first in child order.
 void pauseNodeTree(tessel::Node* node);

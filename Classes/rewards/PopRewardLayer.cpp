@@ -1,0 +1,515 @@
+#include "rewards/PopRewardLayer.h"
+
+#include <algorithm>
+#include <new>
+#include <utility>
+
+#include "2d/ActionInstant.h"
+#include "2d/ActionInterval.h"
+#include "2d/Label.h"
+#include "2d/Sprite.h"
+#include "2d/SpriteFrameCache.h"
+#include "base/Director.h"
+#include "base/EventDispatcher.h"
+#include "base/EventListenerTouchOneByOne.h"
+#include "base/Log.h"
+#include "data/ResMgr.h"
+#include "data/TeamRosterMgr.h"
+#include "editor-support/armature/Armature.h"
+#include "editor-support/armature/ArmatureAnimation.h"
+#include "editor-support/armature/ArmatureDataManager.h"
+#include "editor-support/armature/Bone.h"
+#include "rewards/BoxRules.h"
+#include "rewards/DayActivityMgr.h"
+#include "rewards/MagPieMgr.h"
+#include "rewards/RewardHooks.h"
+#include "rewards/Rewards.h"
+#include "widgets/ScreenAnchors.h"
+
+using namespace tessel;
+
+namespace {
+
+constexpr ColorRGBA kMaskColour{0, 0, 0, 188};
+constexpr float kMaskWidth = 640.0f;
+constexpr int32_t kGold = -100;
+constexpr int32_t kStamina = -102;
+constexpr int32_t kFirstBox = 20000;
+constexpr int32_t kLastBox = 20003;
+constexpr int32_t kFirstPart = 1500;
+constexpr int kOpenModeStamina = 2;
+constexpr int kOpenModeNoStamina = 3;
+constexpr int kOpenModeFight = 4;
+constexpr int kMagPieOpenTask = 3;
+constexpr int kDailyOpenBoxTask = 7;
+// The movement number of types 7..25 (0..6 use type + 1).
+constexpr int kFixedAnimIndex[] = {1, 1, 2, 4, 1, 1, 4, 1, 4, 2, 1, 4, 4, 2, 4, 1, 4, 4, 2};
+
+PopRewardLayer::RoleFigureMaker s_roleFigureMaker;
+std::function<void()> s_resumeGame;
+
+bool isBox(int32_t itemId) {
+    return itemId >= kFirstBox && itemId <= kLastBox;
+}
+
+Sprite* frameSprite(const std::string& frame) {
+    if (!SpriteFrameCache::getInstance()->getSpriteFrameByName(frame)) {
+        log("reward pop-up: no sprite frame '%s'", frame.c_str());
+        return nullptr;
+    }
+    return Sprite::createWithSpriteFrameName(frame);
+}
+
+Node* digitText(const std::string& text) {
+    Label* label = Label::createWithCharMap(PopRewardLayer::kDigits, 18, 28, '.');
+    if (!label) {
+        log("reward pop-up: char map '%s' could not be loaded", PopRewardLayer::kDigits);
+        return nullptr;
+    }
+    label->setString(text);
+    return label;
+}
+
+float visibleTop() {
+    return ScreenAnchors::top().y;
+}
+
+} // namespace
+
+void PopRewardLayer::setRoleFigureMaker(RoleFigureMaker maker) {
+    s_roleFigureMaker = std::move(maker);
+}
+
+void PopRewardLayer::setResumeGame(std::function<void()> resume) {
+    s_resumeGame = std::move(resume);
+}
+
+void PopRewardLayer::installHooks(std::function<Node*()> parentProvider) {
+    auto addTo = [parentProvider](PopRewardLayer* popup, int zOrder) {
+        Node* parent = parentProvider ? parentProvider() : nullptr;
+        if (popup && parent) {
+            parent->addChildWithZ(popup, zOrder);
+        } else if (popup) {
+            log("reward pop-up: no node to show it on; its rewards are granted");
+        }
+    };
+    RewardHooks hooks = RewardHooks::get();
+    hooks.showRewardPopup = [addTo](const RewardList& rewards, int zOrder) {
+        addTo(create(rewards), zOrder);
+    };
+    hooks.showOpenBoxPopup = [addTo](int boxType, int tier, int mode, int zOrder) {
+        addTo(createOpenBox(boxType, tier, mode), zOrder);
+    };
+    RewardHooks::set(std::move(hooks));
+    TeamRosterMgr::getInstance()->setNewRolePopup(
+        [addTo](int role) { addTo(createWithRole(role), kMenuZOrder); });
+}
+
+PopRewardLayer* PopRewardLayer::create(const RewardList& rewards, int titleMode) {
+    auto* layer = new (std::nothrow) PopRewardLayer();
+    if (layer && layer->initList(rewards, titleMode)) {
+        layer->autorelease();
+        return layer;
+    }
+    delete layer;
+    return nullptr;
+}
+
+PopRewardLayer* PopRewardLayer::createWithItem(int32_t itemId, int32_t count, int titleMode) {
+    return create(RewardList{{itemId, count, 0, 0}}, titleMode);
+}
+
+PopRewardLayer* PopRewardLayer::createOpenBox(int boxType, int level, int openMode) {
+    auto* layer = new (std::nothrow) PopRewardLayer();
+    if (layer && layer->initOpenBox(boxType, level, openMode)) {
+        layer->autorelease();
+        return layer;
+    }
+    delete layer;
+    return nullptr;
+}
+
+PopRewardLayer* PopRewardLayer::createWithRole(int role) {
+    auto* layer = new (std::nothrow) PopRewardLayer();
+    if (layer && layer->initWithRole(role)) {
+        layer->autorelease();
+        return layer;
+    }
+    delete layer;
+    return nullptr;
+}
+
+int PopRewardLayer::boxAnimIndexOf(int boxType) {
+    if (boxType >= 0 && boxType <= 6) {
+        return boxType + 1;
+    }
+    const int fixed = boxType - 7;
+    if (fixed >= 0 && fixed < static_cast<int>(std::size(kFixedAnimIndex))) {
+        return kFixedAnimIndex[fixed];
+    }
+    return 1;
+}
+
+bool PopRewardLayer::initList(const RewardList& rewards, int titleMode) {
+    if (!Layer::init()) {
+        return false;
+    }
+    _rewards = rewards;
+    _titleMode = titleMode;
+    _revealGroup = 0;
+    _isOpenBox = false;
+    const float top = visibleTop();
+    const int count = static_cast<int>(_rewards.size());
+    const int cols = std::min(count, 3);
+    const int rows = count > 0 ? (count - 1) / 3 + 1 : 1;
+    _rowY = top / 2 + 75.0f * static_cast<float>(rows - 1) - (titleMode == 1 ? 100.0f : 0.0f);
+    Node* mask = addMask();
+    const float x0 = ScreenAnchors::right().x / 2 - 75.0f * static_cast<float>(cols - 1);
+    for (int k = 0; k < count; ++k) {
+        const RewardItem& reward = _rewards[static_cast<size_t>(k)];
+        const Vec2 point(x0 + 150.0f * static_cast<float>(k % 3), _rowY - 150.0f * static_cast<float>(k / 3));
+        Sprite* glow = frameSprite("box_bg_2.png");
+        if (glow) {
+            glow->setPositionVec(point);
+            glow->runAction(RepeatForever::create(RotateBy::create(5.0f, -360.0f)));
+            mask->addChild(glow);
+        }
+        Sprite* picture = frameSprite(getRewardIconName(reward.itemId));
+        if (picture) {
+            picture->setPositionVec(point);
+            mask->addChild(picture);
+            const float width = picture->getContentSize().width;
+            if (glow) {
+                glow->setScale(width / 92.0f > 1.0f ? width / 92.0f : 1.0f);
+            }
+            if (reward.itemId >= kFirstPart) {
+                if (Sprite* mark = frameSprite("com_icon_parts_0.png")) {
+                    mark->setPositionVec(Vec2(10, 90));
+                    picture->addChild(mark);
+                }
+            }
+        }
+        if (Node* number = digitText("." + std::to_string(reward.count))) {
+            number->setPositionVec(point + Vec2(40, -40));
+            number->setVisible(!isBox(reward.itemId));
+            mask->addChild(number);
+        }
+        if (isBox(reward.itemId)) {
+            addBoxLabel(reward.itemId - kFirstBox, reward.level, point + Vec2(0, -80));
+        }
+    }
+    addTitle();
+    grantRewards();
+    listenToTouches(mask);
+    return true;
+}
+
+bool PopRewardLayer::initOpenBox(int boxType, int level, int openMode) {
+    if (!Layer::init()) {
+        return false;
+    }
+    MagPieMgr::getInstance()->addTaskProgress(kMagPieOpenTask, 1);
+    if (boxType == 2) {
+        DayActivityMgr::getInstance()->addProgress(kDailyOpenBoxTask, 1, false);
+    }
+    _boxType = boxType;
+    _boxAnimIndex = boxAnimIndexOf(boxType);
+    _boxLevel = level;
+    BoxRules::rollRewards(boxType, level, _rewards);
+    _openMode = openMode;
+    if (openMode == kOpenModeStamina && boxType == 0) {
+        for (RewardItem& reward : _rewards) {
+            if (reward.itemId == kStamina) {
+                reward.count = 6;
+            }
+        }
+    } else if (openMode == kOpenModeNoStamina) {
+        const auto stamina = std::find_if(_rewards.begin(), _rewards.end(),
+                                          [](const RewardItem& reward) { return reward.itemId == kStamina; });
+        if (stamina != _rewards.end()) {
+            _rewards.erase(stamina);
+        }
+    }
+    _titleMode = -1;
+    _revealGroup = 0;
+    _isOpenBox = true;
+    const float top = visibleTop();
+    if (!mosaic::ArmatureDataManager::getInstance()->addArmatureFileInfo(kBoxArmatureFile)) {
+        log("reward pop-up: '%s' did not load; the box opens without its animation", kBoxArmatureFile);
+    }
+    Node* mask = addMask();
+    const Vec2 boxPoint(320, 0.3f * top);
+    _boxArmature = mosaic::Armature::create(kBoxArmature);
+    if (_boxArmature) {
+        _boxArmature->setPositionVec(boxPoint);
+        addChild(_boxArmature);
+        _boxArmature->getAnimation()->play("tiaochu_" + std::to_string(_boxAnimIndex));
+    }
+    runAction(Sequence::create(DelayTime::create(0.5f), CallFunc::create([this] { _readyForTap = true; })));
+    _cardArmature = mosaic::Armature::create(kBoxArmature);
+    if (_cardArmature) {
+        _cardArmature->setPositionVec(boxPoint);
+        _cardArmature->setVisible(false);
+        addChild(_cardArmature);
+    }
+    if (boxType >= 0 && boxType <= 3) {
+        addBoxLabel(boxType, level, boxPoint + Vec2(0, -80));
+    }
+    grantRewards();
+    listenToTouches(mask);
+    return true;
+}
+
+bool PopRewardLayer::initWithRole(int role) {
+    if (!Layer::init()) {
+        return false;
+    }
+    Node* mask = addMask();
+    const Vec2 centre = ScreenAnchors::center();
+    const float top = visibleTop();
+    Node* figure = s_roleFigureMaker ? s_roleFigureMaker(role) : nullptr;
+    if (figure) {
+        figure->setPositionVec(Vec2(centre.x, centre.y - 80));
+        addChild(figure);
+    } else {
+        log("reward pop-up: no figure of character %d to show", role);
+    }
+    _rowY = centre.y;
+    if (Sprite* name = frameSprite("mainui_name_4.png")) {
+        name->setPositionVec(Vec2(centre.x, _rowY + (top - _rowY) / 2 - 60));
+        addChild(name);
+    }
+    _titleMode = 0;
+    addTitle();
+    listenToTouches(mask);
+    return true;
+}
+
+Node* PopRewardLayer::addMask() {
+    LayerColor* mask = LayerColor::createWithColorSize(kMaskColour, kMaskWidth, visibleTop());
+    mask->setName(kMaskName);
+    addChild(mask);
+    return mask;
+}
+
+void PopRewardLayer::addTitle() {
+    const float top = visibleTop();
+    const float middle = _rowY + (top - _rowY) / 2;
+    const char* background = nullptr;
+    const char* text = nullptr;
+    Vec2 backgroundAt, textAt;
+    switch (_titleMode) {
+    case 0:
+        background = "com_textbg_boxreward.png";
+        text = "com_text_gxhd.png";
+        backgroundAt = Vec2(320, middle);
+        textAt = Vec2(320, middle + 10);
+        break;
+    case 1:
+        background = "com_popreward_bg.png";
+        text = "rank__reward_title.png";
+        backgroundAt = textAt = Vec2(320, top - 180);
+        break;
+    case 2:
+        background = "com_popreward_bg.png";
+        text = "com_text_gxhd.png";
+        backgroundAt = Vec2(320, middle);
+        textAt = Vec2(320, middle + 10);
+        break;
+    default:
+        return;
+    }
+    if (Sprite* sprite = frameSprite(background)) {
+        sprite->setPositionVec(backgroundAt);
+        addChildWithZ(sprite, 1);
+    }
+    if (Sprite* sprite = frameSprite(text)) {
+        sprite->setPositionVec(textAt);
+        addChildWithZ(sprite, 2);
+    }
+}
+
+void PopRewardLayer::addBoxLabel(int boxType, int level, const Vec2& point) {
+    const Vec2 at(point.x - 20, point.y);
+    if (Sprite* lv = frameSprite("boxlayer_text_lv_" + std::to_string(std::clamp(level, 0, 4)) + ".png")) {
+        lv->setAnchorPoint(Vec2(1, 0.5f));
+        lv->setPositionVec(at);
+        addChildWithZ(lv, 5);
+    }
+    if (Sprite* name =
+            frameSprite("boxlayer_boxname_" + std::to_string(std::clamp(boxType, 0, 3)) + ".png")) {
+        name->setAnchorPoint(Vec2(0, 0.5f));
+        name->setPositionVec(at);
+        addChildWithZ(name, 5);
+    }
+}
+
+void PopRewardLayer::grantRewards() {
+    int32_t boxesLost = 0;
+    for (size_t i = 0; i < _rewards.size(); ++i) {
+        const RewardItem& reward = _rewards[i];
+        const int32_t lost =
+            giveRewardItem(reward.itemId, reward.count, reward.level, i + 1 == _rewards.size());
+        if (isBox(reward.itemId)) {
+            boxesLost += lost;
+        }
+    }
+    // A box with no free slot is not lost silently: the player learns why it did not arrive.
+    if (boxesLost > 0) {
+        showMessageBox("boxfull");
+    }
+}
+
+void PopRewardLayer::listenToTouches(Node* mask) {
+    auto* listener = EventListenerTouchOneByOne::create();
+    listener->setSwallowTouches(true);
+    listener->onTouchBegan = [this](Touch* touch, Event* event) { return onTouchBegan(touch, event); };
+    listener->onTouchEnded = [this](Touch* touch, Event* event) { onTouchEnded(touch, event); };
+    getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, mask);
+}
+
+bool PopRewardLayer::onTouchBegan(Touch*, Event*) {
+    if (_isOpenBox && _boxArmature) {
+        _boxArmature->setScale(0.95f);
+    }
+    return true;
+}
+
+void PopRewardLayer::onTouchEnded(Touch*, Event*) {
+    if (!_isOpenBox) {
+        removeFromParent();
+        return;
+    }
+    if (_boxArmature) {
+        _boxArmature->setScale(1.0f);
+    }
+    if (!_readyForTap) {
+        return;
+    }
+    _readyForTap = false;
+    RewardList group;
+    while (_revealGroup < kGroupCount) {
+        for (const RewardItem& reward : _rewards) {
+            if (reward.tag == _revealGroup) {
+                group.push_back(reward);
+            }
+        }
+        if (!group.empty()) {
+            break;
+        }
+        ++_revealGroup;
+    }
+    if (_revealGroup >= kGroupCount) {
+        finishOpening();
+        return;
+    }
+    // Three cards a tap: the armature has no movement for more, so a larger group takes several taps.
+    const size_t first = _shownInGroup;
+    const size_t shown = std::min(group.size() - first, static_cast<size_t>(kCardsPerTap));
+    const RewardList cards(group.begin() + static_cast<std::ptrdiff_t>(first),
+                           group.begin() + static_cast<std::ptrdiff_t>(first + shown));
+    _shownInGroup += shown;
+    if (_shownInGroup >= group.size()) {
+        _shownInGroup = 0;
+        ++_revealGroup;
+    }
+    if (_firstTap) {
+        _firstTap = false;
+        if (_boxArmature) {
+            _boxArmature->getAnimation()->play("xiang_" + std::to_string(_boxAnimIndex));
+        }
+        runAction(Sequence::create(DelayTime::create(0.9f), CallFunc::create([this, cards] {
+                                       if (_cardArmature) {
+                                           _cardArmature->setVisible(true);
+                                       }
+                                       showCards(_cardArmature, cards);
+                                       _readyForTap = true;
+                                   }),
+                                   DelayTime::create(0.4f), CallFunc::create([this] {
+                                       if (_boxArmature) {
+                                           _boxArmature->getAnimation()->play("xiang_dianji" +
+                                                                              std::to_string(_boxAnimIndex));
+                                       }
+                                   })));
+        return;
+    }
+    showCards(_cardArmature, cards);
+    _readyForTap = true;
+}
+
+void PopRewardLayer::finishOpening() {
+    if (_openMode == kOpenModeFight) {
+        if (s_resumeGame) {
+            s_resumeGame();
+        } else {
+            log("reward pop-up: no level screen to resume");
+        }
+    }
+    removeFromParent();
+}
+
+void PopRewardLayer::showCards(mosaic::Armature* armature, const RewardList& cards) {
+    if (!armature) {
+        return;
+    }
+    static const char* const kOne[] = {"Layer8_Copy10"};
+    static const char* const kTwo[] = {"Layer8_Copy9", "Layer8"};
+    static const char* const kThree[] = {"Layer8_Copy9", "Layer8", "Layer8_Copy10"};
+    const char* const* bones = cards.size() == 1 ? kOne : cards.size() == 2 ? kTwo : kThree;
+    for (size_t i = 0; i < cards.size() && i < 3; ++i) {
+        mosaic::Bone* bone = armature->getBone(bones[i]);
+        Node* card = createRewardCard(cards[i].itemId, cards[i].count);
+        if (bone && card) {
+            bone->addDisplay(card, 0);
+            bone->changeDisplayWithIndex(0, true);
+        }
+    }
+    armature->getAnimation()->play("ka_" + std::to_string(cards.size()));
+}
+
+Node* PopRewardLayer::createRewardCard(int32_t itemId, int32_t count) {
+    Node* card = Node::create();
+    Sprite* background = nullptr;
+    if (itemId >= kFirstPart) {
+        const int partIndex = (itemId - kFirstPart) % 10;
+        const int grade = partIndex < 3 ? 0 : partIndex < 6 ? 1 : partIndex < 9 ? 2 : 3;
+        background = frameSprite("wup_itembg_" + std::to_string(grade) + ".png");
+        if (background) {
+            background->setScale(0.9f);
+        }
+    } else {
+        background = frameSprite("store_item_bg.png");
+    }
+    if (background) {
+        card->addChild(background);
+    }
+    const std::string pictureName =
+        itemId == kGold ? std::string("com_rewardboxgold.png") : getRewardIconName(itemId);
+    if (Sprite* picture = frameSprite(pictureName)) {
+        card->addChild(picture);
+        if (itemId >= kFirstPart) {
+            if (Sprite* mark = frameSprite("com_icon_parts_0.png")) {
+                mark->setPositionVec(Vec2(10, 80));
+                picture->addChild(mark);
+            }
+        }
+    }
+    if (Node* number = digitText("." + std::to_string(count))) {
+        number->setPositionVec(Vec2(35, -35));
+        number->setVisible(!isBox(itemId));
+        card->addChild(number);
+    }
+    return card;
+}
+
+void PopRewardLayer::showLastRank(int rank) {
+    const float top = visibleTop();
+    if (Sprite* title = frameSprite("rank_last_rank.png")) {
+        title->setPositionVec(Vec2(320, top - 80));
+        addChildWithZ(title, 1);
+    }
+    if (Node* number = digitText(std::to_string(rank))) {
+        number->setPositionVec(Vec2(320, top - 120));
+        addChildWithZ(number, 1);
+    }
+}

@@ -1,0 +1,6 @@
+#include "store/BoxLayerHooks.h"
+
+BoxLayerHooks& BoxLayerHooks::get() {
+    static BoxLayerHooks hooks;
+    return hooks;
+}

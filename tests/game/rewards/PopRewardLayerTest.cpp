@@ -1,0 +1,263 @@
+// The reward pop-up on the real bundle, headless: where the list face puts its rewards and titles, what
+// it grants (read back from the save file), and the box opening's taps, timings and cards, its rolls
+// scripted through the random helper's queue.
+#include "rewards/PopRewardLayer.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <vector>
+
+#include "2d/Label.h"
+#include "2d/Layer.h"
+#include "2d/Scene.h"
+#include "2d/Sprite.h"
+#include "2d/SpriteFrameCache.h"
+#include "data/GameUtils.h"
+#include "data/ParamMgr.h"
+#include "data/UserData.h"
+#include "editor-support/armature/Armature.h"
+#include "editor-support/armature/ArmatureAnimation.h"
+#include "editor-support/armature/Bone.h"
+#include "editor-support/armature/DisplayManager.h"
+#include "scenes/ScreenTestSupport.h"
+
+using namespace tessel;
+
+namespace {
+
+// Type 7 scripted so that only its stamina slot pays: slots 0..3 miss, slot 4 pays (one weighted
+// draw, one character draw), slots 5..8 miss.
+const std::vector<int32_t> kStaminaOnly{100, 100, 100, 100, 100, 1, 0, 100, 100, 100, 100};
+
+class PopRewardLayerTest : public ScreenTest {
+protected:
+    void SetUp() override {
+        ScreenTest::SetUp();
+        for (const char* sheet : {"ui/comui.plist", "ui/comitems.plist", "ui/boxlayerui.plist",
+                                  "ui/rankui.plist", "ui/newstoreui.plist", "ui/wupui.plist"}) {
+            SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
+        }
+        ASSERT_TRUE(ParamMgr::getInstance()->loadBoxConfig());
+        _scene = Scene::create();
+        show(_scene);
+    }
+    void TearDown() override {
+        scriptRandomInts({});
+        PopRewardLayer::setResumeGame(nullptr);
+        ScreenTest::TearDown();
+    }
+
+    PopRewardLayer* addToScene(PopRewardLayer* popup) {
+        EXPECT_NE(popup, nullptr);
+        if (popup) {
+            _scene->addChild(popup);
+            step();
+        }
+        return popup;
+    }
+    static std::vector<Vec2> numberPositions(PopRewardLayer* popup) {
+        std::vector<Vec2> points;
+        for (Node* child : popup->getChildByName(PopRewardLayer::kMaskName)->getChildren()) {
+            if (dynamic_cast<Label*>(child)) {
+                points.push_back(child->getPosition());
+            }
+        }
+        return points;
+    }
+    static std::string movementOf(mosaic::Armature* armature) {
+        return armature ? armature->getAnimation()->getCurrentMovementID() : "(none)";
+    }
+    PopRewardLayer* shownPopup() const { return firstChildOf<PopRewardLayer>(_scene); }
+    /// Taps and steps the frames of the given seconds at 1/60 s.
+    void tapAndWait(float seconds) {
+        tap(320, 480);
+        // Two frames over: the delays count whole frames of 16,666 microseconds.
+        step(static_cast<int>(seconds * 60.0f + 0.5f) + 2);
+    }
+
+    Scene* _scene = nullptr;
+};
+
+TEST_F(PopRewardLayerTest, ListPlacesRowsOfThreeAndItsTitle) {
+    struct Case {
+        int count, titleMode;
+        float rowY;
+        std::vector<Vec2> numbers; // the count texts: 40 right of and 40 below each reward
+        float titleY;              // the title background's y, -1 for none
+    };
+    const float m555 = 555 + (960 - 555) / 2.0f;
+    const std::vector<Case> cases{
+        {1, 0, 480, {{360, 440}}, 480 + 240},
+        {4, 0, 555, {{210, 515}, {360, 515}, {510, 515}, {210, 365}}, m555},
+        {7,
+         2,
+         630,
+         {{210, 590}, {360, 590}, {510, 590}, {210, 440}, {360, 440}, {510, 440}, {210, 290}},
+         630 + 165},
+        {1, 1, 380, {{360, 340}}, 780},
+        {1, -1, 480, {{360, 440}}, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.count << " rewards, title " << c.titleMode);
+        RewardList rewards(static_cast<size_t>(c.count), RewardItem{-100, 5, 0, 0});
+        PopRewardLayer* popup = addToScene(PopRewardLayer::create(rewards, c.titleMode));
+        ASSERT_NE(popup, nullptr);
+        EXPECT_FLOAT_EQ(popup->rowY(), c.rowY);
+        EXPECT_EQ(numberPositions(popup), c.numbers);
+        std::vector<float> titleYs;
+        for (Node* child : popup->getChildren()) {
+            if (dynamic_cast<Sprite*>(child) && child->getLocalZOrder() == 1) {
+                titleYs.push_back(child->getPositionY());
+            }
+        }
+        if (c.titleY < 0) {
+            EXPECT_TRUE(titleYs.empty());
+        } else {
+            EXPECT_EQ(titleYs, std::vector<float>{c.titleY});
+        }
+        popup->removeFromParent();
+    }
+}
+
+TEST_F(PopRewardLayerTest, ListGrantsAtCreationAndATapCloses) {
+    const int32_t gold = UserData::getInstance()->getGold();
+    RewardList rewards{{-100, 25, 0, 0}, {-101, 7, 0, 0}};
+    for (int32_t type : {0, 1, 2, 3, 1}) {
+        rewards.push_back({20000 + type, 1, 2, 0});
+    }
+    _scene->addChild(LayerColor::createWithColorSize(ColorRGBA{255, 255, 255, 255}, 640, 960));
+    PopRewardLayer* popup = addToScene(PopRewardLayer::create(rewards));
+    ASSERT_NE(popup, nullptr);
+    // The mask darkens what lies below (255 x 67 / 255 on white); the rewards are drawn over it.
+    const uint32_t masked = pixelAt(20, 20);
+    EXPECT_NEAR(static_cast<int>(masked >> 24), 67, 6);
+    EXPECT_NE(pixelAt(170, popup->rowY()), masked);
+    // The fifth box finds no slot: the player is told, after the rest was granted.
+    EXPECT_TRUE(_log.sawLineContaining("All four box slots are full"));
+    // No count under the boxes: only the two currencies show theirs.
+    int countsShown = 0;
+    for (Node* child : popup->getChildByName(PopRewardLayer::kMaskName)->getChildren()) {
+        countsShown += dynamic_cast<Label*>(child) && child->isVisible() ? 1 : 0;
+    }
+    EXPECT_EQ(countsShown, 2);
+    tap(100, 100);
+    step();
+    EXPECT_EQ(shownPopup(), nullptr);
+
+    UserData::destroyInstance();
+    const SaveRecord& record = UserData::getInstance()->current();
+    EXPECT_EQ(UserData::getInstance()->getGold(), gold + 25);
+    EXPECT_EQ(UserData::getInstance()->getCrystal(), 7);
+    const std::array<int32_t, 4> types{0, 1, 2, 3};
+    for (size_t slot = 0; slot < types.size(); ++slot) {
+        EXPECT_EQ(record.boxLayerType[slot], types[slot]) << "slot " << slot;
+        EXPECT_EQ(record.boxLayerTypeLv[slot], 2) << "slot " << slot;
+    }
+}
+
+TEST_F(PopRewardLayerTest, BoxOpeningRevealsAGroupATapAndCloses) {
+    const int32_t stamina = UserData::getInstance()->current().tiliNum;
+    scriptRandomInts(kStaminaOnly);
+    PopRewardLayer* popup = addToScene(PopRewardLayer::createOpenBox(7, 0, 2));
+    ASSERT_NE(popup, nullptr);
+    ASSERT_EQ(popup->rewards().size(), 1u);
+    EXPECT_EQ(popup->rewards()[0].itemId, -102);
+    EXPECT_EQ(popup->rewards()[0].count, 8); // only a type-0 stamina box pays 6 in mode 2
+    mosaic::Armature* box = popup->boxArmature();
+    mosaic::Armature* cards = popup->cardArmature();
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(cards, nullptr);
+    EXPECT_EQ(movementOf(box), "tiaochu_1");
+    EXPECT_FALSE(cards->isVisible());
+
+    // Before 0.5 s a touch only presses the box.
+    touchDown(320, 480);
+    EXPECT_FLOAT_EQ(box->getScale(), 0.95f);
+    touchUp(320, 480);
+    EXPECT_FLOAT_EQ(box->getScale(), 1.0f);
+    EXPECT_EQ(movementOf(box), "tiaochu_1");
+    step(32);
+    EXPECT_TRUE(popup->isReadyForTap());
+
+    tapAndWait(0.5f);
+    EXPECT_EQ(movementOf(box), "xiang_1");
+    EXPECT_FALSE(cards->isVisible());
+    tapAndWait(0.0f); // a tap during the step changes nothing
+    step(25);
+    EXPECT_TRUE(cards->isVisible());
+    EXPECT_EQ(movementOf(cards), "ka_1");
+    mosaic::Bone* bone = cards->getBone("Layer8_Copy10");
+    ASSERT_NE(bone, nullptr);
+    EXPECT_NE(bone->getDisplayManager()->getDisplayRenderNode(), nullptr);
+    step(25);
+    EXPECT_EQ(movementOf(box), "xiang_dianji1");
+    ASSERT_NE(shownPopup(), nullptr);
+    tapAndWait(0.0f);
+    step();
+    EXPECT_EQ(shownPopup(), nullptr);
+    UserData::destroyInstance();
+    EXPECT_EQ(UserData::getInstance()->current().tiliNum, stamina + 8);
+}
+
+TEST_F(PopRewardLayerTest, EmptyOpeningClosesOnTheFirstTapAndFightModeResumes) {
+    // Mode 3 drops the one stamina reward: nothing is left, the box never opens.
+    scriptRandomInts(kStaminaOnly);
+    PopRewardLayer* popup = addToScene(PopRewardLayer::createOpenBox(7, 0, 3));
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(popup->rewards().empty());
+    step(32);
+    tapAndWait(0.0f);
+    EXPECT_EQ(shownPopup(), nullptr);
+
+    int resumed = 0;
+    PopRewardLayer::setResumeGame([&resumed] { ++resumed; });
+    scriptRandomInts(kStaminaOnly);
+    ASSERT_NE(addToScene(PopRewardLayer::createOpenBox(7, 0, 4)), nullptr);
+    step(32);
+    tapAndWait(1.5f);
+    EXPECT_EQ(resumed, 0);
+    tapAndWait(0.0f);
+    EXPECT_EQ(resumed, 1);
+    EXPECT_EQ(shownPopup(), nullptr);
+
+    // A type-0 box in the stamina mode pays 6 stamina whatever its table says.
+    PopRewardLayer* stamina = addToScene(PopRewardLayer::createOpenBox(0, 0, 2));
+    ASSERT_NE(stamina, nullptr);
+    for (const RewardItem& reward : stamina->rewards()) {
+        if (reward.itemId == -102) {
+            EXPECT_EQ(reward.count, 6);
+        }
+    }
+}
+
+TEST_F(PopRewardLayerTest, EveryGroupShowsAtMostThreeCardsATap) {
+    for (int type : {2, 4, 6}) {
+        SCOPED_TRACE(type);
+        PopRewardLayer* popup = addToScene(PopRewardLayer::createOpenBox(type, 3, 1));
+        ASSERT_NE(popup, nullptr);
+        std::vector<std::string> expected;
+        for (int group = 0; group < PopRewardLayer::kGroupCount; ++group) {
+            int left = 0;
+            for (const RewardItem& reward : popup->rewards()) {
+                left += reward.tag == group ? 1 : 0;
+            }
+            for (; left > 0; left -= 3) {
+                expected.push_back("ka_" + std::to_string(std::min(left, 3)));
+            }
+        }
+        ASSERT_FALSE(expected.empty());
+        step(32);
+        std::vector<std::string> played;
+        while (shownPopup() == popup && played.size() <= expected.size()) {
+            tapAndWait(1.5f);
+            if (shownPopup() == popup) {
+                played.push_back(movementOf(popup->cardArmature()));
+            }
+        }
+        EXPECT_EQ(played, expected);
+        EXPECT_EQ(shownPopup(), nullptr);
+    }
+}
+
+} // namespace
