@@ -137,5 +137,5 @@ void DropItem::pay() {
     if (UserData* save = UserData::getInstance()) {
         save->addGold(goldOf(_kind));
     }
-    SoundsMgr::getInstance()->playEffect("jinbi.ogg", false);
+    playEffectFile("jinbi.ogg", false);
 }

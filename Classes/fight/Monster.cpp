@@ -35,6 +35,7 @@ namespace {
 
 constexpr float kStepSeconds = 0.3f;
 constexpr int kHold = 6;
+constexpr int kLastDamageKind = 7;
 constexpr int kBuffPoolType = 3;
 constexpr int kModeEndless = 1;
 constexpr int kModeStage = 0;
@@ -93,6 +94,11 @@ bool Monster::init(int id, int indexInGroup) {
     if (_record->attacks.empty()) {
         log("monster: record %d has no attack logic; not made", id);
         return false;
+    }
+    for (const MonsterDefence& defence : _record->defences) {
+        if (defence.id < 0 || defence.id > kLastDamageKind) {
+            log("monster: record %d has a def entry for kind %d, outside 0..7; skipped", id, defence.id);
+        }
     }
     _id = id;
     _indexInGroup = indexInGroup;
@@ -365,7 +371,7 @@ void Monster::useBoardSkill() {
     }
     const MonsterSkillAct* skill = skillOf(skillKeyOf(code));
     if (skill && !skill->musicId.empty()) {
-        SoundsMgr::getInstance()->playEffect(skill->musicId, false);
+        playEffectFile(skill->musicId.c_str(), false);
     }
 }
 
@@ -484,7 +490,7 @@ bool Monster::hurt(int kind, int rounds, float damage, float amount, float* outD
         resistsHold = resistsHold || defence.id == kHold;
     }
     for (const MonsterDefence& defence : _record->defences) {
-        if (defence.id == kind) {
+        if (defence.id == kind && kind >= 0 && kind <= kLastDamageKind) {
             damage *= defence.hurt;
             amount *= defence.hurt;
             if (field) {
