@@ -87,6 +87,8 @@ void WidgetSceneTest::SetUp() {
 
 void WidgetSceneTest::TearDown() {
     view.resetTouches();
+    // Through the surface's view again, which gives the director back its window size.
+    Director::getInstance()->setOpenGLView(&view);
     Director::getInstance()->setOpenGLView(nullptr);
     scene()->removeAllChildren();
     SoundsMgr::destroyInstance();
