@@ -150,18 +150,14 @@ float specialElementValue(int missileType, const StandardTeam& team) {
     }
 }
 
-DungeonPay dungeonReward(int dungeonIndex, const StandardTeam& team, const InstanceReward* reward,
-                         int32_t randomRow) {
-    DungeonPay pay;
+int32_t dungeonReward(int dungeonIndex, const StandardTeam& team, const InstanceReward* reward,
+                      int32_t randomRow, RewardList& outRewards) {
     switch (dungeonIndex) {
     case 0:
-        pay.hasItem = true;
-        pay.itemId = -100;
-        pay.count = perSixty(team.goldBase, 150);
-        break;
+        outRewards.push_back({-100, perSixty(team.goldBase, 150), 0, 0});
+        return -1;
     case 1:
-        pay.experience = perSixty(team.expBase, 150);
-        break;
+        return perSixty(team.expBase, 150);
     case 2:
         if (!reward) {
             log("balance: no dungeon reward record; the equipment dungeon pays nothing");
@@ -169,13 +165,10 @@ DungeonPay dungeonReward(int dungeonIndex, const StandardTeam& team, const Insta
             log("balance: dungeon reward of stage %d has equip_lv %d, outside 1..10; nothing paid",
                 reward->stage, reward->equipLv);
         } else {
-            pay.hasItem = true;
-            pay.itemId = 1499 + 10 * randomRow + reward->equipLv;
-            pay.count = reward->equip;
+            outRewards.push_back({1499 + 10 * randomRow + reward->equipLv, reward->equip, 0, 0});
         }
-        break;
+        return -1;
     default:
-        break;
+        return -1;
     }
-    return pay;
 }

@@ -7,6 +7,8 @@
 #include <array>
 #include <cstdint>
 
+#include "rewards/RewardItem.h"
+
 struct EquipParam;
 struct InstanceReward;
 struct MonsterParam;
@@ -69,14 +71,9 @@ int32_t killGold(int32_t designType, const StandardTeam& team);
 /// The strength of a board missile: the team's hp / 30, / 5 and / 18 for types 0, 1, 2; 0 otherwise.
 float specialElementValue(int missileType, const StandardTeam& team);
 
-/// What a won dungeon pays. Index 0: gold; 1: experience (in `experience`); 2: the dungeon equipment
-/// of `reward` with the random row `randomRow` (0..4). `hasItem` tells whether an item is paid.
-struct DungeonPay {
-    bool hasItem = false;
-    int32_t itemId = 0;
-    int32_t count = 0;
-    int32_t experience = -1; ///< -1 when the index pays no experience
-};
-/// Null `reward` (or an "equip_lv" outside 1..10) pays nothing for index 2, logged.
-DungeonPay dungeonReward(int dungeonIndex, const StandardTeam& team, const InstanceReward* reward,
-                         int32_t randomRow);
+/// What a won dungeon pays (the settle state applies it). Index 0 appends a gold entry; 1 answers the
+/// experience to add to the fight's; 2 appends the weapon part of row `randomRow` (0..4) and the reward
+/// record's "equip_lv" with its "equip" count. The answer is -1 for all but index 1. A null record, or
+/// an "equip_lv" outside 1..10, pays nothing for index 2 (logged).
+int32_t dungeonReward(int dungeonIndex, const StandardTeam& team, const InstanceReward* reward,
+                      int32_t randomRow, RewardList& outRewards);

@@ -1,5 +1,5 @@
-// What the fight asks of the screens above it (the battle map, the world map, the box pop-up, the
-// colour-stone drops) and of the board's flow, set by whoever builds those: the fight never calls up a
+// What the fight asks of the screens above it (the battle map, the world map, the colour-stone drops)
+// and of the board's flow, set by whoever builds those: the fight never calls up a
 // layer. A hook left empty answers a harmless value and is logged the first time it is missed.
 #pragma once
 
@@ -11,14 +11,8 @@ struct FightHooks {
     std::function<bool(int part)> hasStory;                   ///< 0 opening, 1 boss, 2 ending
     std::function<void(int part)> runStoryPart;
     std::function<int()> dungeonIndex; ///< 0, 1 or 2
-    // The world map: the box of the current place is taken.
+    // The world map: the box of the current place is taken. (The box pop-up is the rewards' hook.)
     std::function<void()> markPlaceBoxTaken;
-    // The box tier of the best stage reached (0..4).
-    std::function<int()> bestStageBoxTier;
-    // A box-opening reward pop-up on the main menu.
-    std::function<void(int boxType, int level, int mode)> showBoxReward;
-    // A daily task counts (without saving).
-    std::function<void(int task, int amount)> countDailyTask;
     // Colour-stone drops of the endless floors.
     std::function<void(int event)> tryStoneDrop;
     std::function<void()> showWaitingStones;

@@ -18,6 +18,7 @@
 #include "fight/Monster.h"
 #include "fight/Player.h"
 #include "level/GameLayer.h"
+#include "rewards/DayActivityMgr.h"
 
 using tessel::log;
 using tessel::Vec2;
@@ -321,10 +322,8 @@ void FightLayer::countEndlessFloor() {
     SaveRecord& record = save->current();
     const int32_t floorsBefore = record.totalFloor;
     record.totalFloor = addSaturating(record.totalFloor, 1);
+    DayActivityMgr::getInstance()->addProgress(4, 1, false);
     const FightHooks& hooks = FightHookSet::hooks();
-    if (FightHookSet::ready(hooks.countDailyTask, "countDailyTask")) {
-        hooks.countDailyTask(4, 1);
-    }
     if (floorsBefore >= 99 && FightHookSet::ready(hooks.tryStoneDrop, "tryStoneDrop")) {
         hooks.tryStoneDrop(7);
         if (floorsBefore >= 299) {

@@ -22,9 +22,11 @@
 #include "fight/GameArmtr.h"
 #include "fight/Player.h"
 #include "level/GameLayer.h"
+#include "rewards/RewardHooks.h"
 #include "ui/LoadingBar.h"
 #include "widgets/GameLayoutLoader.h"
 #include "widgets/LayoutChild.h"
+#include "widgets/QxProgressTo.h"
 #include "widgets/RoundTag.h"
 #include "widgets/SoundsMgr.h"
 
@@ -42,6 +44,8 @@ constexpr int kModeStage = 0;
 constexpr int kModeHard = 2;
 constexpr uint8_t kShadowOpacity = 204;
 constexpr float kCoinDelaySeconds = 0.5f;
+constexpr int kBoxPopupZOrder = 10;
+constexpr float kBarSeconds = 0.25f;
 
 int fightMode() {
     const GameLayer* level = GameLayer::getInstance();
@@ -615,10 +619,14 @@ void Monster::cycleBadges(float) {
     }
 }
 
-void Monster::setBarPercent(float percent, bool) {
-    // The 0.25 s slide of the bar comes with the game's progress action; until then it jumps.
-    if (_barHp) {
-        _barHp->stopAllActions();
+void Monster::setBarPercent(float percent, bool animated) {
+    if (!_barHp) {
+        return;
+    }
+    _barHp->stopAllActions();
+    if (animated) {
+        _barHp->runAction(QxProgressTo::create(0, kBarSeconds, percent));
+    } else {
         _barHp->setPercent(percent);
     }
 }
@@ -749,17 +757,21 @@ void Monster::giveBoxReward() {
     }
     FightLayer* field = FightLayer::getInstance();
     GameLayer* level = GameLayer::getInstance();
-    const FightHooks& hooks = FightHookSet::hooks();
+    const RewardHooks& rewards = RewardHooks::get();
     int type = 0;
-    int boxLevel = 0;
+    int tier = 0;
     int mode = 0;
     const int fight = fightMode();
     if (fight == kModeEndless) {
         const int count = field ? field->getBoxCount() : 0;
-        const int tier =
-            FightHookSet::ready(hooks.bestStageBoxTier, "bestStageBoxTier") ? hooks.bestStageBoxTier() : 0;
+        int best = 0;
+        if (rewards.bestStageTier) {
+            best = rewards.bestStageTier();
+        } else {
+            log("monster: no box rules to tell the best stage's box tier; tier 0");
+        }
         type = std::min(count, 2);
-        boxLevel = count >= 2 ? std::min(count + tier - 2, 4) : tier;
+        tier = count >= 2 ? std::min(count + best - 2, 4) : best;
         mode = 4;
         if (field) {
             field->setBoxCount(count + 1);
@@ -775,12 +787,15 @@ void Monster::giveBoxReward() {
         if (save && stageId >= 0 && stageId < save_counts::kMapPositions) {
             save->current().boxGetIdx[stageId] = 1;
         }
+        const FightHooks& hooks = FightHookSet::hooks();
         if (FightHookSet::ready(hooks.markPlaceBoxTaken, "markPlaceBoxTaken")) {
             hooks.markPlaceBoxTaken();
         }
     }
-    if (FightHookSet::ready(hooks.showBoxReward, "showBoxReward")) {
-        hooks.showBoxReward(type, boxLevel, mode);
+    if (rewards.showOpenBoxPopup) {
+        rewards.showOpenBoxPopup(type, tier, mode, kBoxPopupZOrder);
+    } else {
+        log("monster: no box pop-up to open box type %d of tier %d", type, tier);
     }
 }
 

@@ -133,24 +133,26 @@ TEST(BalanceFormulas, DungeonRewardsByIndex) {
     team.goldBase = 41;
     team.expBase = 13;
     InstanceReward reward{3, 0, 0, 7, 4};
-    const DungeonPay gold = dungeonReward(0, team, &reward, 2);
-    EXPECT_TRUE(gold.hasItem);
-    EXPECT_EQ(gold.itemId, -100);
-    EXPECT_EQ(gold.count, 102);
-    EXPECT_EQ(gold.experience, -1);
-    const DungeonPay experience = dungeonReward(1, team, &reward, 2);
-    EXPECT_FALSE(experience.hasItem);
-    EXPECT_EQ(experience.experience, 32);
-    const DungeonPay part = dungeonReward(2, team, &reward, 2);
-    EXPECT_TRUE(part.hasItem);
-    EXPECT_EQ(part.itemId, 1499 + 20 + 4);
-    EXPECT_EQ(part.count, 7);
-    EXPECT_FALSE(dungeonReward(3, team, &reward, 2).hasItem);
-    EXPECT_FALSE(dungeonReward(2, team, nullptr, 2).hasItem);
+    RewardList rewards;
+    EXPECT_EQ(dungeonReward(0, team, &reward, 2, rewards), -1);
+    ASSERT_EQ(rewards.size(), 1u);
+    EXPECT_EQ(rewards[0].itemId, -100);
+    EXPECT_EQ(rewards[0].count, 102);
+    rewards.clear();
+    EXPECT_EQ(dungeonReward(1, team, &reward, 2, rewards), 32);
+    EXPECT_TRUE(rewards.empty());
+    EXPECT_EQ(dungeonReward(2, team, &reward, 2, rewards), -1);
+    ASSERT_EQ(rewards.size(), 1u);
+    EXPECT_EQ(rewards[0].itemId, 1499 + 20 + 4);
+    EXPECT_EQ(rewards[0].count, 7);
+    rewards.clear();
+    EXPECT_EQ(dungeonReward(3, team, &reward, 2, rewards), -1);
+    EXPECT_EQ(dungeonReward(2, team, nullptr, 2, rewards), -1);
     for (int32_t badLevel : {0, 11}) {
         reward.equipLv = badLevel;
-        EXPECT_FALSE(dungeonReward(2, team, &reward, 0).hasItem);
+        EXPECT_EQ(dungeonReward(2, team, &reward, 0, rewards), -1);
     }
+    EXPECT_TRUE(rewards.empty());
     EXPECT_TRUE(log.sawLineContaining("equip_lv 11"));
 }
 

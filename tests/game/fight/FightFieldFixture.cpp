@@ -17,6 +17,7 @@
 #include "fight/FightLayer.h"
 #include "fight/Monster.h"
 #include "ground/GameSingleton.h"
+#include "rewards/RewardHooks.h"
 #include "widgets/GameLayoutLoader.h"
 #include "widgets/SoundsMgr.h"
 
@@ -107,14 +108,9 @@ void FightFieldTest::SetUp() {
     std::srand(20261217);
 
     FightHooks hooks;
-    hooks.showBoxReward = [this](int type, int level, int mode) {
-        boxRewards.emplace_back(type, level, mode);
-    };
-    hooks.bestStageBoxTier = [this] { return boxTier; };
     hooks.hasStory = [this](int part) { return part == 2 && endStory; };
     hooks.runStoryPart = [this](int part) { storiesRun.push_back(part); };
     hooks.tryStoneDrop = [this](int event) { stoneDrops.push_back(event); };
-    hooks.countDailyTask = [this](int task, int amount) { dailyTasks.emplace_back(task, amount); };
     hooks.settleBoard = [this] { ++settles; };
     hooks.startScroll = [](float, float) {};
     hooks.setBoardOverlay = [](bool) {};
@@ -127,6 +123,13 @@ void FightFieldTest::SetUp() {
     hooks.coverRandomCells = [](int, int) {};
     hooks.placeKeyElement = [](int) {};
     FightHookSet::set(hooks);
+    RewardHooks rewards;
+    rewards.showOpenBoxPopup = [this](int type, int tier, int mode, int zOrder) {
+        boxRewards.emplace_back(type, tier, mode);
+        EXPECT_EQ(zOrder, 10);
+    };
+    rewards.bestStageTier = [this] { return boxTier; };
+    RewardHooks::set(rewards);
 }
 
 void FightFieldTest::TearDown() {
@@ -138,6 +141,7 @@ void FightFieldTest::TearDown() {
     }
     endFrame();
     FightHookSet::set({});
+    RewardHooks::set({});
     // The pool first: what the frame's end destroys gives nodes back to it.
     GameSingletons::resetAll();
     UserData::destroyInstance();

@@ -103,10 +103,9 @@ protected:
     RecordingParty* party = nullptr;
 
     // What the hooks heard.
-    std::vector<std::tuple<int, int, int>> boxRewards; // type, level, mode
+    std::vector<std::tuple<int, int, int>> boxRewards; // type, tier, mode
     std::vector<int> storiesRun;
     std::vector<int> stoneDrops;
-    std::vector<std::pair<int, int>> dailyTasks;
     int settles = 0;
     int boxTier = 0;
     bool endStory = false;

@@ -8,6 +8,7 @@
 #include "fight/FightFieldFixture.h"
 #include "fight/FightLayer.h"
 #include "fight/Monster.h"
+#include "rewards/DayActivityMgr.h"
 
 using tessel::Vec2;
 
@@ -115,12 +116,12 @@ TEST_F(FightFieldTest, TheEndlessWavesRepeatAndCountFloorsFromTheSecondWave) {
     EXPECT_EQ(field->getEndlessFloor(), 0);
     EXPECT_EQ(save->current().totalFloor, 120); // the run's first wave adds nothing
     EXPECT_EQ(save->current().weeklyScore, 5);
-    EXPECT_TRUE(dailyTasks.empty());
+    EXPECT_EQ(DayActivityMgr::getInstance()->getTaskProgress(4), 0);
     field->nextWave();
     EXPECT_EQ(field->getWaveIndex(), 1);
     EXPECT_EQ(save->current().totalFloor, 121);
     EXPECT_EQ(save->current().weeklyScore, 5 + 2 * 7 + 10);
-    EXPECT_EQ(dailyTasks, (std::vector<std::pair<int, int>>{{4, 1}}));
+    EXPECT_EQ(DayActivityMgr::getInstance()->getTaskProgress(4), 1);
     EXPECT_EQ(stoneDrops, std::vector<int>{7});
     field->nextWave();
     EXPECT_EQ(field->getWaveIndex(), 0); // two waves: the third floor is the first wave again

@@ -10,6 +10,7 @@
 #include "fight/FightFieldFixture.h"
 #include "fight/FightLayer.h"
 #include "fight/Monster.h"
+#include "ui/LoadingBar.h"
 
 namespace {
 
@@ -240,4 +241,23 @@ TEST_F(FightFieldTest, AMonsterHeldByItsSkillEffectIsLetGoWhenTheFightEndsFirst)
     EXPECT_EQ(monster->getReferenceCount(), 1u);
     monster->release();
     step(120); // nothing of it is left to call back
+}
+
+TEST_F(FightFieldTest, TheHitPointBarShowsOnTheFirstHitAndSlidesToWhatIsLeft) {
+    makeField(0, kOneGroup);
+    standardTeamOnly();
+    Monster* monster = addMonster(kInPlace);
+    tessel::Node* root = monster->getChildByName("root");
+    ASSERT_NE(root, nullptr);
+    auto* bar = dynamic_cast<tessel::ui::LoadingBar*>(root->getChildByName("bar_hp"));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_FALSE(root->isVisible());
+    EXPECT_FLOAT_EQ(bar->getPercent(), 100.0f);
+    monster->hurt(3, 0, monster->getMaxHp() / 4.0f, 0.0f);
+    EXPECT_TRUE(root->isVisible());
+    step(6);
+    EXPECT_GT(bar->getPercent(), 75.0f);
+    EXPECT_LT(bar->getPercent(), 100.0f);
+    step(12);
+    EXPECT_NEAR(bar->getPercent(), 75.0f, 0.01f);
 }
