@@ -515,7 +515,8 @@ bool Monster::hurt(int kind, int rounds, float damage, float amount, float* outD
         } else {
             RoundTag* tag = RoundTag::createWithSubType(2, rounds, kind);
             if (tag) {
-                const float top = _armature ? _armature->getBoundingBox().getMaxY() : 0.0f;
+                const mosaic::Armature* figure = _armature ? _armature->getArmature() : nullptr;
+                const float top = figure ? figure->getBoundingBox().getMaxY() : 0.0f;
                 tag->setPositionXY(-30.0f, top + 25.0f);
                 tag->setVisible(false); // the badge cycle shows one state at a time
                 addChild(tag);

@@ -258,3 +258,62 @@ TEST_F(FightFieldTest, WeaknessTipsOnlyForFireThunderAndIce) {
         EXPECT_EQ(field->getChildrenCount(), before);
     }
 }
+
+TEST_F(FightFieldTest, AFallenPartyLosesOrIsOfferedARebornOnceTheMonstersAreIdle) {
+    makeField(0, kOneGroup);
+    startAndWalkIn();
+    party->setDead(true);
+    party->setRebornPending(true);
+    Monster* monster = field->getMonsters().at(0);
+    monster->setIdle(false);
+    step(2);
+    EXPECT_EQ(field->getResult(), FightLayer::kResultRunning);
+    monster->setIdle(true);
+    step(1);
+    EXPECT_EQ(field->getResult(), FightLayer::kResultRebornOffer);
+    EXPECT_EQ(level->rebornOffers, 1);
+    step(3);
+    EXPECT_EQ(field->getResult(), FightLayer::kResultRebornOffer); // the offer is open
+    party->setRebornPending(false);                                // declined
+    step(1);
+    EXPECT_EQ(field->getResult(), FightLayer::kResultLost);
+    step(1);
+    EXPECT_EQ(field->getResult(), FightLayer::kResultSettling);
+    EXPECT_EQ(settles, 1);
+}
+
+TEST_F(FightFieldTest, TheEndStoryStartsOverTheLastMonsterHeldInItsStandPose) {
+    endStory = true;
+    makeField(0, kOneGroup);
+    startAndWalkIn();
+    Monster* last = field->getMonsters().at(0);
+    ASSERT_TRUE(last->isLastMonster());
+    last->hurt(3, 0, 1.0e9f, 0.0f);
+    step(60);
+    EXPECT_EQ(storiesRun, std::vector<int>{2});
+    EXPECT_EQ(field->getPhase(), FightLayer::kPhaseStory);
+    EXPECT_EQ(field->getResult(), FightLayer::kResultRunning);
+    EXPECT_EQ(last->getParent(), field); // held for the story
+}
+
+TEST_F(FightFieldTest, ADungeonCountsItsMissionsAndItsMoves) {
+    makeField(3, -2);
+    field->startFight();
+    ASSERT_NE(field->getDungeonTask(), nullptr);
+    EXPECT_EQ(field->getMovesLeft(), 10);
+    EXPECT_EQ(field->getMissionProgress(0), 0);
+    EXPECT_EQ(field->getMissionGoal(0), 5);
+    EXPECT_EQ(field->getMissionProgress(3), -1);
+    field->addMissionProgress(0, 3);
+    field->addMissionProgress(2, 3); // no mission of that kind
+    field->startRound(1);
+    EXPECT_EQ(field->getResult(), FightLayer::kResultRunning);
+    field->addMissionProgress(-1, 10);
+    field->startRound(1);
+    ASSERT_EQ(party->hits.size(), 1u); // out of moves: the party falls
+    EXPECT_FLOAT_EQ(party->hits[0].damage, 1.0e9f);
+    field->addMissionProgress(0, 9);
+    EXPECT_EQ(field->getMissionProgress(0), 5);
+    field->startRound(1);
+    EXPECT_EQ(field->getResult(), FightLayer::kResultWon);
+}
