@@ -92,6 +92,12 @@ FightLayer::FightLayer() {
 }
 
 FightLayer::~FightLayer() {
+    // A skill effect on the field holds its monster: let it go with the field.
+    for (tessel::RefVector<Monster*>* list : {&_monsters, &_waiting}) {
+        for (Monster* monster : *list) {
+            monster->cutSkillEffect();
+        }
+    }
     if (s_instance == this) {
         s_instance = nullptr;
     }

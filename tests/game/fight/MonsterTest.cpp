@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "2d/Scene.h"
 #include "data/ParamMgr.h"
 #include "data/ParamRecords.h"
 #include "data/UserData.h"
@@ -260,4 +261,19 @@ TEST_F(FightFieldTest, TheHitPointBarShowsOnTheFirstHitAndSlidesToWhatIsLeft) {
     EXPECT_LT(bar->getPercent(), 100.0f);
     step(12);
     EXPECT_NEAR(bar->getPercent(), 75.0f, 0.01f);
+}
+
+TEST_F(FightFieldTest, AMonsterHeldByItsSkillEffectIsLetGoWhenTheFieldGoes) {
+    makeField(0, kOneGroup);
+    Monster* monster = addMonster(kSkilled);
+    field->getMonsters().pushBack(monster);
+    ASSERT_TRUE(monster->doRound());
+    const size_t before = field->getChildrenCount();
+    ASSERT_TRUE(stepUntil([&] { return field->getChildrenCount() > before; }, 120));
+    // The level screen goes with its field, the fight not ended: the leak count at the end checks
+    // that the monster and its effect went too.
+    scene()->removeAllChildren();
+    field = nullptr;
+    endFrame();
+    EXPECT_EQ(FightLayer::getInstance(), nullptr);
 }
