@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "2d/Scene.h"
+#include "2d/Sprite.h"
 #include "data/ParamMgr.h"
 #include "data/ParamRecords.h"
 #include "data/UserData.h"
@@ -276,4 +277,27 @@ TEST_F(FightFieldTest, AMonsterHeldByItsSkillEffectIsLetGoWhenTheFieldGoes) {
     field = nullptr;
     endFrame();
     EXPECT_EQ(FightLayer::getInstance(), nullptr);
+}
+
+TEST_F(FightFieldTest, AHitShowsTheResistanceOrWeaknessTipOfItsFactor) {
+    makeField(0, kOneGroup);
+    standardTeamOnly();
+    Monster* monster = addMonster(kThreeStrikes); // fire 0.5, thunder 1.5, shrink 2
+    const auto tips = [this] {
+        int count = 0;
+        for (tessel::Node* child : field->getChildren()) {
+            count += dynamic_cast<tessel::Sprite*>(child) && child->getScale() == 1.5f ? 1 : 0;
+        }
+        return count;
+    };
+    struct Row {
+        int kind;
+        int tips;
+    } rows[] = {{0, 1}, {1, 1}, {4, 0}, {2, 0}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.kind);
+        monster->hurt(row.kind, 0, 1.0f, 0.0f);
+        EXPECT_EQ(tips(), row.tips);
+        step(70);
+    }
 }
