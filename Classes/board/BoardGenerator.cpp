@@ -67,7 +67,8 @@ int scoreCandidate(BoardSnapshot& s, const bool* generated) {
     // Single precision on purpose: the weights 0.9 and 0.8 round as the tables were tuned with.
     static constexpr float kWeights[3] = {1.0f, 0.9f, 0.8f};
     for (int i = 0; i < 3 && i < keptCount; ++i) {
-        const float sum = static_cast<float>(score) + static_cast<float>(kept[keptCount - 1 - i]) * kWeights[i];
+        const float sum =
+            static_cast<float>(score) + static_cast<float>(kept[keptCount - 1 - i]) * kWeights[i];
         score = static_cast<int>(sum);
     }
     return score;

@@ -10,8 +10,8 @@ struct MatchRecord {
     /// 3 the any-colour piece swapped with a matchable icon; 4 a run holding a locked icon, or the
     /// any-colour piece swapped with a locked icon.
     int32_t kind;
-    int32_t length;  ///< cells that belong to the match now (a later match may steal some)
-    int32_t element; ///< the colour 0..3; 4 for two any-colour pieces swapped together
-    int32_t levelCounts[3]; ///< member icons of level 0, 1 and 2
+    int32_t length;             ///< cells that belong to the match now (a later match may steal some)
+    int32_t element;            ///< the colour 0..3; 4 for two any-colour pieces swapped together
+    int32_t levelCounts[3];     ///< member icons of level 0, 1 and 2
     int32_t pivotRow, pivotCol; ///< where an upgrade lands
 };

@@ -30,10 +30,12 @@ constexpr int kRefillCells = 15;
 inline int runThrough(const int32_t* t, int row, int col, int dRow, int dCol) {
     const int32_t v = t[cellIndex(row, col)];
     int n = 1;
-    for (int r = row - dRow, c = col - dCol; isOnBoard(r, c) && t[cellIndex(r, c)] == v; r -= dRow, c -= dCol) {
+    for (int r = row - dRow, c = col - dCol; isOnBoard(r, c) && t[cellIndex(r, c)] == v;
+         r -= dRow, c -= dCol) {
         ++n;
     }
-    for (int r = row + dRow, c = col + dCol; isOnBoard(r, c) && t[cellIndex(r, c)] == v; r += dRow, c += dCol) {
+    for (int r = row + dRow, c = col + dCol; isOnBoard(r, c) && t[cellIndex(r, c)] == v;
+         r += dRow, c += dCol) {
         ++n;
     }
     return n;
@@ -212,7 +214,8 @@ void BM_BoardFloor_SwapTests(benchmark::State& state) {
                 const int col = index % kColumns;
                 found = (row < kRows - 1 && t[index] != t[index + kColumns] &&
                          floorTrialSwap(t, index, index + kColumns) > 0) ||
-                        (col < kColumns - 1 && t[index] != t[index + 1] && floorTrialSwap(t, index, index + 1) > 0);
+                        (col < kColumns - 1 && t[index] != t[index + 1] &&
+                         floorTrialSwap(t, index, index + 1) > 0);
             }
             withMove += found;
         }

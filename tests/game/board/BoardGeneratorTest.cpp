@@ -28,15 +28,15 @@ TEST_F(BoardGenerator, ScoresMatchesNearPatternsAndTheBestSwapsOfTheNewIcons) {
     // makes the T (0,2)-(2,2) x (0,2)-(0,4), kind 1 of five: 8. Total 13 + 8 * 1.0 = 21.
     int32_t types[kCells];
     int32_t locked[kCells];
-    board_text::parse({"xxxxxxxx", "xxxxxxxx", "xxxxxxxx", "xxxxxxxx", "xx0xxxxx", "xx0xxxxx", "00x00xxx"}, types,
-                      locked);
+    board_text::parse({"xxxxxxxx", "xxxxxxxx", "xxxxxxxx", "xxxxxxxx", "xx0xxxxx", "xx0xxxxx", "00x00xxx"},
+                      types, locked);
     bool generated[kCells] = {};
     generated[0] = generated[1] = true;
     EXPECT_EQ(scoreBoardCandidate(types, locked, generated), 21);
     // Made matches count five times their plain score: a new run of three adds 10, and the swaps of
     // its cells that only rebuild it add nothing more.
-    board_text::parse({"xxxxxxxx", "xxxxxxxx", "xxxxxxxx", "xxxxxxxx", "xxxxxxxx", "xxxxxxxx", "111xxxxx"}, types,
-                      locked);
+    board_text::parse({"xxxxxxxx", "xxxxxxxx", "xxxxxxxx", "xxxxxxxx", "xxxxxxxx", "xxxxxxxx", "111xxxxx"},
+                      types, locked);
     generated[2] = true;
     EXPECT_EQ(scoreBoardCandidate(types, locked, generated), 10);
 }
@@ -82,8 +82,8 @@ TEST_F(BoardGenerator, TakesTheFirstLowestScoringCandidateOfTheSeededDraws) {
 TEST_F(BoardGenerator, FillsOnlyTheCellsToGenerate) {
     int32_t types[kCells];
     int32_t locked[kCells];
-    board_text::parse({"01230123", "12301230", "s.s.s.s.", "30123012", "01230123", "12301230", "23012301"}, types,
-                      locked);
+    board_text::parse({"01230123", "12301230", "s.s.s.s.", "30123012", "01230123", "12301230", "23012301"},
+                      types, locked);
     const std::vector<int32_t> before(types, types + kCells);
     setFixedRandomSeed(5);
     generateBoard(types, locked, 100, 0, 0, false);
