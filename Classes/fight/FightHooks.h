@@ -16,10 +16,7 @@ struct FightHooks {
     // Colour-stone drops of the endless floors.
     std::function<void(int event)> tryStoneDrop;
     std::function<void()> showWaitingStones;
-    // The board.
-    std::function<void(bool shown)> setBoardOverlay;
-    std::function<bool()> isBoardVisible;
-    std::function<void()> hideBoard;
+    // The board's flow and effects (the board layer itself is reached through its instance).
     std::function<void()> settleBoard; ///< the board's flow goes to its settle state
     std::function<void(int elementKind, int pattern)> replaceRandomCells;
     std::function<void(int elementKind, int pattern)> coverRandomCells;

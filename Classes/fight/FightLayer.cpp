@@ -9,6 +9,7 @@
 #include "2d/Label.h"
 #include "2d/Sprite.h"
 #include "base/Log.h"
+#include "board/CrushLayer.h"
 #include "data/AchieveMgr.h"
 #include "data/GameUtils.h"
 #include "data/ParamMgr.h"
@@ -17,6 +18,7 @@
 #include "fight/FightHooks.h"
 #include "fight/Monster.h"
 #include "fight/Player.h"
+#include "fight/Role.h"
 #include "level/GameLayer.h"
 #include "rewards/DayActivityMgr.h"
 
@@ -42,6 +44,8 @@ constexpr int kModeStage = 0;
 constexpr int kModeEndless = 1;
 constexpr int kModeHard = 2;
 constexpr int kModeDungeon = 3;
+constexpr int kDialogText = 1; // the bubble shows the text itself, not a string key
+constexpr float kSayingSeconds = 10.0f;
 
 int fightMode() {
     const GameLayer* level = GameLayer::getInstance();
@@ -66,17 +70,21 @@ void runStory(int part) {
 }
 
 void hideBoard() {
-    const FightHooks& hooks = FightHookSet::hooks();
-    if (FightHookSet::ready(hooks.hideBoard, "hideBoard")) {
-        hooks.hideBoard();
+    if (CrushLayer* board = CrushLayer::getInstance()) {
+        board->setVisible(false);
     }
 }
 
 void setBoardOverlay(bool shown) {
-    const FightHooks& hooks = FightHookSet::hooks();
-    if (FightHookSet::ready(hooks.setBoardOverlay, "setBoardOverlay")) {
-        hooks.setBoardOverlay(shown);
+    CrushLayer* board = CrushLayer::getInstance();
+    if (tessel::LayerColor* overlay = board ? board->getOverlay() : nullptr) {
+        overlay->setVisible(shown);
     }
+}
+
+bool isBoardVisible() {
+    const CrushLayer* board = CrushLayer::getInstance();
+    return board && board->isVisible();
 }
 
 std::string formatNumber(const char* format, int value) {
@@ -276,24 +284,27 @@ bool FightLayer::hasAnyKnownMonster() const {
 void FightLayer::chooseDungeonTask() {
     const FightHooks& hooks = FightHookSet::hooks();
     const int dungeon = FightHookSet::ready(hooks.dungeonIndex, "dungeonIndex") ? hooks.dungeonIndex() : 0;
-    _dungeonTask = ParamMgr::getInstance()->getInstanceTask(randomInt(5 * dungeon, 5 * dungeon + 4));
-    _missionProgress.fill(-1);
-    _movesLeft = _dungeonTask ? _dungeonTask->step : 0;
-    std::vector<int> kinds;
-    for (size_t k = 0; _dungeonTask && k < _missionProgress.size(); ++k) {
-        if (k < _dungeonTask->aims.size()) {
-            _missionProgress[k] = 0;
-            kinds.push_back(_dungeonTask->aims[k].first);
-        }
-    }
+    setDungeonTask(ParamMgr::getInstance()->getInstanceTask(randomInt(5 * dungeon, 5 * dungeon + 4)));
     GameLayer* level = GameLayer::getInstance();
     if (!level) {
         return;
+    }
+    std::vector<int> kinds;
+    for (size_t k = 0; _dungeonTask && k < _missionProgress.size() && k < _dungeonTask->aims.size(); ++k) {
+        kinds.push_back(_dungeonTask->aims[k].first);
     }
     level->setDungeonTargets(kinds);
     level->setTargetNum(_movesLeft);
     for (size_t k = 0; k < kinds.size(); ++k) {
         level->updateDungeonTarget(kinds[k], 0, _dungeonTask->aims[k].second);
+    }
+}
+
+void FightLayer::setDungeonTask(const InstanceTask* task) {
+    _dungeonTask = task;
+    _movesLeft = task ? task->step : 0;
+    for (size_t k = 0; k < _missionProgress.size(); ++k) {
+        _missionProgress[k] = task && k < task->aims.size() ? 0 : -1;
     }
 }
 
@@ -484,9 +495,7 @@ void FightLayer::updateReady() {
         if (level) {
             level->setItemButtonsEnabled(false);
         }
-        const FightHooks& hooks = FightHookSet::hooks();
-        if (endless && level && FightHookSet::ready(hooks.isBoardVisible, "isBoardVisible") &&
-            hooks.isBoardVisible()) {
+        if (endless && level && isBoardVisible()) {
             level->startTurnTimer();
         }
         return;
@@ -583,9 +592,18 @@ void FightLayer::moveRoleToOutSidePos(int mode) {
     _phase = kPhaseWalking;
 }
 
-void FightLayer::startRound(int) {
+void FightLayer::startRound(int first) {
     if (fightMode() != kModeDungeon) {
         return;
+    }
+    Player* party = Player::getInstance();
+    if (first == 0 && _dungeonTask && party) {
+        if (Role* role = party->getRole(0)) {
+            role->showDialog(_dungeonTask->saying, kDialogText);
+            party->runAction(
+                tessel::Sequence::create(tessel::DelayTime::create(kSayingSeconds),
+                                         tessel::CallFunc::create([role] { role->hideDialog(); })));
+        }
     }
     bool allDone = true;
     for (size_t k = 0; _dungeonTask && k < _missionProgress.size() && k < _dungeonTask->aims.size(); ++k) {
@@ -593,10 +611,8 @@ void FightLayer::startRound(int) {
     }
     if (allDone) {
         _result = kResultWon;
-    } else if (_movesLeft < 1) {
-        if (Player* party = Player::getInstance()) {
-            party->doHurtByMonster(0, 1.0e9f, 0);
-        }
+    } else if (_movesLeft < 1 && party) {
+        party->doHurtByMonster(0, 1.0e9f, 0);
     }
 }
 

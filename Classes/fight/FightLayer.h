@@ -102,7 +102,10 @@ public:
     void moveRoleToNextPos();
     /// After the results: mode 0 or 1 walks the party out, mode 0 or 2 scrolls the field.
     void moveRoleToOutSidePos(int mode);
-    /// A player turn starts (first: 0 for the fight's first turn); dungeon rules only.
+    /// Starts a dungeon task: its moves and one mission per aim (at most four); null for none.
+    void setDungeonTask(const InstanceTask* task);
+    /// A player turn starts (first: 0 for the fight's first turn); dungeon rules only: the first turn's
+    /// saying of the task for 10 s, the win when every mission is done, the party's fall with no moves.
     void startRound(int first);
     /// Dungeon: kinds 0..8 count towards the first mission of that kind, -1 spends moves.
     void addMissionProgress(int kind, int amount);

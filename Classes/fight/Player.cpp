@@ -1,6 +1,9 @@
 #include "fight/Player.h"
 
+#include <new>
+
 #include "fight/FightLayer.h"
+#include "fight/Role.h"
 
 namespace {
 
@@ -13,6 +16,11 @@ Player::Player() {
 }
 
 Player::~Player() {
+    for (Role* role : _roles) {
+        if (role) {
+            role->release();
+        }
+    }
     if (s_instance == this) {
         s_instance = nullptr;
     }
@@ -34,6 +42,28 @@ Player* Player::getInstance() {
 
 bool Player::init() {
     return tessel::Node::init();
+}
+
+int Player::getRoleIdByEle(int colour) const {
+    return colour >= 0 && colour < 4 ? _teamRoleIds[size_t(colour)] : -1;
+}
+
+Role* Player::getRole(int slot) const {
+    return slot >= 0 && slot < 4 ? _roles[size_t(slot)] : nullptr;
+}
+
+void Player::setTeamRole(int slot, int roleId, Role* role) {
+    if (slot < 0 || slot >= 4) {
+        return;
+    }
+    if (role) {
+        role->retain();
+    }
+    if (_roles[size_t(slot)]) {
+        _roles[size_t(slot)]->release();
+    }
+    _roles[size_t(slot)] = role;
+    _teamRoleIds[size_t(slot)] = roleId;
 }
 
 void Player::resetStats() {
@@ -58,10 +88,6 @@ void Player::clearBuffs() {}
 tessel::Vec2 Player::getRolePos(int slot) const {
     const FightLayer* field = FightLayer::getInstance();
     return FightLayer::getRolePos(slot, field ? field->getPartyPos() : -1);
-}
-
-int Player::getRoleIdByEle(int colour) const {
-    return colour >= 0 && colour <= 3 ? colour : -1;
 }
 
 void Player::doHurtByMonster(int, float, int) {}

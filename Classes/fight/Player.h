@@ -1,12 +1,16 @@
-// The party of four characters on the fight field, as far as the fight field, the monsters and the
-// missiles reach it: its one instance, its flags, where its characters stand, its moves and the damage
-// it takes. The characters, their attacks, buffs and revives are the party's own code and join this
-// class; until they do the party has no character nodes, stands idle and keeps no hit points.
+// The party of four characters on the fight field, as far as the board, the fight field, the monsters
+// and the missiles reach it: its one instance, the character bound to each colour and the characters by
+// team slot, its flags, where its characters stand, its moves and the damage it takes. The characters'
+// attacks, buffs, hit points and revives are the party's own code and join this class; until they do
+// the party stands idle and keeps no hit points.
 #pragma once
 
+#include <array>
 #include <string>
 
 #include "2d/Node.h"
+
+class Role;
 
 class Player : public tessel::Node {
 public:
@@ -15,8 +19,6 @@ public:
     /// The current party, null when none.
     static Player* getInstance();
 
-    ~Player() override;
-
     using tessel::Node::init;
     bool init() override;
 
@@ -24,6 +26,13 @@ public:
     virtual void setDead(bool dead) { _dead = dead; }
     virtual bool isRebornPending() const { return _rebornPending; }
     virtual void setRebornPending(bool pending) { _rebornPending = pending; }
+
+    /// The role id of the character a colour 0..3 belongs to; -1 outside 0..3.
+    virtual int getRoleIdByEle(int colour) const;
+    /// The character in a team slot 0..3, or null.
+    Role* getRole(int slot) const;
+    /// Binds a team slot to a character (the party's set-up fills all four).
+    void setTeamRole(int slot, int roleId, Role* role);
 
     /// The party's stats for a new fight.
     virtual void resetStats();
@@ -40,10 +49,8 @@ public:
     virtual void clearBuffs();
 
     /// Where the character of the team slot stands (the fight field's place for the slot while the party
-    /// has no character nodes).
+    /// has no character figures).
     virtual tessel::Vec2 getRolePos(int slot) const;
-    /// The role id bound to an element colour (0..3), -1 for other colours.
-    virtual int getRoleIdByEle(int colour) const;
     /// The attack-buff factor while that buff runs, else 0.
     virtual float getAttBuff() const { return 0.0f; }
 
@@ -56,8 +63,11 @@ public:
 
 protected:
     Player();
+    ~Player() override;
 
 private:
     bool _dead = false;
     bool _rebornPending = false;
+    std::array<int, 4> _teamRoleIds{0, 1, 2, 3};
+    std::array<Role*, 4> _roles{}; // retained
 };

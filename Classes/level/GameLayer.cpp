@@ -1,6 +1,9 @@
 #include "level/GameLayer.h"
 
+#include <new>
+
 #include "data/GameUtils.h"
+#include "ui/Widget.h"
 
 namespace {
 
@@ -8,14 +11,8 @@ GameLayer* s_instance = nullptr;
 
 } // namespace
 
-GameLayer::GameLayer() {
-    s_instance = this;
-}
-
-GameLayer::~GameLayer() {
-    if (s_instance == this) {
-        s_instance = nullptr;
-    }
+GameLayer* GameLayer::getInstance() {
+    return s_instance;
 }
 
 GameLayer* GameLayer::create() {
@@ -28,8 +25,44 @@ GameLayer* GameLayer::create() {
     return nullptr;
 }
 
-GameLayer* GameLayer::getInstance() {
-    return s_instance;
+GameLayer::GameLayer() {
+    s_instance = this;
+}
+
+GameLayer::~GameLayer() {
+    if (s_instance == this) {
+        s_instance = nullptr;
+    }
+}
+
+bool GameLayer::init() {
+    return tessel::Layer::init();
+}
+
+void GameLayer::setItemButtonsEnabled(bool enabled) {
+    for (tessel::ui::Widget* button : _itemButtons) {
+        if (button) {
+            button->setEnabled(enabled);
+        }
+    }
+}
+
+tessel::ui::Widget* GameLayer::getItemButton(int slot) const {
+    return slot >= 0 && slot < int(_itemButtons.size()) ? _itemButtons[size_t(slot)] : nullptr;
+}
+
+void GameLayer::setItemButton(int slot, tessel::ui::Widget* button) {
+    if (slot >= 0 && slot < int(_itemButtons.size())) {
+        _itemButtons[size_t(slot)] = button;
+    }
+}
+
+void GameLayer::startTurnTimer() {
+    _turnTimerRunning = true;
+}
+
+void GameLayer::stopTurnTimer() {
+    _turnTimerRunning = false;
 }
 
 void GameLayer::setCurFightIndex(int, int, float) {}
@@ -43,12 +76,6 @@ void GameLayer::setDungeonTargets(const std::vector<int>&) {}
 void GameLayer::setTargetNum(int) {}
 
 void GameLayer::updateDungeonTarget(int, int, int) {}
-
-void GameLayer::startTurnTimer() {}
-
-void GameLayer::stopTurnTimer() {}
-
-void GameLayer::setItemButtonsEnabled(bool) {}
 
 void GameLayer::onStoryPartDone(int) {}
 

@@ -113,9 +113,6 @@ void FightFieldTest::SetUp() {
     hooks.tryStoneDrop = [this](int event) { stoneDrops.push_back(event); };
     hooks.settleBoard = [this] { ++settles; };
     hooks.startScroll = [](float, float) {};
-    hooks.setBoardOverlay = [](bool) {};
-    hooks.isBoardVisible = [] { return true; };
-    hooks.hideBoard = [] {};
     hooks.showWaitingStones = [] {};
     hooks.markPlaceBoxTaken = [] {};
     hooks.dungeonIndex = [] { return 0; };

@@ -8,6 +8,7 @@
 #include "fight/FightFieldFixture.h"
 #include "fight/FightLayer.h"
 #include "fight/Monster.h"
+#include "fight/Role.h"
 #include "rewards/DayActivityMgr.h"
 
 using tessel::Vec2;
@@ -304,6 +305,15 @@ TEST_F(FightFieldTest, ADungeonCountsItsMissionsAndItsMoves) {
     EXPECT_EQ(field->getMissionProgress(0), 0);
     EXPECT_EQ(field->getMissionGoal(0), 5);
     EXPECT_EQ(field->getMissionProgress(3), -1);
+    Role* first = Role::create();
+    party->setTeamRole(0, 0, first);
+    field->startRound(0); // the fight's first turn: the task's saying for 10 s
+    EXPECT_TRUE(first->hasDialog());
+    EXPECT_EQ(first->getDialogText(), "go");
+    step(590);
+    EXPECT_TRUE(first->hasDialog());
+    step(20);
+    EXPECT_FALSE(first->hasDialog());
     field->addMissionProgress(0, 3);
     field->addMissionProgress(2, 3); // no mission of that kind
     field->startRound(1);
