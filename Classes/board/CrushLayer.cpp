@@ -19,6 +19,7 @@
 #include "board/WaitMoveState.h"
 #include "board/WaitTouchState.h"
 #include "data/GameUtils.h"
+#include "data/ParamMgr.h"
 #include "data/ParamRecords.h"
 #include "editor-support/armature/Armature.h"
 #include "editor-support/armature/ArmatureAnimation.h"
@@ -225,11 +226,15 @@ void CrushLayer::applyDungeonPresets(int32_t* types, std::vector<BoardCell>* out
             continue;
         }
         outPresetCells->push_back(cell);
-        if (task->content == 8) {
-            types[cellIndex(cell.row, cell.col)] = kThorn;
-        } else if (task->content == 5) {
-            types[cellIndex(cell.row, cell.col)] = kSlate;
+        const int special = task->content == 8 ? kThorn : task->content == 5 ? kSlate : -1;
+        if (special < 0) {
+            continue;
         }
+        if (!ParamMgr::getInstance()->getSpecialEleRes(special)) {
+            // Logged by the tables: the cell keeps its generated colour.
+            continue;
+        }
+        types[cellIndex(cell.row, cell.col)] = special;
     }
 }
 

@@ -22,6 +22,7 @@
 #include "board/WaitMoveState.h"
 #include "board/WaitTouchState.h"
 #include "data/GameUtils.h"
+#include "data/ParamMgr.h"
 #include "data/ParamRecords.h"
 #include "fight/FightLayer.h"
 #include "fight/Player.h"
@@ -426,6 +427,21 @@ TEST_F(BoardInAFight, AKeyAimPlacesAKeyInTheTopRowAndBadPresetsAreLoggedAndSkipp
     }
     EXPECT_EQ(keys, 1);
     EXPECT_EQ(std::count(types.begin(), types.end(), 13), 1);
+}
+
+TEST_F(BoardInAFight, PresetsWithoutTheirTableRowKeepTheirColours) {
+    ParamMgr::destroyInstance();
+    ASSERT_TRUE(ParamMgr::getInstance()->loadStateRes());
+    enterFight(3);
+    task.content = 8;
+    task.firstValues = {0, 1};
+    task.secondValues = {0, 1};
+    field->setDungeonTask(&task);
+    ASSERT_NE(makeBoard(), nullptr);
+    EXPECT_TRUE(log.sawLineContaining("special element"));
+    EXPECT_TRUE(isColour(crush->getEleIcon(0, 0)->getType()));
+    EXPECT_TRUE(isColour(crush->getEleIcon(1, 1)->getType()));
+    EXPECT_EQ(crush->getEleIcon(1, 1)->getSpecial(), nullptr);
 }
 
 TEST_F(BoardInAFight, OneFingerAtATimeAndTheBoardRemovesOnlyItsOwnListeners) {

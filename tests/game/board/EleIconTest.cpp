@@ -15,6 +15,7 @@
 #include "fight/GameArmtr.h"
 #include "fight/Player.h"
 #include "fight/Role.h"
+#include "widgets/RoundTag.h"
 
 using namespace tessel;
 
@@ -126,6 +127,31 @@ TEST_F(EleIcons, UpgradesClearFireButKeepIceAndAChangeOfTypeClearsBoth) {
     EXPECT_EQ(frozen->getSpecial(), nullptr);
     EXPECT_EQ(createEffectsOn(frozen), effectsBefore + 2);
     EXPECT_EQ(movementOf(frozen), EleIcon::getEleAniName(2, 0, false, EleIcon::kIdle));
+}
+
+TEST_F(EleIcons, ASpecialWithACountdownShowsItsBadgeUntilItBecomesSomethingElse) {
+    ASSERT_NE(makeBoard(), nullptr);
+    auto badgeOf = [](EleIcon* icon) -> RoundTag* {
+        for (Node* child : icon->getChildren()) {
+            if (auto* tag = dynamic_cast<RoundTag*>(child)) {
+                return tag;
+            }
+        }
+        return nullptr;
+    };
+    EleIcon* icon = crush->getEleIcon(2, 5);
+    EXPECT_EQ(badgeOf(icon), nullptr);
+    icon->changeType(5, 0);
+    RoundTag* badge = badgeOf(icon);
+    ASSERT_NE(badge, nullptr);
+    EXPECT_EQ(badge->getType(), 0);
+    EXPECT_EQ(badge->getRound(), 4);
+    EXPECT_EQ(icon->getRoundsLeft(), 4);
+    EXPECT_EQ(badge->getPosition(), Vec2(12.0f, -14.0f));
+    icon->changeType(13, 0);
+    EXPECT_EQ(badgeOf(icon), nullptr) << "a key counts no rounds of its own";
+    icon->changeType(1, 0);
+    EXPECT_EQ(badgeOf(icon), nullptr);
 }
 
 TEST_F(EleIcons, SelectingPlaysTheTouchMovementAndAMissLastsHalfASecond) {
