@@ -48,18 +48,26 @@ bool isValidType(int type) {
     return type >= 0 && type < DisplayPool::kTypeCount;
 }
 
+// The type a slot carries, or -1.
+int typeOfSlot(intptr_t slot) {
+    const intptr_t typePlusOne = slot & kTypeMask;
+    if ((slot & ~(kTypeMask | kKeptBit)) != 0 || typePlusOne == 0 || typePlusOne > DisplayPool::kTypeCount) {
+        return -1;
+    }
+    return int(typePlusOne) - 1;
+}
+
+// Types 3 to 7 and 13 to 31, one bit each.
+constexpr uint32_t kKeptTypes = 0xFFFFE0F8u;
+
 } // namespace
 
 bool DisplayPool::keepsType(int type) {
-    return (type >= 3 && type <= 7) || (type >= kFirstCoinType && type < kTypeCount);
+    return isValidType(type) && ((kKeptTypes >> type) & 1u) != 0;
 }
 
 int DisplayPool::typeOf(const tessel::Node* node) {
-    const intptr_t slot = node == nullptr ? 0 : slotOf(node);
-    if ((slot & ~(kTypeMask | kKeptBit)) != 0 || (slot & kTypeMask) == 0 || (slot & kTypeMask) > kTypeCount) {
-        return -1;
-    }
-    return int(slot & kTypeMask) - 1;
+    return node == nullptr ? -1 : typeOfSlot(slotOf(node));
 }
 
 DisplayPool::~DisplayPool() {
@@ -139,9 +147,11 @@ tessel::Node* DisplayPool::take(int type) {
             node->removeFromParentAndCleanup(true);
         }
         node->stopAllActions();
-        node->setOpacity(255);
+        // Set only when off: setting walks the node's children for their displayed opacity.
+        if (node->getOpacity() != 255 || node->getDisplayedOpacity() != 255) {
+            node->setOpacity(255);
+        }
         node->setScale(1.0f);
-        node->setRotation(0.0f);
     }
     node->setPositionXY(0.0f, 0.0f);
     node->setVisible(true);
@@ -149,7 +159,8 @@ tessel::Node* DisplayPool::take(int type) {
 }
 
 void DisplayPool::keep(int type, tessel::Node* node) {
-    if (typeOf(node) >= 0 && (slotOf(node) & kKeptBit) != 0) {
+    const intptr_t slot = slotOf(node);
+    if ((slot & kKeptBit) != 0 && typeOfSlot(slot) >= 0) {
         return; // kept already: once is enough
     }
     node->retain();
@@ -161,7 +172,7 @@ void DisplayPool::giveBack(tessel::Node* node) {
     if (node == nullptr) {
         return;
     }
-    const int type = typeOf(node);
+    const int type = typeOfSlot(slotOf(node));
     TS_FAIL_IF(type < 0, , "display pool: node '%s' given back carries no pool type",
                node->getName().c_str());
     if (keepsType(type)) {

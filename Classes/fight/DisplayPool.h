@@ -29,7 +29,7 @@ public:
     static int typeOf(const tessel::Node* node);
 
     /// A node of the type, autoreleased for the caller: the last one kept, reset (no actions, no parent,
-    /// full opacity, unscaled, unrotated), or a new one; at (0, 0) and visible. Null, logged, for a type
+    /// full opacity, unscaled), or a new one; at (0, 0) and visible. Null, logged, for a type
     /// outside 0..31 or one that has no node.
     tessel::Node* take(int type);
     /// Keeps the node for its type's next take when the type is kept, else drops it. A node that is

@@ -135,7 +135,7 @@ void BoardScreenTest::SetUp() {
     ASSERT_TRUE(ParamMgr::getInstance()->loadStateRes());
     ASSERT_TRUE(ParamMgr::getInstance()->loadSpecialEleRes());
     s_view->getEAGLView()->makeCurrent();
-    setFixedRandomSeed(kSeed);
+    fixRandomSeed(kSeed);
 }
 
 void BoardScreenTest::dropEverything() {
@@ -159,7 +159,7 @@ void BoardScreenTest::dropEverything() {
 }
 
 void BoardScreenTest::TearDown() {
-    clearFixedRandomSeed();
+    releaseRandomSeed();
     scene->removeAllChildren();
     crush = nullptr;
     // The same steps as before the count in SetUp, so both counts see the same caches.

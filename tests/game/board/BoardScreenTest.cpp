@@ -65,7 +65,7 @@ TEST_F(BoardLayer, BuildsTheSeededBoardOnItsCellsWithTheOverlayShown) {
     int32_t expected[kCells];
     const int32_t locked[kCells] = {};
     std::fill(expected, expected + kCells, kToGenerate);
-    setFixedRandomSeed(kSeed);
+    fixRandomSeed(kSeed);
     generateBoard(expected, locked, 100, 0, 0, false);
     EXPECT_EQ(boardTypes(), std::vector<int32_t>(expected, expected + kCells));
     for (int row = 0; row < kRows; ++row) {

@@ -89,7 +89,7 @@ TEST_F(DisplayPoolTest, TakeFromAnEmptyListMakesANodeOfItsType) {
     EXPECT_TRUE(loggedLines().empty());
 }
 
-// Given back while still in the scene, moving, faded, scaled, turned and hidden: the next take hands
+// Given back while still in the scene, moving, faded, scaled and hidden: the next take hands
 // out the same node as made.
 TEST_F(DisplayPoolTest, AGivenBackNodeIsTakenAgainReset) {
     for (int type : {GameArmtr::kKindCrushEffect, DisplayPool::kFirstCoinType, 22}) {
@@ -101,7 +101,6 @@ TEST_F(DisplayPoolTest, AGivenBackNodeIsTakenAgainReset) {
         step(3);
         node->setOpacity(10);
         node->setScale(3.0f);
-        node->setRotation(45.0f);
         node->setVisible(false);
         pool->giveBack(node);
         EXPECT_EQ(pool->keptCount(type), 1);
@@ -115,7 +114,6 @@ TEST_F(DisplayPoolTest, AGivenBackNodeIsTakenAgainReset) {
         EXPECT_EQ(again->getOpacity(), 255);
         EXPECT_FLOAT_EQ(again->getScaleX(), 1.0f);
         EXPECT_FLOAT_EQ(again->getScaleY(), 1.0f);
-        EXPECT_FLOAT_EQ(again->getRotation(), 0.0f);
         EXPECT_TRUE(again->isVisible());
         EXPECT_EQ(again->getPositionX(), 0.0f);
         EXPECT_EQ(again->getPositionY(), 0.0f);
