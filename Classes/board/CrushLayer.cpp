@@ -25,6 +25,7 @@
 #include "editor-support/armature/ArmatureAnimation.h"
 #include "fight/DisplayPool.h"
 #include "fight/FightLayer.h"
+#include "ground/ScreenLayout.h"
 #include "level/GameLayer.h"
 #include "platform/Touch.h"
 #include "ui/Scale9Sprite.h"
@@ -47,12 +48,8 @@ constexpr int kSlate = 15;
 constexpr int kKey = 13;
 constexpr int kKeyAimKind = 4;
 
-// The launch's board-area height: 580 points, or the visible top less the fight field's 580 on a
-// screen taller than 1160 points.
 float boardAreaHeight() {
-    const Director* director = Director::getInstance();
-    const float top = director->getVisibleOrigin().y + director->getVisibleSize().height;
-    return top > 1160.0f ? top - 580.0f : 580.0f;
+    return ScreenLayout::current().boardAreaHeight;
 }
 
 const InstanceTask* currentDungeonTask() {

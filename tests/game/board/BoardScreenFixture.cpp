@@ -18,6 +18,7 @@
 #include "editor-support/armature/DataReaderHelper.h"
 #include "ground/GameKeys.h"
 #include "ground/GameSingleton.h"
+#include "ground/ScreenLayout.h"
 #include "platform/FileUtils.h"
 #include "platform/GLSurfaceHost.h"
 #include "platform/ios/GLViewImpl.h"
@@ -160,6 +161,7 @@ void BoardScreenTest::dropEverything() {
 
 void BoardScreenTest::TearDown() {
     releaseRandomSeed();
+    ScreenLayout::setCurrent(ScreenLayout::forVisibleTop(float(kHeight)));
     scene->removeAllChildren();
     crush = nullptr;
     // The same steps as before the count in SetUp, so both counts see the same caches.

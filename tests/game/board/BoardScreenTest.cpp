@@ -27,6 +27,7 @@
 #include "fight/FightLayer.h"
 #include "fight/Player.h"
 #include "fight/Role.h"
+#include "ground/ScreenLayout.h"
 #include "level/CrushAnimState.h"
 #include "level/GameLayer.h"
 #include "platform/Touch.h"
@@ -80,6 +81,17 @@ TEST_F(BoardLayer, BuildsTheSeededBoardOnItsCellsWithTheOverlayShown) {
     for (const auto& [row, col] : {std::pair{-1, 0}, {7, 0}, {0, -1}, {0, 8}}) {
         EXPECT_EQ(crush->getEleIcon(row, col), nullptr);
     }
+}
+
+TEST_F(BoardLayer, ATallScreensBoardAreaCentresTheBoardHigher) {
+    // A visible top of 1280 points gives the board area 700 of them.
+    ScreenLayout::setCurrent(ScreenLayout::forVisibleTop(1280.0f));
+    ASSERT_NE(makeBoard(false), nullptr);
+    EXPECT_EQ(crush->getBoardOrigin(), Vec2(16.0f, 84.0f));
+    EXPECT_EQ(crush->getBoardNode()->getPosition(), Vec2(320.0f, 350.0f));
+    EXPECT_EQ(crush->getOverlay()->getContentSize().height, 700.0f);
+    EXPECT_EQ(crush->getCellAtPosition({16.0f, 83.5f}), (BoardCell{-1, -1}));
+    EXPECT_EQ(crush->getEleIcon(0, 0)->getPosition(), Vec2(54.0f, 122.0f));
 }
 
 TEST_F(BoardLayer, CellsAreHalfOpenAtTheBoardsEdges) {
