@@ -19,11 +19,13 @@
 #include "board/WaitMoveState.h"
 #include "board/WaitTouchState.h"
 #include "data/GameUtils.h"
+#include "data/ParamMgr.h"
 #include "data/ParamRecords.h"
 #include "editor-support/armature/Armature.h"
 #include "editor-support/armature/ArmatureAnimation.h"
 #include "fight/DisplayPool.h"
 #include "fight/FightLayer.h"
+#include "ground/ScreenLayout.h"
 #include "level/GameLayer.h"
 #include "platform/Touch.h"
 #include "ui/Scale9Sprite.h"
@@ -46,12 +48,8 @@ constexpr int kSlate = 15;
 constexpr int kKey = 13;
 constexpr int kKeyAimKind = 4;
 
-// The launch's board-area height: 580 points, or the visible top less the fight field's 580 on a
-// screen taller than 1160 points.
 float boardAreaHeight() {
-    const Director* director = Director::getInstance();
-    const float top = director->getVisibleOrigin().y + director->getVisibleSize().height;
-    return top > 1160.0f ? top - 580.0f : 580.0f;
+    return ScreenLayout::current().boardAreaHeight;
 }
 
 const InstanceTask* currentDungeonTask() {
@@ -225,11 +223,15 @@ void CrushLayer::applyDungeonPresets(int32_t* types, std::vector<BoardCell>* out
             continue;
         }
         outPresetCells->push_back(cell);
-        if (task->content == 8) {
-            types[cellIndex(cell.row, cell.col)] = kThorn;
-        } else if (task->content == 5) {
-            types[cellIndex(cell.row, cell.col)] = kSlate;
+        const int special = task->content == 8 ? kThorn : task->content == 5 ? kSlate : -1;
+        if (special < 0) {
+            continue;
         }
+        if (!ParamMgr::getInstance()->getSpecialEleRes(special)) {
+            // Logged by the tables: the cell keeps its generated colour.
+            continue;
+        }
+        types[cellIndex(cell.row, cell.col)] = special;
     }
 }
 

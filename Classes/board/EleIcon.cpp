@@ -20,6 +20,7 @@
 #include "fight/GameArmtr.h"
 #include "fight/Player.h"
 #include "fight/Role.h"
+#include "widgets/RoundTag.h"
 #include "widgets/SoundsMgr.h"
 
 using namespace tessel;
@@ -119,13 +120,7 @@ bool EleIcon::init(int type, int level) {
     }
     takeArmature();
     if (_special) {
-        setRounds(_special->rounds);
-        _hitCount = 0;
-        if (_special->kind != kKindKey && _special->kind != kKindSlate) {
-            if (CrushLayer* board = CrushLayer::getInstance()) {
-                board->addEffectIcon(this);
-            }
-        }
+        setUpSpecial();
         if (_special->kind == 2 || _special->kind == 3 || _special->kind == 7) {
             showTipOnce();
         }
@@ -138,6 +133,23 @@ bool EleIcon::init(int type, int level) {
     updateBackground();
     playCreateAnim();
     return true;
+}
+
+void EleIcon::setUpSpecial() {
+    setRounds(_special->rounds);
+    _hitCount = 0;
+    if (_special->rounds != -1) {
+        if (RoundTag* tag = RoundTag::create(0, _special->rounds)) {
+            tag->setPositionXY(12.0f, -14.0f);
+            addChild(tag);
+            _roundTag = tag;
+        }
+    }
+    if (_special->kind != kKindKey && _special->kind != kKindSlate) {
+        if (CrushLayer* board = CrushLayer::getInstance()) {
+            board->addEffectIcon(this);
+        }
+    }
 }
 
 void EleIcon::takeArmature() {
@@ -197,6 +209,11 @@ void EleIcon::changeType(int type, int level) {
     clearSpecial();
     removeState();
     giveArmatureBack();
+    // The old special's countdown badge goes with its look.
+    if (_roundTag) {
+        _roundTag->removeFromParent();
+        _roundTag = nullptr;
+    }
     const SpecialEleRes* special =
         isSpecialType(type) ? ParamMgr::getInstance()->getSpecialEleRes(type) : nullptr;
     if (isSpecialType(type) && !special) {
@@ -209,13 +226,7 @@ void EleIcon::changeType(int type, int level) {
     _special = special;
     takeArmature();
     if (_special) {
-        setRounds(_special->rounds);
-        _hitCount = 0;
-        if (_special->kind != kKindKey && _special->kind != kKindSlate) {
-            if (CrushLayer* board = CrushLayer::getInstance()) {
-                board->addEffectIcon(this);
-            }
-        }
+        setUpSpecial();
     } else if (board::isColour(type)) {
         const CrushLayer* board = CrushLayer::getInstance();
         if (board && board->isColourPetrified(type)) {

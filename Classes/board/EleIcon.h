@@ -96,6 +96,8 @@ protected:
     ~EleIcon() override;
 
 private:
+    /// Rounds, the countdown badge and the effect list of a special just laid.
+    void setUpSpecial();
     void takeArmature();
     void giveArmatureBack();
     void playLoopedMovement(int kind);
@@ -110,8 +112,8 @@ private:
     const ElementStateRes* _state = nullptr;
     const SpecialEleRes* _special = nullptr;
     bool _movable = true;
-    GameArmtr* _armature = nullptr; // a child; given back to the pool when it leaves
-    tessel::Node* _roundTag = nullptr;
+    GameArmtr* _armature = nullptr;    // a child; given back to the pool when it leaves
+    tessel::Node* _roundTag = nullptr; // a child
     tessel::Sprite* _statePicture = nullptr;
     int _hitCount = 0;
     int _linkedColour = -1;

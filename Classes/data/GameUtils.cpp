@@ -14,23 +14,23 @@ using namespace tessel;
 
 namespace {
 
-bool s_hasFixedSeed = false;
+bool s_seedFixed = false;
 uint32_t s_fixedSeed = 0;
 
 } // namespace
 
-void setFixedRandomSeed(uint32_t seed) {
-    s_hasFixedSeed = true;
+void fixRandomSeed(uint32_t seed) {
+    s_seedFixed = true;
     s_fixedSeed = seed;
     srand(seed);
 }
 
-void clearFixedRandomSeed() {
-    s_hasFixedSeed = false;
+void releaseRandomSeed() {
+    s_seedFixed = false;
 }
 
 void seedRandom() {
-    if (s_hasFixedSeed) {
+    if (s_seedFixed) {
         srand(s_fixedSeed);
         return;
     }

@@ -18,11 +18,11 @@ class Node;
 /// seed is set it restarts the generator from that seed instead, so that a screen's own reseeding never
 /// undoes the seed a test or `--seed` chose.
 void seedRandom();
-
-/// Fixes the seed: seeds the generator with it now and makes every later seedRandom restart from it.
-void setFixedRandomSeed(uint32_t seed);
-/// Forgets the fixed seed: seedRandom reads the clock again.
-void clearFixedRandomSeed();
+/// Seeds the generator with the given seed now and for the rest of the run: every later seedRandom
+/// restarts from it (a test, or the shell's --seed, makes every draw repeatable). `releaseRandomSeed`
+/// lets them read the clock again.
+void fixRandomSeed(uint32_t seed);
+void releaseRandomSeed();
 
 /// A float from min to max; rounding can give max itself.
 float randomFloat(float min, float max);

@@ -124,7 +124,7 @@ bool GameArmtr::init(const std::string& folder, const std::string& /*file*/, con
     _kind = kind;
     const std::string path = dataFilePath(folder, armature);
     FigureMisses* misses = FigureMisses::getInstance();
-    if (misses->isArmatureMissing(path, armature)) {
+    if (misses != nullptr && misses->isArmatureMissing(path, armature)) {
         return true;
     }
     const char* reason = loadArmatureData(path, armature);
@@ -135,7 +135,7 @@ bool GameArmtr::init(const std::string& folder, const std::string& /*file*/, con
         }
     }
     if (reason != nullptr) {
-        if (misses->noteArmature(path, armature)) {
+        if (misses == nullptr || misses->noteArmature(path, armature)) {
             tessel::log("game armature: no figure '%s' from '%s' (kind %d): %s", armature.c_str(),
                         path.c_str(), kind, reason);
         }
@@ -167,7 +167,8 @@ void GameArmtr::playAnimation(const std::string& name, int durationTo, int loop)
     mosaic::ArmatureAnimation* animation = _armature->getAnimation();
     const mosaic::AnimationData* data = animation->getAnimationData();
     if (data == nullptr || data->getMovement(name) == nullptr) {
-        if (FigureMisses::getInstance()->noteMovement(_armature->getName(), name)) {
+        FigureMisses* misses = FigureMisses::getInstance();
+        if (misses == nullptr || misses->noteMovement(_armature->getName(), name)) {
             tessel::log("game armature: '%s' has no movement '%s'; nothing plays",
                         _armature->getName().c_str(), name.c_str());
         }

@@ -118,7 +118,7 @@ void startTable(int32_t* types, int holes) {
     const int32_t locked[kCells] = {};
     std::fill(types, types + kCells, kToGenerate);
     if (holes < kCells) {
-        setFixedRandomSeed(11);
+        fixRandomSeed(11);
         generateBoard(types, locked, kCandidates, 0, 0, false);
         for (int k = 0; k < holes; ++k) {
             types[kCells - 1 - k] = kToGenerate;
@@ -146,7 +146,7 @@ void runGenerate(benchmark::State& state, bool viaFloor) {
         }
         benchmark::DoNotOptimize(types);
     }
-    clearFixedRandomSeed();
+    releaseRandomSeed();
     state.SetItemsProcessed(int64_t(state.iterations()));
 }
 

@@ -19,7 +19,7 @@ namespace {
 
 class BoardGenerator : public ::testing::Test {
 protected:
-    void TearDown() override { clearFixedRandomSeed(); }
+    void TearDown() override { releaseRandomSeed(); }
 };
 
 TEST_F(BoardGenerator, ScoresMatchesNearPatternsAndTheBestSwapsOfTheNewIcons) {
@@ -47,7 +47,7 @@ TEST_F(BoardGenerator, TakesTheFirstLowestScoringCandidateOfTheSeededDraws) {
         int32_t types[kCells];
         const int32_t locked[kCells] = {};
         std::fill(types, types + kCells, kToGenerate);
-        setFixedRandomSeed(seed);
+        fixRandomSeed(seed);
         generateBoard(types, locked, 100, 0, 0, false);
 
         // The same draws by hand: cell by cell, each of the 100 candidates its own colour.
@@ -73,7 +73,7 @@ TEST_F(BoardGenerator, TakesTheFirstLowestScoringCandidateOfTheSeededDraws) {
 
         int32_t again[kCells];
         std::fill(again, again + kCells, kToGenerate);
-        setFixedRandomSeed(seed);
+        fixRandomSeed(seed);
         generateBoard(again, locked, 100, 0, 0, false);
         EXPECT_EQ(std::vector<int32_t>(again, again + kCells), std::vector<int32_t>(types, types + kCells));
     }
@@ -85,7 +85,7 @@ TEST_F(BoardGenerator, FillsOnlyTheCellsToGenerate) {
     board_text::parse({"01230123", "12301230", "s.s.s.s.", "30123012", "01230123", "12301230", "23012301"},
                       types, locked);
     const std::vector<int32_t> before(types, types + kCells);
-    setFixedRandomSeed(5);
+    fixRandomSeed(5);
     generateBoard(types, locked, 100, 0, 0, false);
     EXPECT_EQ(std::vector<int32_t>(types, types + kCells), before);
 

@@ -18,6 +18,7 @@
 #include "editor-support/armature/DataReaderHelper.h"
 #include "ground/GameKeys.h"
 #include "ground/GameSingleton.h"
+#include "ground/ScreenLayout.h"
 #include "platform/FileUtils.h"
 #include "platform/GLSurfaceHost.h"
 #include "platform/ios/GLViewImpl.h"
@@ -135,7 +136,7 @@ void BoardScreenTest::SetUp() {
     ASSERT_TRUE(ParamMgr::getInstance()->loadStateRes());
     ASSERT_TRUE(ParamMgr::getInstance()->loadSpecialEleRes());
     s_view->getEAGLView()->makeCurrent();
-    setFixedRandomSeed(kSeed);
+    fixRandomSeed(kSeed);
 }
 
 void BoardScreenTest::dropEverything() {
@@ -159,7 +160,8 @@ void BoardScreenTest::dropEverything() {
 }
 
 void BoardScreenTest::TearDown() {
-    clearFixedRandomSeed();
+    releaseRandomSeed();
+    ScreenLayout::setCurrent(ScreenLayout::forVisibleTop(float(kHeight)));
     scene->removeAllChildren();
     crush = nullptr;
     // The same steps as before the count in SetUp, so both counts see the same caches.

@@ -22,10 +22,12 @@
 #include "board/WaitMoveState.h"
 #include "board/WaitTouchState.h"
 #include "data/GameUtils.h"
+#include "data/ParamMgr.h"
 #include "data/ParamRecords.h"
 #include "fight/FightLayer.h"
 #include "fight/Player.h"
 #include "fight/Role.h"
+#include "ground/ScreenLayout.h"
 #include "level/CrushAnimState.h"
 #include "level/GameLayer.h"
 #include "platform/Touch.h"
@@ -64,7 +66,7 @@ TEST_F(BoardLayer, BuildsTheSeededBoardOnItsCellsWithTheOverlayShown) {
     int32_t expected[kCells];
     const int32_t locked[kCells] = {};
     std::fill(expected, expected + kCells, kToGenerate);
-    setFixedRandomSeed(kSeed);
+    fixRandomSeed(kSeed);
     generateBoard(expected, locked, 100, 0, 0, false);
     EXPECT_EQ(boardTypes(), std::vector<int32_t>(expected, expected + kCells));
     for (int row = 0; row < kRows; ++row) {
@@ -79,6 +81,17 @@ TEST_F(BoardLayer, BuildsTheSeededBoardOnItsCellsWithTheOverlayShown) {
     for (const auto& [row, col] : {std::pair{-1, 0}, {7, 0}, {0, -1}, {0, 8}}) {
         EXPECT_EQ(crush->getEleIcon(row, col), nullptr);
     }
+}
+
+TEST_F(BoardLayer, ATallScreensBoardAreaCentresTheBoardHigher) {
+    // A visible top of 1280 points gives the board area 700 of them.
+    ScreenLayout::setCurrent(ScreenLayout::forVisibleTop(1280.0f));
+    ASSERT_NE(makeBoard(false), nullptr);
+    EXPECT_EQ(crush->getBoardOrigin(), Vec2(16.0f, 84.0f));
+    EXPECT_EQ(crush->getBoardNode()->getPosition(), Vec2(320.0f, 350.0f));
+    EXPECT_EQ(crush->getOverlay()->getContentSize().height, 700.0f);
+    EXPECT_EQ(crush->getCellAtPosition({16.0f, 83.5f}), (BoardCell{-1, -1}));
+    EXPECT_EQ(crush->getEleIcon(0, 0)->getPosition(), Vec2(54.0f, 122.0f));
 }
 
 TEST_F(BoardLayer, CellsAreHalfOpenAtTheBoardsEdges) {
@@ -426,6 +439,21 @@ TEST_F(BoardInAFight, AKeyAimPlacesAKeyInTheTopRowAndBadPresetsAreLoggedAndSkipp
     }
     EXPECT_EQ(keys, 1);
     EXPECT_EQ(std::count(types.begin(), types.end(), 13), 1);
+}
+
+TEST_F(BoardInAFight, PresetsWithoutTheirTableRowKeepTheirColours) {
+    ParamMgr::destroyInstance();
+    ASSERT_TRUE(ParamMgr::getInstance()->loadStateRes());
+    enterFight(3);
+    task.content = 8;
+    task.firstValues = {0, 1};
+    task.secondValues = {0, 1};
+    field->setDungeonTask(&task);
+    ASSERT_NE(makeBoard(), nullptr);
+    EXPECT_TRUE(log.sawLineContaining("special element"));
+    EXPECT_TRUE(isColour(crush->getEleIcon(0, 0)->getType()));
+    EXPECT_TRUE(isColour(crush->getEleIcon(1, 1)->getType()));
+    EXPECT_EQ(crush->getEleIcon(1, 1)->getSpecial(), nullptr);
 }
 
 TEST_F(BoardInAFight, OneFingerAtATimeAndTheBoardRemovesOnlyItsOwnListeners) {

@@ -4,17 +4,24 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
+#include "2d/ParticleSystemQuad.h"
 #include "2d/Scene.h"
 #include "2d/Sprite.h"
 #include "board/BoardScreenFixture.h"
 #include "board/CrushLayer.h"
 #include "data/ParamRecords.h"
+#include "data/PlistCache.h"
 #include "data/UserData.h"
 #include "editor-support/armature/Armature.h"
 #include "editor-support/armature/ArmatureAnimation.h"
+#include "fight/DisplayPool.h"
 #include "fight/GameArmtr.h"
 #include "fight/Player.h"
 #include "fight/Role.h"
+#include "support/TempFolder.h"
+#include "widgets/RoundTag.h"
 
 using namespace tessel;
 
@@ -128,6 +135,31 @@ TEST_F(EleIcons, UpgradesClearFireButKeepIceAndAChangeOfTypeClearsBoth) {
     EXPECT_EQ(movementOf(frozen), EleIcon::getEleAniName(2, 0, false, EleIcon::kIdle));
 }
 
+TEST_F(EleIcons, ASpecialWithACountdownShowsItsBadgeUntilItBecomesSomethingElse) {
+    ASSERT_NE(makeBoard(), nullptr);
+    auto badgeOf = [](EleIcon* icon) -> RoundTag* {
+        for (Node* child : icon->getChildren()) {
+            if (auto* tag = dynamic_cast<RoundTag*>(child)) {
+                return tag;
+            }
+        }
+        return nullptr;
+    };
+    EleIcon* icon = crush->getEleIcon(2, 5);
+    EXPECT_EQ(badgeOf(icon), nullptr);
+    icon->changeType(5, 0);
+    RoundTag* badge = badgeOf(icon);
+    ASSERT_NE(badge, nullptr);
+    EXPECT_EQ(badge->getType(), 0);
+    EXPECT_EQ(badge->getRound(), 4);
+    EXPECT_EQ(icon->getRoundsLeft(), 4);
+    EXPECT_EQ(badge->getPosition(), Vec2(12.0f, -14.0f));
+    icon->changeType(13, 0);
+    EXPECT_EQ(badgeOf(icon), nullptr) << "a key counts no rounds of its own";
+    icon->changeType(1, 0);
+    EXPECT_EQ(badgeOf(icon), nullptr);
+}
+
 TEST_F(EleIcons, SelectingPlaysTheTouchMovementAndAMissLastsHalfASecond) {
     ASSERT_NE(makeBoard(), nullptr);
     EleIcon* icon = crush->getEleIcon(2, 2);
@@ -140,6 +172,62 @@ TEST_F(EleIcons, SelectingPlaysTheTouchMovementAndAMissLastsHalfASecond) {
     icon->changeType(10, 0);
     EXPECT_EQ(icon->playMissAnim(false), 0.5f);
     EXPECT_EQ(movementOf(icon), "daiji_5_0");
+}
+
+TEST_F(EleIcons, ACrushPlaysItsVariantOnTheBoardAndGivesTheEffectBack) {
+    ASSERT_NE(makeBoard(), nullptr);
+    // A short burst, cached under the crush's name as the loading scene caches the bundle's.
+    const tessel::test::TempFolder folder{"crush-particles"};
+    std::ofstream(folder.file("burst.plist"))
+        << "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict>"
+           "<key>maxParticles</key><integer>4</integer><key>duration</key><real>0.1</real>"
+           "<key>particleLifespan</key><real>0.3</real><key>startParticleSize</key><real>8</real>"
+           "<key>finishParticleSize</key><real>-1</real><key>emitterType</key><integer>0</integer>"
+           "</dict></plist>";
+    PlistCache::getInstance()->load(folder.file("burst.plist"), "crush_1");
+    struct Row {
+        int variant;
+        const char* movement;
+        bool particles;
+    };
+    const Row rows[] = {
+        {0, "crush_1", true}, {1, "crush_2", false}, {2, "crush_3", true}, {3, "crush_4", true}};
+    auto count = [this](auto accept) {
+        int n = 0;
+        for (Node* child : crush->getChildren()) {
+            n += accept(child) ? 1 : 0;
+        }
+        return n;
+    };
+    auto isCrushEffect = [](Node* node) {
+        auto* armature = dynamic_cast<GameArmtr*>(node);
+        return armature && armature->getKind() == GameArmtr::kKindCrushEffect;
+    };
+    auto isParticles = [](Node* node) { return dynamic_cast<ParticleSystemQuad*>(node) != nullptr; };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.variant);
+        EleIcon* icon = crush->getEleIcon(2, row.variant);
+        icon->playCrushAnim(row.variant);
+        GameArmtr* effect = nullptr;
+        for (Node* child : crush->getChildren()) {
+            effect = isCrushEffect(child) ? static_cast<GameArmtr*>(child) : effect;
+        }
+        ASSERT_NE(effect, nullptr);
+        EXPECT_EQ(effect->getPosition(), icon->getPosition());
+        EXPECT_EQ(effect->getLocalZOrder(), 2);
+        EXPECT_EQ(effect->getArmature()->getAnimation()->getCurrentMovementID(), row.movement);
+        EXPECT_EQ(count(isParticles), row.particles ? 1 : 0);
+        stepSeconds(3.0f);
+        EXPECT_EQ(count(isCrushEffect), 0) << "off the board when its movement ends";
+        EXPECT_EQ(count(isParticles), 0);
+        EXPECT_EQ(DisplayPool::getInstance()->keptCount(GameArmtr::kKindCrushEffect), 1)
+            << "given back, and taken again by the next crush";
+    }
+    // A frozen icon is broken, not crushed: no effect.
+    EleIcon* frozen = crush->getEleIcon(4, 4);
+    frozen->setState(1);
+    frozen->playCrushAnim(0);
+    EXPECT_EQ(count(isCrushEffect), 0);
 }
 
 TEST_F(EleIcons, AFallIntoTheTopRowIsPlacedAtOnceAndShownWhenItWouldHaveArrived) {

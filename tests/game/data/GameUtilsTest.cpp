@@ -90,14 +90,14 @@ TEST(GameUtils, AFixedSeedSurvivesClockSeedingUntilCleared) {
         }
         return out;
     };
-    setFixedRandomSeed(1234);
+    fixRandomSeed(1234);
     const std::vector<int32_t> first = draws();
     seedRandom();
     EXPECT_EQ(draws(), first);
     seedRandom();
     seedRandom();
     EXPECT_EQ(draws(), first);
-    clearFixedRandomSeed();
+    releaseRandomSeed();
     srand(1234);
     EXPECT_EQ(draws(), first);
     seedRandom();
