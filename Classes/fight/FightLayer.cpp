@@ -19,6 +19,7 @@
 #include "fight/Monster.h"
 #include "fight/Player.h"
 #include "fight/Role.h"
+#include "ground/ScreenLayout.h"
 #include "level/GameLayer.h"
 #include "rewards/DayActivityMgr.h"
 
@@ -28,9 +29,6 @@ using tessel::Vec2;
 namespace {
 
 FightLayer* s_instance = nullptr;
-// The ground lines of a 960-point screen until the launch sets the screen's own.
-float s_roleBaseY = 688.0f;
-float s_monsterBaseY = 688.0f;
 
 constexpr float kPartyStartX = 136.0f;
 constexpr float kMoveDistance = 400.0f;
@@ -140,20 +138,15 @@ bool FightLayer::init() {
 // --- Geometry -------------------------------------------------------------------------------------------
 
 float FightLayer::roleBaseY() {
-    return s_roleBaseY;
+    return ScreenLayout::current().roleBaseY;
 }
 
 float FightLayer::monsterBaseY() {
-    return s_monsterBaseY;
-}
-
-void FightLayer::setGroundLines(float roleY, float monsterY) {
-    s_roleBaseY = roleY;
-    s_monsterBaseY = monsterY;
+    return ScreenLayout::current().monsterBaseY;
 }
 
 Vec2 FightLayer::getRoleBasePos(int s) {
-    return {kPartyStartX + kMoveDistance * static_cast<float>(s + 1), s_roleBaseY};
+    return {kPartyStartX + kMoveDistance * static_cast<float>(s + 1), roleBaseY()};
 }
 
 Vec2 FightLayer::getRoleOffset(int r) {
@@ -166,7 +159,7 @@ Vec2 FightLayer::getRolePos(int r, int s) {
 }
 
 Vec2 FightLayer::getMonsterSlotPos(int s) {
-    return {910.0f + kMoveDistance * static_cast<float>(s), s_monsterBaseY};
+    return {910.0f + kMoveDistance * static_cast<float>(s), monsterBaseY()};
 }
 
 Vec2 FightLayer::getMonsterAttackPos(int s) {
@@ -176,20 +169,20 @@ Vec2 FightLayer::getMonsterAttackPos(int s) {
 Vec2 FightLayer::getMonsterPosition(int j, int n, int s) {
     const float share = static_cast<float>(j + 1) / static_cast<float>(n + 1);
     return {910.0f + kMoveDistance * static_cast<float>(s) - 114.0f + 228.0f * share,
-            s_monsterBaseY + 15.0f - 30.0f * share};
+            monsterBaseY() + 15.0f - 30.0f * share};
 }
 
 Vec2 FightLayer::getMonsterStrikePos(int s, int j, int n) {
     const float spread = n == 1 ? 0.0f : static_cast<float>(j) * 40.0f / static_cast<float>(n - 1) - 20.0f;
-    return {getRoleBasePos(s).x + 200.0f, s_roleBaseY - 8.0f + spread};
+    return {getRoleBasePos(s).x + 200.0f, roleBaseY() - 8.0f + spread};
 }
 
 Vec2 FightLayer::getPartyFrontPos(int s) {
-    return {getRoleBasePos(s).x + 140.0f, s_roleBaseY - 8.0f};
+    return {getRoleBasePos(s).x + 140.0f, roleBaseY() - 8.0f};
 }
 
 Vec2 FightLayer::getMonsterSkillPos(int s) {
-    return {getRoleBasePos(s).x + 70.0f, s_roleBaseY - 8.0f};
+    return {getRoleBasePos(s).x + 70.0f, roleBaseY() - 8.0f};
 }
 
 // --- Waves and groups -------------------------------------------------------------------------------------
@@ -325,7 +318,7 @@ void FightLayer::nextWave() {
     spawnMonsters(_waveIndex);
     _phase = kPhaseReady;
     if (Player* party = Player::getInstance()) {
-        party->placeRoles({kPartyStartX, s_roleBaseY});
+        party->placeRoles({kPartyStartX, roleBaseY()});
         party->allStand();
     }
     setPositionXY(0.0f, 0.0f);

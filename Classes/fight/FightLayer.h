@@ -66,10 +66,9 @@ public:
 
     // Fight-screen geometry, in the layer's own coordinates (the layer scrolls 400 left per move).
     // Fight positions s count from -1 (before the party walked in).
+    /// The ground lines of the party and of the monsters: the screen layout's, worked out at launch.
     static float roleBaseY();
     static float monsterBaseY();
-    /// Sets the two ground lines (the screen layout's, worked out at launch).
-    static void setGroundLines(float roleBaseY, float monsterBaseY);
     static tessel::Vec2 getRoleBasePos(int s);
     static tessel::Vec2 getPlayerBasePos(int s) { return getRoleBasePos(s); }
     /// Offset of team slot r within the party; (0, 0) for another r.

@@ -9,6 +9,7 @@
 #include "fight/FightLayer.h"
 #include "fight/Monster.h"
 #include "fight/Role.h"
+#include "ground/ScreenLayout.h"
 #include "rewards/DayActivityMgr.h"
 
 using tessel::Vec2;
@@ -34,7 +35,11 @@ void killAll(const tessel::RefVector<Monster*>& monsters) {
 } // namespace
 
 TEST(FightGeometry, PositionsOfThePartyTheCharactersAndTheMonsters) {
-    FightLayer::setGroundLines(688.0f, 700.0f);
+    const ScreenLayout launched = ScreenLayout::current();
+    ScreenLayout layout = launched;
+    layout.roleBaseY = 688.0f;
+    layout.monsterBaseY = 700.0f; // apart, so that a swap of the two shows
+    ScreenLayout::setCurrent(layout);
     const float r = 688.0f;
     const float m = 700.0f;
     struct Row {
@@ -61,7 +66,11 @@ TEST(FightGeometry, PositionsOfThePartyTheCharactersAndTheMonsters) {
     for (const Row& row : rows) {
         EXPECT_TRUE(at(row.actual, row.x, row.y)) << row.name;
     }
-    FightLayer::setGroundLines(688.0f, 688.0f);
+    // A tall screen puts both ground lines higher.
+    ScreenLayout::setCurrent(ScreenLayout::forVisibleTop(1386.0f));
+    EXPECT_TRUE(at(FightLayer::getMonsterPosition(0, 1, 0), 910.0f, 914.0f));
+    EXPECT_TRUE(at(FightLayer::getRoleBasePos(0), 536.0f, 914.0f));
+    ScreenLayout::setCurrent(launched);
 }
 
 TEST_F(FightFieldTest, AWaveOfOneGroupIsWonAfterItsMonsterDies) {
