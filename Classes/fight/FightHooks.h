@@ -1,6 +1,6 @@
 // What the fight asks of the screens above it (the battle map, the world map, the colour-stone drops)
-// and of the board's flow, set by whoever builds those: the fight never calls up a
-// layer. A hook left empty answers a harmless value and is logged the first time it is missed.
+// and of the board's flow and effects not built yet, set by whoever builds those: the fight never calls
+// up a layer. A hook left empty answers a harmless value and is logged the first time it is missed.
 #pragma once
 
 #include <functional>
