@@ -18,11 +18,13 @@ namespace {
 
 bool s_seedFixed = false;
 std::deque<int32_t> s_scriptedInts;
+uint32_t s_fixedSeed = 0;
 
 } // namespace
 
 void fixRandomSeed(uint32_t seed) {
     s_seedFixed = true;
+    s_fixedSeed = seed;
     srand(seed);
 }
 
@@ -32,6 +34,7 @@ void releaseRandomSeed() {
 
 void seedRandom() {
     if (s_seedFixed) {
+        srand(s_fixedSeed);
         return;
     }
     timeval now{};

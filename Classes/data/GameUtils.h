@@ -14,11 +14,13 @@ class Animation;
 class Node;
 } // namespace tessel
 
-/// Seeds the C library generator from the wall clock in milliseconds (32-bit, wrapping); nothing once
-/// a fixed seed was set.
+/// Seeds the C library generator from the wall clock in milliseconds (32-bit, wrapping); while a fixed
+/// seed is set it restarts the generator from that seed instead, so that a screen's own reseeding never
+/// undoes the seed a test or `--seed` chose.
 void seedRandom();
-/// Seeds the generator with the given seed for the rest of the run: later seedRandom calls keep it (a
-/// test, or the shell's --seed, makes every draw repeatable). `releaseRandomSeed` lets them reseed again.
+/// Seeds the generator with the given seed now and for the rest of the run: every later seedRandom
+/// restarts from it (a test, or the shell's --seed, makes every draw repeatable). `releaseRandomSeed`
+/// lets them read the clock again.
 void fixRandomSeed(uint32_t seed);
 void releaseRandomSeed();
 

@@ -1,0 +1,86 @@
+#include "level/GameLayer.h"
+
+#include <new>
+
+#include "data/GameUtils.h"
+#include "ui/Widget.h"
+
+namespace {
+
+GameLayer* s_instance = nullptr;
+
+} // namespace
+
+GameLayer* GameLayer::getInstance() {
+    return s_instance;
+}
+
+GameLayer* GameLayer::create() {
+    auto* layer = new (std::nothrow) GameLayer();
+    if (layer && layer->init()) {
+        layer->autorelease();
+        return layer;
+    }
+    delete layer;
+    return nullptr;
+}
+
+GameLayer::GameLayer() {
+    s_instance = this;
+}
+
+GameLayer::~GameLayer() {
+    if (s_instance == this) {
+        s_instance = nullptr;
+    }
+}
+
+bool GameLayer::init() {
+    return tessel::Layer::init();
+}
+
+void GameLayer::setItemButtonsEnabled(bool enabled) {
+    for (tessel::ui::Widget* button : _itemButtons) {
+        if (button) {
+            button->setEnabled(enabled);
+        }
+    }
+}
+
+tessel::ui::Widget* GameLayer::getItemButton(int slot) const {
+    return slot >= 0 && slot < int(_itemButtons.size()) ? _itemButtons[size_t(slot)] : nullptr;
+}
+
+void GameLayer::setItemButton(int slot, tessel::ui::Widget* button) {
+    if (slot >= 0 && slot < int(_itemButtons.size())) {
+        _itemButtons[size_t(slot)] = button;
+    }
+}
+
+void GameLayer::startTurnTimer() {
+    _turnTimerRunning = true;
+}
+
+void GameLayer::stopTurnTimer() {
+    _turnTimerRunning = false;
+}
+
+void GameLayer::setCurFightIndex(int, int, float) {}
+
+void GameLayer::setBossHp(float, float) {}
+
+void GameLayer::addCombo() {}
+
+void GameLayer::setDungeonTargets(const std::vector<int>&) {}
+
+void GameLayer::setTargetNum(int) {}
+
+void GameLayer::updateDungeonTarget(int, int, int) {}
+
+void GameLayer::onStoryPartDone(int) {}
+
+void GameLayer::offerReborn() {}
+
+void GameLayer::pauseGame() {
+    pauseNodeTree(this);
+}

@@ -1,0 +1,78 @@
+// The level screen around a fight, as far as the board, the fight field and the monsters reach it: the
+// instance, the fight's mode and stage, the tutorial-fight flag, the box-monster flag, the kill
+// multiplier, the item buttons' enabling, the endless turn timer, and the HUD calls of the fight (fight
+// counter, boss bar, combo, dungeon targets, story hand-back, reborn offer, pause). The screen itself
+// (its bars, stories and results) is the level screen's own code and joins this class; until it does
+// those HUD calls change nothing on screen.
+#pragma once
+
+#include <array>
+#include <vector>
+
+#include "2d/Layer.h"
+
+namespace tessel::ui {
+class Widget;
+}
+
+class GameLayer : public tessel::Layer {
+public:
+    /// The current level screen, or null.
+    static GameLayer* getInstance();
+    static GameLayer* create();
+
+    bool init() override;
+
+    virtual bool isGuideFight() const { return _guideFight; }
+    virtual void setGuideFight(bool guideFight) { _guideFight = guideFight; }
+    /// 0 stage, 1 endless, 2 hard, 3 dungeon.
+    virtual int getFightMode() const { return _fightMode; }
+    virtual void setFightMode(int mode) { _fightMode = mode; }
+    /// The world-map place in modes 0 and 2, -1 endless, -2 dungeon.
+    virtual int getStageId() const { return _stageId; }
+    virtual void setStageId(int stageId) { _stageId = stageId; }
+    virtual bool hasBonusMonster() const { return _bonusMonster; }
+    virtual void setBonusMonster(bool present) { _bonusMonster = present; }
+    /// The kill experience multiplier (1 unless an item raised it).
+    virtual int getExpRate() const { return _expRate; }
+    virtual void setExpRate(int rate) { _expRate = rate; }
+
+    /// Enables or disables every existing quick-use item button.
+    virtual void setItemButtonsEnabled(bool enabled);
+    /// The item button of a slot 0..3, null where the slot is empty (or outside 0..3).
+    tessel::ui::Widget* getItemButton(int slot) const;
+    /// Puts a button into an item slot 0..3 (the HUD's item row fills them).
+    void setItemButton(int slot, tessel::ui::Widget* button);
+
+    /// Starts and stops the endless mode's turn timer.
+    virtual void startTurnTimer();
+    virtual void stopTurnTimer();
+    /// Whether the endless mode's turn timer runs.
+    bool isTurnTimerRunning() const { return _turnTimerRunning; }
+
+    /// The fight counter shows index of total, animated over the seconds.
+    virtual void setCurFightIndex(int index, int total, float seconds);
+    virtual void setBossHp(float hp, float percent);
+    virtual void addCombo();
+    virtual void setDungeonTargets(const std::vector<int>& kinds);
+    virtual void setTargetNum(int movesLeft);
+    virtual void updateDungeonTarget(int kind, int progress, int goal);
+    /// A story part ended (or, with part 0, the opening encounter had none): the fight resumes.
+    virtual void onStoryPartDone(int part);
+    virtual void offerReborn();
+    /// Pauses the screen and its descendants while a pop-up shows.
+    virtual void pauseGame();
+
+protected:
+    GameLayer();
+    ~GameLayer() override;
+
+private:
+    bool _turnTimerRunning = false;
+    bool _guideFight = false;
+    int _fightMode = 0;
+    int _stageId = 0;
+    bool _bonusMonster = false;
+    int _expRate = 1;
+    std::array<tessel::ui::Widget*, 4> _itemButtons{}; // children of the HUD: the scene graph owns them
+};
