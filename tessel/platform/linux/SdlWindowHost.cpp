@@ -21,6 +21,24 @@ void touchOne(const HostTouchHandler& handler, HostTouchPhase phase, intptr_t id
     }
 }
 
+// A pinch about (x, y): two fingers kWheelPinchHalfSpanPixels left and right of it come down, spread by
+// the notches' factor and lift, all within one poll. Sent only while no finger of the mouse is down, so
+// the pinch's fingers are the view's first two.
+void wheelPinch(const HostTouchHandler& handler, float x, float y, float notches) {
+    if (!handler || notches == 0.0f) {
+        return;
+    }
+    const float span = SdlWindowHost::kWheelPinchHalfSpanPixels;
+    const float spread = span * std::pow(SdlWindowHost::kWheelPinchFactorPerNotch, notches);
+    const intptr_t* ids = SdlWindowHost::kWheelTouchIds;
+    const float ys[2] = {y, y};
+    const float start[2] = {x - span, x + span};
+    const float end[2] = {x - spread, x + spread};
+    handler(HostTouchPhase::Began, 2, ids, start, ys);
+    handler(HostTouchPhase::Moved, 2, ids, end, ys);
+    handler(HostTouchPhase::Ended, 2, ids, end, ys);
+}
+
 // The keyboard appears at once: there is no animation to wait for.
 constexpr float kKeyboardAnimationSeconds = 0.0f;
 
@@ -306,6 +324,15 @@ bool SdlWindowHost::pollEvents(const HostTouchHandler& handler) {
                 touchOne(handler, HostTouchPhase::Ended, kMouseTouchId,
                          float(event.button.x) * _contentScaleFactor,
                          float(event.button.y) * _contentScaleFactor);
+            }
+            break;
+        case SDL_MOUSEWHEEL:
+            if (event.wheel.windowID == _windowId && event.wheel.which != SDL_TOUCH_MOUSEID && !_mouseDown &&
+                _liveFingers.empty()) {
+                const float notches = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.preciseY
+                                                                                      : event.wheel.preciseY;
+                wheelPinch(handler, float(event.wheel.mouseX) * _contentScaleFactor,
+                           float(event.wheel.mouseY) * _contentScaleFactor, notches);
             }
             break;
         case SDL_FINGERDOWN:

@@ -1,0 +1,59 @@
+#include "level/GameLayer.h"
+
+#include "data/GameUtils.h"
+
+namespace {
+
+GameLayer* s_instance = nullptr;
+
+} // namespace
+
+GameLayer::GameLayer() {
+    s_instance = this;
+}
+
+GameLayer::~GameLayer() {
+    if (s_instance == this) {
+        s_instance = nullptr;
+    }
+}
+
+GameLayer* GameLayer::create() {
+    auto* layer = new (std::nothrow) GameLayer();
+    if (layer && layer->init()) {
+        layer->autorelease();
+        return layer;
+    }
+    delete layer;
+    return nullptr;
+}
+
+GameLayer* GameLayer::getInstance() {
+    return s_instance;
+}
+
+void GameLayer::setCurFightIndex(int, int, float) {}
+
+void GameLayer::setBossHp(float, float) {}
+
+void GameLayer::addCombo() {}
+
+void GameLayer::setDungeonTargets(const std::vector<int>&) {}
+
+void GameLayer::setTargetNum(int) {}
+
+void GameLayer::updateDungeonTarget(int, int, int) {}
+
+void GameLayer::startTurnTimer() {}
+
+void GameLayer::stopTurnTimer() {}
+
+void GameLayer::setItemButtonsEnabled(bool) {}
+
+void GameLayer::onStoryPartDone(int) {}
+
+void GameLayer::offerReborn() {}
+
+void GameLayer::pauseGame() {
+    pauseNodeTree(this);
+}

@@ -1,0 +1,56 @@
+// The level screen around a fight, as far as the fight field and the monsters reach it: the fight's
+// mode and stage, the box-monster flag, the kill multiplier, and the HUD calls of the fight (fight
+// counter, boss bar, combo, dungeon targets, turn timer, item buttons, story hand-back, reborn offer,
+// pause). The screen itself (its bars, buttons, stories and results) is the level screen's own code and
+// joins this class; until it does those calls change nothing on screen.
+#pragma once
+
+#include <vector>
+
+#include "2d/Layer.h"
+
+class GameLayer : public tessel::Layer {
+public:
+    static GameLayer* create();
+    /// The level screen, null when none.
+    static GameLayer* getInstance();
+
+    ~GameLayer() override;
+
+    /// 0 stage, 1 endless, 2 hard, 3 dungeon.
+    virtual int getFightMode() const { return _fightMode; }
+    virtual void setFightMode(int mode) { _fightMode = mode; }
+    /// The world-map place in modes 0 and 2, -1 endless, -2 dungeon.
+    virtual int getStageId() const { return _stageId; }
+    virtual void setStageId(int stageId) { _stageId = stageId; }
+    virtual bool hasBonusMonster() const { return _bonusMonster; }
+    virtual void setBonusMonster(bool present) { _bonusMonster = present; }
+    /// The kill experience multiplier (1 unless an item raised it).
+    virtual int getExpRate() const { return _expRate; }
+    virtual void setExpRate(int rate) { _expRate = rate; }
+
+    /// The fight counter shows index of total, animated over the seconds.
+    virtual void setCurFightIndex(int index, int total, float seconds);
+    virtual void setBossHp(float hp, float percent);
+    virtual void addCombo();
+    virtual void setDungeonTargets(const std::vector<int>& kinds);
+    virtual void setTargetNum(int movesLeft);
+    virtual void updateDungeonTarget(int kind, int progress, int goal);
+    virtual void startTurnTimer();
+    virtual void stopTurnTimer();
+    virtual void setItemButtonsEnabled(bool enabled);
+    /// A story part ended (or, with part 0, the opening encounter had none): the fight resumes.
+    virtual void onStoryPartDone(int part);
+    virtual void offerReborn();
+    /// Pauses the screen and its descendants while a pop-up shows.
+    virtual void pauseGame();
+
+protected:
+    GameLayer();
+
+private:
+    int _fightMode = 0;
+    int _stageId = 0;
+    bool _bonusMonster = false;
+    int _expRate = 1;
+};
