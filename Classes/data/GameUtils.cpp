@@ -12,7 +12,28 @@
 
 using namespace tessel;
 
+namespace {
+
+bool s_hasFixedSeed = false;
+uint32_t s_fixedSeed = 0;
+
+} // namespace
+
+void setFixedRandomSeed(uint32_t seed) {
+    s_hasFixedSeed = true;
+    s_fixedSeed = seed;
+    srand(seed);
+}
+
+void clearFixedRandomSeed() {
+    s_hasFixedSeed = false;
+}
+
 void seedRandom() {
+    if (s_hasFixedSeed) {
+        srand(s_fixedSeed);
+        return;
+    }
     timeval now{};
     gettimeofday(&now, nullptr);
     // The product wraps in 32 bits; only the seed's variety matters.

@@ -14,8 +14,15 @@ class Animation;
 class Node;
 } // namespace tessel
 
-/// Seeds the C library generator from the wall clock in milliseconds (32-bit, wrapping).
+/// Seeds the C library generator from the wall clock in milliseconds (32-bit, wrapping); while a fixed
+/// seed is set it restarts the generator from that seed instead, so that a screen's own reseeding never
+/// undoes the seed a test or `--seed` chose.
 void seedRandom();
+
+/// Fixes the seed: seeds the generator with it now and makes every later seedRandom restart from it.
+void setFixedRandomSeed(uint32_t seed);
+/// Forgets the fixed seed: seedRandom reads the clock again.
+void clearFixedRandomSeed();
 
 /// A float from min to max; rounding can give max itself.
 float randomFloat(float min, float max);

@@ -276,7 +276,11 @@ bool FightLayer::hasAnyKnownMonster() const {
 void FightLayer::chooseDungeonTask() {
     const FightHooks& hooks = FightHookSet::hooks();
     const int dungeon = FightHookSet::ready(hooks.dungeonIndex, "dungeonIndex") ? hooks.dungeonIndex() : 0;
-    _dungeonTask = ParamMgr::getInstance()->getInstanceTask(randomInt(5 * dungeon, 5 * dungeon + 4));
+    setDungeonTask(ParamMgr::getInstance()->getInstanceTask(randomInt(5 * dungeon, 5 * dungeon + 4)));
+}
+
+void FightLayer::setDungeonTask(const InstanceTask* task) {
+    _dungeonTask = task;
     _missionProgress.fill(-1);
     _movesLeft = _dungeonTask ? _dungeonTask->step : 0;
     std::vector<int> kinds;

@@ -1,6 +1,7 @@
 #include "fight/Player.h"
 
 #include "fight/FightLayer.h"
+#include "fight/Role.h"
 
 namespace {
 
@@ -13,6 +14,11 @@ Player::Player() {
 }
 
 Player::~Player() {
+    for (Role* role : _roles) {
+        if (role) {
+            role->release();
+        }
+    }
     if (s_instance == this) {
         s_instance = nullptr;
     }
@@ -61,7 +67,25 @@ tessel::Vec2 Player::getRolePos(int slot) const {
 }
 
 int Player::getRoleIdByEle(int colour) const {
-    return colour >= 0 && colour <= 3 ? colour : -1;
+    return colour >= 0 && colour < 4 ? _teamRoleIds[size_t(colour)] : -1;
+}
+
+Role* Player::getRole(int slot) const {
+    return slot >= 0 && slot < 4 ? _roles[size_t(slot)] : nullptr;
+}
+
+void Player::setTeamRole(int slot, int roleId, Role* role) {
+    if (slot < 0 || slot >= 4) {
+        return;
+    }
+    if (role) {
+        role->retain();
+    }
+    if (_roles[size_t(slot)]) {
+        _roles[size_t(slot)]->release();
+    }
+    _roles[size_t(slot)] = role;
+    _teamRoleIds[size_t(slot)] = roleId;
 }
 
 void Player::doHurtByMonster(int, float, int) {}

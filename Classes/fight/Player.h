@@ -4,9 +4,12 @@
 // class; until they do the party has no character nodes, stands idle and keeps no hit points.
 #pragma once
 
+#include <array>
 #include <string>
 
 #include "2d/Node.h"
+
+class Role;
 
 class Player : public tessel::Node {
 public:
@@ -44,6 +47,10 @@ public:
     virtual tessel::Vec2 getRolePos(int slot) const;
     /// The role id bound to an element colour (0..3), -1 for other colours.
     virtual int getRoleIdByEle(int colour) const;
+    /// The character in a team slot 0..3, or null.
+    Role* getRole(int slot) const;
+    /// Binds a team slot to a character (the party's set-up fills all four).
+    void setTeamRole(int slot, int roleId, Role* role);
     /// The attack-buff factor while that buff runs, else 0.
     virtual float getAttBuff() const { return 0.0f; }
 
@@ -60,4 +67,6 @@ protected:
 private:
     bool _dead = false;
     bool _rebornPending = false;
+    std::array<int, 4> _teamRoleIds{0, 1, 2, 3};
+    std::array<Role*, 4> _roles{}; // retained
 };

@@ -1,6 +1,7 @@
 #include "level/GameLayer.h"
 
 #include "data/GameUtils.h"
+#include "ui/Widget.h"
 
 namespace {
 
@@ -44,11 +45,31 @@ void GameLayer::setTargetNum(int) {}
 
 void GameLayer::updateDungeonTarget(int, int, int) {}
 
-void GameLayer::startTurnTimer() {}
+void GameLayer::startTurnTimer() {
+    _turnTimerRunning = true;
+}
 
-void GameLayer::stopTurnTimer() {}
+void GameLayer::stopTurnTimer() {
+    _turnTimerRunning = false;
+}
 
-void GameLayer::setItemButtonsEnabled(bool) {}
+void GameLayer::setItemButtonsEnabled(bool enabled) {
+    for (tessel::ui::Widget* button : _itemButtons) {
+        if (button) {
+            button->setEnabled(enabled);
+        }
+    }
+}
+
+tessel::ui::Widget* GameLayer::getItemButton(int slot) const {
+    return slot >= 0 && slot < int(_itemButtons.size()) ? _itemButtons[size_t(slot)] : nullptr;
+}
+
+void GameLayer::setItemButton(int slot, tessel::ui::Widget* button) {
+    if (slot >= 0 && slot < int(_itemButtons.size())) {
+        _itemButtons[size_t(slot)] = button;
+    }
+}
 
 void GameLayer::onStoryPartDone(int) {}
 

@@ -5,9 +5,14 @@
 // joins this class; until it does those calls change nothing on screen.
 #pragma once
 
+#include <array>
 #include <vector>
 
 #include "2d/Layer.h"
+
+namespace tessel::ui {
+class Widget;
+}
 
 class GameLayer : public tessel::Layer {
 public:
@@ -25,6 +30,8 @@ public:
     virtual void setStageId(int stageId) { _stageId = stageId; }
     virtual bool hasBonusMonster() const { return _bonusMonster; }
     virtual void setBonusMonster(bool present) { _bonusMonster = present; }
+    virtual bool isGuideFight() const { return _guideFight; }
+    virtual void setGuideFight(bool guideFight) { _guideFight = guideFight; }
     /// The kill experience multiplier (1 unless an item raised it).
     virtual int getExpRate() const { return _expRate; }
     virtual void setExpRate(int rate) { _expRate = rate; }
@@ -36,9 +43,17 @@ public:
     virtual void setDungeonTargets(const std::vector<int>& kinds);
     virtual void setTargetNum(int movesLeft);
     virtual void updateDungeonTarget(int kind, int progress, int goal);
+    /// Starts and stops the endless mode's turn timer.
     virtual void startTurnTimer();
     virtual void stopTurnTimer();
+    /// Whether the endless mode's turn timer runs.
+    bool isTurnTimerRunning() const { return _turnTimerRunning; }
+    /// Enables or disables every existing quick-use item button.
     virtual void setItemButtonsEnabled(bool enabled);
+    /// The item button of a slot 0..3, null where the slot is empty (or outside 0..3).
+    tessel::ui::Widget* getItemButton(int slot) const;
+    /// Puts a button into an item slot 0..3 (the HUD's item row fills them).
+    void setItemButton(int slot, tessel::ui::Widget* button);
     /// A story part ended (or, with part 0, the opening encounter had none): the fight resumes.
     virtual void onStoryPartDone(int part);
     virtual void offerReborn();
@@ -53,4 +68,7 @@ private:
     int _stageId = 0;
     bool _bonusMonster = false;
     int _expRate = 1;
+    bool _guideFight = false;
+    bool _turnTimerRunning = false;
+    std::array<tessel::ui::Widget*, 4> _itemButtons{}; // children of the HUD: the scene graph owns them
 };

@@ -82,6 +82,28 @@ TEST(GameUtils, RandomIntCoversBothEndsAndNothingOutside) {
     }
 }
 
+TEST(GameUtils, AFixedSeedSurvivesClockSeedingUntilCleared) {
+    auto draws = [] {
+        std::vector<int32_t> out;
+        for (int i = 0; i < 8; ++i) {
+            out.push_back(randomInt(0, 1 << 20));
+        }
+        return out;
+    };
+    setFixedRandomSeed(1234);
+    const std::vector<int32_t> first = draws();
+    seedRandom();
+    EXPECT_EQ(draws(), first);
+    seedRandom();
+    seedRandom();
+    EXPECT_EQ(draws(), first);
+    clearFixedRandomSeed();
+    srand(1234);
+    EXPECT_EQ(draws(), first);
+    seedRandom();
+    EXPECT_NE(draws(), first);
+}
+
 TEST(GameUtils, WeightedPicksAreDistinctAndSkipZeroWeightsWhilePositiveOnesRemain) {
     struct Row {
         const char* name;

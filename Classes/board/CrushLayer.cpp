@@ -1,0 +1,516 @@
+#include "board/CrushLayer.h"
+
+#include <algorithm>
+#include <new>
+
+#include "2d/ActionInstant.h"
+#include "2d/Layer.h"
+#include "2d/Sprite.h"
+#include "2d/SpriteFrameCache.h"
+#include "base/Director.h"
+#include "base/EventCustom.h"
+#include "base/EventDispatcher.h"
+#include "base/EventListenerCustom.h"
+#include "base/EventListenerTouchOneByOne.h"
+#include "base/Log.h"
+#include "board/BoardGenerator.h"
+#include "board/EleIcon.h"
+#include "board/MatchFinder.h"
+#include "board/WaitMoveState.h"
+#include "board/WaitTouchState.h"
+#include "data/GameUtils.h"
+#include "data/ParamRecords.h"
+#include "editor-support/armature/Armature.h"
+#include "editor-support/armature/ArmatureAnimation.h"
+#include "fight/DisplayPool.h"
+#include "fight/FightLayer.h"
+#include "level/GameLayer.h"
+#include "platform/Touch.h"
+#include "ui/Scale9Sprite.h"
+
+using namespace tessel;
+using namespace board;
+
+const char* const kBoardTouchBegin = "touch_begin";
+const char* const kBoardTouchMoved = "touch_moved";
+const char* const kBoardTouchEnded = "touch_ended";
+const char* const kBoardTouchCancelled = "touch_cancelled";
+
+namespace {
+
+CrushLayer* s_instance = nullptr;
+
+constexpr int kDungeonMode = 3;
+constexpr int kThorn = 10;
+constexpr int kSlate = 15;
+constexpr int kKey = 13;
+constexpr int kKeyAimKind = 4;
+
+// The launch's board-area height: 580 points, or the visible top less the fight field's 580 on a
+// screen taller than 1160 points.
+float boardAreaHeight() {
+    const Director* director = Director::getInstance();
+    const float top = director->getVisibleOrigin().y + director->getVisibleSize().height;
+    return top > 1160.0f ? top - 580.0f : 580.0f;
+}
+
+const InstanceTask* currentDungeonTask() {
+    const GameLayer* level = GameLayer::getInstance();
+    const FightLayer* field = FightLayer::getInstance();
+    if (!level || level->getFightMode() != kDungeonMode || !field) {
+        return nullptr;
+    }
+    return field->getDungeonTask();
+}
+
+bool isFreeColourIcon(const EleIcon* icon) {
+    return icon && isColour(icon->getType()) && !icon->getState() && !icon->getSpecial();
+}
+
+} // namespace
+
+CrushLayer* CrushLayer::getInstance() {
+    return s_instance;
+}
+
+CrushLayer* CrushLayer::create() {
+    auto* layer = new (std::nothrow) CrushLayer();
+    if (layer && layer->init()) {
+        layer->autorelease();
+        return layer;
+    }
+    delete layer;
+    return nullptr;
+}
+
+CrushLayer::CrushLayer() {
+    _matchOfCell.fill(-1);
+    s_instance = this;
+}
+
+CrushLayer::~CrushLayer() {
+    // Only the board's own listeners: another screen's listeners of the same names stay.
+    if (_eventDispatcher) {
+        _eventDispatcher->removeEventListenersForTarget(this);
+        for (EventListenerCustom*& listener : _customListeners) {
+            if (listener) {
+                _eventDispatcher->removeEventListener(listener);
+                listener = nullptr;
+            }
+        }
+    }
+    _stateMachine.reset();
+    if (s_instance == this) {
+        s_instance = nullptr;
+    }
+    for (EleIcon* icon : _effectIcons) {
+        icon->release();
+    }
+    _effectIcons.clear();
+}
+
+bool CrushLayer::init() {
+    if (!Layer::init()) {
+        return false;
+    }
+    SpriteFrameCache::getInstance()->addSpriteFramesWithFile("bg/crush_ele_bg.plist");
+    seedRandom();
+    buildBoard();
+
+    _stateMachine = std::make_unique<StateMachine<CrushLayer>>(this);
+    _stateMachine->setCurrentState(WaitTouchState::instance());
+
+    _touchListener = EventListenerTouchOneByOne::create();
+    _touchListener->setSwallowTouches(true);
+    _touchListener->onTouchBegan = [this](Touch* touch, Event* event) { return onTouchBegan(touch, event); };
+    _touchListener->onTouchMoved = [this](Touch* touch, Event* event) { onTouchMoved(touch, event); };
+    _touchListener->onTouchEnded = [this](Touch* touch, Event* event) { onTouchEnded(touch, event); };
+    _touchListener->onTouchCancelled = [this](Touch* touch, Event* event) { onTouchCancelled(touch, event); };
+    _eventDispatcher->addEventListenerWithSceneGraphPriority(_touchListener, this);
+
+    const char* const names[] = {kBoardTouchBegin, kBoardTouchMoved, kBoardTouchEnded, kBoardTouchCancelled};
+    for (size_t i = 0; i < _customListeners.size(); ++i) {
+        _customListeners[i] = _eventDispatcher->addCustomEventListener(
+            names[i], [this](EventCustom* event) { onCustomEvent(event); });
+    }
+    scheduleUpdate();
+    return true;
+}
+
+void CrushLayer::buildBoard() {
+    const Size visible = Director::getInstance()->getVisibleSize();
+    const float areaHeight = boardAreaHeight();
+    _boardNode = Node::create();
+    _boardNode->setPositionVec(Vec2(visible.width / 2.0f, areaHeight / 2.0f));
+    addChildWithZ(_boardNode, 0);
+    if (ui::Scale9Sprite* picture = ui::Scale9Sprite::createWithFile("bg/bg_fight.png")) {
+        picture->setPreferredSize(Size(630.0f, 560.0f));
+        _boardNode->addChildWithZ(picture, 0);
+    } else {
+        log("board: 'bg/bg_fight.png' did not load; the board shows no frame");
+    }
+    _overlay = LayerColor::createWithColorSize(ColorRGBA(0, 0, 0, 122), 630.0f, areaHeight);
+    _overlay->setPositionVec(Vec2::ZERO);
+    _overlay->setVisible(true);
+    addChildWithZ(_overlay, 2);
+
+    int32_t types[kCells];
+    const int32_t locked[kCells] = {};
+    std::fill(types, types + kCells, kToGenerate);
+    generateBoard(types, locked, 100, 0, 0);
+    std::vector<BoardCell> presetCells;
+    int content = -1;
+    applyDungeonPresets(types, &presetCells, &content);
+
+    const Vec2 nodePosition = _boardNode->getPosition();
+    for (int row = 0; row < kRows; ++row) {
+        for (int col = 0; col < kColumns; ++col) {
+            char frame[32];
+            snprintf(frame, sizeof(frame), "crush_ele_bg_%d.png", (row + col) % 2);
+            if (Sprite* background = Sprite::createWithSpriteFrameName(frame)) {
+                background->setPositionVec(getCellPosition(row, col) - nodePosition);
+                _boardNode->addChildWithZ(background, 1);
+            }
+            EleIcon* icon = EleIcon::create(types[cellIndex(row, col)], 0);
+            if (!icon) {
+                // A special without its table row: the cell keeps a colour.
+                icon = EleIcon::create(randomEleType(), 0);
+            }
+            if (!icon) {
+                continue;
+            }
+            icon->setPositionVec(getCellPosition(row, col));
+            addChildWithZ(icon, 0);
+            icon->setRowCol(row, col);
+            _grid[size_t(cellIndex(row, col))] = icon;
+        }
+    }
+
+    const InstanceTask* task = currentDungeonTask();
+    if (!task) {
+        return;
+    }
+    if (content == 6 || content == 7) {
+        for (const BoardCell& cell : presetCells) {
+            if (EleIcon* icon = getEleIcon(cell.row, cell.col)) {
+                icon->setState(content == 6 ? 1 : 2);
+            }
+        }
+    }
+    const bool wantsKey = std::any_of(task->aims.begin(), task->aims.end(),
+                                      [](const auto& aim) { return aim.first == kKeyAimKind; });
+    if (wantsKey) {
+        spawnKey(50);
+    }
+}
+
+void CrushLayer::applyDungeonPresets(int32_t* types, std::vector<BoardCell>* outPresetCells,
+                                     int* outContent) const {
+    const InstanceTask* task = currentDungeonTask();
+    if (!task) {
+        return;
+    }
+    *outContent = task->content;
+    if (task->firstValues.size() != task->secondValues.size()) {
+        log("board: dungeon task %d has %zu rows but %zu columns in its preset cells; the pairs past the "
+            "shorter list are ignored",
+            task->id, task->firstValues.size(), task->secondValues.size());
+    }
+    const size_t count = std::min(task->firstValues.size(), task->secondValues.size());
+    for (size_t i = 0; i < count; ++i) {
+        const BoardCell cell{task->firstValues[i], task->secondValues[i]};
+        if (!isOnBoard(cell.row, cell.col)) {
+            log("board: dungeon task %d presets cell (%d, %d), off the board; ignored", task->id, cell.row,
+                cell.col);
+            continue;
+        }
+        outPresetCells->push_back(cell);
+        if (task->content == 8) {
+            types[cellIndex(cell.row, cell.col)] = kThorn;
+        } else if (task->content == 5) {
+            types[cellIndex(cell.row, cell.col)] = kSlate;
+        }
+    }
+}
+
+void CrushLayer::update(float /*dt*/) {
+    if (_stateMachine && _stateMachine->getCurrentState()) {
+        _stateMachine->getCurrentState()->execute(this);
+    }
+}
+
+bool CrushLayer::isTakingTouches() const {
+    return isVisible() && _overlay && !_overlay->isVisible() && _stateMachine;
+}
+
+void CrushLayer::post(const char* eventName, Touch* touch) {
+    _eventDispatcher->dispatchCustomEvent(eventName, touch);
+}
+
+bool CrushLayer::onTouchBegan(Touch* touch, Event* /*event*/) {
+    // One finger at a time: a second one is claimed and changes nothing.
+    if (_hasActiveTouch) {
+        return true;
+    }
+    if (isTakingTouches() && _stateMachine->isInState(WaitTouchState::instance())) {
+        _hasActiveTouch = true;
+        _activeTouchId = touch->getId();
+        post(kBoardTouchBegin, touch);
+    }
+    return true;
+}
+
+void CrushLayer::onTouchMoved(Touch* touch, Event* /*event*/) {
+    if (!_hasActiveTouch || touch->getId() != _activeTouchId) {
+        return;
+    }
+    if (isTakingTouches() && _stateMachine->isInState(WaitMoveState::instance())) {
+        post(kBoardTouchMoved, touch);
+    }
+}
+
+void CrushLayer::onTouchEnded(Touch* touch, Event* /*event*/) {
+    if (!_hasActiveTouch || touch->getId() != _activeTouchId) {
+        return;
+    }
+    _hasActiveTouch = false;
+    if (isTakingTouches() && _stateMachine->isInState(WaitMoveState::instance())) {
+        post(kBoardTouchEnded, touch);
+    }
+}
+
+void CrushLayer::onTouchCancelled(Touch* touch, Event* /*event*/) {
+    if (!_hasActiveTouch || touch->getId() != _activeTouchId) {
+        return;
+    }
+    _hasActiveTouch = false;
+    if (isTakingTouches() && _stateMachine->isInState(WaitMoveState::instance())) {
+        post(kBoardTouchCancelled, touch);
+    }
+}
+
+void CrushLayer::onCustomEvent(EventCustom* event) {
+    if (_stateMachine && _stateMachine->getCurrentState()) {
+        _stateMachine->getCurrentState()->onMessage(this, event);
+    }
+}
+
+Vec2 CrushLayer::getBoardOrigin() const {
+    const Size visible = Director::getInstance()->getVisibleSize();
+    return Vec2(visible.width / 2.0f - kBoardWidth / 2.0f, (boardAreaHeight() - kBoardHeight) / 2.0f);
+}
+
+Vec2 CrushLayer::getCellPosition(int row, int col) const {
+    const Vec2 origin = getBoardOrigin();
+    return Vec2(origin.x + (float(col) + 0.5f) * kCellSize, origin.y + (float(row) + 0.5f) * kCellSize);
+}
+
+BoardCell CrushLayer::getCellAtPosition(const Vec2& point) const {
+    const Vec2 origin = getBoardOrigin();
+    if (point.x < origin.x || point.x >= origin.x + kBoardWidth || point.y < origin.y ||
+        point.y >= origin.y + kBoardHeight) {
+        return {};
+    }
+    return {int32_t((point.y - origin.y) / kCellSize), int32_t((point.x - origin.x) / kCellSize)};
+}
+
+EleIcon* CrushLayer::getEleIcon(int row, int col) const {
+    return isOnBoard(row, col) ? _grid[size_t(cellIndex(row, col))] : nullptr;
+}
+
+void CrushLayer::setEleIcon(int row, int col, EleIcon* icon) {
+    if (isOnBoard(row, col)) {
+        _grid[size_t(cellIndex(row, col))] = icon;
+    }
+}
+
+void CrushLayer::swapIcons() {
+    if (!isOnBoard(_firstCell.row, _firstCell.col) || !isOnBoard(_secondCell.row, _secondCell.col)) {
+        return;
+    }
+    EleIcon*& a = _grid[size_t(cellIndex(_firstCell.row, _firstCell.col))];
+    EleIcon*& b = _grid[size_t(cellIndex(_secondCell.row, _secondCell.col))];
+    std::swap(a, b);
+    if (a) {
+        a->setCell(_firstCell);
+    }
+    if (b) {
+        b->setCell(_secondCell);
+    }
+}
+
+void CrushLayer::generateBoard(int32_t* types, const int32_t* locked, int candidateCount, int pickFrom,
+                               int pickTo) {
+    const GameLayer* level = GameLayer::getInstance();
+    ::generateBoard(types, locked, candidateCount, pickFrom, pickTo, level && level->isGuideFight());
+}
+
+void CrushLayer::fillSnapshot(BoardSnapshot& snapshot) const {
+    for (int index = 0; index < kCells; ++index) {
+        const EleIcon* icon = _grid[size_t(index)];
+        snapshot.types[index] = icon ? icon->getType() : kEmptyCell;
+        snapshot.locked[index] = icon && !icon->canMatch() ? 1 : 0;
+    }
+}
+
+bool CrushLayer::checkCrush() {
+    BoardSnapshot snapshot;
+    clearBoardSnapshot(snapshot);
+    snapshot.firstRow = _firstCell.row;
+    snapshot.firstCol = _firstCell.col;
+    snapshot.secondRow = _secondCell.row;
+    snapshot.secondCol = _secondCell.col;
+    fillSnapshot(snapshot);
+    // The any-colour swap reads the swapped cells only after a swap: a fall leaves the first row -1.
+    if (_firstCell.row == -1) {
+        snapshot.secondRow = snapshot.secondCol = -1;
+    }
+    const int count = findBoardMatches(snapshot);
+    if (count > 0) {
+        for (int index = 0; index < kCells; ++index) {
+            const int32_t owner = snapshot.matchOfCell[index];
+            const EleIcon* icon = _grid[size_t(index)];
+            if (owner >= 0 && icon && icon->getLevel() >= 0 && icon->getLevel() <= 2) {
+                ++snapshot.matches[owner].levelCounts[icon->getLevel()];
+            }
+        }
+        _matchCount = count;
+        std::copy(std::begin(snapshot.matchOfCell), std::end(snapshot.matchOfCell), _matchOfCell.begin());
+        std::copy(std::begin(snapshot.matches), std::end(snapshot.matches), _matches.begin());
+    } else {
+        _matchCount = 0;
+        _matchOfCell.fill(-1);
+        _matches.fill(MatchRecord{});
+    }
+    bool collected = false;
+    for (int col = 0; col < kColumns; ++col) {
+        const EleIcon* icon = _grid[size_t(col)];
+        if (icon && icon->isCollectible()) {
+            _matchOfCell[size_t(col)] = -2;
+            collected = true;
+        }
+    }
+    return count > 0 || collected;
+}
+
+bool CrushLayer::canSwap() const {
+    if (!isOnBoard(_firstCell.row, _firstCell.col) || !isOnBoard(_secondCell.row, _secondCell.col)) {
+        return false;
+    }
+    BoardSnapshot snapshot;
+    fillSnapshot(snapshot);
+    return canSwapTypes(snapshot.types, _firstCell.row, _firstCell.col, _secondCell.row, _secondCell.col);
+}
+
+bool CrushLayer::isEleMovable(const EleIcon* icon) {
+    if (!icon) {
+        return false;
+    }
+    const int type = icon->getType();
+    const ElementStateRes* state = icon->getState();
+    return type >= 0 && type <= kAnyColour && (!state || state->f3) && icon->isMovable();
+}
+
+bool CrushLayer::hasPossibleMove() const {
+    BoardSnapshot snapshot;
+    fillSnapshot(snapshot);
+    bool movable[kCells];
+    for (int index = 0; index < kCells; ++index) {
+        movable[index] = isEleMovable(_grid[size_t(index)]);
+    }
+    return ::hasPossibleMove(snapshot.types, movable);
+}
+
+void CrushLayer::activateAll() {
+    for (EleIcon* icon : _grid) {
+        if (icon) {
+            icon->setCounting(true);
+        }
+    }
+}
+
+bool CrushLayer::refreshStuckBoard() {
+    // Free colour icons take new colours; everything else (specials, states, frozen cells) stays.
+    int32_t types[kCells];
+    int32_t locked[kCells];
+    std::vector<int> freeCells;
+    for (int index = 0; index < kCells; ++index) {
+        const EleIcon* icon = _grid[size_t(index)];
+        types[index] = icon ? icon->getType() : kEmptyCell;
+        locked[index] = icon && !icon->canMatch() ? 1 : 0;
+        if (isFreeColourIcon(icon) && icon->isMovable()) {
+            freeCells.push_back(index);
+        }
+    }
+    if (freeCells.empty()) {
+        return hasPossibleMove();
+    }
+    // A handful of tries: a board of few free icons may have no arrangement with a move at all.
+    for (int attempt = 0; attempt < 20 && !hasPossibleMove(); ++attempt) {
+        for (int index : freeCells) {
+            types[index] = kToGenerate;
+        }
+        generateBoard(types, locked, 100, 0, 0);
+        for (int index : freeCells) {
+            EleIcon* icon = _grid[size_t(index)];
+            if (icon->getType() != types[index]) {
+                icon->changeType(types[index], icon->getLevel());
+            }
+        }
+    }
+    return hasPossibleMove();
+}
+
+void CrushLayer::spawnKey(int rounds) {
+    int col = randomInt(0, kColumns - 1);
+    for (int tries = 0; tries < kColumns; ++tries) {
+        EleIcon* icon = getEleIcon(kRows - 1, col);
+        if (isFreeColourIcon(icon)) {
+            icon->changeType(kKey, 0);
+            icon->setRounds(rounds);
+            return;
+        }
+        col = (col + 1) % kColumns;
+    }
+}
+
+bool CrushLayer::isColourPetrified(int colour) const {
+    return colour >= 0 && colour < 4 && _petrifiedColours[size_t(colour)];
+}
+
+void CrushLayer::setColourPetrified(int colour, bool petrified) {
+    if (colour >= 0 && colour < 4) {
+        _petrifiedColours[size_t(colour)] = petrified;
+    }
+}
+
+void CrushLayer::addEffectIcon(EleIcon* icon) {
+    if (icon) {
+        icon->retain();
+        _effectIcons.push_back(icon);
+    }
+}
+
+void CrushLayer::removeEffectIcon(EleIcon* icon) {
+    auto it = std::find(_effectIcons.begin(), _effectIcons.end(), icon);
+    if (it != _effectIcons.end()) {
+        _effectIcons.erase(it);
+        icon->release();
+    }
+}
+
+void CrushLayer::onEffectArmatureEvent(mosaic::Armature* armature, int movementType,
+                                       const std::string& /*movementName*/) {
+    if (movementType != int(mosaic::COMPLETE) || !armature) {
+        return;
+    }
+    Node* wrapper = armature->getParent();
+    if (!wrapper) {
+        return;
+    }
+    // Called from inside the armature's update: give it back now, leave the tree at the next step.
+    wrapper->retain();
+    DisplayPool::getInstance()->giveBack(wrapper);
+    wrapper->runAction(RemoveSelf::create(true));
+    wrapper->release();
+}
