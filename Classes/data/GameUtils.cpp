@@ -16,6 +16,7 @@ namespace {
 
 bool s_hasFixedSeed = false;
 uint32_t s_fixedSeed = 0;
+bool s_seedFixed = false;
 
 } // namespace
 
@@ -29,9 +30,21 @@ void clearFixedRandomSeed() {
     s_hasFixedSeed = false;
 }
 
+void fixRandomSeed(uint32_t seed) {
+    s_seedFixed = true;
+    srand(seed);
+}
+
+void releaseRandomSeed() {
+    s_seedFixed = false;
+}
+
 void seedRandom() {
     if (s_hasFixedSeed) {
         srand(s_fixedSeed);
+        return;
+    }
+    if (s_seedFixed) {
         return;
     }
     timeval now{};

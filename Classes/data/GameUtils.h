@@ -16,8 +16,12 @@ class Node;
 
 /// Seeds the C library generator from the wall clock in milliseconds (32-bit, wrapping); while a fixed
 /// seed is set it restarts the generator from that seed instead, so that a screen's own reseeding never
-/// undoes the seed a test or `--seed` chose.
+/// undoes the seed a test or `--seed` chose; while only fixRandomSeed's seed is set it does nothing.
 void seedRandom();
+/// Seeds the generator with the given seed for the rest of the run: later seedRandom calls keep it (a
+/// test, or the shell's --seed, makes every draw repeatable). `releaseRandomSeed` lets them reseed again.
+void fixRandomSeed(uint32_t seed);
+void releaseRandomSeed();
 
 /// Fixes the seed: seeds the generator with it now and makes every later seedRandom restart from it.
 void setFixedRandomSeed(uint32_t seed);

@@ -272,6 +272,15 @@ bool SdlWindowHost::takeResize() {
     return resized;
 }
 
+bool SdlWindowHost::takeVisibilityChange(bool* outVisible) {
+    const bool changed = _visibilityChanged;
+    _visibilityChanged = false;
+    if (changed && outVisible) {
+        *outVisible = _visible;
+    }
+    return changed;
+}
+
 bool SdlWindowHost::pollEvents(const HostTouchHandler& handler) {
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
@@ -295,6 +304,17 @@ bool SdlWindowHost::pollEvents(const HostTouchHandler& handler) {
                     _widthInPoints = event.window.data1;
                     _heightInPoints = event.window.data2;
                     _resized = true;
+                }
+            } else if (event.window.event == SDL_WINDOWEVENT_MINIMIZED ||
+                       event.window.event == SDL_WINDOWEVENT_HIDDEN ||
+                       event.window.event == SDL_WINDOWEVENT_RESTORED ||
+                       event.window.event == SDL_WINDOWEVENT_SHOWN) {
+                // Minimised and hidden both mean out of sight: a change is reported once, not per event.
+                const bool visible = event.window.event == SDL_WINDOWEVENT_RESTORED ||
+                                     event.window.event == SDL_WINDOWEVENT_SHOWN;
+                if (visible != _visible) {
+                    _visible = visible;
+                    _visibilityChanged = !_visibilityChanged;
                 }
             } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                 // A finger held while the window loses focus will never report its end here.

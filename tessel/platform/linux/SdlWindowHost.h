@@ -43,6 +43,7 @@ public:
     float getContentScaleFactor() const override { return _contentScaleFactor; }
     bool pollEvents(const HostTouchHandler& handler) override;
     bool takeResize() override;
+    bool takeVisibilityChange(bool* outVisible) override;
 
     void setTextInputSink(HostTextInputSink* sink) override { _textInputSink = sink; }
     bool startTextInput() override;
@@ -68,6 +69,8 @@ private:
     bool _mouseDown = false;
     bool _closeRequested = false;
     bool _resized = false;
+    bool _visible = true;
+    bool _visibilityChanged = false;
     std::vector<intptr_t> _liveFingers;
     int _widthInPoints = 0;
     int _heightInPoints = 0;
