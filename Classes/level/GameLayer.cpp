@@ -75,6 +75,16 @@ void GameLayer::onStoryPartDone(int) {}
 
 void GameLayer::offerReborn() {}
 
+void GameLayer::setHp(float, float) {}
+
+void GameLayer::setDef(float, float, float) {}
+
+void GameLayer::pulseBarIcon(int) {}
+
+void GameLayer::setOverlay(int) {}
+
+void GameLayer::onSkillTextureLoaded(const _LoadResInfo&, int, int) {}
+
 void GameLayer::pauseGame() {
     pauseNodeTree(this);
 }

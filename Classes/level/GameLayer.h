@@ -10,6 +10,8 @@
 
 #include "2d/Layer.h"
 
+struct _LoadResInfo;
+
 namespace tessel::ui {
 class Widget;
 }
@@ -57,6 +59,17 @@ public:
     /// A story part ended (or, with part 0, the opening encounter had none): the fight resumes.
     virtual void onStoryPartDone(int part);
     virtual void offerReborn();
+    /// The party's bars: hit points and shield points with their percent of the maximum.
+    virtual void setHp(float hp, float percent);
+    virtual void setDef(float def, float percent, float maxDef);
+    /// Pulses a bar's icon: 0 hit points, 1 shield.
+    virtual void pulseBarIcon(int bar);
+    /// The shield figure over the party while the shield is full; null when the screen has none.
+    virtual tessel::Node* getShieldArmature() const { return nullptr; }
+    /// 0 darkens the fight behind a skill, 1 lifts it.
+    virtual void setOverlay(int mode);
+    /// A skill texture finished loading (kind 0: a character's skill).
+    virtual void onSkillTextureLoaded(const _LoadResInfo& info, int kind, int skillId);
     /// Pauses the screen and its descendants while a pop-up shows.
     virtual void pauseGame();
 
