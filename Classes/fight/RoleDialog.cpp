@@ -43,8 +43,9 @@ bool RoleDialog::init(const std::string& text, int teamSlot, int mode) {
         addChild(back);
     }
     const std::string shown = mode == 1 ? text : ResMgr::getInstance()->text(text);
-    _label = tessel::Label::createWithSystemFont(shown, "fonts/Marker Felt.ttf", kFontSize, kTextSize,
-                                                 tessel::TextHAlignment::Left, tessel::TextVAlignment::Center);
+    _label =
+        tessel::Label::createWithSystemFont(shown, "fonts/Marker Felt.ttf", kFontSize, kTextSize,
+                                            tessel::TextHAlignment::Left, tessel::TextVAlignment::Center);
     if (_label) {
         _label->setTextColor(tessel::ColorRGBA::BLACK);
         _label->setPositionVec(kTextPos);

@@ -1,4 +1,5 @@
-// The character of role id 0: a sword fighter who walks to the monsters; plain and fire or thunder damage skills.
+// The character of role id 0: a sword fighter who walks to the monsters; plain and fire or thunder damage
+// skills.
 #pragma once
 
 #include "fight/Role.h"

@@ -53,7 +53,8 @@ void RoleMio::planAttack() {
         break;
     case 12:
         _rounds = job.kind == 3 ? int(terms.p(1)) : int(terms.sWhole(1)) - 2;
-        _targetPos = _skill->range ? FightLayer::getMonsterSlotPos(group) : FightLayer::getMonsterAttackPos(group);
+        _targetPos =
+            _skill->range ? FightLayer::getMonsterSlotPos(group) : FightLayer::getMonsterAttackPos(group);
         break;
     case 13:
         _amount = (terms.s(0) - 2.0f) * attack;
@@ -66,7 +67,8 @@ void RoleMio::planAttack() {
             _amount = terms.p(1);
             _extra = party ? party->getDef() : 0.0f;
         }
-        _targetPos = _skill->range ? FightLayer::getMonsterSlotPos(group) : FightLayer::getMonsterAttackPos(group);
+        _targetPos =
+            _skill->range ? FightLayer::getMonsterSlotPos(group) : FightLayer::getMonsterAttackPos(group);
         break;
     default:
         break;

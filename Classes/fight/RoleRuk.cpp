@@ -87,7 +87,8 @@ void RoleRuk::playAttack() {
     Player* party = Player::getInstance();
     const int mark = _skill->mark;
     static constexpr int kHealingMarks[] = {-1, 2, 7, 8, 9, 10};
-    if (!party || std::find(std::begin(kHealingMarks), std::end(kHealingMarks), mark) == std::end(kHealingMarks)) {
+    if (!party ||
+        std::find(std::begin(kHealingMarks), std::end(kHealingMarks), mark) == std::end(kHealingMarks)) {
         return;
     }
     // Slot 3 is always the healer's own, so the heal shows there.

@@ -1,4 +1,5 @@
-// The character of role id 1, the party's shield bearer: shield moves while the shield is down, damage, shield per round and the guard.
+// The character of role id 1, the party's shield bearer: shield moves while the shield is down, damage,
+// shield per round and the guard.
 #pragma once
 
 #include "fight/Role.h"

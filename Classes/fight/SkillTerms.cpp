@@ -32,7 +32,9 @@ float SkillTerms::sWhole(int k) const {
 int SkillTerms::n(int k) const {
     int sum = 0;
     for (int level : _levels) {
-        sum += level == 2 ? int(_skill.enhanceVal[size_t(k)]) : level == 1 ? int(_skill.normalVal[size_t(k)]) : 0;
+        sum += level == 2   ? int(_skill.enhanceVal[size_t(k)])
+               : level == 1 ? int(_skill.normalVal[size_t(k)])
+                            : 0;
     }
     return sum;
 }
