@@ -13,9 +13,9 @@
 #include "data/ParamMgr.h"
 #include "data/SkillEquipMgr.h"
 #include "data/TableSet.h"
+#include "data/TeamRosterMgr.h"
 #include "data/UserData.h"
 #include "data/WeaponMgr.h"
-#include "data/TeamRosterMgr.h"
 #include "editor-support/armature/Armature.h"
 #include "editor-support/armature/Bone.h"
 #include "editor-support/armature/Skin.h"
@@ -30,6 +30,8 @@
 #include "fight/RoleDialog.h"
 #include "fight/SkillTerms.h"
 #include "ground/GameKeys.h"
+#include "ground/ScreenLayout.h"
+#include "widgets/RoundTag.h"
 
 namespace {
 
@@ -72,9 +74,10 @@ std::string skillJson(const SkillRow& row) {
     auto triple = [](const float* v) {
         return "[" + std::to_string(v[0]) + "," + std::to_string(v[1]) + "," + std::to_string(v[2]) + "]";
     };
-    return "{\"id\":" + std::to_string(row.id) + ",\"name\":\"s\",\"description\":\"d\",\"attribute\":" +
-           std::to_string(row.attribute) + ",\"price_type\":1,\"price\":5,\"icon\":\"i.png\",\"mark\":" +
-           std::to_string(row.mark) + ",\"starNum\":1,\"range\":" + (row.range ? "true" : "false") +
+    return "{\"id\":" + std::to_string(row.id) +
+           ",\"name\":\"s\",\"description\":\"d\",\"attribute\":" + std::to_string(row.attribute) +
+           ",\"price_type\":1,\"price\":5,\"icon\":\"i.png\",\"mark\":" + std::to_string(row.mark) +
+           ",\"starNum\":1,\"range\":" + (row.range ? "true" : "false") +
            ",\"move\":" + (row.move ? "true" : "false") + ",\"role_act\":\"" + row.roleAct +
            "\",\"skill_act\":\"\",\"buff_act\":\"buff_6\",\"normalVal\":" + triple(row.normal) +
            ",\"enhanceVal\":" + triple(row.enhance) + "}";
@@ -100,11 +103,11 @@ protected:
         }
         for (int role = 0; role < 5; ++role) {
             writeFixtureFile("jsonb/player_" + std::to_string(role) + ".b",
-                             table_test::encipher("{\"hp\":" + constantList(100) + ",\"exp\":" + constantList(0) +
-                                                  ",\"dp\":" + constantList(20) + ",\"attack\":" +
-                                                  constantList(kAttack) + ",\"def\":" + constantList(kDef) +
-                                                  ",\"defadd\":" + constantList(kDefAdd) +
-                                                  ",\"hpadd\":" + constantList(kHpAdd) + "}"));
+                             table_test::encipher(
+                                 "{\"hp\":" + constantList(100) + ",\"exp\":" + constantList(0) +
+                                 ",\"dp\":" + constantList(20) + ",\"attack\":" + constantList(kAttack) +
+                                 ",\"def\":" + constantList(kDef) + ",\"defadd\":" + constantList(kDefAdd) +
+                                 ",\"hpadd\":" + constantList(kHpAdd) + "}"));
         }
         std::string skills = "{", lists = "{";
         int n = 0;
@@ -116,9 +119,9 @@ protected:
             const SkillRow filler{id, 4, 2, 99, 3, false, false, "attack01", {1, 1, 1}, {1, 1, 1}};
             const SkillRow& row = found ? *found : filler;
             skills += (id ? "," : "") + std::string("\"skill_") + std::to_string(id) + "\":" + skillJson(row);
-            lists += (id ? "," : "") + std::string("\"skill_") + std::to_string(n++) + "\":{\"roleid\":" +
-                     std::to_string(row.roleId) + ",\"skills\":[" + std::to_string(id) + "," +
-                     std::to_string(row.position) + "," + std::to_string(row.position) + "]}";
+            lists += (id ? "," : "") + std::string("\"skill_") + std::to_string(n++) +
+                     "\":{\"roleid\":" + std::to_string(row.roleId) + ",\"skills\":[" + std::to_string(id) +
+                     "," + std::to_string(row.position) + "," + std::to_string(row.position) + "]}";
         }
         writeFixtureFile("json/role_kill.json", skills + "}");
         writeFixtureFile("json/role_attrib.json", lists + "}");
@@ -249,21 +252,95 @@ TEST_F(PartyTest, EachCharacterPlansItsMarkFromTheMatch) {
     };
     const Row rows[] = {
         {"role 0, three plain: basic", 0, job(0, 3, 0, 3, 0, 0), false, -1, {1, a}, 0, {0, one}, 1, kFirst},
-        {"role 0, five plain: three hits", 0, job(2, 5, 0, 5, 0, 0), false, -1, {1, a}, 0, {0, one}, 3, kFirst},
-        {"role 0, four with a level 1: mark 1", 0, job(1, 4, 0, 3, 1, 0), false, 0, {2.5f, a}, 2, {0.5f, a}, 2,
+        {"role 0, five plain: three hits",
+         0,
+         job(2, 5, 0, 5, 0, 0),
+         false,
+         -1,
+         {1, a},
+         0,
+         {0, one},
+         3,
          kFirst},
-        {"role 0, the any-colour piece: range mark 1", 0, job(3, 2, 0, 1, 1, 0), false, 1, {3.5f, a}, 4,
-         {0.7f, a}, 1, kNone},
-        {"role 1, shield down, plain four: shield move", 1, job(1, 4, 1, 4, 0, 0), true, -1, {2, da}, 0, {0, one},
-         1, kNone},
-        {"role 1, shield full, a level 1: mark 3", 1, job(0, 3, 1, 2, 1, 0), false, 2, {2, da}, 1, {0.5f, da}, 1,
+        {"role 0, four with a level 1: mark 1",
+         0,
+         job(1, 4, 0, 3, 1, 0),
+         false,
+         0,
+         {2.5f, a},
+         2,
+         {0.5f, a},
+         2,
+         kFirst},
+        {"role 0, the any-colour piece: range mark 1",
+         0,
+         job(3, 2, 0, 1, 1, 0),
+         false,
+         1,
+         {3.5f, a},
+         4,
+         {0.7f, a},
+         1,
          kNone},
-        {"role 1, shield down, a level 2: the guard", 1, job(0, 3, 1, 2, 0, 1), true, 3, {4, da}, 6, {0, one}, 1,
+        {"role 1, shield down, plain four: shield move",
+         1,
+         job(1, 4, 1, 4, 0, 0),
+         true,
+         -1,
+         {2, da},
+         0,
+         {0, one},
+         1,
          kNone},
-        {"role 2, four with levels 2 and 1: shrink", 2, job(1, 4, 2, 2, 1, 1), false, 4, {1, a}, 4, {0.5f, one},
-         2, kFirst},
-        {"role 3, five plain: basic heal", 3, job(2, 5, 3, 5, 0, 0), false, -1, {3, ha}, 0, {0, one}, 1, kNone},
-        {"role 3, a level 1: heal per round", 3, job(0, 3, 3, 2, 1, 0), false, 5, {2.5f, ha}, 2, {4, ha}, 1,
+        {"role 1, shield full, a level 1: mark 3",
+         1,
+         job(0, 3, 1, 2, 1, 0),
+         false,
+         2,
+         {2, da},
+         1,
+         {0.5f, da},
+         1,
+         kNone},
+        {"role 1, shield down, a level 2: the guard",
+         1,
+         job(0, 3, 1, 2, 0, 1),
+         true,
+         3,
+         {4, da},
+         6,
+         {0, one},
+         1,
+         kNone},
+        {"role 2, four with levels 2 and 1: shrink",
+         2,
+         job(1, 4, 2, 2, 1, 1),
+         false,
+         4,
+         {1, a},
+         4,
+         {0.5f, one},
+         2,
+         kFirst},
+        {"role 3, five plain: basic heal",
+         3,
+         job(2, 5, 3, 5, 0, 0),
+         false,
+         -1,
+         {3, ha},
+         0,
+         {0, one},
+         1,
+         kNone},
+        {"role 3, a level 1: heal per round",
+         3,
+         job(0, 3, 3, 2, 1, 0),
+         false,
+         5,
+         {2.5f, ha},
+         2,
+         {4, ha},
+         1,
          kNone},
     };
     for (const Row& row : rows) {
@@ -331,7 +408,8 @@ TEST_F(PartyTest, RangeSkillsHitEveryMonsterAndTheShieldStrikeWithoutShieldDeals
     mio->resetForFight();
 }
 
-// --- The attack cycle ---------------------------------------------------------------------------------------
+// --- The attack cycle
+// ---------------------------------------------------------------------------------------
 
 TEST_F(PartyTest, ALineOfFiveWalksOutOnceHitsThreeTimesAndWalksBack) {
     makeParty();
@@ -601,6 +679,44 @@ TEST_F(PartyTest, TheTeamStandsByRoleIdAndTheBubbleFollowsItsCharacter) {
     EXPECT_EQ(bubble->getLabel()->getString(), "Over here!");
     back->hideDialog();
     EXPECT_FALSE(back->hasDialog());
+}
+
+TEST_F(PartyTest, ATeamThatIsNotFourIsBroughtToFourFirst) {
+    UserData::getInstance()->current().playerIsOn[3] = 0; // an edited save: three in the team
+    makeParty();
+    EXPECT_EQ(TeamRosterMgr::getInstance()->getTeamCount(), 4);
+    for (int slot = 0; slot < 4; ++slot) {
+        EXPECT_NE(realParty->getRole(slot), nullptr) << slot;
+    }
+    EXPECT_TRUE(loggedLineWith({"party", "3 characters"}));
+}
+
+TEST_F(PartyTest, HealAndShieldBuffsActEveryRoundUntilTheirBadgesGo) {
+    makeParty();
+    letFight();
+    realParty->doHurtByMonster(0, 100.0f, 0);
+    const float hp = realParty->getHp();
+    realParty->setBuff(Player::kBuffHp, 2, 10.0f);
+    realParty->setBuff(Player::kBuffHp, 1, 99.0f); // fewer rounds change nothing
+    ASSERT_NE(realParty->getBuff(Player::kBuffHp).tag, nullptr);
+    EXPECT_EQ(realParty->getBuff(Player::kBuffHp).tag->getParent(), level);
+    EXPECT_EQ(realParty->getBuff(Player::kBuffHp).tag->getPosition(),
+              Vec2(218.0f, ScreenLayout::current().boardAreaHeight + 50.0f));
+    realParty->tickBuffs();
+    EXPECT_FLOAT_EQ(realParty->getHp(), hp + 10.0f);
+    realParty->tickBuffs();
+    EXPECT_FLOAT_EQ(realParty->getHp(), hp + 20.0f);
+    EXPECT_EQ(realParty->getBuff(Player::kBuffHp).tag, nullptr);
+    realParty->tickBuffs();
+    EXPECT_FLOAT_EQ(realParty->getHp(), hp + 20.0f) << "the buff ended";
+
+    realParty->setAttBuff(1, 1.5f);
+    EXPECT_FLOAT_EQ(realParty->getAttBuff(), 1.5f);
+    realParty->showAttBuffOnAll();
+    EXPECT_TRUE(realParty->getRole(3)->hasAttBuffEffect());
+    realParty->tickBuffs();
+    EXPECT_FLOAT_EQ(realParty->getAttBuff(), 0.0f);
+    EXPECT_FALSE(realParty->getRole(3)->hasAttBuffEffect());
 }
 
 } // namespace
