@@ -31,6 +31,7 @@
 #include "fight/SkillTerms.h"
 #include "ground/GameKeys.h"
 #include "ground/ScreenLayout.h"
+#include "support/GlTestContext.h"
 #include "widgets/RoundTag.h"
 
 namespace {
@@ -717,6 +718,74 @@ TEST_F(PartyTest, HealAndShieldBuffsActEveryRoundUntilTheirBadgesGo) {
     realParty->tickBuffs();
     EXPECT_FLOAT_EQ(realParty->getAttBuff(), 0.0f);
     EXPECT_FALSE(realParty->getRole(3)->hasAttBuffEffect());
+}
+
+// --- Pixels ----------------------------------------------------------------------------------------------
+
+/// The mean x of the surface's pixels near a colour, -1 when none is.
+float meanXOf(const tessel::test::RgbaPixels& pixels, uint32_t rgba) {
+    float sum = 0.0f;
+    int count = 0;
+    for (int y = 0; y < pixels.height; ++y) {
+        for (int x = 0; x < pixels.width; ++x) {
+            if (tessel::test::colourNear(pixels.at(x, y), rgba, 24)) {
+                sum += float(x);
+                ++count;
+            }
+        }
+    }
+    return count ? sum / float(count) : -1.0f;
+}
+
+TEST_F(PartyTest, TheFourCharactersStandAtTheirOffsetsInTheirColours) {
+    makeParty();
+    step(60);
+    // A quarter of the field, its party's ground line brought into the 64-point surface.
+    constexpr float kScale = 0.25f;
+    field->setScale(kScale);
+    field->setPositionXY(-32.0f, 8.0f - kScale * FightLayer::roleBaseY());
+    renderScene();
+    const tessel::test::RgbaPixels pixels = tessel::test::readPixels(0, 0, 64, 64);
+    // The palette's family colours of characters 0 to 3.
+    const uint32_t colours[] = {0xEB4B23FF, 0x1E3CCDFF, 0x32C850FF, 0xF5D728FF};
+    // Every figure draws its colour at the same place relative to its feet: the colours lie as far apart
+    // as the slots' offsets.
+    float seen[4];
+    for (int slot = 0; slot < 4; ++slot) {
+        EXPECT_EQ(realParty->getRole(slot)->getPosition(), FightLayer::getRolePos(slot, -1)) << slot;
+        seen[slot] = meanXOf(pixels, colours[slot]);
+        ASSERT_GE(seen[slot], 0.0f) << "the colour of slot " << slot << " is on screen";
+    }
+    for (int slot = 0; slot < 3; ++slot) {
+        const float apart = kScale * (FightLayer::getRoleOffset(slot).x - FightLayer::getRoleOffset(3).x);
+        EXPECT_NEAR(seen[slot] - seen[3], apart, 3.0f) << slot;
+    }
+}
+
+TEST_F(PartyTest, TheBubbleDrawsItsText) {
+    auto darkInBand = [this](const std::string& text) {
+        RoleDialog* bubble = RoleDialog::create(text, -1, 1);
+        bubble->setScale(0.18f);
+        bubble->setPositionXY(32.0f, 32.0f);
+        scene()->addChild(bubble);
+        renderScene();
+        const tessel::test::RgbaPixels pixels = tessel::test::readPixels(0, 0, 64, 64);
+        bubble->removeFromParent();
+        int dark = 0, light = 0;
+        for (int y = 30; y <= 38; ++y) {
+            for (int x = 8; x <= 56; ++x) {
+                const uint32_t p = pixels.at(x, y);
+                dark += ((p >> 24) & 0xFF) < 90 && ((p >> 16) & 0xFF) < 90 && ((p >> 8) & 0xFF) < 90;
+                light += tessel::test::colourNear(p, tessel::test::kWhite, 30);
+            }
+        }
+        return std::make_pair(dark, light);
+    };
+    const auto [emptyDark, emptyLight] = darkInBand("");
+    const auto [textDark, textLight] = darkInBand("WWWWWWWWWWWW");
+    EXPECT_GT(emptyLight, 100) << "the bubble's white face";
+    EXPECT_EQ(emptyDark, 0);
+    EXPECT_GT(textDark, 10) << "black letters on it";
 }
 
 } // namespace
