@@ -108,6 +108,7 @@ Role::~Role() {
         animation->setMovementEventCallFunc(nullptr);
         animation->setFrameEventCallFunc(nullptr);
     }
+    cutEffects();
     setTarget(nullptr);
     if (_dialog) {
         _dialog->removeFromParent();
@@ -226,6 +227,7 @@ void Role::resetForFight() {
     }
     if (!_idle) {
         stopActionByTag(kAttackWalkTag);
+        cutEffects();
     }
     _attackJobs.clear();
     _idle = true;
@@ -418,27 +420,50 @@ void Role::playSkillEffect() {
     }
     effect->setPositionVec(_targetPos);
     field->addChild(effect);
+    cutEffects();
+    effect->retain();
+    _skillEffect = effect;
     mosaic::ArmatureAnimation* animation = effect->getArmature()->getAnimation();
-    // The effect holds the role until it ends, so a role taken off meanwhile is not called dead.
-    retain();
     animation->setFrameEventCallFunc([this](mosaic::Bone*, const std::string& event, int, int) {
         if (event == EVT_SKILL_HURT && !_idle) {
             playAttack();
         }
     });
-    animation->setMovementEventCallFunc([this, effect, name](mosaic::Armature* figure,
-                                                             mosaic::MovementEventType type,
-                                                             const std::string& movement) {
-        if (type != mosaic::COMPLETE || movement != name) {
-            return;
-        }
-        figure->getAnimation()->setMovementEventCallFunc(nullptr);
-        figure->getAnimation()->setFrameEventCallFunc(nullptr);
-        endAttAnim();
-        effect->removeFromParent();
-        release();
-    });
+    animation->setMovementEventCallFunc(
+        [this, name](mosaic::Armature* figure, mosaic::MovementEventType type, const std::string& movement) {
+            if (type != mosaic::COMPLETE || movement != name) {
+                return;
+            }
+            figure->getAnimation()->setMovementEventCallFunc(nullptr);
+            figure->getAnimation()->setFrameEventCallFunc(nullptr);
+            GameArmtr* ended = _skillEffect;
+            _skillEffect = nullptr;
+            endAttAnim();
+            if (ended) {
+                ended->removeFromParent();
+                ended->release();
+            }
+        });
     effect->playAnimation(name);
+}
+
+void Role::cutEffects() {
+    if (GameArmtr* effect = _skillEffect) {
+        _skillEffect = nullptr;
+        if (mosaic::Armature* armature = effect->getArmature()) {
+            armature->getAnimation()->setMovementEventCallFunc(nullptr);
+            armature->getAnimation()->setFrameEventCallFunc(nullptr);
+        }
+        effect->removeFromParent();
+        effect->release();
+    }
+    if (GameArmtr* dart = _dart) {
+        _dart = nullptr;
+        dart->stopAllActions();
+        dart->removeFromParent();
+        DisplayPool::getInstance()->giveBack(dart);
+        dart->release();
+    }
 }
 
 // --- The damage dealers' shared plans -------------------------------------------------------------------
@@ -530,16 +555,22 @@ void Role::throwDart() {
     const Vec2 start = getPosition() + Vec2{20.0f, 140.0f};
     const Vec2 control{start.x + 0.7f * (_targetPos.x - start.x), start.y + 50.0f};
     dart->setPositionVec(start);
-    retain(); // the dart's flight holds the role
+    if (_dart) {
+        cutEffects();
+    }
+    dart->retain();
+    _dart = dart;
     dart->runAction(tessel::Sequence::create(
         tessel::EaseSineIn::create(tessel::BezierTo::create(kDartSeconds, {_targetPos, control, control})),
-        tessel::CallFunc::create([this, dart] {
-            dart->retain();
-            dart->autorelease();
-            dart->removeFromParent();
-            DisplayPool::getInstance()->giveBack(dart);
+        tessel::CallFunc::create([this] {
+            GameArmtr* landed = _dart;
+            _dart = nullptr;
+            if (landed) {
+                landed->removeFromParent();
+                DisplayPool::getInstance()->giveBack(landed);
+                landed->release();
+            }
             onDartHit();
-            release();
         }),
         nullptr));
 }

@@ -158,8 +158,12 @@ private:
     void onFrameEvent(const std::string& event);
     /// The job is over: front job removed, idle, "stand", target released.
     void finishJob();
+    /// Ends a playing skill effect and a flying dart at once (an attack cut off, the role leaving).
+    void cutEffects();
     bool endsHit(const std::string& movement) const;
 
+    GameArmtr* _skillEffect = nullptr; // on the fight field while it plays; retained
+    GameArmtr* _dart = nullptr;        // in flight on the fight field; retained
     std::string _dialogText;
     bool _reportedMissingSkill = false;
 };

@@ -511,6 +511,21 @@ TEST_F(PartyTest, AnEmptySkillPositionAttacksPlainlyAndItsCutOffReleasesTheTarge
     EXPECT_EQ(hap->getTarget(), nullptr);
     step(120);
     EXPECT_EQ(monster->getReferenceCount(), refs) << "a late event of the cut-off attack changes nothing";
+
+    // A dart in flight when the attack is cut off goes back to the pool and deals nothing.
+    Role* sil = realParty->getRole(2);
+    const float hp = monster->getHp();
+    DisplayPool::getInstance()->prefill(4, 1);
+    const int darts = DisplayPool::getInstance()->keptCount(4);
+    realParty->addAttack(job(0, 3, 2, 3, 0, 0));
+    ASSERT_TRUE(stepUntil([&] { return DisplayPool::getInstance()->keptCount(4) < darts; }, 120)) << "thrown";
+    step(5);
+    ASSERT_FALSE(sil->isIdle());
+    realParty->resetStats();
+    EXPECT_EQ(DisplayPool::getInstance()->keptCount(4), darts) << "back in the pool";
+    step(60);
+    EXPECT_FLOAT_EQ(monster->getHp(), hp);
+    EXPECT_TRUE(sil->isIdle());
 }
 
 TEST_F(PartyTest, WeaponPicturesGoToTheCharactersBones) {
