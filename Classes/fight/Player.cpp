@@ -7,6 +7,7 @@
 #include "2d/ActionInstant.h"
 #include "2d/ActionInterval.h"
 #include "2d/Sprite.h"
+#include "2d/SpriteFrameCache.h"
 #include "base/Log.h"
 #include "board/BoardSnapshot.h"
 #include "board/CrushLayer.h"
@@ -956,7 +957,11 @@ bool Player::upgradeRandomIcons(int count, bool withBeam, const Vec2& from) {
 
 void Player::flyBeam(const Vec2& from, const Vec2& to) {
     CrushLayer* board = CrushLayer::getInstance();
-    tessel::Sprite* beam = board ? tessel::Sprite::create("items/hg_dd1.png") : nullptr;
+    if (!board) {
+        return;
+    }
+    tessel::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("items/weak_items.plist");
+    tessel::Sprite* beam = tessel::Sprite::createWithSpriteFrameName("items/hg_dd1.png");
     if (!beam) {
         return;
     }
