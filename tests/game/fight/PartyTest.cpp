@@ -735,6 +735,33 @@ TEST_F(PartyTest, HealAndShieldBuffsActEveryRoundUntilTheirBadgesGo) {
     EXPECT_FALSE(realParty->getRole(3)->hasAttBuffEffect());
 }
 
+TEST_F(PartyTest, TheDefenderStepsForwardAndBackAndTheSettlementLinesThePartyUp) {
+    makeParty();
+    step(60);
+    Role* tor = realParty->getRole(1);
+    const Vec2 home = tor->getPosition();
+    realParty->startDefence();
+    EXPECT_TRUE(realParty->isDefending());
+    step(20);
+    EXPECT_EQ(tor->getPosition(), FightLayer::getPartyFrontPos(field->getPartyPos()));
+    realParty->endDefence();
+    EXPECT_FALSE(realParty->isDefending());
+    step(20);
+    EXPECT_EQ(tor->getPosition(), home);
+
+    realParty->addDef(-realParty->getDef());
+    realParty->startDefence();
+    EXPECT_FALSE(realParty->isDefending()) << "no shield, no defence";
+
+    realParty->moveToSettlePos(true);
+    step(40);
+    for (int slot = 0; slot < 4; ++slot) {
+        const Vec2 expected = field->convertToNodeSpace(
+            {81.0f + 159.33333f * float(3 - slot), ScreenLayout::current().roleBaseY});
+        EXPECT_LT(realParty->getRole(slot)->getPosition().distance(expected), 0.01f) << slot;
+    }
+}
+
 // --- Pixels ----------------------------------------------------------------------------------------------
 
 /// The mean x of the surface's pixels near a colour, -1 when none is.
