@@ -82,7 +82,8 @@ struct FloorRole {
 float floorPlan(const FloorRole& role, const MatchRecord& m, const std::vector<const Monster*>& monsters,
                 const Monster** outTarget) {
     int position = m.kind == 3 ? 1 : (m.levelCounts[1] + m.levelCounts[2] > 0 ? 0 : -1);
-    const SkillParam* skill = position >= 0 ? ParamMgr::getInstance()->findSkill(role.skills[size_t(position)]) : nullptr;
+    const SkillParam* skill =
+        position >= 0 ? ParamMgr::getInstance()->findSkill(role.skills[size_t(position)]) : nullptr;
     float amount = role.attack;
     if (skill) {
         std::array<int, 3> levels{};
@@ -130,7 +131,8 @@ void BM_PartyPlan_Paired(benchmark::State& state) {
     std::array<FloorRole, 4> floorRoles{};
     for (int slot = 0; slot < 4; ++slot) {
         const Role* role = party ? party->getRole(slot) : nullptr;
-        floorRoles[size_t(slot)] = {slot, {party->getSkillId(slot, 0), party->getSkillId(slot, 1), -1},
+        floorRoles[size_t(slot)] = {slot,
+                                    {party->getSkillId(slot, 0), party->getSkillId(slot, 1), -1},
                                     role && role->getAttr() ? float(role->getAttr()->attack) : 0.0f};
     }
     const auto matches = makeMatches();

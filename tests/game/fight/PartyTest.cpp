@@ -3,13 +3,18 @@
 // reborn rules, the team built from the roster, weapon pictures, and the speech bubble.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <string>
+#include <thread>
+#include <tuple>
+#include <vector>
 
 #include "2d/Label.h"
 #include "2d/Scene.h"
 #include "2d/SpriteFrameCache.h"
 #include "base/ZipUtils.h"
+#include "data/LoadResInfo.h"
 #include "data/ParamMgr.h"
 #include "data/SkillEquipMgr.h"
 #include "data/TableSet.h"
@@ -17,6 +22,7 @@
 #include "data/UserData.h"
 #include "data/WeaponMgr.h"
 #include "editor-support/armature/Armature.h"
+#include "editor-support/armature/ArmatureDataManager.h"
 #include "editor-support/armature/Bone.h"
 #include "editor-support/armature/Skin.h"
 #include "fight/DisplayPool.h"
@@ -53,6 +59,9 @@ std::string constantList(int value) {
     return text + "]";
 }
 
+// A skill no character has equipped, whose effect is the guard's armature.
+constexpr int kEffectSkill = 6;
+
 struct SkillRow {
     int id, roleId, position, mark, attribute;
     bool range, move;
@@ -71,7 +80,7 @@ const SkillRow kSkills[] = {
     {8, 4, 1, 14, 3, false, false, "attack03", {0, 1.5f, 0}, {0, 2, 0}},
 };
 
-std::string skillJson(const SkillRow& row) {
+std::string skillJson(const SkillRow& row, const std::string& skillAct) {
     auto triple = [](const float* v) {
         return "[" + std::to_string(v[0]) + "," + std::to_string(v[1]) + "," + std::to_string(v[2]) + "]";
     };
@@ -80,7 +89,8 @@ std::string skillJson(const SkillRow& row) {
            ",\"price_type\":1,\"price\":5,\"icon\":\"i.png\",\"mark\":" + std::to_string(row.mark) +
            ",\"starNum\":1,\"range\":" + (row.range ? "true" : "false") +
            ",\"move\":" + (row.move ? "true" : "false") + ",\"role_act\":\"" + row.roleAct +
-           "\",\"skill_act\":\"\",\"buff_act\":\"buff_6\",\"normalVal\":" + triple(row.normal) +
+           "\",\"skill_act\":\"" + skillAct +
+           "\",\"buff_act\":\"buff_6\",\"normalVal\":" + triple(row.normal) +
            ",\"enhanceVal\":" + triple(row.enhance) + "}";
 }
 
@@ -119,7 +129,8 @@ protected:
             }
             const SkillRow filler{id, 4, 2, 99, 3, false, false, "attack01", {1, 1, 1}, {1, 1, 1}};
             const SkillRow& row = found ? *found : filler;
-            skills += (id ? "," : "") + std::string("\"skill_") + std::to_string(id) + "\":" + skillJson(row);
+            skills += (id ? "," : "") + std::string("\"skill_") + std::to_string(id) +
+                      "\":" + skillJson(row, id == kEffectSkill ? "skill_38" : "");
             lists += (id ? "," : "") + std::string("\"skill_") + std::to_string(n++) +
                      "\":{\"roleid\":" + std::to_string(row.roleId) + ",\"skills\":[" + std::to_string(id) +
                      "," + std::to_string(row.position) + "," + std::to_string(row.position) + "]}";
@@ -760,6 +771,46 @@ TEST_F(PartyTest, TheDefenderStepsForwardAndBackAndTheSettlementLinesThePartyUp)
             {81.0f + 159.33333f * float(3 - slot), ScreenLayout::current().roleBaseY});
         EXPECT_LT(realParty->getRole(slot)->getPosition().distance(expected), 0.01f) << slot;
     }
+}
+
+/// A level screen that keeps the skill textures it is told of.
+class TextureLevel : public RecordingLevel {
+public:
+    static TextureLevel* create() {
+        auto* level = new TextureLevel();
+        level->init();
+        level->autorelease();
+        return level;
+    }
+    void onSkillTextureLoaded(const _LoadResInfo& info, int kind, int skillId) override {
+        loaded.emplace_back(info.type, info.name, kind, skillId);
+    }
+    std::vector<std::tuple<int, std::string, int, int>> loaded;
+};
+
+TEST_F(PartyTest, ASkillsEffectSheetsLoadUpToTheFirstMissingOne) {
+    TextureLevel* screen = TextureLevel::create();
+    scene()->addChild(screen);
+    loadSkillTexturesAsync(0); // no effect: nothing to load
+    loadSkillTexturesAsync(kEffectSkill);
+    // The texture loads on the cache's loader thread: give it real time between the frames.
+    ASSERT_TRUE(stepUntil(
+        [&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            return !screen->loaded.empty();
+        },
+        600));
+    step(30);
+    ASSERT_EQ(screen->loaded.size(), 1u) << "one numbered sheet in the bundle";
+    EXPECT_EQ(screen->loaded[0],
+              std::make_tuple(4, std::string("skills/skill_38/skill_380"), 0, kEffectSkill));
+
+    loadSkillRes(kEffectSkill);
+    EXPECT_NE(mosaic::ArmatureDataManager::getInstance()->getArmatureData("skill_38"), nullptr);
+    EXPECT_TRUE(tessel::SpriteFrameCache::getInstance()->isSpriteFramesWithFileLoaded(
+        "skills/skill_38/skill_380.plist"));
+    EXPECT_FALSE(tessel::SpriteFrameCache::getInstance()->isSpriteFramesWithFileLoaded(
+        "skills/skill_38/skill_381.plist"));
 }
 
 // --- Pixels ----------------------------------------------------------------------------------------------
