@@ -13,6 +13,7 @@ struct FightHooks {
     std::function<int()> dungeonIndex; ///< 0, 1 or 2
     // The world map: the box of the current place is taken. (The box pop-up is the rewards' hook.)
     std::function<void()> markPlaceBoxTaken;
+    std::function<bool(int stageId)> isBossStage; ///< the party's reborn offers on a boss stage
     // Colour-stone drops of the endless floors.
     std::function<void(int event)> tryStoneDrop;
     std::function<void()> showWaitingStones;

@@ -1,7 +1,5 @@
 #include "level/GameLayer.h"
 
-#include <new>
-
 #include "data/GameUtils.h"
 #include "ui/Widget.h"
 
@@ -11,8 +9,14 @@ GameLayer* s_instance = nullptr;
 
 } // namespace
 
-GameLayer* GameLayer::getInstance() {
-    return s_instance;
+GameLayer::GameLayer() {
+    s_instance = this;
+}
+
+GameLayer::~GameLayer() {
+    if (s_instance == this) {
+        s_instance = nullptr;
+    }
 }
 
 GameLayer* GameLayer::create() {
@@ -25,18 +29,28 @@ GameLayer* GameLayer::create() {
     return nullptr;
 }
 
-GameLayer::GameLayer() {
-    s_instance = this;
+GameLayer* GameLayer::getInstance() {
+    return s_instance;
 }
 
-GameLayer::~GameLayer() {
-    if (s_instance == this) {
-        s_instance = nullptr;
-    }
+void GameLayer::setCurFightIndex(int, int, float) {}
+
+void GameLayer::setBossHp(float, float) {}
+
+void GameLayer::addCombo() {}
+
+void GameLayer::setDungeonTargets(const std::vector<int>&) {}
+
+void GameLayer::setTargetNum(int) {}
+
+void GameLayer::updateDungeonTarget(int, int, int) {}
+
+void GameLayer::startTurnTimer() {
+    _turnTimerRunning = true;
 }
 
-bool GameLayer::init() {
-    return tessel::Layer::init();
+void GameLayer::stopTurnTimer() {
+    _turnTimerRunning = false;
 }
 
 void GameLayer::setItemButtonsEnabled(bool enabled) {
@@ -57,29 +71,19 @@ void GameLayer::setItemButton(int slot, tessel::ui::Widget* button) {
     }
 }
 
-void GameLayer::startTurnTimer() {
-    _turnTimerRunning = true;
-}
-
-void GameLayer::stopTurnTimer() {
-    _turnTimerRunning = false;
-}
-
-void GameLayer::setCurFightIndex(int, int, float) {}
-
-void GameLayer::setBossHp(float, float) {}
-
-void GameLayer::addCombo() {}
-
-void GameLayer::setDungeonTargets(const std::vector<int>&) {}
-
-void GameLayer::setTargetNum(int) {}
-
-void GameLayer::updateDungeonTarget(int, int, int) {}
-
 void GameLayer::onStoryPartDone(int) {}
 
 void GameLayer::offerReborn() {}
+
+void GameLayer::setHp(float, float) {}
+
+void GameLayer::setDef(float, float, float) {}
+
+void GameLayer::pulseBarIcon(int) {}
+
+void GameLayer::setOverlay(int) {}
+
+void GameLayer::onSkillTextureLoaded(const _LoadResInfo&, int, int) {}
 
 void GameLayer::pauseGame() {
     pauseNodeTree(this);

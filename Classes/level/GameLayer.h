@@ -1,9 +1,8 @@
-// The level screen around a fight, as far as the board, the fight field and the monsters reach it: the
-// instance, the fight's mode and stage, the tutorial-fight flag, the box-monster flag, the kill
-// multiplier, the item buttons' enabling, the endless turn timer, and the HUD calls of the fight (fight
-// counter, boss bar, combo, dungeon targets, story hand-back, reborn offer, pause). The screen itself
-// (its bars, stories and results) is the level screen's own code and joins this class; until it does
-// those HUD calls change nothing on screen.
+// The level screen around a fight, as far as the fight field and the monsters reach it: the fight's
+// mode and stage, the box-monster flag, the kill multiplier, and the HUD calls of the fight (fight
+// counter, boss bar, combo, dungeon targets, turn timer, item buttons, story hand-back, reborn offer,
+// pause). The screen itself (its bars, buttons, stories and results) is the level screen's own code and
+// joins this class; until it does those calls change nothing on screen.
 #pragma once
 
 #include <array>
@@ -11,20 +10,20 @@
 
 #include "2d/Layer.h"
 
+struct _LoadResInfo;
+
 namespace tessel::ui {
 class Widget;
 }
 
 class GameLayer : public tessel::Layer {
 public:
-    /// The current level screen, or null.
-    static GameLayer* getInstance();
     static GameLayer* create();
+    /// The level screen, null when none.
+    static GameLayer* getInstance();
 
-    bool init() override;
+    ~GameLayer() override;
 
-    virtual bool isGuideFight() const { return _guideFight; }
-    virtual void setGuideFight(bool guideFight) { _guideFight = guideFight; }
     /// 0 stage, 1 endless, 2 hard, 3 dungeon.
     virtual int getFightMode() const { return _fightMode; }
     virtual void setFightMode(int mode) { _fightMode = mode; }
@@ -33,22 +32,11 @@ public:
     virtual void setStageId(int stageId) { _stageId = stageId; }
     virtual bool hasBonusMonster() const { return _bonusMonster; }
     virtual void setBonusMonster(bool present) { _bonusMonster = present; }
+    virtual bool isGuideFight() const { return _guideFight; }
+    virtual void setGuideFight(bool guideFight) { _guideFight = guideFight; }
     /// The kill experience multiplier (1 unless an item raised it).
     virtual int getExpRate() const { return _expRate; }
     virtual void setExpRate(int rate) { _expRate = rate; }
-
-    /// Enables or disables every existing quick-use item button.
-    virtual void setItemButtonsEnabled(bool enabled);
-    /// The item button of a slot 0..3, null where the slot is empty (or outside 0..3).
-    tessel::ui::Widget* getItemButton(int slot) const;
-    /// Puts a button into an item slot 0..3 (the HUD's item row fills them).
-    void setItemButton(int slot, tessel::ui::Widget* button);
-
-    /// Starts and stops the endless mode's turn timer.
-    virtual void startTurnTimer();
-    virtual void stopTurnTimer();
-    /// Whether the endless mode's turn timer runs.
-    bool isTurnTimerRunning() const { return _turnTimerRunning; }
 
     /// The fight counter shows index of total, animated over the seconds.
     virtual void setCurFightIndex(int index, int total, float seconds);
@@ -57,22 +45,43 @@ public:
     virtual void setDungeonTargets(const std::vector<int>& kinds);
     virtual void setTargetNum(int movesLeft);
     virtual void updateDungeonTarget(int kind, int progress, int goal);
+    /// Starts and stops the endless mode's turn timer.
+    virtual void startTurnTimer();
+    virtual void stopTurnTimer();
+    /// Whether the endless mode's turn timer runs.
+    bool isTurnTimerRunning() const { return _turnTimerRunning; }
+    /// Enables or disables every existing quick-use item button.
+    virtual void setItemButtonsEnabled(bool enabled);
+    /// The item button of a slot 0..3, null where the slot is empty (or outside 0..3).
+    tessel::ui::Widget* getItemButton(int slot) const;
+    /// Puts a button into an item slot 0..3 (the HUD's item row fills them).
+    void setItemButton(int slot, tessel::ui::Widget* button);
     /// A story part ended (or, with part 0, the opening encounter had none): the fight resumes.
     virtual void onStoryPartDone(int part);
     virtual void offerReborn();
+    /// The party's bars: hit points and shield points with their percent of the maximum.
+    virtual void setHp(float hp, float percent);
+    virtual void setDef(float def, float percent, float maxDef);
+    /// Pulses a bar's icon: 0 hit points, 1 shield.
+    virtual void pulseBarIcon(int bar);
+    /// The shield figure over the party while the shield is full; null when the screen has none.
+    virtual tessel::Node* getShieldArmature() const { return nullptr; }
+    /// 0 darkens the fight behind a skill, 1 lifts it.
+    virtual void setOverlay(int mode);
+    /// A skill texture finished loading (kind 0: a character's skill).
+    virtual void onSkillTextureLoaded(const _LoadResInfo& info, int kind, int skillId);
     /// Pauses the screen and its descendants while a pop-up shows.
     virtual void pauseGame();
 
 protected:
     GameLayer();
-    ~GameLayer() override;
 
 private:
-    bool _turnTimerRunning = false;
-    bool _guideFight = false;
     int _fightMode = 0;
     int _stageId = 0;
     bool _bonusMonster = false;
     int _expRate = 1;
+    bool _guideFight = false;
+    bool _turnTimerRunning = false;
     std::array<tessel::ui::Widget*, 4> _itemButtons{}; // children of the HUD: the scene graph owns them
 };

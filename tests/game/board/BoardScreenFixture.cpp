@@ -13,6 +13,7 @@
 #include "data/GameUtils.h"
 #include "data/ParamMgr.h"
 #include "data/PlistCache.h"
+#include "data/ResMgr.h"
 #include "data/UserData.h"
 #include "editor-support/armature/ArmatureDataManager.h"
 #include "editor-support/armature/DataReaderHelper.h"
@@ -143,6 +144,7 @@ void BoardScreenTest::dropEverything() {
     GameSingletons::resetAll();
     ParamMgr::destroyInstance();
     UserData::destroyInstance();
+    ResMgr::destroyInstance(); // the speech bubbles read their texts from it
     // Sheets and sounds outlive a test's nodes: drop them, so the next test starts from the files. The
     // armature files go first: removing them asks the sprite-frame cache for their frames.
     mosaic::ArmatureDataManager* manager = mosaic::ArmatureDataManager::getInstance();

@@ -27,6 +27,7 @@
 #include "fight/FightLayer.h"
 #include "fight/Player.h"
 #include "fight/Role.h"
+#include "fight/RoleHap.h"
 #include "ground/ScreenLayout.h"
 #include "level/CrushAnimState.h"
 #include "level/GameLayer.h"
@@ -330,7 +331,7 @@ public:
 TEST_F(BoardInAFight, ABoardWithoutMovesSaysSoOnceAndIsRefreshedKeepingSpecialsAndStates) {
     enterFight(0);
     Player* party = Player::create();
-    Role* first = Role::create();
+    Role* first = RoleHap::create(0);
     party->setTeamRole(0, 0, first);
     scene->addChild(party);
     ASSERT_NE(makeBoard(), nullptr);

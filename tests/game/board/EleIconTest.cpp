@@ -20,6 +20,7 @@
 #include "fight/GameArmtr.h"
 #include "fight/Player.h"
 #include "fight/Role.h"
+#include "fight/RoleHap.h"
 #include "support/TempFolder.h"
 #include "widgets/RoundTag.h"
 
@@ -293,7 +294,7 @@ TEST_F(EleIcons, AKeysGlowAndArrowFollowItsColumnAndLeaveWithIt) {
 
 TEST_F(EleIcons, TheFirstCollectibleSpecialTellsThePlayerOnceForEverySave) {
     Player* party = Player::create();
-    Role* first = Role::create();
+    Role* first = RoleHap::create(0);
     party->setTeamRole(0, 0, first);
     scene->addChild(party);
     ASSERT_NE(makeBoard(), nullptr);
