@@ -106,8 +106,6 @@ public:
     /// A player turn starts (first: 0 for the fight's first turn); dungeon rules only: the first turn's
     /// saying of the task for 10 s, the win when every mission is done, the party's fall with no moves.
     void startRound(int first);
-    /// Starts a dungeon task: its moves and one mission per aim (at most four), shown on the level screen.
-    void setDungeonTask(const InstanceTask* task);
     /// Dungeon: kinds 0..8 count towards the first mission of that kind, -1 spends moves.
     void addMissionProgress(int kind, int amount);
     /// Progress or goal of the first mission of the kind, -1 when none.

@@ -9,6 +9,7 @@
 #include "fight/FightLayer.h"
 #include "fight/Monster.h"
 #include "fight/Role.h"
+#include "fight/RoleHap.h"
 #include "ground/ScreenLayout.h"
 #include "rewards/DayActivityMgr.h"
 
@@ -314,7 +315,7 @@ TEST_F(FightFieldTest, ADungeonCountsItsMissionsAndItsMoves) {
     EXPECT_EQ(field->getMissionProgress(0), 0);
     EXPECT_EQ(field->getMissionGoal(0), 5);
     EXPECT_EQ(field->getMissionProgress(3), -1);
-    Role* first = Role::create();
+    Role* first = RoleHap::create(0);
     party->setTeamRole(0, 0, first);
     field->startRound(0); // the fight's first turn: the task's saying for 10 s
     EXPECT_TRUE(first->hasDialog());
