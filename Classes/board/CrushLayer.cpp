@@ -1,6 +1,7 @@
 #include "board/CrushLayer.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <new>
 
 #include "2d/ActionInstant.h"

@@ -1,5 +1,6 @@
 #include "board/EleIcon.h"
 
+#include <cstdio>
 #include <new>
 
 #include "2d/ActionInstant.h"

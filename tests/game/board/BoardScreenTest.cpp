@@ -254,6 +254,35 @@ TEST_F(BoardLayer, AnInvalidSwapSwingsBackAndLeavesTheGridAsItWas) {
 }
 
 // A level screen and a fight field of the mode, with a dungeon task when asked.
+TEST_F(BoardLayer, TheCheckCountsLevelsAndACollectibleOnTheBottomRowWithoutARecord) {
+    ASSERT_NE(makeBoard(), nullptr);
+    layOut(kPlayable);
+    crush->getEleIcon(6, 0)->changeType(13, 0);
+    EXPECT_FALSE(crush->checkCrush()) << "no match, and the key is not on the bottom row";
+    EXPECT_EQ(crush->getMatchCount(), 0);
+
+    // The bottom row's 0 0 1 0 after the 1 and its right neighbour trade places, one 0 at level 2.
+    crush->getEleIcon(0, 1)->doAddLv(false, 2, 0.0f);
+    crush->setFirstCell({0, 2});
+    crush->setSecondCell({0, 3});
+    ASSERT_TRUE(crush->canSwap());
+    crush->swapIcons();
+    EXPECT_TRUE(crush->checkCrush());
+    ASSERT_EQ(crush->getMatchCount(), 1);
+    const MatchRecord& match = crush->getMatches()[0];
+    EXPECT_EQ(match.levelCounts[0], 2);
+    EXPECT_EQ(match.levelCounts[2], 1);
+    EXPECT_EQ(match.pivotCol, 2);
+    EXPECT_EQ(crush->getMatchOfCell()[cellIndex(0, 1)], 0);
+
+    crush->setFirstCell({-1, -1});
+    crush->setSecondCell({-1, -1});
+    crush->getEleIcon(0, 7)->changeType(13, 0);
+    EXPECT_TRUE(crush->checkCrush());
+    EXPECT_EQ(crush->getMatchOfCell()[cellIndex(0, 7)], -2);
+    EXPECT_EQ(crush->getMatchCount(), 1);
+}
+
 class BoardInAFight : public BoardScreenTest {
 protected:
     void enterFight(int mode) {
