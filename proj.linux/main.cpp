@@ -1,6 +1,7 @@
 // Entry point of the game on Linux: the application shell. Makes the game's application object, the GL
 // surface (a window, or an off-screen buffer with --headless) and the director's view over it, then runs
-// the application until the window closes, the frame count is reached or a signal asks it to stop.
+// the application until the window closes, the frame count is reached or a signal asks it to stop; then
+// the game saves as it does when sent to the background.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -147,6 +148,13 @@ int main(int argc, char** argv) {
         } else if (!writeFramePng(options.screenshotPath, lastFrame)) {
             status = 1;
         }
+    }
+    if (s_stopSignal != 0) {
+        std::fprintf(stderr, "game: stopped by signal %d: saving\n", int(s_stopSignal));
+    }
+    // The window's close, a signal or the frame limit: the game saves as it does in the background.
+    if (Director* live = Director::getInstanceIfExists(); live && live->getRunningScene()) {
+        app.applicationWillTerminate();
     }
     // A purge from the console may have ended the director already.
     if (Director* live = Director::getInstanceIfExists()) {

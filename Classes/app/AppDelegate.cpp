@@ -1,23 +1,68 @@
 #include "app/AppDelegate.h"
 
+#include "2d/Label.h"
 #include "2d/Scene.h"
+#include "app/MessageBoxLayer.h"
+#include "app/StarterGoods.h"
+#include "app/VideoAds.h"
+#include "audio/SimpleAudioEngine.h"
 #include "base/Director.h"
 #include "base/EventDispatcher.h"
 #include "base/Log.h"
+#include "base/ZipUtils.h"
 #include "data/AchieveMgr.h"
+#include "data/ResMgr.h"
 #include "data/UserData.h"
+#include "ground/AnalyticsBridge.h"
+#include "ground/GameKeys.h"
+#include "ground/PlatformBridge.h"
+#include "ground/ScreenLayout.h"
 #include "platform/GLView.h"
+#include "platform/Image.h"
+#include "renderer/Texture2D.h"
+#include "scenes/GameHooks.h"
+#include "scenes/StartScene.h"
+#include "widgets/GameSettings.h"
+#include "widgets/ScreenAnchors.h"
 
 using namespace tessel;
 
-AppDelegate::AppDelegate() {
+namespace {
+
+// Until the main menu is built the loading scene ends on this stand-in, so that a run goes through.
+Scene* createMainMenuStandIn() {
+    Scene* scene = Scene::create();
+    Label* label = Label::createWithSystemFont("Main menu", "sans", 32);
+    if (scene && label) {
+        label->setPositionVec(ScreenAnchors::center());
+        scene->addChild(label);
+    }
+    return scene;
+}
+
+} // namespace
+
+AppDelegate::AppDelegate()
+    : _adDelegate(std::make_unique<AdRewardDelegate>()), _adClient(std::make_unique<UnavailableAdClient>()) {
     // The save data knows no manager above it: the achievement tracker listens to its gold gains, on
     // every instance the run makes (a new run's as well).
     UserData::setInstanceSetup([](UserData& data) { AchieveMgr::getInstance()->countGoldGainsOf(data); });
+    MessageBoxQueue::install();
+    setVideoAdClient(_adClient.get());
+    GameHooks& hooks = GameHooks::get();
+    if (!hooks.createMainMenuScene) {
+        hooks.createMainMenuScene = createMainMenuStandIn;
+    }
 }
 
 AppDelegate::~AppDelegate() {
+    if (GameHooks::get().createMainMenuScene.target<Scene* (*)()>()) {
+        GameHooks::get().createMainMenuScene = nullptr;
+    }
+    setVideoAdClient(nullptr);
+    MessageBoxQueue::uninstall();
     UserData::setInstanceSetup(nullptr);
+    Resonar::SimpleAudioEngine::end();
 }
 
 void AppDelegate::initGLContextAttrs() {
@@ -31,25 +76,68 @@ bool AppDelegate::applicationDidFinishLaunching() {
         log("app: no GL view: the shell makes it before run");
         return false;
     }
-    view->setDesignResolutionSize(kDesignWidth, kDesignHeight, ResolutionPolicy::FIXED_WIDTH);
+    for (int part = 0; part < 4; ++part) {
+        ZipUtils::setArchiveKeyPart(part, game_keys::kArchiveKeyParts[part]);
+    }
+    Image::setPVRImagesHavePremultipliedAlpha(true);
+    Texture2D::setDefaultAlphaPixelFormat(PixelFormat::AUTO);
     director->setAnimationInterval(1.0f / 60.0f);
-    Scene* scene = Scene::create();
+    view->setDesignResolutionSize(kDesignWidth, kDesignHeight, ResolutionPolicy::FIXED_WIDTH);
+
+    UserData* data = UserData::getInstance();
+    StarterGoods::grantAtLaunch(*data);
+    ScreenLayout::setCurrent(ScreenLayout::forVisibleTop(ScreenAnchors::top().y));
+    GameSettings::load();
+
+    Scene* scene = StartScene::createScene();
     if (!scene) {
-        log("app: cannot make the first scene");
+        log("app: cannot make the start scene");
         return false;
     }
-    director->runWithScene(scene);
+    // The first scene of a launch (replaceScene runs it when none runs yet).
+    director->replaceScene(scene);
+    AnalyticsBridge::beginPage(kPageName);
+    _pageOpen = true;
+    startPushNotifications();
+    startRatingPrompt();
+    _inBackground = false;
+    // Over the start scene: the player learns at once that the save is kept aside, not lost.
+    if (data->loadFailed()) {
+        popMessageBox(ResMgr::getInstance()->text("save_unreadable"));
+    }
     return true;
 }
 
 void AppDelegate::applicationDidEnterBackground() {
+    _inBackground = true;
     Director* director = Director::getInstance();
     director->stopAnimation();
+    Resonar::SimpleAudioEngine::getInstance()->pauseBackgroundMusic();
+    UserData::getInstance()->saveAll(true);
     director->getEventDispatcher()->dispatchCustomEvent("event_come_to_background");
 }
 
 void AppDelegate::applicationWillEnterForeground() {
+    _inBackground = false;
     Director* director = Director::getInstance();
     director->startAnimation();
+    GameHooks& hooks = GameHooks::get();
+    if (GameHooks::hasMainMenu() && hooks.refreshRanking) {
+        hooks.refreshRanking();
+    }
+    if (hooks.restartOnlineClock) {
+        hooks.restartOnlineClock();
+    }
+    Resonar::SimpleAudioEngine::getInstance()->resumeBackgroundMusic();
     director->getEventDispatcher()->dispatchCustomEvent("event_come_to_foreground");
+}
+
+void AppDelegate::applicationWillTerminate() {
+    if (!_inBackground) {
+        applicationDidEnterBackground();
+    }
+    if (_pageOpen) {
+        AnalyticsBridge::endPage(kPageName);
+        _pageOpen = false;
+    }
 }

@@ -1,26 +1,52 @@
-// The game's application object: the GL context attributes, the view's design resolution and the first
-// scene, the background and foreground hooks, and the wiring of the managers that listen to the save
-// data.
+// The game's application object: the GL context attributes, the launch (texture settings, frame rate,
+// design resolution, save data, starter goods, screen layout, sound settings, the start scene), the
+// background and foreground hooks, and the wiring of the managers and bridges the game needs: the
+// message box, the video-ad client and the main-menu and clock hooks.
 #pragma once
 
+#include <memory>
+
 #include "platform/Application.h"
+
+class AdRewardDelegate;
+class UnavailableAdClient;
 
 class AppDelegate : public tessel::Application {
 public:
     /// Design resolution of the game's layouts, in points.
     static constexpr float kDesignWidth = 640.0f;
     static constexpr float kDesignHeight = 960.0f;
+    /// The analytics page view of the whole run.
+    static constexpr const char* kPageName = "Vandric";
 
-    /// Wires the achievement tracker to the gold gains of every save data made while it lives.
+    /// Wires the achievement tracker to the gold gains of every save data made while it lives, and the
+    /// bridges to the in-game message box and the build's ad client.
     AppDelegate();
+    /// Ends the audio engine.
     ~AppDelegate() override;
 
     /// RGBA 8/8/8/8, depth 24, stencil 8.
     void initGLContextAttrs() override;
-    /// Needs the GL view the shell handed to the director; false (logged) without one.
+    /// Texture settings, frame rate, design resolution, the save data and its starter goods, the screen
+    /// layout, the sound settings, the start scene, the page view and the platform packages. Needs the
+    /// GL view the shell handed to the director; false (logged) without one.
     bool applicationDidFinishLaunching() override;
-    /// Stops the director's animation and tells listeners with "event_come_to_background".
+    /// Stops the animation, pauses the music, saves (closing the store) and posts
+    /// "event_come_to_background".
     void applicationDidEnterBackground() override;
-    /// Starts the director's animation and tells listeners with "event_come_to_foreground".
+    /// Starts the animation, refreshes the ranking entry when the main menu exists, restarts the online
+    /// clock, resumes the music and posts "event_come_to_foreground".
     void applicationWillEnterForeground() override;
+    /// The end of the run (window closed, SIGINT, SIGTERM): the background sequence unless the game is
+    /// there already, and the end of the page view.
+    void applicationWillTerminate();
+
+    /// The delegate of the video-ad client's reports.
+    AdRewardDelegate& adDelegate() { return *_adDelegate; }
+
+private:
+    std::unique_ptr<AdRewardDelegate> _adDelegate;
+    std::unique_ptr<UnavailableAdClient> _adClient;
+    bool _inBackground = false;
+    bool _pageOpen = false;
 };

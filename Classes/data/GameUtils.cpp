@@ -12,7 +12,25 @@
 
 using namespace tessel;
 
+namespace {
+
+bool s_seedFixed = false;
+
+} // namespace
+
+void fixRandomSeed(uint32_t seed) {
+    s_seedFixed = true;
+    srand(seed);
+}
+
+void releaseRandomSeed() {
+    s_seedFixed = false;
+}
+
 void seedRandom() {
+    if (s_seedFixed) {
+        return;
+    }
     timeval now{};
     gettimeofday(&now, nullptr);
     // The product wraps in 32 bits; only the seed's variety matters.

@@ -14,8 +14,13 @@ class Animation;
 class Node;
 } // namespace tessel
 
-/// Seeds the C library generator from the wall clock in milliseconds (32-bit, wrapping).
+/// Seeds the C library generator from the wall clock in milliseconds (32-bit, wrapping); nothing once
+/// a fixed seed was set.
 void seedRandom();
+/// Seeds the generator with the given seed for the rest of the run: later seedRandom calls keep it (a
+/// test, or the shell's --seed, makes every draw repeatable). `releaseRandomSeed` lets them reseed again.
+void fixRandomSeed(uint32_t seed);
+void releaseRandomSeed();
 
 /// A float from min to max; rounding can give max itself.
 float randomFloat(float min, float max);

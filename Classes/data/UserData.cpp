@@ -97,6 +97,10 @@ void UserData::closeIfAsked(bool close) {
 }
 
 void UserData::closeStorage() {
+    // Closing would end the open transaction half-way; runInOneTransaction closes at its end.
+    if (_inTransaction) {
+        return;
+    }
     if (_store.isOpen()) {
         _store.close();
     }
@@ -235,6 +239,19 @@ bool UserData::saveAll(bool close) {
         closeIfAsked(close);
         return false;
     }
+    if (_inTransaction) {
+        bool written = true;
+        for (size_t c = 0; written && c < changes.size(); ++c) {
+            written = _store.setItem(changes[c].first, changes[c].second);
+        }
+        // The saved copy moves on now; a rollback of the whole transaction puts it back.
+        _transactionFailed = _transactionFailed || !written;
+        if (written) {
+            _saved = _current;
+            _savedActivity = _activity;
+        }
+        return written;
+    }
     bool ok = _store.begin(true);
     for (size_t c = 0; ok && c < changes.size(); ++c) {
         ok = _store.setItem(changes[c].first, changes[c].second);
@@ -252,6 +269,37 @@ bool UserData::saveAll(bool close) {
         log("save: saving %zu changed values failed; they stay pending", changes.size());
     }
     closeIfAsked(close);
+    return ok;
+}
+
+bool UserData::runInOneTransaction(const std::function<bool()>& body) {
+    if (!mayWrite(nullptr) || _inTransaction) {
+        return false;
+    }
+    const SaveRecord current = _current;
+    const SaveRecord saved = _saved;
+    const std::map<std::string, int32_t> activity = _activity;
+    const std::map<std::string, int32_t> savedActivity = _savedActivity;
+    if (!openStore() || !_store.begin(true)) {
+        log("save: cannot start a transaction on '%s'", _databasePath.c_str());
+        closeStorage();
+        return false;
+    }
+    _inTransaction = true;
+    _transactionFailed = false;
+    bool ok = body();
+    ok = saveAll(false) && ok && !_transactionFailed;
+    _inTransaction = false;
+    ok = ok && _store.commit();
+    if (!ok) {
+        _store.rollback();
+        _current = current;
+        _saved = saved;
+        _activity = activity;
+        _savedActivity = savedActivity;
+        log("save: a transaction on '%s' failed; none of its changes were kept", _databasePath.c_str());
+    }
+    closeStorage();
     return ok;
 }
 

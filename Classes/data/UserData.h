@@ -67,6 +67,11 @@ public:
     /// Closes the store at the end when asked.
     bool saveAll(bool close);
     void closeStorage();
+    /// Runs the body's writes and saves as one transaction of the store, closing it at the end: all of
+    /// them land together, or (the body answering false, a write or the commit failing) none does and
+    /// the record returns to what it held before. Inside, saves write into the open transaction and
+    /// keep the store open. False when nothing landed; refused (false) after a failed load.
+    bool runInOneTransaction(const std::function<bool()>& body);
 
     SaveRecord& current() { return _current; }
     const SaveRecord& saved() const { return _saved; }
@@ -142,6 +147,10 @@ private:
     std::map<std::string, int32_t> _savedActivity;
     bool _loadSucceeded = false;
     bool _loadFailed = false;
+    // Set while runInOneTransaction runs: saves neither begin nor commit nor close, and a failed write
+    // marks the whole transaction failed.
+    bool _inTransaction = false;
+    bool _transactionFailed = false;
     MenuHooks _menu;
     LevelExpNeed _levelExpNeed;
     OwnedListeners<int32_t> _goldGainListeners;

@@ -834,6 +834,14 @@ void Sprite::drawInGeneral(Renderer* renderer, const Mat4& transform, uint32_t f
     renderer->addCommand(&_trianglesCommand);
 }
 
+void Sprite::queueTriangles(Renderer* renderer, const Mat4& transform, uint32_t flags) {
+    if (_texture == nullptr || _batchNode != nullptr) {
+        return;
+    }
+    initTrianglesCommand(transform, flags);
+    renderer->addCommand(&_trianglesCommand);
+}
+
 void Sprite::updateQuadSpansContentBox() {
     const float w = _contentSize.width;
     const float h = _contentSize.height;

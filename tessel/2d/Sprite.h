@@ -215,6 +215,9 @@ protected:
     void writeQuadToAtlas();
     /// Sets the triangles command up for this frame's draw with the polygon, material and transform.
     inline void initTrianglesCommand(const Mat4& transform, uint32_t flags);
+    /// Queues the sprite's triangles for this frame as draw does once it has found the sprite visible,
+    /// for subclasses that decide visibility themselves. Nothing without a texture or in a batch node.
+    void queueTriangles(Renderer* renderer, const Mat4& transform, uint32_t flags);
     /// draw's every case but a moved sprite's quad under the default camera (null when another camera
     /// visits), out of line.
     [[gnu::noinline]] void drawInGeneral(Renderer* renderer, const Mat4& transform, uint32_t flags,

@@ -66,6 +66,13 @@ public:
     /// new size is what getWidthInPixels/getHeightInPixels answer by then.
     virtual bool takeResize() { return false; }
 
+    /// True once after pollEvents saw the surface become hidden (minimised, hidden) or shown again
+    /// (restored, shown); `outVisible` tells which. A host with no such notion never reports one.
+    virtual bool takeVisibilityChange(bool* outVisible) {
+        (void)outVisible;
+        return false;
+    }
+
     /// Where typed text and keyboard notices go (see HostTextInputSink); null detaches. Not owned.
     virtual void setTextInputSink(HostTextInputSink* sink) { (void)sink; }
     /// Starts the platform's text input: the keyboard's show notices go to the sink at once, typed text

@@ -6,9 +6,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 
 namespace tessel::test {
 
@@ -19,6 +24,10 @@ GameProcess::~GameProcess() {
     }
     if (_pipe >= 0) {
         ::close(_pipe);
+    }
+    if (!_writable.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(_writable, ignored);
     }
 }
 
@@ -36,6 +45,19 @@ bool GameProcess::start(const std::vector<std::string>& arguments, const std::ve
     }
     argv.push_back(nullptr);
     std::vector<std::string> environmentCopies = set;
+    // The game writes its save and reports there: never into the home folder of whoever runs the tests.
+    const bool namesWritable = std::any_of(set.begin(), set.end(), [](const std::string& entry) {
+        return entry.rfind("TESSEL_WRITABLE_PATH=", 0) == 0;
+    });
+    if (!namesWritable && _writable.empty()) {
+        static int s_count = 0;
+        _writable = ::testing::TempDir() + "game-writable-" + std::to_string(::getpid()) + "-" +
+                    std::to_string(++s_count) + "/";
+        std::filesystem::create_directories(_writable);
+    }
+    if (!namesWritable) {
+        environmentCopies.push_back("TESSEL_WRITABLE_PATH=" + _writable);
+    }
     const pid_t pid = ::fork();
     if (pid < 0) {
         ::close(ends[0]);

@@ -18,7 +18,8 @@ public:
     ~GameProcess();
 
     /// Starts the game with the arguments, in this environment without the variables named in `unset`
-    /// and with the "NAME=VALUE" entries of `set`. False when it cannot be started.
+    /// and with the "NAME=VALUE" entries of `set`. Unless `set` names one, the game's writable folder is
+    /// a new temporary folder of this object's (removed with it). False when it cannot be started.
     bool start(const std::vector<std::string>& arguments, const std::vector<std::string>& unset = {},
                const std::vector<std::string>& set = {});
     /// Processes started after this run as that user and group (the test must run as root).
@@ -33,6 +34,8 @@ public:
     /// Reads the rest of the output and waits for the end: the exit status, or -1 after a signal.
     int wait();
     const std::string& output() const { return _output; }
+    /// The writable folder this object made for the game (ends in "/"), or empty.
+    const std::string& writablePath() const { return _writable; }
 
 private:
     /// One read of at most maxMilliseconds; false at the end of the output.
@@ -43,6 +46,7 @@ private:
     gid_t _group = static_cast<gid_t>(-1);
     int _pipe = -1;
     std::string _output;
+    std::string _writable;
 };
 
 /// Runs the game to its end: its exit status (-1 after a signal), with its output in outOutput.

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -36,7 +37,11 @@ class ShellScreenshotTest : public test::TesselTest {};
 TEST_F(ShellScreenshotTest, WritesTheLastHeadlessFrameWithTheStatisticsAtTheBottomLeft) {
     const std::string path = ::testing::TempDir() + "shell-screenshot.png";
     std::remove(path.c_str());
-    ASSERT_EQ(runGame({"--headless", "--frames", "3", "--stats", "--screenshot", path}), 0);
+    // An empty resource folder: the start scene finds nothing to draw, the statistics' font is built in.
+    const std::string empty = ::testing::TempDir() + "shell-screenshot-empty/";
+    std::filesystem::create_directories(empty);
+    ASSERT_EQ(runGame({"--headless", "--frames", "3", "--stats", "--resources", empty, "--screenshot", path}),
+              0);
     ASSERT_TRUE(fileExists(path));
 
     auto* image = new Image();

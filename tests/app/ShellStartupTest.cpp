@@ -225,6 +225,13 @@ void ShellStartupTest::stopWithASignal(int signal, int status) {
     EXPECT_EQ(image->getWidth(), 640);
     EXPECT_EQ(image->getHeight(), 960);
     image->release();
+    // The stop ran the background sequence: the save closed (no journal left) and the page view ended.
+    std::ifstream reports(game.writablePath() + "analytics.log");
+    const std::string lines((std::istreambuf_iterator<char>(reports)), std::istreambuf_iterator<char>());
+    EXPECT_NE(lines.find("page_begin\tVandric\n"), std::string::npos) << lines;
+    EXPECT_NE(lines.find("page_end\tVandric\n"), std::string::npos) << lines;
+    EXPECT_TRUE(std::filesystem::exists(game.writablePath() + "test.db"));
+    EXPECT_FALSE(std::filesystem::exists(game.writablePath() + "test.db-journal"));
     // Written under a temporary name and renamed: nothing else is left beside it.
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(_folder)) {

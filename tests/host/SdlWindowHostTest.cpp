@@ -116,6 +116,50 @@ TEST_F(SdlWindowHostTest, TheLeftMouseButtonIsOneFingerAndMotionCountsOnlyWhileH
     EXPECT_FLOAT_EQ(received[2].y, 24.0f * host.getContentScaleFactor());
 }
 
+TEST_F(SdlWindowHostTest, AWheelNotchIsAShortPinchOfTwoFingersAboutThePointer) {
+    SDL_Event wheel{};
+    wheel.type = SDL_MOUSEWHEEL;
+    wheel.wheel.windowID = SDL_GetWindowID(SDL_GL_GetCurrentWindow());
+    wheel.wheel.y = 1;
+    wheel.wheel.preciseY = 1.0f;
+    wheel.wheel.mouseX = 20;
+    wheel.wheel.mouseY = 10;
+    push(wheel);
+    wheel.wheel.y = -2;
+    wheel.wheel.preciseY = -2.0f;
+    push(wheel);
+    EXPECT_TRUE(host.pollEvents(recorder()));
+    const float scale = host.getContentScaleFactor();
+    const float half = SdlWindowHost::kWheelPinchHalfSpanPixels;
+    const float factor = SdlWindowHost::kWheelPinchFactorPerNotch;
+    ASSERT_EQ(received.size(), 12u);
+    for (int notch = 0; notch < 2; ++notch) {
+        SCOPED_TRACE(notch);
+        const float spread = notch == 0 ? half * factor : half / (factor * factor);
+        const Received expected[] = {
+            {HostTouchPhase::Began, SdlWindowHost::kWheelTouchIds[0], 20 * scale - half, 10 * scale},
+            {HostTouchPhase::Began, SdlWindowHost::kWheelTouchIds[1], 20 * scale + half, 10 * scale},
+            {HostTouchPhase::Moved, SdlWindowHost::kWheelTouchIds[0], 20 * scale - spread, 10 * scale},
+            {HostTouchPhase::Moved, SdlWindowHost::kWheelTouchIds[1], 20 * scale + spread, 10 * scale},
+            {HostTouchPhase::Ended, SdlWindowHost::kWheelTouchIds[0], 20 * scale - spread, 10 * scale},
+            {HostTouchPhase::Ended, SdlWindowHost::kWheelTouchIds[1], 20 * scale + spread, 10 * scale}};
+        for (size_t i = 0; i < 6; ++i) {
+            const Received& got = received[size_t(notch) * 6 + i];
+            EXPECT_EQ(got.phase, expected[i].phase);
+            EXPECT_EQ(got.id, expected[i].id);
+            EXPECT_NEAR(got.x, expected[i].x, 1e-3f);
+            EXPECT_FLOAT_EQ(got.y, expected[i].y);
+        }
+    }
+    // While the mouse's button is held the wheel pinches nothing.
+    received.clear();
+    push(mouseEvent(SDL_MOUSEBUTTONDOWN, 10, 20));
+    push(wheel);
+    push(mouseEvent(SDL_MOUSEBUTTONUP, 10, 20));
+    EXPECT_TRUE(host.pollEvents(recorder()));
+    EXPECT_EQ(received.size(), 2u);
+}
+
 TEST_F(SdlWindowHostTest, LosingFocusCancelsHeldFingersAndQuitEndsThePolling) {
     push(fingerEvent(SDL_FINGERDOWN, 3, 0.1f, 0.1f));
     SDL_Event focus{};

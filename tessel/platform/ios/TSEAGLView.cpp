@@ -8,6 +8,7 @@
 #include "base/Director.h"
 #include "base/IMEDispatcher.h"
 #include "base/Log.h"
+#include "platform/Application.h"
 #include "platform/GLSurfaceHost.h"
 #include "platform/GLView.h"
 
@@ -125,6 +126,17 @@ bool TSEAGLView::pollEvents() {
     }
     if (_host->takeResize()) {
         applySurfaceSize();
+    }
+    // A window out of sight is the application in the background, as on the device.
+    bool visible = true;
+    if (_host->takeVisibilityChange(&visible)) {
+        if (Application* application = Application::getInstance()) {
+            if (visible) {
+                application->applicationWillEnterForeground();
+            } else {
+                application->applicationDidEnterBackground();
+            }
+        }
     }
     return !_closeRequested;
 }

@@ -21,6 +21,24 @@ void touchOne(const HostTouchHandler& handler, HostTouchPhase phase, intptr_t id
     }
 }
 
+// A pinch about (x, y): two fingers kWheelPinchHalfSpanPixels left and right of it come down, spread by
+// the notches' factor and lift, all within one poll. Sent only while no finger of the mouse is down, so
+// the pinch's fingers are the view's first two.
+void wheelPinch(const HostTouchHandler& handler, float x, float y, float notches) {
+    if (!handler || notches == 0.0f) {
+        return;
+    }
+    const float span = SdlWindowHost::kWheelPinchHalfSpanPixels;
+    const float spread = span * std::pow(SdlWindowHost::kWheelPinchFactorPerNotch, notches);
+    const intptr_t* ids = SdlWindowHost::kWheelTouchIds;
+    const float ys[2] = {y, y};
+    const float start[2] = {x - span, x + span};
+    const float end[2] = {x - spread, x + spread};
+    handler(HostTouchPhase::Began, 2, ids, start, ys);
+    handler(HostTouchPhase::Moved, 2, ids, end, ys);
+    handler(HostTouchPhase::Ended, 2, ids, end, ys);
+}
+
 // The keyboard appears at once: there is no animation to wait for.
 constexpr float kKeyboardAnimationSeconds = 0.0f;
 
@@ -254,6 +272,15 @@ bool SdlWindowHost::takeResize() {
     return resized;
 }
 
+bool SdlWindowHost::takeVisibilityChange(bool* outVisible) {
+    const bool changed = _visibilityChanged;
+    _visibilityChanged = false;
+    if (changed && outVisible) {
+        *outVisible = _visible;
+    }
+    return changed;
+}
+
 bool SdlWindowHost::pollEvents(const HostTouchHandler& handler) {
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
@@ -277,6 +304,17 @@ bool SdlWindowHost::pollEvents(const HostTouchHandler& handler) {
                     _widthInPoints = event.window.data1;
                     _heightInPoints = event.window.data2;
                     _resized = true;
+                }
+            } else if (event.window.event == SDL_WINDOWEVENT_MINIMIZED ||
+                       event.window.event == SDL_WINDOWEVENT_HIDDEN ||
+                       event.window.event == SDL_WINDOWEVENT_RESTORED ||
+                       event.window.event == SDL_WINDOWEVENT_SHOWN) {
+                // Minimised and hidden both mean out of sight: a change is reported once, not per event.
+                const bool visible = event.window.event == SDL_WINDOWEVENT_RESTORED ||
+                                     event.window.event == SDL_WINDOWEVENT_SHOWN;
+                if (visible != _visible) {
+                    _visible = visible;
+                    _visibilityChanged = !_visibilityChanged;
                 }
             } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                 // A finger held while the window loses focus will never report its end here.
@@ -306,6 +344,15 @@ bool SdlWindowHost::pollEvents(const HostTouchHandler& handler) {
                 touchOne(handler, HostTouchPhase::Ended, kMouseTouchId,
                          float(event.button.x) * _contentScaleFactor,
                          float(event.button.y) * _contentScaleFactor);
+            }
+            break;
+        case SDL_MOUSEWHEEL:
+            if (event.wheel.windowID == _windowId && event.wheel.which != SDL_TOUCH_MOUSEID && !_mouseDown &&
+                _liveFingers.empty()) {
+                const float notches = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.preciseY
+                                                                                      : event.wheel.preciseY;
+                wheelPinch(handler, float(event.wheel.mouseX) * _contentScaleFactor,
+                           float(event.wheel.mouseY) * _contentScaleFactor, notches);
             }
             break;
         case SDL_FINGERDOWN:

@@ -1,6 +1,7 @@
 // Implements: a desktop window with an OpenGL ES 2.0 context (SDL2), presenting, vsync when the driver
-// honours it, the mouse's left button as one finger, touch-screen fingers, closing the window, text input
-// (typed text, input-method compositions, Backspace and Return) with the notices of a virtual keyboard.
+// honours it, the mouse's left button as one finger, a mouse-wheel notch as a short two-finger pinch about
+// the pointer, touch-screen fingers, closing the window, text input (typed text, input-method
+// compositions, Backspace and Return) with the notices of a virtual keyboard.
 // Not: resizing, a second window, key events other than text.
 #pragma once
 
@@ -17,6 +18,12 @@ class SdlWindowHost : public GLSurfaceHost {
 public:
     /// The touch id that stands for the mouse: no SDL finger id takes it.
     static constexpr intptr_t kMouseTouchId = INTPTR_MIN;
+    /// The two fingers of a wheel pinch; no SDL finger id takes them either.
+    static constexpr intptr_t kWheelTouchIds[2] = {INTPTR_MIN + 1, INTPTR_MIN + 2};
+    /// Half the distance between the wheel pinch's fingers at its start, in pixels, and the factor by
+    /// which one notch away from the user spreads them (a notch towards the user brings them closer).
+    static constexpr float kWheelPinchHalfSpanPixels = 100.0f;
+    static constexpr float kWheelPinchFactorPerNotch = 1.1f;
     /// The height in points of the virtual keyboard whose notices text input sends (a desktop has no
     /// on-screen keyboard, so 0 unless set); read at create.
     static constexpr const char* kKeyboardHeightEnv = "TESSEL_VIRTUAL_KEYBOARD_HEIGHT";
@@ -36,6 +43,7 @@ public:
     float getContentScaleFactor() const override { return _contentScaleFactor; }
     bool pollEvents(const HostTouchHandler& handler) override;
     bool takeResize() override;
+    bool takeVisibilityChange(bool* outVisible) override;
 
     void setTextInputSink(HostTextInputSink* sink) override { _textInputSink = sink; }
     bool startTextInput() override;
@@ -61,6 +69,8 @@ private:
     bool _mouseDown = false;
     bool _closeRequested = false;
     bool _resized = false;
+    bool _visible = true;
+    bool _visibilityChanged = false;
     std::vector<intptr_t> _liveFingers;
     int _widthInPoints = 0;
     int _heightInPoints = 0;

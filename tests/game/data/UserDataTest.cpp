@@ -267,6 +267,46 @@ TEST_F(UserDataTest, AFailedSaveAnswersFalseAndIsWrittenByTheNextOne) {
     EXPECT_EQ(store.rows.at("key_nick"), "pending");
 }
 
+TEST_F(UserDataTest, OneTransactionKeepsAllOfItsWritesOrNoneAndTheRecordFollows) {
+    data.loadAll();
+    tessel::test::LogCapture capture;
+    // Saves and single writes inside land together at the end, and the store is closed after.
+    EXPECT_TRUE(data.runInOneTransaction([&] {
+        data.current().headId = 3;
+        EXPECT_TRUE(data.saveAll(true));
+        EXPECT_TRUE(store.isOpenNow) << "a save inside keeps the transaction's store open";
+        EXPECT_TRUE(store.rows.empty()) << "nothing lands before the end";
+        return data.addItem("itemid_good_skill_5", 1, true);
+    }));
+    EXPECT_FALSE(store.isOpenNow);
+    EXPECT_EQ(store.rows.at("key_headid"), "3");
+    EXPECT_EQ(store.rows.at("itemid_good_skill_5"), "1");
+
+    // A body that fails, or a write that fails, keeps nothing; the record is what it was before.
+    struct Case {
+        const char* name;
+        bool bodyAnswers;
+        bool writesFail;
+    };
+    for (const Case& c : {Case{"the body answers false", false, false}, Case{"a write fails", true, true}}) {
+        SCOPED_TRACE(c.name);
+        const auto rowsBefore = store.rows;
+        EXPECT_FALSE(data.runInOneTransaction([&] {
+            data.current().headId = 9;
+            data.addGold(50);
+            store.failWrites = c.writesFail;
+            data.saveAll(false);
+            return c.bodyAnswers;
+        }));
+        store.failWrites = false;
+        EXPECT_EQ(store.rows, rowsBefore);
+        EXPECT_EQ(data.current().headId, 3);
+        EXPECT_EQ(data.saved().headId, 3);
+        EXPECT_EQ(data.getGold(), 0);
+        EXPECT_FALSE(store.isOpenNow);
+    }
+}
+
 TEST_F(UserDataTest, AStoreThatCannotBeReadLeavesDefaultsAndRefusesToSave) {
     struct Row {
         const char* name;

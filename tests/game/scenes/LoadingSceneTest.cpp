@@ -1,0 +1,235 @@
+// The loading scene on the real bundle: the first frame, the step totals before and after the sheets
+// found at step 20, a whole run to the main menu's hook with its pools, effect list and sounds, a
+// bundle without sheets, the tips under a set seed, a cached texture, a texture that does not decode
+// and a defective table.
+#include "scenes/LoadingScene.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "2d/Label.h"
+#include "2d/Scene.h"
+#include "2d/SpriteFrameCache.h"
+#include "base/Director.h"
+#include "data/GameUtils.h"
+#include "data/PlistCache.h"
+#include "data/ResMgr.h"
+#include "fight/DisplayPool.h"
+#include "fight/GameArmtr.h"
+#include "platform/FileUtils.h"
+#include "platform/linux/LinuxFileUtils.h"
+#include "renderer/TextureCache.h"
+#include "scenes/GameHooks.h"
+#include "scenes/ScreenTestSupport.h"
+
+using namespace tessel;
+
+namespace {
+
+// The file utilities of the run, writing down every file name they resolve.
+class RecordingFileUtils final : public LinuxFileUtils {
+public:
+    static RecordingFileUtils* install(const std::string& writable) {
+        FileUtils::destroyInstance();
+        auto* files = new RecordingFileUtils();
+        files->init();
+        s_sharedFileUtils = files;
+        files->setWritablePath(writable);
+        return files;
+    }
+    std::string fullPathForFilename(const std::string& name) override {
+        asked.push_back(name);
+        return LinuxFileUtils::fullPathForFilename(name);
+    }
+    std::vector<std::string> asked;
+};
+
+class LoadingSceneTest : public ScreenTest {
+protected:
+    static LoadingScene* loading() { return runningChild<LoadingScene>(); }
+    // The main menu's hook makes a scene the test recognises.
+    void expectMenu() {
+        GameHooks::get().createMainMenuScene = [this] {
+            menu = Scene::create();
+            return menu;
+        };
+    }
+    bool menuRuns() { return Director::getInstance()->getRunningScene() == menu; }
+    Scene* menu = nullptr;
+};
+
+TEST_F(LoadingSceneTest, TheFirstFrameShowsNoProgressAndRunsTheSaveDataTask) {
+    show(LoadingScene::createScene());
+    LoadingScene* scene = loading();
+    ASSERT_NE(scene, nullptr);
+    EXPECT_EQ(scene->getStepCounter(), 0);
+    step(); // its first frame
+    EXPECT_EQ(scene->getProgressLabel()->getString(), "Loading...  0%");
+    EXPECT_EQ(scene->getStepCounter(), 1);
+    EXPECT_EQ(scene->getStepTotal(), 88);
+    EXPECT_EQ(scene->getResources().size(), 36u);
+    EXPECT_EQ(scene->getResources()[9].name, "ui/mainui");
+    EXPECT_EQ(scene->getResources()[9].type, 3);
+    // The monster stands at the centre plus (0, 50).
+    Node* monster = scene->getChildByName(LoadingScene::kMonsterName);
+    ASSERT_NE(monster, nullptr);
+    EXPECT_EQ(monster->getPosition(), Vec2(320, 530));
+    EXPECT_EQ(scene->getProgressLabel()->getPosition(), Vec2(320, 480));
+}
+
+TEST_F(LoadingSceneTest, AWholeRunLoadsEverythingAndOpensTheMainMenu) {
+    RecordingFileUtils* files = RecordingFileUtils::install(_writable);
+    expectMenu();
+    show(LoadingScene::createScene());
+    LoadingScene* scene = loading();
+    ASSERT_NE(scene, nullptr);
+    scene->retain();
+    ASSERT_TRUE(stepUntil([&] { return scene->getStepCounter() == 21; }));
+    // The sheets found at step 20: the equipped skills' and the board effects'.
+    const int n = int(scene->getResources().size());
+    EXPECT_GT(n, 36);
+    EXPECT_EQ(scene->getStepTotal(), 40 + n);
+    const auto has = [&](const std::string& name) {
+        const auto& list = scene->getResources();
+        return std::any_of(list.begin(), list.end(), [&](const _LoadResInfo& e) { return e.name == name; });
+    };
+    EXPECT_TRUE(has("items/crush_effect/crush_effect0"));
+    EXPECT_TRUE(has("items/crush_icon/crush_icon0"));
+    std::vector<int> percents;
+    ASSERT_TRUE(stepUntil(
+        [&] {
+            const std::string text = scene->getProgressLabel()->getString();
+            percents.push_back(std::stoi(text.substr(text.find_last_of(' ') + 1)));
+            return menuRuns();
+        },
+        5000));
+    EXPECT_EQ(scene->getStepCounter(), scene->getStepTotal());
+    EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end()));
+    EXPECT_EQ(percents.back(), 100);
+    scene->release();
+
+    EXPECT_EQ(DisplayPool::getInstance()->keptCount(11), 56); // the tutorial is not done
+    EXPECT_EQ(DisplayPool::getInstance()->keptCount(6), 62);
+    EXPECT_FALSE(PlistCache::getInstance()->get("crush_1").empty());
+    int sounds = 0;
+    for (const std::string& name : files->asked) {
+        sounds += name.rfind("sounds/", 0) == 0 && name.size() > 4 && name.substr(name.size() - 4) == ".mp3";
+    }
+    EXPECT_EQ(sounds, 20);
+    EXPECT_NE(SpriteFrameCache::getInstance()->getSpriteFrameByName("mainui_menubg.png"), nullptr);
+}
+
+TEST_F(LoadingSceneTest, WithoutSheetsOnDiskTheTotalIs76AndTheMenuOpensThere) {
+    useBundleWithout({"items", "skills"});
+    expectMenu();
+    show(LoadingScene::createScene());
+    LoadingScene* scene = loading();
+    ASSERT_NE(scene, nullptr);
+    scene->retain();
+    ASSERT_TRUE(stepUntil([&] { return scene->getStepCounter() == 21; }));
+    EXPECT_EQ(scene->getResources().size(), 36u);
+    EXPECT_EQ(scene->getStepTotal(), 76);
+    ASSERT_TRUE(stepUntil([&] { return menuRuns(); }, 5000));
+    EXPECT_EQ(scene->getStepCounter(), 76);
+    scene->release();
+}
+
+TEST_F(LoadingSceneTest, TipsStartAtARandomOneAndCycleThroughAllFourteen) {
+    // The draws the scene makes from the fixed seed: the monster, then the first tip.
+    fixRandomSeed(kSeed);
+    randomInt(0, 4);
+    const int first = randomInt(0, 13);
+    fixRandomSeed(kSeed);
+    show(LoadingScene::createScene());
+    LoadingScene* scene = loading();
+    ASSERT_NE(scene, nullptr);
+    EXPECT_EQ(scene->getTipIndex(), first);
+    EXPECT_EQ(scene->getTipLabel()->getString(),
+              ResMgr::getInstance()->text("load_tips_" + std::to_string(first)));
+    EXPECT_FALSE(scene->getTipLabel()->getString().empty());
+    EXPECT_EQ(scene->getTipLabel()->getPosition(), Vec2(320, 100));
+    std::vector<int> seen;
+    step(45); // sampled half-way between changes, 1.5 s apart
+    EXPECT_EQ(scene->getTipIndex(), first);
+    for (int change = 1; change <= 14; ++change) {
+        step(90);
+        seen.push_back(scene->getTipIndex());
+        EXPECT_EQ(scene->getTipLabel()->getString(),
+                  ResMgr::getInstance()->text("load_tips_" + std::to_string(scene->getTipIndex())));
+    }
+    EXPECT_EQ(seen.back(), first);
+    for (int i = 0; i < 14; ++i) {
+        EXPECT_EQ(seen[size_t(i)], (first + 1 + i) % 14);
+    }
+}
+
+TEST_F(LoadingSceneTest, ACachedTextureCompletesInItsFrameAndOneThatFailsStillAdvances) {
+    // The first resource is cached; the second one does not decode.
+    const std::string root = _scratch.file("bundle-broken/");
+    std::filesystem::create_directories(root + "newworldmap");
+    for (const auto& entry : std::filesystem::directory_iterator(bundle())) {
+        if (entry.path().filename() != "newworldmap") {
+            std::filesystem::create_symlink(entry.path(), root + entry.path().filename().string());
+        }
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(bundle() + "newworldmap")) {
+        std::filesystem::create_symlink(entry.path(),
+                                        root + "newworldmap/" + entry.path().filename().string());
+    }
+    std::filesystem::remove(root + "newworldmap/word_1.jpg");
+    std::ofstream(root + "newworldmap/word_1.jpg") << "not a picture";
+    LinuxFileUtils::setResourceRoot(root);
+    FileUtils::destroyInstance();
+    FileUtils::getInstance()->setWritablePath(_writable);
+    ASSERT_NE(Director::getInstance()->getTextureCache()->addImage("newworldmap/word_0.jpg"), nullptr);
+
+    expectMenu();
+    show(LoadingScene::createScene());
+    LoadingScene* scene = loading();
+    ASSERT_NE(scene, nullptr);
+    scene->retain();
+    ASSERT_TRUE(stepUntil([&] { return scene->getStepCounter() == 20; }));
+    step();
+    EXPECT_EQ(scene->getStepCounter(), 21);
+    EXPECT_FALSE(scene->isBusy());
+    ASSERT_TRUE(stepUntil([&] { return scene->getStepCounter() == 22; }));
+    EXPECT_TRUE(_log.sawLineContaining("newworldmap/word_1.jpg"));
+    ASSERT_TRUE(stepUntil([&] { return menuRuns(); }, 5000));
+    scene->release();
+}
+
+TEST_F(LoadingSceneTest, ADefectiveTableStopsTheLoadingNamingIt) {
+    const std::string root = _scratch.file("bundle-defect/");
+    std::filesystem::create_directories(root + "json");
+    for (const auto& entry : std::filesystem::directory_iterator(bundle())) {
+        if (entry.path().filename() != "json") {
+            std::filesystem::create_symlink(entry.path(), root + entry.path().filename().string());
+        }
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(bundle() + "json")) {
+        if (entry.path().filename() != "stage.json") {
+            std::filesystem::create_symlink(entry.path(), root + "json/" + entry.path().filename().string());
+        }
+    }
+    std::ofstream(root + "json/stage.json") << "{\"stage_0\": [";
+    LinuxFileUtils::setResourceRoot(root);
+    FileUtils::destroyInstance();
+    FileUtils::getInstance()->setWritablePath(_writable);
+
+    expectMenu();
+    show(LoadingScene::createScene());
+    LoadingScene* scene = loading();
+    ASSERT_NE(scene, nullptr);
+    step(40);
+    EXPECT_TRUE(scene->hasStopped());
+    EXPECT_EQ(scene->getStepCounter(), 6);
+    EXPECT_NE(scene->getProgressLabel()->getString().find("json/stage.json"), std::string::npos);
+    EXPECT_FALSE(menuRuns());
+}
+
+} // namespace
