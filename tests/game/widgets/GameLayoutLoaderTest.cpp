@@ -9,6 +9,7 @@
 #include "WidgetSceneTest.h"
 #include "base/Director.h"
 #include "editor-support/timeline/ActionTimeline.h"
+#include "editor-support/timeline/ActionTimelineCache.h"
 #include "support/LytFileBuilder.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"
@@ -132,6 +133,21 @@ TEST_F(GameLayoutLoaderTest, AGameButtonOfALayoutIsAGameButtonWithTheFilesSettin
     GameSettings::setSoundOn();
     EXPECT_EQ(events, (std::vector<int>{0, 2, 0, 1, 3, 0, 2}));
     EXPECT_EQ(clicks, 0);
+}
+
+TEST_F(GameLayoutLoaderTest, AJsonLayoutNamingTheGameButtonClassBuildsOne) {
+    const std::string json =
+        R"({"nodeTree": {"classname": "Node", "options": {"visible": true, "name": "root"},
+        "children": [{"classname": "Widget", "options": {"classname": "GameButton", "name": "btn",
+                      "visible": true, "x": 32, "y": 32}}]}})";
+    writeFile("lyt/game.json", json.data(), json.size());
+    Node* root = createLayoutNode("lyt/game.json");
+    ASSERT_NE(root, nullptr);
+    auto* button = findLayoutChild<GameButton>(root, "btn");
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->getPosition(), Vec2(32, 32));
+    // The loader keeps the file's timeline for the screen; it goes with the test.
+    mosaic::timeline::ActionTimelineCache::getInstance()->removeAction("lyt/game.json");
 }
 
 TEST_F(GameLayoutLoaderTest, TheChildLookupFollowsThePathAndLogsWhatIsMissingOrOfAnotherClass) {

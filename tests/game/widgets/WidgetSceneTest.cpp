@@ -13,13 +13,17 @@
 #include "audio/RSAudioManager.h"
 #include "audio/RSSoundEngine.h"
 #include "audio/SimpleAudioEngine.h"
+#include "base/AutoreleasePool.h"
 #include "base/Director.h"
+#include "base/PoolManager.h"
 #include "base/Scheduler.h"
+#include "editor-support/LytLoader.h"
 #include "editor-support/mosaic/NodeReader.h"
 #include "ground/GameSingleton.h"
 #include "platform/FileUtils.h"
 #include "platform/UserDefault.h"
 #include "platform/linux/LinuxFileUtils.h"
+#include "renderer/GLProgramStateCache.h"
 #include "renderer/TextureCache.h"
 #include "widgets/GameButtonReader.h"
 #include "widgets/GameLayoutLoader.h"
@@ -63,6 +67,14 @@ void WidgetSceneTest::SetUpTestSuite() {
     mosaic::ButtonReader::getInstance();
     GameSpriteReader::getInstance();
     GameButtonReader::getInstance();
+    // The JSON path's readers too, made by a first reading.
+    getLayoutLoader()->loadNodeWithContent(
+        R"({"nodeTree": {"classname": "Widget", "options": {"classname": "GameButton"}}})");
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    // What the reading put in the caches goes, as each test's own does.
+    Director::getInstance()->getTextureCache()->removeAllTextures();
+    GLProgramStateCache::destroyInstance();
+    SpriteFrameCache::destroyInstance();
 }
 
 void WidgetSceneTest::SetUp() {
