@@ -17,6 +17,8 @@
 #include "ground/GameKeys.h"
 #include "ground/PlatformBridge.h"
 #include "ground/ScreenLayout.h"
+#include "net/NetSettings.h"
+#include "net/TimeMgr.h"
 #include "platform/GLView.h"
 #include "platform/Image.h"
 #include "renderer/Texture2D.h"
@@ -62,6 +64,8 @@ AppDelegate::~AppDelegate() {
     setVideoAdClient(nullptr);
     MessageBoxQueue::uninstall();
     UserData::setInstanceSetup(nullptr);
+    // A fetch of the clock may be under way: its worker is waited for, not left running past the end.
+    TimeMgr::destroyInstance();
     Resonar::SimpleAudioEngine::end();
 }
 
@@ -81,6 +85,8 @@ bool AppDelegate::applicationDidFinishLaunching() {
     }
     Image::setPVRImagesHavePremultipliedAlpha(true);
     Texture2D::setDefaultAlphaPixelFormat(PixelFormat::AUTO);
+    // The clock page and the services come from the environment; unset, the game plays offline.
+    NetSettings::loadFromEnvironment();
     director->setAnimationInterval(1.0f / 60.0f);
     view->setDesignResolutionSize(kDesignWidth, kDesignHeight, ResolutionPolicy::FIXED_WIDTH);
 
@@ -121,6 +127,10 @@ void AppDelegate::applicationWillEnterForeground() {
     _inBackground = false;
     Director* director = Director::getInstance();
     director->startAnimation();
+    // Time went by in the background: the clock is read again.
+    if (TimeMgr::hasInstance()) {
+        TimeMgr::getInstance()->startThread();
+    }
     GameHooks& hooks = GameHooks::get();
     if (GameHooks::hasMainMenu() && hooks.refreshRanking) {
         hooks.refreshRanking();

@@ -1,0 +1,19 @@
+// The server clock's reading: the Date header of a page's reply (or the device clock when no page is
+// set), turned into the online-time string "year-dayOfYear-hour-minute-second" in local time. The fetch
+// blocks for up to kOnlineTimeTimeoutSeconds: never on the main thread.
+#pragma once
+
+#include <string>
+
+/// The bound on one fetch of the server clock: connecting, and the whole reply.
+inline constexpr int kOnlineTimeTimeoutSeconds = 2;
+
+/// The server's date and time as "yyyy-MM-dd-HH-mm-ss" in local time, from the Date header of a GET
+/// of the clock page; empty on any failure (no page reply in time, no or an unusable Date header, an
+/// address refused). With no clock page set, the device clock. Logs the reply's status and Date only.
+/// Blocks: worker threads only.
+std::string getOnlineTime();
+
+/// getOnlineTime as the online-time string "%d-%d-%d-%d-%d" (year, day of year, hour, minute, second),
+/// or "error" when there is no time. Blocks: worker threads only.
+std::string getOnlineTimeString();
