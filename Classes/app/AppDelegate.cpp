@@ -1,6 +1,5 @@
 #include "app/AppDelegate.h"
 
-#include "2d/Label.h"
 #include "2d/Scene.h"
 #include "app/MessageBoxLayer.h"
 #include "app/StarterGoods.h"
@@ -17,6 +16,7 @@
 #include "ground/GameKeys.h"
 #include "ground/PlatformBridge.h"
 #include "ground/ScreenLayout.h"
+#include "mainmenu/MainLayer.h"
 #include "net/NetSettings.h"
 #include "net/TimeMgr.h"
 #include "platform/GLView.h"
@@ -29,21 +29,6 @@
 
 using namespace tessel;
 
-namespace {
-
-// Until the main menu is built the loading scene ends on this stand-in, so that a run goes through.
-Scene* createMainMenuStandIn() {
-    Scene* scene = Scene::create();
-    Label* label = Label::createWithSystemFont("Main menu", "sans", 32);
-    if (scene && label) {
-        label->setPositionVec(ScreenAnchors::center());
-        scene->addChild(label);
-    }
-    return scene;
-}
-
-} // namespace
-
 AppDelegate::AppDelegate()
     : _adDelegate(std::make_unique<AdRewardDelegate>()), _adClient(std::make_unique<UnavailableAdClient>()) {
     // The save data knows no manager above it: the achievement tracker listens to its gold gains, on
@@ -53,7 +38,24 @@ AppDelegate::AppDelegate()
     setVideoAdClient(_adClient.get());
     GameHooks& hooks = GameHooks::get();
     if (!hooks.createMainMenuScene) {
-        hooks.createMainMenuScene = createMainMenuStandIn;
+        hooks.createMainMenuScene = &MainLayer::createScene;
+    }
+    if (!hooks.mainMenuExists) {
+        hooks.mainMenuExists = [] { return MainLayer::getInstance() != nullptr; };
+    }
+    if (!hooks.refreshRanking) {
+        hooks.refreshRanking = [] {
+            if (MainLayer* menu = MainLayer::getInstance()) {
+                menu->requestRanking();
+            }
+        };
+    }
+    if (!hooks.showFreeCrystalButton) {
+        hooks.showFreeCrystalButton = [] {
+            if (MainLayer* menu = MainLayer::getInstance()) {
+                menu->setAdButtonVisible(true);
+            }
+        };
     }
 }
 
