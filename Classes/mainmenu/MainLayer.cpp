@@ -16,6 +16,7 @@
 #include "base/EventListenerTouchOneByOne.h"
 #include "base/Log.h"
 #include "base/Timer.h"
+#include "data/AchieveMgr.h"
 #include "data/BagMgr.h"
 #include "data/ResMgr.h"
 #include "data/TeamRosterMgr.h"
@@ -30,6 +31,7 @@
 #include "ui/Button.h"
 #include "ui/ImageView.h"
 #include "ui/Layout.h"
+#include "ui/Text.h"
 #include "ui/TextAtlas.h"
 #include "widgets/EffectAction.h"
 #include "widgets/GameButton.h"
@@ -465,6 +467,7 @@ void MainLayer::onEnter() {
         }
     }
     updateRedPoints();
+    updateDayRedPoint();
     TimeMgr::getInstance()->startThread();
 }
 
@@ -993,6 +996,13 @@ void MainLayer::checkPopLayers() {
         UserData::getInstance()->current().lastSettle = net->getServerDay();
         _settleState = 0;
     }
+    if (_achieveRedPoint) {
+        const int claimable = AchieveMgr::getInstance()->getClaimableCount();
+        if (_achieveRedNumber) {
+            _achieveRedNumber->setString(std::to_string(claimable));
+        }
+        _achieveRedPoint->setVisible(claimable >= 1);
+    }
     if (_pendingDailyReward[kPendingNationalDay] && net->getServerDay() != -1) {
         _pendingDailyReward[kPendingNationalDay] = false;
         openAtZ9(hooks.createDailyReward ? hooks.createDailyReward(2, false, net->getServerDay()) : nullptr);
@@ -1022,12 +1032,36 @@ void MainLayer::hideMenuForStory() {
     }
 }
 
-void MainLayer::leaveStory(bool) {
+void MainLayer::leaveStory(bool skipBossHint) {
     after(1.5f, [this] {
         for (Node* node : {static_cast<Node*>(_openMenuBar), static_cast<Node*>(_menuBarBg), _wordMap}) {
             if (node) {
                 node->setVisible(true);
             }
+        }
+    });
+    if (!skipBossHint) {
+        after(2.5f, [this] { popBossGuide(); });
+    }
+}
+
+void MainLayer::popBossGuide() {
+    UserData* data = UserData::getInstance();
+    if (data->current().isPassBoss[10] < 1 || data->getIntItem("key_pop_bossguide", 0) != 1) {
+        return;
+    }
+    data->setIntItem("key_pop_bossguide", 0);
+    MainMenuHooks& hooks = MainMenuHooks::get();
+    if (hooks.selectFurthestBossStage) {
+        hooks.selectFurthestBossStage();
+    }
+    constexpr int kSpeaker = 2;
+    if (hooks.showRoleSpeech) {
+        hooks.showRoleSpeech(kSpeaker, "guide_pop_boss");
+    }
+    after(3.0f, [] {
+        if (MainMenuHooks::get().hideRoleSpeech) {
+            MainMenuHooks::get().hideRoleSpeech(kSpeaker);
         }
     });
 }

@@ -95,6 +95,7 @@ public:
     void checkPopLayers();
     void hideMenuForStory();
     void leaveStory(bool skipBossHint);
+    void popBossGuide();
     void slideMenusAway(float duration);
     void slideMenusBack(float duration);
     void hideSideMenus();
@@ -105,6 +106,15 @@ public:
 
     // Side menus and the server's time of day.
     void updateRedPoints();
+    /// The day-task red point: shown while one of the three daily reward tiers can be claimed.
+    void updateDayRedPoint();
+    /// The online-time reward's button, countdown and red point (the timed activity runs today).
+    void initActivityInfo(int activityDay);
+    void onOnlineRewardTick();
+    /// The national-day button (its activity runs today).
+    void initGuoqingActivity(int activityDay);
+    void restartBoxCountdown(int seconds);
+    void hideFirstGift();
     /// The free-crystal button (shown when a rewarded video is ready), then the right column again.
     void setAdButtonVisible(bool visible);
     /// Sends the player's ranking entry, answered by onRankReply.
@@ -145,6 +155,8 @@ public:
     const std::vector<GameButton*>& getRightMenuButtons() const { return _rightMenuButtons; }
     GameButton* getBoxButton() const { return _boxButton; }
     GameButton* getEndlessButton() const { return _endlessButton; }
+    tessel::ui::TextAtlas* getOnlineCountdownLabel() const { return _onlineCountdownLabel; }
+    GameButton* getOnlineRewardButton() const { return _onlineRewardButton; }
     tessel::ui::TextAtlas* getBoxCountdownLabel() const { return _boxCountdownLabel; }
     TimeCountDownNode* getBoxCountdown() const { return _boxCountdown; }
     bool isBoxAlert() const { return _boxAlert; }
@@ -188,6 +200,8 @@ private:
     void openOrPendDailyReward(int32_t serverDay);
     void onBoxButton(int touchType);
     void onEndlessButton();
+    void openFreeCrystals();
+    void refreshOnlineRedPoint();
     void after(float delay, std::function<void()> call);
 
     static MainLayer* s_instance;
@@ -246,6 +260,9 @@ private:
     GameButton* _boxShopButton = nullptr;
     GameButton* _firstGiftButton = nullptr;
     GameButton* _videoAdButton = nullptr;
+    GameButton* _onlineRewardButton = nullptr;
+    GameButton* _nationalDayButton = nullptr;
+    tessel::ui::TextAtlas* _onlineCountdownLabel = nullptr;
     tessel::Sprite* _achieveRedPoint = nullptr;
     tessel::ui::Text* _achieveRedNumber = nullptr;
     tessel::ui::TextAtlas* _boxCountdownLabel = nullptr;

@@ -10,22 +10,29 @@
 #include "base/EventListenerCustom.h"
 #include "base/Log.h"
 #include "base/Scheduler.h"
+#include "base/Timer.h"
+#include "data/AchieveMgr.h"
 #include "data/ResMgr.h"
 #include "data/SaveKeys.h"
 #include "data/UserData.h"
 #include "editor-support/armature/Armature.h"
 #include "editor-support/armature/ArmatureAnimation.h"
 #include "editor-support/armature/Bone.h"
+#include "ground/PlatformBridge.h"
 #include "mainmenu/MainLayer.h"
 #include "mainmenu/MainMenuArmature.h"
 #include "mainmenu/MainMenuHooks.h"
 #include "net/NetDataMgr.h"
 #include "net/OnlineTime.h"
 #include "net/TimeCountDownNode.h"
+#include "rewards/DayActivityMgr.h"
 #include "rewards/MagPieMgr.h"
+#include "ui/Button.h"
 #include "ui/Text.h"
 #include "ui/TextAtlas.h"
 #include "widgets/GameButton.h"
+#include "widgets/GameLayoutLoader.h"
+#include "widgets/LayoutChild.h"
 #include "widgets/ScreenAnchors.h"
 
 using namespace tessel;
@@ -255,6 +262,12 @@ void MainLayer::initRightMenu() {
         } else if (screen == "FreeCrystals") {
             _videoAdButton = button;
             button->setVisible(false);
+            button->addTouchEventListener([this](Ref*, ui::Widget::TouchEventType type) {
+                if (type == ui::Widget::TouchEventType::ENDED && inMapMode()) {
+                    openFreeCrystals();
+                }
+            });
+            continue;
         } else if (screen == "StoreLayer2") {
             _boxShopButton = button;
         }
@@ -421,4 +434,184 @@ void MainLayer::fetchOnlineTime() {
         done->store(true);
     });
     _timeWorkers.push_back({std::move(thread), std::move(done)});
+}
+
+void MainLayer::openFreeCrystals() {
+    Node* offer = createLayoutNode("lyt/fdiamond_layer.lyt");
+    if (!offer) {
+        return;
+    }
+    offer->setPositionXY(0.0f, ScreenAnchors::top().y / 2.0f - 480.0f);
+    addChildWithZ(offer, 9);
+    if (auto* close = findLayoutChild<ui::Button>(offer, "bt_close")) {
+        close->addTouchEventListener([offer](Ref*, ui::Widget::TouchEventType type) {
+            if (type == ui::Widget::TouchEventType::ENDED) {
+                offer->removeFromParent();
+            }
+        });
+    }
+    if (auto* get = findLayoutChild<ui::Button>(offer, "bt_get")) {
+        get->addTouchEventListener([this, offer](Ref*, ui::Widget::TouchEventType type) {
+            if (type != ui::Widget::TouchEventType::ENDED) {
+                return;
+            }
+            offer->removeFromParent();
+            // The crystals come with the video client's finish notice, not here.
+            showVideoAd();
+            setAdButtonVisible(false);
+        });
+    }
+}
+
+void MainLayer::updateDayRedPoint() {
+    if (!_dayTaskButton) {
+        return;
+    }
+    Node* point = _dayTaskButton->getChildByName("dayredpoint");
+    if (!point) {
+        return;
+    }
+    bool claimable = false;
+    for (int tier = 0; tier < 3; ++tier) {
+        claimable = claimable || DayActivityMgr::getInstance()->getRewardState(tier) == 1;
+    }
+    point->setVisible(claimable);
+}
+
+void MainLayer::restartBoxCountdown(int seconds) {
+    if (_boxCountdown) {
+        _boxCountdown->restart(seconds);
+    }
+}
+
+void MainLayer::hideFirstGift() {
+    if (_sideMenuRight) {
+        if (Node* gift = _sideMenuRight->getChildByName("firstgift")) {
+            gift->setVisible(false);
+        }
+    }
+    updateRedPoints();
+}
+
+void MainLayer::refreshOnlineRedPoint() {
+    if (!_onlineRewardButton) {
+        return;
+    }
+    auto* point = dynamic_cast<Sprite*>(_onlineRewardButton->getChildByName("redpoint"));
+    if (!point) {
+        return;
+    }
+    const int ready =
+        MainMenuHooks::get().onlineRewardReadyCount ? MainMenuHooks::get().onlineRewardReadyCount() : 0;
+    if (auto* number = dynamic_cast<ui::Text*>(point->getChildByName("textnum"))) {
+        number->setString(std::to_string(ready));
+    }
+    point->setVisible(ready >= 1);
+}
+
+void MainLayer::initActivityInfo(int) {
+    if (_onlineRewardButton) {
+        return;
+    }
+    const float top = ScreenAnchors::top().y;
+    _onlineRewardButton = sideButton("store_icon_jrjl.png");
+    if (!_onlineRewardButton) {
+        return;
+    }
+    _onlineRewardButton->setPositionXY(50.0f, top - 140.0f);
+    _sideMenuRight->addChild(_onlineRewardButton);
+    _rightMenuButtons.push_back(_onlineRewardButton);
+    _onlineCountdownLabel = ui::TextAtlas::create("", "fonts/num_boxcountout.png", 12, 20, ".");
+    if (_onlineCountdownLabel) {
+        _onlineCountdownLabel->setPositionXY(45.0f, -10.0f);
+        _onlineRewardButton->addChildWithZ(_onlineCountdownLabel, 3);
+    }
+    if (Sprite* point = redPoint(_onlineRewardButton, Vec2(60.0f, 50.0f), 1)) {
+        point->setName("redpoint");
+        ui::Text* number = ui::Text::create("", "fonts/Marker Felt.ttf", 24);
+        number->setName("textnum");
+        number->setPositionXY(15.0f, 15.0f);
+        point->addChildWithZ(number, 2);
+    }
+    refreshOnlineRedPoint();
+    MainMenuHooks& hooks = MainMenuHooks::get();
+    if (UserData::getInstance()->current().onlineCountdownTime == -1 && hooks.resetOnlineRewards) {
+        hooks.resetOnlineRewards();
+    }
+    _onlineRewardButton->addTouchEventListener([this](Ref*, ui::Widget::TouchEventType type) {
+        if (type != ui::Widget::TouchEventType::ENDED || !inMapMode()) {
+            return;
+        }
+        MainMenuHooks& later = MainMenuHooks::get();
+        if (!later.onlineRewardReadyCount || later.onlineRewardReadyCount() < 1) {
+            showMessageBox("online_reward_end");
+        }
+        if (later.claimOnlineReward) {
+            later.claimOnlineReward();
+        }
+        refreshOnlineRedPoint();
+    });
+    updateRedPoints();
+    scheduleCallback([this](float) { onOnlineRewardTick(); }, 1.0f, Timer::kRepeatForever, 0.0f,
+                     "offlineClickAction");
+}
+
+void MainLayer::onOnlineRewardTick() {
+    SaveRecord& save = UserData::getInstance()->current();
+    const int32_t seconds = save.onlineCountdownTime;
+    if (seconds > 0) {
+        save.onlineCountdownTime = seconds - 1;
+        // The label shows the value before the decrement: 00.00.01 in the last second.
+        if (_onlineCountdownLabel) {
+            _onlineCountdownLabel->setString(hhmmss(seconds));
+        }
+        return;
+    }
+    constexpr int kStages = 6;
+    int stage = -1;
+    for (int i = 0; i < kStages; ++i) {
+        if (save.onlineTimeRewardStage[i] == 0) {
+            stage = i;
+            break;
+        }
+    }
+    if (stage < 0) {
+        if (_onlineCountdownLabel) {
+            _onlineCountdownLabel->setVisible(false);
+        }
+        unscheduleKey("offlineClickAction");
+        updateRedPoints();
+        return;
+    }
+    save.onlineTimeRewardStage[stage] = 1;
+    refreshOnlineRedPoint();
+    if (stage < kStages - 1) {
+        MainMenuHooks& hooks = MainMenuHooks::get();
+        const int minutes = hooks.onlineStageMinutes ? hooks.onlineStageMinutes(stage + 1) : 0;
+        save.onlineCountdownTime = minutes * 60;
+        return;
+    }
+    if (_onlineCountdownLabel) {
+        _onlineCountdownLabel->setVisible(false);
+    }
+    unscheduleKey("offlineClickAction");
+    updateRedPoints();
+}
+
+void MainLayer::initGuoqingActivity(int) {
+    if (_nationalDayButton) {
+        return;
+    }
+    _nationalDayButton = sideButton("store_icon_jrjl.png");
+    if (!_nationalDayButton) {
+        return;
+    }
+    _sideMenuRight->addChild(_nationalDayButton);
+    _rightMenuButtons.push_back(_nationalDayButton);
+    _nationalDayButton->addTouchEventListener([this](Ref*, ui::Widget::TouchEventType type) {
+        if (type == ui::Widget::TouchEventType::ENDED && inMapMode() && MainMenuHooks::get().createScreen) {
+            openAtZ9(MainMenuHooks::get().createScreen("GuoqingLayer"));
+        }
+    });
+    updateRedPoints();
 }

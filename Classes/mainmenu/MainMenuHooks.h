@@ -75,9 +75,19 @@ struct MainMenuHooks {
     std::function<void()> resetNationalDay;
     /// The timed-activity registry: the server day.
     std::function<void(int serverDay)> tellTimedActivities;
+    /// The online-time reward of the timed activities ("teacherReward"): stages ready to claim, the
+    /// claim of the first ready one, and a stage's minutes (0..5).
+    std::function<int()> onlineRewardReadyCount;
+    std::function<void()> claimOnlineReward;
+    std::function<int(int stage)> onlineStageMinutes;
     /// The endless-mode screen's refresh after a ranking reply (when it exists).
     std::function<void()> refreshEndless;
     std::function<void()> fillEquipSlots;
+    /// The boss hint: the world map selects its furthest boss stage below the furthest position, as a
+    /// tap on it does; a party character shows a speech of the strings table, and hides it.
+    std::function<void()> selectFurthestBossStage;
+    std::function<void(int character, const std::string& key)> showRoleSpeech;
+    std::function<void(int character)> hideRoleSpeech;
     /// The party's team is rebuilt from the roster (leaving the menu).
     std::function<void()> resetTeam;
 

@@ -16,6 +16,7 @@
 #include "2d/SpriteFrameCache.h"
 #include "base/Director.h"
 #include "base/EventDispatcher.h"
+#include "data/BagMgr.h"
 #include "data/ParamMgr.h"
 #include "data/ResMgr.h"
 #include "data/TeamRosterMgr.h"
@@ -565,4 +566,118 @@ TEST_F(MainMenuTest, TheMenuGoesWithItsListenersAndDropsALateTimeAnswer) {
     Director::getInstance()->getEventDispatcher()->dispatchCustomEvent("event_come_to_foreground");
     Director::getInstance()->getEventDispatcher()->dispatchCustomEvent("guide_end");
     EXPECT_EQ(MainLayer::getInstance(), nullptr);
+}
+
+TEST_F(MainMenuTest, TheOnlineRewardCountsDownShowingTheValueBeforeEachStepAndReadiesItsStages) {
+    MainMenuHooks::get().onlineStageMinutes = [](int stage) { return stage; };
+    int ready = 0;
+    MainMenuHooks::get().onlineRewardReadyCount = [&] { return ready; };
+    SaveRecord& save = UserData::getInstance()->current();
+    save.onlineCountdownTime = 2;
+    for (int i = 0; i < 8; ++i) {
+        save.onlineTimeRewardStage[i] = 0;
+    }
+    MainLayer* menu = open();
+    ASSERT_NE(menu, nullptr);
+    menu->initActivityInfo(0);
+    ASSERT_NE(menu->getOnlineCountdownLabel(), nullptr);
+    EXPECT_EQ(menu->getRightMenuButtons().back(), menu->getOnlineRewardButton());
+    menu->onOnlineRewardTick();
+    EXPECT_EQ(menu->getOnlineCountdownLabel()->getString(), "00.00.02");
+    menu->onOnlineRewardTick();
+    EXPECT_EQ(menu->getOnlineCountdownLabel()->getString(), "00.00.01");
+    EXPECT_EQ(save.onlineCountdownTime, 0);
+    // Run out: stage 0 is ready and the next stage's minutes count.
+    ready = 1;
+    menu->onOnlineRewardTick();
+    EXPECT_EQ(save.onlineTimeRewardStage[0], 1);
+    EXPECT_EQ(save.onlineCountdownTime, 60);
+    EXPECT_TRUE(menu->getOnlineRewardButton()->getChildByName("redpoint")->isVisible());
+    // The last stage: the label hides.
+    for (int i = 0; i < 5; ++i) {
+        save.onlineTimeRewardStage[i] = 1;
+    }
+    save.onlineCountdownTime = 0;
+    menu->onOnlineRewardTick();
+    EXPECT_EQ(save.onlineTimeRewardStage[5], 1);
+    EXPECT_FALSE(menu->getOnlineCountdownLabel()->isVisible());
+}
+
+TEST_F(MainMenuTest, TheShowcaseShowsEachNewItemOnATouchAndTheLastTouchCloses) {
+    MainLayer* menu = open();
+    ASSERT_NE(menu, nullptr);
+    menu->showNewGetItem();
+    EXPECT_EQ(menu->getChildByName("new_item_showcase"), nullptr) << "no new item, nothing added";
+
+    BagMgr* bag = BagMgr::getInstance();
+    for (const int weapon : {512, 523}) {
+        ASSERT_FALSE(WeaponMgr::getInstance()->isWeaponOwned(weapon));
+        bag->addItem(weapon);
+    }
+    bag->collectNewItems();
+    menu->showNewGetItem();
+    Node* showcase = menu->getChildByName("new_item_showcase");
+    ASSERT_NE(showcase, nullptr);
+    EXPECT_EQ(showcase->getLocalZOrder(), 10);
+    tap(320, 300); // the second item
+    step();
+    EXPECT_EQ(menu->getChildByName("new_item_showcase"), showcase);
+    tap(320, 300); // none left: closes
+    step();
+    EXPECT_EQ(menu->getChildByName("new_item_showcase"), nullptr);
+    EXPECT_TRUE(WeaponMgr::getInstance()->isWeaponOwned(512));
+    EXPECT_TRUE(WeaponMgr::getInstance()->isWeaponOwned(523));
+}
+
+TEST_F(MainMenuTest, TheBossHintComesOncePerDayAfterAStoryWithoutTheSkipFlag) {
+    std::vector<std::string> said;
+    MainMenuHooks::get().showRoleSpeech = [&](int character, const std::string& key) {
+        said.push_back(std::to_string(character) + key);
+    };
+    int hidden = 0;
+    MainMenuHooks::get().hideRoleSpeech = [&](int) { ++hidden; };
+    UserData* data = UserData::getInstance();
+    data->current().isPassBoss[10] = 1;
+    data->setIntItem("key_pop_bossguide", 1);
+    MainLayer* menu = open();
+    ASSERT_NE(menu, nullptr);
+    menu->leaveStory(true);
+    waitSeconds(3.0f);
+    EXPECT_TRUE(said.empty());
+    menu->leaveStory(false);
+    waitSeconds(3.0f);
+    ASSERT_EQ(said, std::vector<std::string>{"2guide_pop_boss"});
+    EXPECT_EQ(data->getIntItem("key_pop_bossguide", 1), 0);
+    waitSeconds(3.0f);
+    EXPECT_EQ(hidden, 1);
+    menu->leaveStory(false);
+    waitSeconds(3.0f);
+    EXPECT_EQ(said.size(), 1u);
+}
+
+TEST_F(MainMenuTest, TheFreeCrystalOfferOpensFromItsButtonAndCloses) {
+    MainLayer* menu = open();
+    ASSERT_NE(menu, nullptr);
+    step(40);
+    menu->setAdButtonVisible(true);
+    GameButton* ad = menu->getRightMenuButtons().back();
+    ASSERT_TRUE(ad->isVisible());
+    const Vec2 at = worldPosition(ad);
+    tap(at.x, at.y);
+    step();
+    Node* offer = nullptr;
+    for (Node* child : menu->getChildren()) {
+        if (findLayoutNode(child, "bt_get") && child->getChildByName("bt_close")) {
+            offer = child;
+        }
+    }
+    ASSERT_NE(offer, nullptr);
+    offer->retain();
+    auto* close = findLayoutChild<ui::Widget>(offer, "bt_close");
+    ASSERT_NE(close, nullptr);
+    const Vec2 closeAt = worldPosition(close);
+    tap(closeAt.x, closeAt.y);
+    step();
+    EXPECT_EQ(offer->getParent(), nullptr);
+    offer->release();
 }
