@@ -205,7 +205,7 @@ void MainLayer::initRightMenu() {
         const char* screen;
         int kind;
     };
-    const bool firstGiftOwned = UserData::getInstance()->getItemCount("item_good_firstgift", true) != 0;
+    const bool firstGiftOwned = UserData::getInstance()->getItemCount("item_good_firstgift", false) != 0;
     const Entry entries[] = {
         {"box_shop_btn.png", 2, "StoreLayer2", 1},    {"main_box_btn.png", 4, "BoxLayer", 1},
         {"store_gifts.png", 2, "GiftLayer", 1},       {"store_icon_firstbuy.png", 3, "FirstGiftPurchase", 1},

@@ -2,7 +2,8 @@
 // the floor: the same node tree built by hand with no logic (the top bar, the two layouts, the two page
 // views of five pages, the menus and their six items, the touch node, both side columns with their
 // red points, armatures and countdown label, the two countdown nodes, the pause button, background and
-// logo). Each build is freed again inside the timing, as a menu that goes would be.
+// logo, and the one read of the save store the right column needs). Each build is freed again inside the
+// timing, as a menu that goes would be.
 //
 // BM_MainMenuInit_Paired runs both in one process over kRounds rounds, in turn, and reports the median
 // microseconds of each and the ratio init_vs_floor.
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "2d/Layer.h"
@@ -170,8 +172,11 @@ void buildFloor() {
     if (Node* pack = createMenuArmature("effect/libao.ExportJson", "libao", "libao_2")) {
         right->addChild(pack);
     }
-    layer->addChild(TimeCountDownNode::create(20, 3, 0));
-    layer->addChild(TimeCountDownNode::create(43200, 1, 0));
+    for (const auto& [seconds, slot] : {std::pair{20, 3}, std::pair{43200, 1}}) {
+        TimeCountDownNode* countdown = TimeCountDownNode::create(seconds, slot, 0);
+        layer->addChild(countdown);
+        countdown->start();
+    }
     layer->addChild(
         ui::Button::createWithTextures("com_pause_0.png", "", "", ui::Widget::TextureResType::PLIST));
     Director::getInstance()->getEventDispatcher()->removeEventListenersForTarget(touch);
