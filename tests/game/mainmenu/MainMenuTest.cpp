@@ -14,6 +14,7 @@
 #include "2d/Scene.h"
 #include "2d/Sprite.h"
 #include "2d/SpriteFrameCache.h"
+#include "app/AppDelegate.h"
 #include "base/Director.h"
 #include "base/EventDispatcher.h"
 #include "data/BagMgr.h"
@@ -29,6 +30,7 @@
 #include "network/HttpRequest.h"
 #include "network/HttpResponse.h"
 #include "scenes/ScreenTestSupport.h"
+#include "scenes/StartScene.h"
 #include "ui/LoadingBar.h"
 #include "ui/TextAtlas.h"
 #include "widgets/GameButton.h"
@@ -680,4 +682,29 @@ TEST_F(MainMenuTest, TheFreeCrystalOfferOpensFromItsButtonAndCloses) {
     step();
     EXPECT_EQ(offer->getParent(), nullptr);
     offer->release();
+}
+
+TEST_F(MainMenuTest, TheLaunchGoesThroughTheStartAndLoadingScenesToTheMainMenuOnTheBundle) {
+    MainMenuHooks::get() = MainMenuHooks{};
+    AppDelegate app;
+    ASSERT_TRUE(app.applicationDidFinishLaunching());
+    step(30);
+    ASSERT_NE(runningChild<StartScene>(), nullptr);
+    const uint32_t startPixel = pixelAt(120, 930);
+    ASSERT_TRUE(stepUntil(
+        [&] {
+            if (runningChild<StartScene>()) {
+                tap(320, 300);
+            }
+            return MainLayer::getInstance() != nullptr;
+        },
+        6000));
+    MainLayer* menu = MainLayer::getInstance();
+    step(60);
+    EXPECT_EQ(menu->getCurTab(), -1);
+    EXPECT_EQ(menu->getGoldLabel()->getString(), std::to_string(UserData::getInstance()->getGold()));
+    // The top bar is drawn over the map: the gold panel's pixels differ from the start scene's there.
+    EXPECT_NE(pixelAt(120, 930), startPixel);
+    tapTab(menu, 0);
+    EXPECT_EQ(menu->getCurTab(), 1);
 }
