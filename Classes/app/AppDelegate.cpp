@@ -1,6 +1,7 @@
 #include "app/AppDelegate.h"
 
 #include "2d/Scene.h"
+#include "app/MainMenuWiring.h"
 #include "app/MessageBoxLayer.h"
 #include "app/StarterGoods.h"
 #include "app/VideoAds.h"
@@ -36,6 +37,7 @@ AppDelegate::AppDelegate()
     UserData::setInstanceSetup([](UserData& data) { AchieveMgr::getInstance()->countGoldGainsOf(data); });
     MessageBoxQueue::install();
     setVideoAdClient(_adClient.get());
+    wireMainMenu();
     GameHooks& hooks = GameHooks::get();
     if (!hooks.createMainMenuScene) {
         hooks.createMainMenuScene = &MainLayer::createScene;

@@ -1,0 +1,42 @@
+#include "app/MainMenuWiring.h"
+
+#include "mainmenu/MainMenuHooks.h"
+#include "pages/PlayersLayer.h"
+#include "widgets/QxPageView.h"
+
+namespace {
+
+PlayersLayer* characterPage(tessel::Node* page) {
+    return dynamic_cast<PlayersLayer*>(page);
+}
+
+} // namespace
+
+void wireMainMenu() {
+    MainMenuHooks& hooks = MainMenuHooks::get();
+    hooks.createCharacterPage = []() -> tessel::Node* { return PlayersLayer::create(); };
+    hooks.updatePlayerInfo = [](tessel::Node* page, int character) {
+        if (PlayersLayer* players = characterPage(page)) {
+            players->updatePlayerInfo(character);
+        }
+    };
+    hooks.showChangeToOtherLayer = [](tessel::Node* page, float duration) {
+        if (PlayersLayer* players = characterPage(page)) {
+            players->showChangeToOtherLayer(duration);
+        }
+    };
+    hooks.showChangeBackTo = [](tessel::Node* page, float duration, int character) {
+        if (PlayersLayer* players = characterPage(page)) {
+            players->showChangeBackTo(duration, character);
+        }
+    };
+    hooks.showListAtOnce = [](tessel::Node* page) {
+        if (PlayersLayer* players = characterPage(page)) {
+            players->showListAtOnce();
+        }
+    };
+    hooks.detailPageView = [](tessel::Node* page) -> tessel::ui::PageView* {
+        PlayersLayer* players = characterPage(page);
+        return players ? players->getDetails() : nullptr;
+    };
+}
