@@ -1,6 +1,7 @@
 #include "app/MainMenuWiring.h"
 
 #include "mainmenu/MainMenuHooks.h"
+#include "pages/EquipLayer.h"
 #include "pages/PlayersLayer.h"
 #include "widgets/QxPageView.h"
 
@@ -33,6 +34,20 @@ void wireMainMenu() {
     hooks.showListAtOnce = [](tessel::Node* page) {
         if (PlayersLayer* players = characterPage(page)) {
             players->showListAtOnce();
+        }
+    };
+    hooks.createEquipPage = [](int character) -> tessel::Node* { return EquipLayer::create(character); };
+    hooks.equipTouchBegan = [](tessel::Node* page, const tessel::Vec2& location) {
+        if (auto* weapons = dynamic_cast<EquipLayer*>(page)) {
+            weapons->touchBegan(location);
+        }
+    };
+    hooks.refreshEquipPage = [](tessel::Node* page) {
+        if (auto* weapons = dynamic_cast<EquipLayer*>(page)) {
+            for (int slot = 0; slot < EquipLayer::kSlots; ++slot) {
+                weapons->updateSlot(slot);
+            }
+            weapons->updateActionButton();
         }
     };
     hooks.detailPageView = [](tessel::Node* page) -> tessel::ui::PageView* {
