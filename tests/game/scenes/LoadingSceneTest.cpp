@@ -168,6 +168,36 @@ TEST_F(LoadingSceneTest, TipsStartAtARandomOneAndCycleThroughAllFourteen) {
     }
 }
 
+TEST_F(LoadingSceneTest, AMissingTipIsLoggedAndTheLoadingGoesOn) {
+    // A strings table without the tips.
+    const std::string root = _scratch.file("bundle-no-tips/");
+    std::filesystem::create_directories(root + "fonts");
+    for (const auto& entry : std::filesystem::directory_iterator(bundle())) {
+        if (entry.path().filename() != "fonts") {
+            std::filesystem::create_symlink(entry.path(), root + entry.path().filename().string());
+        }
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(bundle() + "fonts")) {
+        if (entry.path().filename() != "strings.xml") {
+            std::filesystem::create_symlink(entry.path(), root + "fonts/" + entry.path().filename().string());
+        }
+    }
+    std::ofstream(root + "fonts/strings.xml")
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict></dict></plist>\n";
+    LinuxFileUtils::setResourceRoot(root);
+    FileUtils::destroyInstance();
+    FileUtils::getInstance()->setWritablePath(_writable);
+
+    expectMenu();
+    show(LoadingScene::createScene());
+    LoadingScene* scene = loading();
+    ASSERT_NE(scene, nullptr);
+    EXPECT_TRUE(_log.sawLineContaining("load_tips_"));
+    EXPECT_EQ(scene->getTipLabel()->getString(), "");
+    step(3);
+    EXPECT_EQ(scene->getStepCounter(), 3);
+}
+
 TEST_F(LoadingSceneTest, ACachedTextureCompletesInItsFrameAndOneThatFailsStillAdvances) {
     // The first resource is cached; the second one does not decode.
     const std::string root = _scratch.file("bundle-broken/");
