@@ -149,6 +149,14 @@ void buildFloor() {
     auto* listener = EventListenerTouchOneByOne::create();
     listener->onTouchBegan = [](Touch*, Event*) { return false; };
     Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, touch);
+    // The countdowns start before the columns, as in the menu: their start writes the save store.
+    for (const auto& [seconds, slot] : {std::pair{20, 3}, std::pair{43200, 1}}) {
+        TimeCountDownNode* countdown = TimeCountDownNode::create(seconds, slot, 0);
+        layer->addChild(countdown);
+        countdown->start();
+    }
+    // The one read of the save store the right column needs (whether the first gift is owned).
+    benchmark::DoNotOptimize(UserData::getInstance()->getItemCount("item_good_firstgift", false));
     Node* left = Node::create();
     Node* right = Node::create();
     layer->addChild(left);
@@ -171,11 +179,6 @@ void buildFloor() {
     }
     if (Node* pack = createMenuArmature("effect/libao.ExportJson", "libao", "libao_2")) {
         right->addChild(pack);
-    }
-    for (const auto& [seconds, slot] : {std::pair{20, 3}, std::pair{43200, 1}}) {
-        TimeCountDownNode* countdown = TimeCountDownNode::create(seconds, slot, 0);
-        layer->addChild(countdown);
-        countdown->start();
     }
     layer->addChild(
         ui::Button::createWithTextures("com_pause_0.png", "", "", ui::Widget::TextureResType::PLIST));
