@@ -3,6 +3,7 @@
 #include "mainmenu/MainMenuHooks.h"
 #include "pages/EquipLayer.h"
 #include "pages/PlayersLayer.h"
+#include "pages/SkillLayer.h"
 #include "widgets/QxPageView.h"
 
 namespace {
@@ -40,6 +41,12 @@ void wireMainMenu() {
     hooks.equipTouchBegan = [](tessel::Node* page, const tessel::Vec2& location) {
         if (auto* weapons = dynamic_cast<EquipLayer*>(page)) {
             weapons->touchBegan(location);
+        }
+    };
+    hooks.createSkillPage = [](int character) -> tessel::Node* { return SkillLayer::create(character); };
+    hooks.skillTouchSlot = [](tessel::Node* page, const tessel::Vec2& location) {
+        if (auto* skills = dynamic_cast<SkillLayer*>(page)) {
+            skills->touchSlot(location);
         }
     };
     hooks.refreshEquipPage = [](tessel::Node* page) {
