@@ -1119,6 +1119,12 @@ void MainLayer::showSideMenus() {
             }
         }
     });
+    Node* storyPoint = _sideMenuLeft ? _sideMenuLeft->getChildByName("hongdianleft") : nullptr;
+    MainMenuHooks& hooks = MainMenuHooks::get();
+    if (storyPoint && hooks.storyUnlockedIndex) {
+        storyPoint->setVisible(UserData::getInstance()->current().showStoryTextIdx !=
+                               hooks.storyUnlockedIndex());
+    }
 }
 
 void MainLayer::updateEquipLayer(int character) {

@@ -88,6 +88,8 @@ struct MainMenuHooks {
     std::function<void()> selectFurthestBossStage;
     std::function<void(int character, const std::string& key)> showRoleSpeech;
     std::function<void(int character)> hideRoleSpeech;
+    /// The story information screen's unlocked chapter index (the story red point compares it).
+    std::function<int()> storyUnlockedIndex;
     /// The party's team is rebuilt from the roster (leaving the menu).
     std::function<void()> resetTeam;
 

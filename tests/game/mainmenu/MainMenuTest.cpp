@@ -708,3 +708,22 @@ TEST_F(MainMenuTest, TheLaunchGoesThroughTheStartAndLoadingScenesToTheMainMenuOn
     tapTab(menu, 0);
     EXPECT_EQ(menu->getCurTab(), 1);
 }
+
+TEST_F(MainMenuTest, AfterAFightTheSideMenusComeBackAndTheStoryPointShowsANewChapter) {
+    int unlocked = 3;
+    MainMenuHooks::get().storyUnlockedIndex = [&] { return unlocked; };
+    UserData::getInstance()->current().showStoryTextIdx = 3;
+    MainLayer* menu = open();
+    ASSERT_NE(menu, nullptr);
+    Node* point = menu->getSideMenuLeft()->getChildByName("hongdianleft");
+    ASSERT_NE(point, nullptr);
+    menu->hideSideMenus();
+    EXPECT_FALSE(menu->getSideMenuLeft()->isVisible());
+    menu->showSideMenus();
+    EXPECT_FALSE(point->isVisible());
+    waitSeconds(1.6f);
+    EXPECT_TRUE(menu->getSideMenuLeft()->isVisible());
+    unlocked = 4;
+    menu->showSideMenus();
+    EXPECT_TRUE(point->isVisible());
+}
