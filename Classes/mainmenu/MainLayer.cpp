@@ -21,6 +21,7 @@
 #include "data/ResMgr.h"
 #include "data/TeamRosterMgr.h"
 #include "data/UserData.h"
+#include "ground/PlatformBridge.h"
 #include "mainmenu/MainMenuHooks.h"
 #include "mainmenu/PlayerPanel.h"
 #include "net/NetDataMgr.h"
@@ -987,8 +988,9 @@ void MainLayer::checkPopLayers() {
         return;
     }
     MainMenuHooks& hooks = MainMenuHooks::get();
-    if (hooks.fillEquipSlots) {
-        hooks.fillEquipSlots();
+    BagMgr::getInstance()->fillEquipSlots();
+    if (hooks.updateItemButtons) {
+        hooks.updateItemButtons();
     }
     NetDataMgr* net = NetDataMgr::getInstance();
     if (net->isRankLoaded() && _settleState == 2) {
@@ -1124,6 +1126,24 @@ void MainLayer::showSideMenus() {
     if (storyPoint && hooks.storyUnlockedIndex) {
         storyPoint->setVisible(UserData::getInstance()->current().showStoryTextIdx !=
                                hooks.storyUnlockedIndex());
+    }
+}
+
+void MainLayer::pauseMaps() {
+    if (MainMenuHooks::get().setMapsPaused) {
+        MainMenuHooks::get().setMapsPaused(true);
+    }
+}
+
+void MainLayer::resumeMaps() {
+    if (MainMenuHooks::get().setMapsPaused) {
+        MainMenuHooks::get().setMapsPaused(false);
+    }
+}
+
+void MainLayer::openStoreAtCrystals() {
+    if (MainMenuHooks::get().createStore) {
+        openAtZ9(MainMenuHooks::get().createStore(3));
     }
 }
 

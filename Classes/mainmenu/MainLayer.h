@@ -101,6 +101,10 @@ public:
     void hideSideMenus();
     void showSideMenus();
     void updateEquipLayer(int character);
+    void pauseMaps();
+    void resumeMaps();
+    /// The store at z 9 on its crystal page (the seasonal events).
+    void openStoreAtCrystals();
     /// The showcase of the next new weapon or skill; nothing when there is none.
     void showNewGetItem();
 

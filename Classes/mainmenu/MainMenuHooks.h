@@ -27,6 +27,10 @@ struct MainMenuHooks {
     /// The map id the world map keeps for a position 0..80.
     std::function<int(int position)> mapIdOfPosition;
     std::function<void(bool enabled)> setWordMapTouch;
+    /// Pauses (true) or resumes the world map and the battle map's scrolling (the pause screen).
+    std::function<void(bool paused)> setMapsPaused;
+    /// The level screen's quick-use item buttons follow the bag's equipped slots.
+    std::function<void()> updateItemButtons;
     /// Whether a fight runs on the battle map.
     std::function<bool()> isFightRunning;
 
@@ -68,7 +72,7 @@ struct MainMenuHooks {
     std::function<void(int mode, const tessel::Vec2& world)> showGuideTip;
     std::function<tessel::Node*(int kind)> createGuide;
 
-    // Day logic of the activities and the extra items of the bag.
+    // Day logic of the activities.
     std::function<void()> resetOnlineRewards;
     /// The national-day registry: the server day, and its new-day reset.
     std::function<void(int serverDay)> tellNationalDay;
@@ -82,7 +86,6 @@ struct MainMenuHooks {
     std::function<int(int stage)> onlineStageMinutes;
     /// The endless-mode screen's refresh after a ranking reply (when it exists).
     std::function<void()> refreshEndless;
-    std::function<void()> fillEquipSlots;
     /// The boss hint: the world map selects its furthest boss stage below the furthest position, as a
     /// tap on it does; a party character shows a speech of the strings table, and hides it.
     std::function<void()> selectFurthestBossStage;

@@ -727,3 +727,30 @@ TEST_F(MainMenuTest, AfterAFightTheSideMenusComeBackAndTheStoryPointShowsANewCha
     menu->showSideMenus();
     EXPECT_TRUE(point->isVisible());
 }
+
+TEST_F(MainMenuTest, ThePlusButtonsOpenTheStoreOnTheirPagesAndThePauseScreenPausesTheMaps) {
+    std::vector<int> pages;
+    MainMenuHooks::get().createStore = [&](int page) {
+        pages.push_back(page);
+        return Node::create();
+    };
+    std::vector<bool> paused;
+    MainMenuHooks::get().setMapsPaused = [&](bool p) { paused.push_back(p); };
+    MainLayer* menu = open();
+    ASSERT_NE(menu, nullptr);
+    step(40);
+    for (const char* name : {"gold", "cry", "tili"}) {
+        // The plus buttons sit in the top-bar group, beside the stamina-full mark.
+        Node* plus = menu->getTiliFullMark()->getParent()->getChildByName(name);
+        ASSERT_NE(plus, nullptr) << name;
+        const Vec2 at = worldPosition(plus);
+        tap(at.x, at.y);
+        step();
+    }
+    EXPECT_EQ(pages, (std::vector<int>{2, 3, 1}));
+    menu->openStoreAtCrystals();
+    EXPECT_EQ(pages.back(), 3);
+    menu->pauseMaps();
+    menu->resumeMaps();
+    EXPECT_EQ(paused, (std::vector<bool>{true, false}));
+}
