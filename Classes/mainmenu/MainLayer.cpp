@@ -124,7 +124,7 @@ MainLayer::~MainLayer() {
     if (_touchNode) {
         dispatcher->removeEventListenersForTarget(_touchNode);
     }
-    UserData::getInstance()->setMenuHooks({});
+    // The save data's menu hooks stay: they reach the menu through the instance pointer, now null.
 }
 
 bool MainLayer::init() {
