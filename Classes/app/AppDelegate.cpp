@@ -1,7 +1,7 @@
 #include "app/AppDelegate.h"
 
-#include "2d/Label.h"
 #include "2d/Scene.h"
+#include "app/MainMenuWiring.h"
 #include "app/MessageBoxLayer.h"
 #include "app/StarterGoods.h"
 #include "app/VideoAds.h"
@@ -19,6 +19,7 @@
 #include "ground/GameKeys.h"
 #include "ground/PlatformBridge.h"
 #include "ground/ScreenLayout.h"
+#include "mainmenu/MainLayer.h"
 #include "net/NetSettings.h"
 #include "net/TimeMgr.h"
 #include "platform/GLView.h"
@@ -34,17 +35,6 @@
 using namespace tessel;
 
 namespace {
-
-// Until the main menu is built the loading scene ends on this stand-in, so that a run goes through.
-Scene* createMainMenuStandIn() {
-    Scene* scene = Scene::create();
-    Label* label = Label::createWithSystemFont("Main menu", "sans", 32);
-    if (scene && label) {
-        label->setPositionVec(ScreenAnchors::center());
-        scene->addChild(label);
-    }
-    return scene;
-}
 
 // The box rules and the reward pop-ups behind the rewards' hooks; the pop-ups go on the running scene
 // until a main menu installs itself as their parent. The new character's figure is the fight's wrapper.
@@ -81,9 +71,27 @@ AppDelegate::AppDelegate()
     UserData::setInstanceSetup([](UserData& data) { AchieveMgr::getInstance()->countGoldGainsOf(data); });
     MessageBoxQueue::install();
     setVideoAdClient(_adClient.get());
+    wireMainMenu();
     GameHooks& hooks = GameHooks::get();
     if (!hooks.createMainMenuScene) {
-        hooks.createMainMenuScene = createMainMenuStandIn;
+        hooks.createMainMenuScene = &MainLayer::createScene;
+    }
+    if (!hooks.mainMenuExists) {
+        hooks.mainMenuExists = [] { return MainLayer::getInstance() != nullptr; };
+    }
+    if (!hooks.refreshRanking) {
+        hooks.refreshRanking = [] {
+            if (MainLayer* menu = MainLayer::getInstance()) {
+                menu->requestRanking();
+            }
+        };
+    }
+    if (!hooks.showFreeCrystalButton) {
+        hooks.showFreeCrystalButton = [] {
+            if (MainLayer* menu = MainLayer::getInstance()) {
+                menu->setAdButtonVisible(true);
+            }
+        };
     }
     if (!hooks.startOnlineClock) {
         hooks.startOnlineClock = startOnlineClock;

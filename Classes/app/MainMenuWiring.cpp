@@ -1,0 +1,64 @@
+#include "app/MainMenuWiring.h"
+
+#include "mainmenu/MainMenuHooks.h"
+#include "pages/EquipLayer.h"
+#include "pages/PlayersLayer.h"
+#include "pages/SkillLayer.h"
+#include "widgets/QxPageView.h"
+
+namespace {
+
+PlayersLayer* characterPage(tessel::Node* page) {
+    return dynamic_cast<PlayersLayer*>(page);
+}
+
+} // namespace
+
+void wireMainMenu() {
+    MainMenuHooks& hooks = MainMenuHooks::get();
+    hooks.createCharacterPage = []() -> tessel::Node* { return PlayersLayer::create(); };
+    hooks.updatePlayerInfo = [](tessel::Node* page, int character) {
+        if (PlayersLayer* players = characterPage(page)) {
+            players->updatePlayerInfo(character);
+        }
+    };
+    hooks.showChangeToOtherLayer = [](tessel::Node* page, float duration) {
+        if (PlayersLayer* players = characterPage(page)) {
+            players->showChangeToOtherLayer(duration);
+        }
+    };
+    hooks.showChangeBackTo = [](tessel::Node* page, float duration, int character) {
+        if (PlayersLayer* players = characterPage(page)) {
+            players->showChangeBackTo(duration, character);
+        }
+    };
+    hooks.showListAtOnce = [](tessel::Node* page) {
+        if (PlayersLayer* players = characterPage(page)) {
+            players->showListAtOnce();
+        }
+    };
+    hooks.createEquipPage = [](int character) -> tessel::Node* { return EquipLayer::create(character); };
+    hooks.equipTouchBegan = [](tessel::Node* page, const tessel::Vec2& location) {
+        if (auto* weapons = dynamic_cast<EquipLayer*>(page)) {
+            weapons->touchBegan(location);
+        }
+    };
+    hooks.createSkillPage = [](int character) -> tessel::Node* { return SkillLayer::create(character); };
+    hooks.skillTouchSlot = [](tessel::Node* page, const tessel::Vec2& location) {
+        if (auto* skills = dynamic_cast<SkillLayer*>(page)) {
+            skills->touchSlot(location);
+        }
+    };
+    hooks.refreshEquipPage = [](tessel::Node* page) {
+        if (auto* weapons = dynamic_cast<EquipLayer*>(page)) {
+            for (int slot = 0; slot < EquipLayer::kSlots; ++slot) {
+                weapons->updateSlot(slot);
+            }
+            weapons->updateActionButton();
+        }
+    };
+    hooks.detailPageView = [](tessel::Node* page) -> tessel::ui::PageView* {
+        PlayersLayer* players = characterPage(page);
+        return players ? players->getDetails() : nullptr;
+    };
+}

@@ -1,0 +1,1157 @@
+#include "mainmenu/MainLayer.h"
+
+#include <cstdio>
+#include <string>
+
+#include "2d/ActionEase.h"
+#include "2d/ActionInstant.h"
+#include "2d/ActionInterval.h"
+#include "2d/Menu.h"
+#include "2d/Scene.h"
+#include "2d/Sprite.h"
+#include "2d/SpriteFrameCache.h"
+#include "base/Director.h"
+#include "base/EventDispatcher.h"
+#include "base/EventListenerCustom.h"
+#include "base/EventListenerTouchOneByOne.h"
+#include "base/Log.h"
+#include "base/Timer.h"
+#include "data/AchieveMgr.h"
+#include "data/BagMgr.h"
+#include "data/ResMgr.h"
+#include "data/TeamRosterMgr.h"
+#include "data/UserData.h"
+#include "ground/PlatformBridge.h"
+#include "mainmenu/MainMenuHooks.h"
+#include "mainmenu/PlayerPanel.h"
+#include "net/NetDataMgr.h"
+#include "net/TimeCountDownNode.h"
+#include "net/TimeMgr.h"
+#include "platform/Touch.h"
+#include "rewards/Rewards.h"
+#include "ui/Button.h"
+#include "ui/ImageView.h"
+#include "ui/Layout.h"
+#include "ui/Text.h"
+#include "ui/TextAtlas.h"
+#include "widgets/EffectAction.h"
+#include "widgets/GameButton.h"
+#include "widgets/GameLayoutLoader.h"
+#include "widgets/LayoutChild.h"
+#include "widgets/QxMenuItemSprite.h"
+#include "widgets/QxPageView.h"
+#include "widgets/ScreenAnchors.h"
+
+using namespace tessel;
+
+MainLayer* MainLayer::s_instance = nullptr;
+
+namespace {
+
+constexpr int kPages = 5;
+constexpr float kPageWidth = 640.0f;
+constexpr float kPageHeight = 550.0f;
+constexpr int kTiliFull = 50;
+constexpr int kMapPositions = 81;
+
+float visibleTop() {
+    return ScreenAnchors::top().y;
+}
+
+ui::TextAtlas* topBarLabel() {
+    return ui::TextAtlas::create("110", "fonts/font_goldnum.png", 24, 30, ".");
+}
+
+void runEffect(Node* image, int type, float duration) {
+    if (image) {
+        if (EffectAction* effect = EffectAction::create(type, false, duration)) {
+            image->runAction(effect);
+        }
+    }
+}
+
+} // namespace
+
+Scene* MainLayer::createScene() {
+    Scene* scene = Scene::create();
+    MainLayer* layer = MainLayer::create();
+    if (!scene || !layer) {
+        log("main menu: cannot make its scene");
+        return nullptr;
+    }
+    scene->addChild(layer);
+    return scene;
+}
+
+MainLayer* MainLayer::create() {
+    auto* layer = new (std::nothrow) MainLayer();
+    if (layer && layer->init()) {
+        layer->autorelease();
+        return layer;
+    }
+    delete layer;
+    return nullptr;
+}
+
+MainLayer::MainLayer() {
+    const float top = visibleTop();
+    _pageShown = Vec2(0.0f, top / 2.0f - 350.0f);
+    _pageRight = Vec2(kPageWidth, top / 2.0f - 350.0f);
+    _pageLeft = Vec2(-kPageWidth, top / 2.0f - 350.0f);
+    _pageSize = Size(kPageWidth, kPageHeight);
+    s_instance = this;
+}
+
+MainLayer::~MainLayer() {
+    if (s_instance == this) {
+        s_instance = nullptr;
+    }
+    // The workers only block on the clock and post their answer: waited for here, their posts then
+    // find no menu and are dropped.
+    for (TimeWorker& worker : _timeWorkers) {
+        if (worker.thread.joinable()) {
+            worker.thread.join();
+        }
+    }
+    EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
+    if (_foregroundListener) {
+        dispatcher->removeEventListener(_foregroundListener);
+    }
+    if (_guideListener) {
+        dispatcher->removeEventListener(_guideListener);
+    }
+    dispatcher->removeEventListenersForTarget(this);
+    if (_touchNode) {
+        dispatcher->removeEventListenersForTarget(_touchNode);
+    }
+    // The save data's menu hooks stay: they reach the menu through the instance pointer, now null.
+}
+
+bool MainLayer::init() {
+    if (!Layer::init()) {
+        return false;
+    }
+    const float top = visibleTop();
+    SpriteFrameCache* frames = SpriteFrameCache::getInstance();
+    for (const char* sheet :
+         {"ui/mainui.plist", "ui/comui.plist", "ui/skillicon.plist", "ui/comitems.plist"}) {
+        frames->addSpriteFramesWithFile(sheet);
+    }
+    initMap();
+
+    _background = ui::ImageView::create("bgs/main_darkness_bg.png");
+    if (_background) {
+        const Vec2 corner = ScreenAnchors::rightTop();
+        _background->setScale9Enabled(true);
+        _background->setContentSize(Size(corner.x, corner.y));
+        _background->setPositionVec(ScreenAnchors::center());
+        _background->setOpacity(0);
+        addChildWithZ(_background, 4);
+    }
+    _logo = Sprite::create("bgs/main_dark_logo.png");
+    if (_logo) {
+        _logo->setPositionXY(320.0f, top / 2.0f);
+        _logo->setOpacity(0);
+        addChildWithZ(_logo, 4);
+    }
+
+    _pageContainer = Layer::create();
+    _pageContainer->setVisible(false);
+    addChildWithZ(_pageContainer, 5);
+
+    MainMenuHooks& hooks = MainMenuHooks::get();
+    _bagPage = hooks.createBagPage ? hooks.createBagPage() : nullptr;
+    if (_bagPage) {
+        _bagPage->setPositionXY(0.0f, (top - 960.0f) / 2.0f);
+        _bagPage->setVisible(false);
+        addChildWithZ(_bagPage, 6);
+        setBagListening(false);
+    }
+
+    initTopBar(top);
+
+    _topInfoNode = createLayoutNode("lyt/topinfonode.lyt");
+    if (_topInfoNode) {
+        _topInfoNode->setPositionXY(320.0f, top - 110.0f);
+        _topInfoNode->setVisible(false);
+        addChildWithZ(_topInfoNode, 8);
+        _hpTotalLabel = findLayoutChild<ui::TextAtlas>(_topInfoNode, "AtlasLabel_1");
+        _defenceTotalLabel = findLayoutChild<ui::TextAtlas>(_topInfoNode, "AtlasLabel_1_0");
+    }
+    _pageMarkNode = createLayoutNode("lyt/pagemarknode.lyt");
+    if (_pageMarkNode) {
+        _pageMarkNode->setPositionXY(320.0f, 120.0f);
+        _pageMarkNode->setVisible(false);
+        addChildWithZ(_pageMarkNode, 8);
+    }
+
+    initSkillAndEpuipLayer();
+    _characterPage = hooks.createCharacterPage ? hooks.createCharacterPage() : nullptr;
+    if (_characterPage) {
+        _pageContainer->addChildWithZ(_characterPage, 0);
+    }
+    initMenu();
+    initTouchForwarding();
+    initTimeCounrdown();
+
+    _pauseButton =
+        ui::Button::createWithTextures("com_pause_0.png", "", "", ui::Widget::TextureResType::PLIST);
+    if (_pauseButton) {
+        _pauseButton->setPositionXY(600.0f, top - 40.0f);
+        _pauseButton->addTouchEventListener([this](Ref*, ui::Widget::TouchEventType type) {
+            if (type == ui::Widget::TouchEventType::ENDED && MainMenuHooks::get().createPauseLayer) {
+                if (Node* pause = MainMenuHooks::get().createPauseLayer()) {
+                    addChildWithZ(pause, 9);
+                }
+            }
+        });
+        addChildWithZ(_pauseButton, 9);
+    }
+
+    UserData::getInstance()->setMenuHooks({
+        [] {
+            if (s_instance) {
+                s_instance->updateTopInfo();
+            }
+        },
+        [](bool visible) {
+            if (s_instance && s_instance->_tiliFullMark) {
+                s_instance->_tiliFullMark->setVisible(visible);
+            }
+        },
+        [] {
+            if (s_instance) {
+                s_instance->updateTeamAttr();
+            }
+        },
+        [](int character) {
+            if (s_instance) {
+                s_instance->refreshPlayerInfo(character);
+            }
+        },
+    });
+    updateTeamAttr();
+    updateTopInfo();
+
+    requestRanking();
+    scheduleCallback([](float) { TimeMgr::getInstance()->tick(); }, 1.0f, Timer::kRepeatForever, 0.0f,
+                     "timeMgrClickAction");
+    return true;
+}
+
+void MainLayer::requestRanking() {
+    NetDataMgr::getInstance()->requestUpdateRole(
+        [](network::HttpClient* client, network::HttpResponse* response) {
+            if (s_instance) {
+                s_instance->onRankReply(client, response);
+            }
+        });
+}
+
+void MainLayer::initMap() {
+    MainMenuHooks& hooks = MainMenuHooks::get();
+    _wordMap = hooks.createWordMap ? hooks.createWordMap() : nullptr;
+    if (_wordMap) {
+        addChildWithZ(_wordMap, 0);
+    }
+    int position = UserData::getInstance()->current().playerPos;
+    if (position < 0 || position >= kMapPositions) {
+        log("main menu: saved map position %d is outside 0..80; position 0 is used", position);
+        position = 0;
+    }
+    const int mapId = hooks.mapIdOfPosition ? hooks.mapIdOfPosition(position) : 0;
+    _gameMap = hooks.createGameMap ? hooks.createGameMap(mapId) : nullptr;
+    if (_gameMap) {
+        addChildWithZ(_gameMap, 1);
+    }
+}
+
+void MainLayer::initTopBar(float top) {
+    _topBar = Node::create();
+    addChildWithZ(_topBar, 8);
+    _topBarGroup = Node::create();
+    _topBar->addChildWithZ(_topBarGroup, 2);
+
+    struct Part {
+        Vec2 background;
+        float width;
+        const char* icon;
+        Vec2 iconAt;
+        float iconScale;
+        Vec2 labelOffset;
+        Vec2 plusOffset;
+        const char* name;
+        ui::TextAtlas** label;
+        bool inGroup;
+    };
+    const Part parts[] = {
+        {{40.0f, top - 40.0f},
+         220.0f,
+         "com_goldbag.png",
+         {40.0f, top - 40.0f},
+         1.0f,
+         {90.0f, 0.0f},
+         {205.0f, -2.0f},
+         "gold",
+         &_goldLabel,
+         false},
+        {{295.0f, top - 40.0f},
+         125.0f,
+         "com_crystal.png",
+         {290.0f, top - 40.0f},
+         1.0f,
+         {50.0f, 0.0f},
+         {110.0f, -2.0f},
+         "cry",
+         &_crystalLabel,
+         true},
+        {{440.0f, top - 40.0f},
+         120.0f,
+         "com_icon_jingqi.png",
+         {445.0f, top - 40.0f},
+         0.7f,
+         {60.0f, 0.0f},
+         {100.0f, -2.0f},
+         "tili",
+         &_tiliLabel,
+         true},
+    };
+    for (const Part& part : parts) {
+        Node* parent = part.inGroup ? _topBarGroup : _topBar;
+        if (auto* back = ui::ImageView::create("com_goldnumbg.png", ui::Widget::TextureResType::PLIST)) {
+            back->setScale9Enabled(true);
+            back->setAnchorPoint(Vec2(0.0f, 0.5f));
+            back->setContentSize(Size(part.width, 42.0f));
+            back->setPositionVec(part.background);
+            parent->addChild(back);
+        }
+        if (Sprite* icon = Sprite::createWithSpriteFrameName(part.icon)) {
+            icon->setPositionVec(part.iconAt);
+            icon->setScale(part.iconScale);
+            parent->addChild(icon);
+        }
+        if (ui::TextAtlas* label = topBarLabel()) {
+            label->setPositionVec(part.background + part.labelOffset);
+            parent->addChild(label);
+            *part.label = label;
+        }
+        if (GameButton* plus = GameButton::create("com_addbtn_0.png", "com_addbtn_1.png", "", 1)) {
+            plus->setName(part.name);
+            plus->setPositionVec(part.background + part.plusOffset);
+            plus->addTouchEventListener([this](Ref* sender, ui::Widget::TouchEventType type) {
+                onTopBarButton(sender, static_cast<int>(type));
+            });
+            _topBarGroup->addChild(plus);
+        }
+    }
+    _tiliFullMark = Sprite::createWithSpriteFrameName("com_tilimax.png");
+    if (_tiliFullMark) {
+        _tiliFullMark->setPositionXY(445.0f, top - 50.0f);
+        _tiliFullMark->setVisible(false);
+        _topBarGroup->addChild(_tiliFullMark);
+    }
+}
+
+void MainLayer::initSkillAndEpuipLayer() {
+    MainMenuHooks& hooks = MainMenuHooks::get();
+    auto makeView = [this](const Vec2& at, int z) {
+        qxui::QxPageView* view = qxui::QxPageView::create();
+        view->setContentSize(_pageSize);
+        view->setPositionVec(at);
+        view->setVisible(false);
+        view->setPagingEnabled(false);
+        view->setClippingEnabled(true);
+        view->setCustomScrollThreshold(150.0f);
+        view->addEventListener([this, view](Ref*, ui::PageView::EventType) { onPageTurned(view); });
+        _pageContainer->addChildWithZ(view, z);
+        return view;
+    };
+    _weaponView = makeView(_pageShown, 1);
+    _skillView = makeView(_pageRight, 2);
+    for (int i = 0; i < kCharacters; ++i) {
+        ui::Layout* weaponPage = ui::Layout::create();
+        weaponPage->setContentSize(_pageSize);
+        _weaponPages[i] = hooks.createEquipPage ? hooks.createEquipPage(i) : nullptr;
+        if (_weaponPages[i]) {
+            weaponPage->addChild(_weaponPages[i]);
+        }
+        _weaponView->addPage(weaponPage);
+        ui::Layout* skillPage = ui::Layout::create();
+        skillPage->setContentSize(_pageSize);
+        _skillPages[i] = hooks.createSkillPage ? hooks.createSkillPage(i) : nullptr;
+        if (_skillPages[i]) {
+            skillPage->addChild(_skillPages[i]);
+        }
+        _skillView->addPage(skillPage);
+    }
+    _currentView = _weaponView;
+}
+
+void MainLayer::onPageTurned(qxui::QxPageView* view) {
+    if (!_pageMarkNode) {
+        return;
+    }
+    for (int i = 0; i < kPages; ++i) {
+        if (auto* mark = findLayoutChild<Sprite>(_pageMarkNode, "mark_" + std::to_string(i))) {
+            mark->setSpriteFrame(i == view->getCurPageIndex() ? "mainui_pagemark_1.png"
+                                                              : "mainui_pagemark_0.png");
+        }
+    }
+}
+
+void MainLayer::initMenu() {
+    _menuBarBg = Sprite::createWithSpriteFrameName("mainui_menubg.png");
+    float base = 30.0f;
+    if (_menuBarBg) {
+        base = _menuBarBg->getContentSize().height / 2.0f - 30.0f;
+        _menuBarBg->setPositionXY(320.0f, base);
+        addChildWithZ(_menuBarBg, 8);
+    }
+    _tabHighlight = Sprite::createWithSpriteFrameName("mainui_item_bg.png");
+    if (_tabHighlight) {
+        _tabHighlight->setPositionXY(110.0f, base + 30.0f);
+        _tabHighlight->setVisible(false);
+        addChildWithZ(_tabHighlight, 8);
+    }
+    _openMenuBar = Menu::create();
+    _openMenuBar->setPositionXY(0.0f, 0.0f);
+    addChildWithZ(_openMenuBar, 8);
+    _tabBar = Menu::create();
+    _tabBar->setPositionXY(0.0f, 0.0f);
+    _tabBar->setVisible(false);
+    addChildWithZ(_tabBar, 8);
+    for (int i = 0; i < kTabs; ++i) {
+        const std::string frame = i == 0 ? "mainui_item_sp.png" : "mainui_item_" + std::to_string(i) + ".png";
+        qxui::QxMenuItemSprite* item = qxui::QxMenuItemSprite::create(
+            Sprite::createWithSpriteFrameName(frame), [this](Ref* sender) { menuCallback(sender); });
+        if (!item) {
+            log("main menu: no tab item %d (frame %s)", i, frame.c_str());
+            continue;
+        }
+        item->setTag(i);
+        if (i == 0) {
+            item->setPositionXY(320.0f, base + 15.0f);
+            _openMenuBar->addChild(item);
+        } else {
+            item->setPositionXY(110.0f + 105.0f * static_cast<float>(i - 1), base + 20.0f);
+            _tabBar->addChild(item);
+        }
+        _tabItems[i] = item;
+    }
+}
+
+void MainLayer::initTouchForwarding() {
+    _touchNode = Node::create();
+    addChildWithZ(_touchNode, 7);
+    _touchListener = EventListenerTouchOneByOne::create();
+    _touchListener->setSwallowTouches(false);
+    _touchListener->onTouchBegan = [this](Touch* touch, Event* event) { return onTouchBegan(touch, event); };
+    _touchListener->onTouchMoved = [this](Touch* touch, Event* event) { onTouchMoved(touch, event); };
+    _touchListener->onTouchEnded = [this](Touch* touch, Event* event) { onTouchEnded(touch, event); };
+    _touchListener->onTouchCancelled = [this](Touch* touch, Event* event) { onTouchCancelled(touch, event); };
+    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(_touchListener,
+                                                                                          _touchNode);
+}
+
+void MainLayer::onEnter() {
+    Layer::onEnter();
+    checkPopLayers();
+    if (_sideMenuLeft) {
+        _sideMenuLeft->setPositionXY(-200.0f, 0.0f);
+        _sideMenuLeft->runAction(EaseSineOut::create(MoveTo::create(0.5f, Vec2(0.0f, 0.0f))));
+    }
+    for (Node* node : {static_cast<Node*>(_menuBarBg), static_cast<Node*>(_openMenuBar)}) {
+        if (node) {
+            const Vec2 rest = node->getPosition();
+            node->setPositionVec(rest - Vec2(0.0f, 100.0f));
+            node->runAction(EaseSineOut::create(MoveTo::create(0.5f, rest)));
+        }
+    }
+    updateRedPoints();
+    updateDayRedPoint();
+    TimeMgr::getInstance()->startThread();
+}
+
+void MainLayer::after(float delay, std::function<void()> call) {
+    // An action of this layer: it dies with the layer, so a delayed call never outlives the menu.
+    runAction(Sequence::create(DelayTime::create(delay), CallFunc::create(std::move(call))));
+}
+
+void MainLayer::updateTopInfo() {
+    UserData* data = UserData::getInstance();
+    if (_goldLabel) {
+        _goldLabel->setString(std::to_string(data->getGold()));
+    }
+    if (_crystalLabel) {
+        _crystalLabel->setString(std::to_string(data->getCrystal()));
+    }
+    const int tili = data->current().tiliNum;
+    if (_tiliLabel) {
+        _tiliLabel->setString(std::to_string(tili));
+    }
+    if (tili == kTiliFull && _tiliFullMark) {
+        _tiliFullMark->setVisible(true);
+    }
+}
+
+void MainLayer::updateTeamAttr() {
+    const PlayerPanel::TeamTotals totals = PlayerPanel::teamTotals();
+    if (_hpTotalLabel) {
+        _hpTotalLabel->setString(std::to_string(totals.hp));
+    }
+    if (_defenceTotalLabel) {
+        _defenceTotalLabel->setString(std::to_string(totals.defence));
+    }
+}
+
+void MainLayer::refreshPlayerInfo(int character) {
+    MainMenuHooks& hooks = MainMenuHooks::get();
+    if (_characterPage && hooks.updatePlayerInfo) {
+        hooks.updatePlayerInfo(_characterPage, character);
+    }
+}
+
+void MainLayer::onTopBarButton(Ref* sender, int touchType) {
+    if (touchType != static_cast<int>(ui::Widget::TouchEventType::ENDED)) {
+        return;
+    }
+    auto* node = dynamic_cast<Node*>(sender);
+    const std::string name = node ? node->getName() : "";
+    const int page = name == "gold" ? 2 : name == "cry" ? 3 : name == "tili" ? 1 : -1;
+    if (page < 0 || !MainMenuHooks::get().createStore) {
+        return;
+    }
+    if (Node* store = MainMenuHooks::get().createStore(page)) {
+        addChildWithZ(store, 9);
+    }
+}
+
+void MainLayer::startMenuProtect(float) {
+    _menuProtected = true;
+    after(kMenuProtect, [this] { _menuProtected = false; });
+}
+
+void MainLayer::setBagListening(bool listening) {
+    if (_bagPage && MainMenuHooks::get().setBagTouchListening) {
+        MainMenuHooks::get().setBagTouchListening(_bagPage, listening);
+    }
+}
+
+void MainLayer::setWordMapTouch(bool enabled) {
+    if (MainMenuHooks::get().setWordMapTouch) {
+        MainMenuHooks::get().setWordMapTouch(enabled);
+    }
+}
+
+void MainLayer::endGuideStep() {
+    MainMenuHooks& hooks = MainMenuHooks::get();
+    if (hooks.guideOverlay && hooks.guideOverlay() && hooks.guideStepEnd) {
+        hooks.guideStepEnd();
+    }
+}
+
+void MainLayer::showGuideTipAt(Node* node, const Vec2& local, float delay) {
+    MainMenuHooks& hooks = MainMenuHooks::get();
+    if (!node || !hooks.guideOverlay || !hooks.guideOverlay() || !hooks.showGuideTip) {
+        return;
+    }
+    if (delay <= 0.0f) {
+        hooks.showGuideTip(1, node->convertToWorldSpace(local));
+        return;
+    }
+    node->retain();
+    after(delay, [node, local] {
+        MainMenuHooks& later = MainMenuHooks::get();
+        if (later.guideOverlay && later.guideOverlay() && later.showGuideTip) {
+            later.showGuideTip(1, node->convertToWorldSpace(local));
+        }
+        node->release();
+    });
+}
+
+void MainLayer::selectTab(int n) {
+    if (n >= 0 && n < kTabs && _tabItems[n]) {
+        menuCallback(_tabItems[n]);
+    }
+}
+
+void MainLayer::menuCallback(Ref* sender) {
+    auto* item = dynamic_cast<Node*>(sender);
+    if (!item) {
+        return;
+    }
+    const int n = item->getTag();
+    if (n < 0 || n >= kTabs || n == _curTab || _menuProtected) {
+        return;
+    }
+    startMenuProtect(0.0f);
+    for (int i = 0; i < kCharacters; ++i) {
+        refreshPlayerInfo(i);
+    }
+    const int previous = _curTab;
+    const float top = visibleTop();
+    switch (n) {
+    case 0: {
+        setBagListening(false);
+        if (_pauseButton) {
+            _pauseButton->setVisible(false);
+        }
+        if (_pageMarkNode) {
+            _pageMarkNode->setVisible(false);
+        }
+        setWordMapTouch(false);
+        _openMenuBar->setEnabled(false);
+        _tabBar->setEnabled(false);
+        resetPages();
+        meunEffectMainOut(kTabSlide);
+        _weaponView->setVisible(false);
+        _skillView->setVisible(false);
+        if (_topInfoNode) {
+            _topInfoNode->setVisible(true);
+            _topInfoNode->setPositionX(960.0f);
+            _topInfoNode->runAction(MoveBy::create(kTabSlide, Vec2(-640.0f, 0.0f)));
+        }
+        MainMenuHooks& hooks = MainMenuHooks::get();
+        if (hooks.guideOverlay && hooks.guideOverlay()) {
+            endGuideStep();
+            showGuideTipAt(_tabItems[2], Vec2(48.0f, 38.0f), 0.5f);
+        }
+        break;
+    }
+    case 1:
+        tabCharacters(previous);
+        break;
+    case 2:
+        tabWeapons(previous);
+        break;
+    case 3:
+        tabSkills(previous);
+        break;
+    case 4:
+        tabBag(previous);
+        break;
+    case 5:
+        if (!tabMap(previous)) {
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    if (n != 5 && previous == 4) {
+        _pageContainer->setVisible(true);
+        _pageContainer->setPositionX(-640.0f);
+        _pageContainer->runAction(MoveTo::create(kTabSlide, Vec2(0.0f, 0.0f)));
+        if (_bagPage) {
+            _bagPage->setPositionX(0.0f);
+            _bagPage->runAction(Sequence::create(
+                MoveTo::create(kTabSlide, Vec2(640.0f, (top - 960.0f) / 2.0f)), Hide::create()));
+        }
+    }
+    const int m = n == 0 ? 1 : n;
+    if (m >= 1 && m <= 4 && _tabHighlight) {
+        _tabHighlight->setPositionX(105.0f * static_cast<float>(m) + 5.0f);
+    }
+    _curTab = m;
+    if (n == 0) {
+        showNewGetItem();
+    }
+}
+
+void MainLayer::tabCharacters(int previous) {
+    setBagListening(false);
+    if (_pageMarkNode) {
+        _pageMarkNode->setVisible(false);
+    }
+    setWordMapTouch(false);
+    MainMenuHooks& hooks = MainMenuHooks::get();
+    if (previous == 2 || previous == 3) {
+        qxui::QxPageView* leaving = previous == 2 ? _weaponView : _skillView;
+        qxui::QxPageView* other = previous == 2 ? _skillView : _weaponView;
+        if (_characterPage && hooks.showChangeBackTo) {
+            hooks.showChangeBackTo(_characterPage, kTabSlide, static_cast<int>(leaving->getCurPageIndex()));
+        }
+        leaving->runAction(Sequence::create(DelayTime::create(0.2f),
+                                            MoveTo::create(0.2f, Vec2(0.0f, -kPageHeight)), Hide::create()));
+        if (_topInfoNode) {
+            _topInfoNode->setVisible(true);
+            _topInfoNode->setPositionX(-320.0f);
+            _topInfoNode->runAction(
+                Sequence::create(DelayTime::create(0.2f), MoveBy::create(0.2f, Vec2(640.0f, 0.0f))));
+        }
+        other->setVisible(false);
+    } else {
+        if (_characterPage && hooks.showListAtOnce) {
+            hooks.showListAtOnce(_characterPage);
+        }
+        _weaponView->setVisible(false);
+        _skillView->setVisible(false);
+    }
+    after(kTabSlide, [this] {
+        _weaponView->setCurPageIndex(0);
+        _skillView->setCurPageIndex(0);
+        resetPageMarks();
+    });
+}
+
+void MainLayer::tabWeapons(int previous) {
+    endGuideStep();
+    setBagListening(false);
+    if (_pageMarkNode) {
+        _pageMarkNode->setVisible(true);
+    }
+    setWordMapTouch(false);
+    MainMenuHooks& hooks = MainMenuHooks::get();
+    if (previous == 3) {
+        _weaponView->setCurPageIndex(_skillView->getCurPageIndex());
+        _weaponView->setPositionVec(_pageLeft);
+        _weaponView->setVisible(true);
+        _weaponView->runAction(MoveTo::create(kTabSlide, _pageShown));
+        _skillView->runAction(Sequence::create(MoveTo::create(kTabSlide, _pageRight), Hide::create()));
+    } else if (previous == 4) {
+        if (_characterPage && hooks.showChangeToOtherLayer) {
+            hooks.showChangeToOtherLayer(_characterPage, 0.0f);
+        }
+        _weaponView->setPositionVec(_pageShown);
+        _weaponView->setVisible(true);
+        _weaponView->setCurPageIndex(0);
+        _skillView->setVisible(false);
+        resetPageMarks();
+        if (_topInfoNode) {
+            _topInfoNode->setPositionX(320.0f);
+            _topInfoNode->runAction(MoveBy::create(kTabSlide, Vec2(640.0f, 0.0f)));
+        }
+    } else {
+        if (_characterPage && hooks.showChangeToOtherLayer) {
+            hooks.showChangeToOtherLayer(_characterPage, kTabSlide);
+        }
+        _weaponView->setPositionVec(Vec2(0.0f, -kPageHeight));
+        _weaponView->setVisible(true);
+        _weaponView->setCurPageIndex(0);
+        resetPageMarks();
+        _weaponView->runAction(MoveTo::create(kTabSlide, _pageShown));
+        if (_topInfoNode) {
+            _topInfoNode->setPositionX(320.0f);
+            _topInfoNode->runAction(MoveBy::create(0.2f, Vec2(-640.0f, 0.0f)));
+        }
+        _skillView->setVisible(false);
+    }
+    _currentView = _weaponView;
+}
+
+void MainLayer::tabSkills(int previous) {
+    endGuideStep();
+    setBagListening(false);
+    if (_pageMarkNode) {
+        _pageMarkNode->setVisible(true);
+    }
+    setWordMapTouch(false);
+    MainMenuHooks& hooks = MainMenuHooks::get();
+    if (previous == 2) {
+        _skillView->setCurPageIndex(_weaponView->getCurPageIndex());
+        _skillView->setPositionVec(_pageRight);
+        _skillView->setVisible(true);
+        _skillView->runAction(MoveTo::create(kTabSlide, _pageShown));
+        _weaponView->runAction(Sequence::create(MoveTo::create(kTabSlide, _pageLeft), Hide::create()));
+    } else if (previous == 4) {
+        if (_characterPage && hooks.showChangeToOtherLayer) {
+            hooks.showChangeToOtherLayer(_characterPage, 0.0f);
+        }
+        _skillView->setPositionVec(_pageShown);
+        _skillView->setVisible(true);
+        _skillView->setCurPageIndex(0);
+        _weaponView->setVisible(false);
+        resetPageMarks();
+        if (_topInfoNode) {
+            _topInfoNode->setPositionX(320.0f);
+            _topInfoNode->runAction(MoveBy::create(kTabSlide, Vec2(640.0f, 0.0f)));
+        }
+    } else {
+        if (_characterPage && hooks.showChangeToOtherLayer) {
+            hooks.showChangeToOtherLayer(_characterPage, kTabSlide);
+        }
+        // The page index stays: entering the character tab already put both views on page 0.
+        _skillView->setPositionVec(Vec2(0.0f, -kPageHeight));
+        _skillView->setVisible(true);
+        _skillView->runAction(MoveTo::create(kTabSlide, _pageShown));
+        if (_topInfoNode) {
+            _topInfoNode->setPositionX(320.0f);
+            _topInfoNode->runAction(MoveBy::create(0.2f, Vec2(-640.0f, 0.0f)));
+        }
+        _weaponView->setVisible(false);
+    }
+    _currentView = _skillView;
+}
+
+void MainLayer::tabBag(int previous) {
+    endGuideStep();
+    setWordMapTouch(false);
+    if (_pageMarkNode) {
+        _pageMarkNode->setVisible(false);
+    }
+    const float top = visibleTop();
+    _pageContainer->setPositionX(0.0f);
+    _pageContainer->runAction(
+        Sequence::create(MoveTo::create(kTabSlide, Vec2(-640.0f, 0.0f)), Hide::create()));
+    if (_bagPage) {
+        _bagPage->setPositionX(640.0f);
+        _bagPage->setVisible(true);
+        setBagListening(true);
+        _bagPage->runAction(MoveTo::create(kTabSlide, Vec2(0.0f, (top - 960.0f) / 2.0f)));
+    }
+    if (previous != 1 && _topInfoNode) {
+        _topInfoNode->setPositionX(960.0f);
+        _topInfoNode->runAction(MoveBy::create(kTabSlide, Vec2(-640.0f, 0.0f)));
+    }
+}
+
+bool MainLayer::tabMap(int previous) {
+    if (TeamRosterMgr::getInstance()->getTeamCount() != TeamRosterMgr::kTeamSize) {
+        showMessageBox("role_equip_info");
+        return false;
+    }
+    MainMenuHooks& hooks = MainMenuHooks::get();
+    if (hooks.resetTeam) {
+        hooks.resetTeam();
+    }
+    endGuideStep();
+    setBagListening(false);
+    if (_pageMarkNode) {
+        _pageMarkNode->setVisible(false);
+    }
+    setWordMapTouch(true);
+    _openMenuBar->setEnabled(false);
+    _tabBar->setEnabled(false);
+    if (_pauseButton) {
+        _pauseButton->setVisible(true);
+    }
+    menuEffectSecondOut();
+    _pageContainer->runAction(
+        Sequence::create(MoveBy::create(kTabSlide, Vec2(-640.0f, 0.0f)), Hide::create()));
+    if (previous == 4 && _bagPage) {
+        _bagPage->runAction(Sequence::create(MoveBy::create(kTabSlide, Vec2(-640.0f, 0.0f)), Hide::create()));
+    }
+    if ((previous == 1 || previous == 4) && _topInfoNode) {
+        _topInfoNode->setPositionX(320.0f);
+        _topInfoNode->runAction(
+            Sequence::create(MoveBy::create(kTabSlide, Vec2(-640.0f, 0.0f)), Hide::create()));
+    }
+    return true;
+}
+
+void MainLayer::meunEffectMainOut(float duration) {
+    runEffect(_tabItems[0] ? _tabItems[0]->getNormalImage() : nullptr, 0, duration);
+    _tabBar->setVisible(true);
+    for (int i = 1; i < kTabs; ++i) {
+        runEffect(_tabItems[i] ? _tabItems[i]->getNormalImage() : nullptr, 1, duration);
+    }
+    after(duration, [this] {
+        _openMenuBar->setVisible(false);
+        _tabBar->setEnabled(true);
+        if (_gameMap) {
+            _gameMap->setVisible(false);
+        }
+        if (_wordMap) {
+            _wordMap->setVisible(false);
+        }
+    });
+    if (_background) {
+        _background->runAction(FadeIn::create(duration));
+    }
+    if (_logo) {
+        _logo->runAction(FadeIn::create(duration));
+    }
+    _pageContainer->setPositionX(640.0f);
+    _pageContainer->setVisible(true);
+    _pageContainer->runAction(MoveTo::create(duration, Vec2(0.0f, 0.0f)));
+    if (_tabHighlight) {
+        _tabHighlight->setVisible(true);
+    }
+}
+
+void MainLayer::menuEffectSecondOut() {
+    constexpr float kOut = 0.5f;
+    _openMenuBar->setVisible(true);
+    runEffect(_tabItems[0] ? _tabItems[0]->getNormalImage() : nullptr, 1, kOut);
+    for (int i = 1; i < kTabs; ++i) {
+        runEffect(_tabItems[i] ? _tabItems[i]->getNormalImage() : nullptr, 0, kOut);
+    }
+    after(kOut, [this] {
+        _tabBar->setVisible(false);
+        _openMenuBar->setEnabled(true);
+    });
+    if (_background) {
+        _background->runAction(FadeOut::create(kOut));
+    }
+    if (_logo) {
+        _logo->runAction(FadeOut::create(kOut));
+    }
+    if (_gameMap) {
+        _gameMap->setVisible(true);
+    }
+    if (_wordMap) {
+        _wordMap->setVisible(true);
+    }
+    if (_tabHighlight) {
+        _tabHighlight->setVisible(false);
+    }
+}
+
+void MainLayer::resetPages() {
+    _weaponView->setCurPageIndex(0);
+    _skillView->setCurPageIndex(0);
+    resetPageMarks();
+    _weaponView->setPositionVec(_pageShown);
+    _skillView->setPositionVec(_pageRight);
+    if (_characterPage && MainMenuHooks::get().showListAtOnce) {
+        MainMenuHooks::get().showListAtOnce(_characterPage);
+    }
+    _pageContainer->setPositionXY(0.0f, 0.0f);
+}
+
+void MainLayer::resetPageMarks() {
+    if (!_pageMarkNode) {
+        return;
+    }
+    for (int i = 0; i < kPages; ++i) {
+        if (auto* mark = findLayoutChild<Sprite>(_pageMarkNode, "mark_" + std::to_string(i))) {
+            mark->setSpriteFrame(i == 0 ? "mainui_pagemark_1.png" : "mainui_pagemark_0.png");
+        }
+    }
+}
+
+Node* MainLayer::currentPageOf(qxui::QxPageView* view, bool weapons) const {
+    const std::ptrdiff_t index = view ? view->getCurPageIndex() : -1;
+    if (index < 0 || index >= kCharacters) {
+        return nullptr;
+    }
+    return weapons ? _weaponPages[index] : _skillPages[index];
+}
+
+bool MainLayer::onTouchBegan(Touch* touch, Event*) {
+    MainMenuHooks& hooks = MainMenuHooks::get();
+    if (_curTab == 3) {
+        if (Node* page = currentPageOf(_currentView, false); page && hooks.skillTouchSlot) {
+            hooks.skillTouchSlot(page, touch->getLocation());
+        }
+        return true;
+    }
+    if (_curTab == 2) {
+        if (Node* page = currentPageOf(_currentView, true); page && hooks.equipTouchBegan) {
+            hooks.equipTouchBegan(page, touch->getLocation());
+        }
+        return true;
+    }
+    return false;
+}
+
+void MainLayer::forwardTouch(int phase, Touch* touch, Event* event) {
+    ui::PageView* details = nullptr;
+    if (_characterPage && MainMenuHooks::get().detailPageView) {
+        details = MainMenuHooks::get().detailPageView(_characterPage);
+    }
+    for (ui::PageView* view :
+         {static_cast<ui::PageView*>(_weaponView), static_cast<ui::PageView*>(_skillView), details}) {
+        if (!view || !view->isVisible()) {
+            continue;
+        }
+        if (phase == 0) {
+            view->onTouchMoved(touch, event);
+        } else if (phase == 1) {
+            view->onTouchEnded(touch, event);
+        } else {
+            view->onTouchCancelled(touch, event);
+        }
+    }
+}
+
+void MainLayer::onTouchMoved(Touch* touch, Event* event) {
+    forwardTouch(0, touch, event);
+}
+
+void MainLayer::onTouchEnded(Touch* touch, Event* event) {
+    forwardTouch(1, touch, event);
+}
+
+void MainLayer::onTouchCancelled(Touch* touch, Event* event) {
+    forwardTouch(2, touch, event);
+}
+
+void MainLayer::openAtZ9(Node* screen) {
+    if (screen) {
+        addChildWithZ(screen, 9);
+    }
+}
+
+void MainLayer::checkPopLayers() {
+    if (checkGuides()) {
+        return;
+    }
+    MainMenuHooks& hooks = MainMenuHooks::get();
+    BagMgr::getInstance()->fillEquipSlots();
+    if (hooks.updateItemButtons) {
+        hooks.updateItemButtons();
+    }
+    NetDataMgr* net = NetDataMgr::getInstance();
+    if (net->isRankLoaded() && _settleState == 2) {
+        showRankReward(net->getSettleOwnRank());
+        UserData::getInstance()->current().lastSettle = net->getServerDay();
+        _settleState = 0;
+    }
+    if (_achieveRedPoint) {
+        const int claimable = AchieveMgr::getInstance()->getClaimableCount();
+        if (_achieveRedNumber) {
+            _achieveRedNumber->setString(std::to_string(claimable));
+        }
+        _achieveRedPoint->setVisible(claimable >= 1);
+    }
+    if (_pendingDailyReward[kPendingNationalDay] && net->getServerDay() != -1) {
+        _pendingDailyReward[kPendingNationalDay] = false;
+        openAtZ9(hooks.createDailyReward ? hooks.createDailyReward(2, false, net->getServerDay()) : nullptr);
+    } else if (_pendingDailyReward[kPendingNormal]) {
+        _pendingDailyReward[kPendingNormal] = false;
+        openAtZ9(hooks.createDailyReward ? hooks.createDailyReward(0, false, net->getServerDay()) : nullptr);
+    } else if (_pendingDailyReward[kPendingAfterDay7]) {
+        _pendingDailyReward[kPendingAfterDay7] = false;
+        openAtZ9(hooks.createDailyReward ? hooks.createDailyReward(0, true, net->getServerDay()) : nullptr);
+    }
+}
+
+void MainLayer::showRankReward(int rank) {
+    RewardList rewards;
+    rollRankRewards(rank, rewards);
+    MainMenuHooks& hooks = MainMenuHooks::get();
+    if (Node* popup = hooks.createRankRewardPopup ? hooks.createRankRewardPopup(rewards, rank) : nullptr) {
+        addChildWithZ(popup, 10);
+    }
+}
+
+void MainLayer::hideMenuForStory() {
+    for (Node* node : {static_cast<Node*>(_openMenuBar), static_cast<Node*>(_menuBarBg), _wordMap}) {
+        if (node) {
+            node->setVisible(false);
+        }
+    }
+}
+
+void MainLayer::leaveStory(bool skipBossHint) {
+    after(1.5f, [this] {
+        for (Node* node : {static_cast<Node*>(_openMenuBar), static_cast<Node*>(_menuBarBg), _wordMap}) {
+            if (node) {
+                node->setVisible(true);
+            }
+        }
+    });
+    if (!skipBossHint) {
+        after(2.5f, [this] { popBossGuide(); });
+    }
+}
+
+void MainLayer::popBossGuide() {
+    UserData* data = UserData::getInstance();
+    if (data->current().isPassBoss[10] < 1 || data->getIntItem("key_pop_bossguide", 0) != 1) {
+        return;
+    }
+    data->setIntItem("key_pop_bossguide", 0);
+    MainMenuHooks& hooks = MainMenuHooks::get();
+    if (hooks.selectFurthestBossStage) {
+        hooks.selectFurthestBossStage();
+    }
+    constexpr int kSpeaker = 2;
+    if (hooks.showRoleSpeech) {
+        hooks.showRoleSpeech(kSpeaker, "guide_pop_boss");
+    }
+    after(3.0f, [] {
+        if (MainMenuHooks::get().hideRoleSpeech) {
+            MainMenuHooks::get().hideRoleSpeech(kSpeaker);
+        }
+    });
+}
+
+void MainLayer::slideMenusAway(float duration) {
+    if (!_sideMenusShown) {
+        return;
+    }
+    for (Node* node : {static_cast<Node*>(_menuBarBg), static_cast<Node*>(_openMenuBar)}) {
+        if (node) {
+            node->runAction(EaseSineOut::create(MoveBy::create(duration, Vec2(0.0f, -150.0f))));
+        }
+    }
+    if (_sideMenuLeft) {
+        _sideMenuLeft->runAction(EaseSineOut::create(MoveBy::create(0.6f * duration, Vec2(-100.0f, 0.0f))));
+    }
+    if (_sideMenuRight) {
+        _sideMenuRight->runAction(EaseSineOut::create(MoveBy::create(0.6f * duration, Vec2(130.0f, 0.0f))));
+    }
+    _sideMenusShown = false;
+}
+
+void MainLayer::slideMenusBack(float duration) {
+    if (_sideMenusShown) {
+        return;
+    }
+    for (Node* node : {static_cast<Node*>(_menuBarBg), static_cast<Node*>(_openMenuBar)}) {
+        if (node) {
+            node->runAction(EaseSineOut::create(MoveBy::create(duration, Vec2(0.0f, 150.0f))));
+        }
+    }
+    if (_sideMenuLeft) {
+        _sideMenuLeft->runAction(EaseSineOut::create(MoveBy::create(0.6f * duration, Vec2(100.0f, 0.0f))));
+    }
+    if (_sideMenuRight) {
+        _sideMenuRight->runAction(EaseSineOut::create(MoveBy::create(0.6f * duration, Vec2(-130.0f, 0.0f))));
+    }
+    _sideMenusShown = true;
+}
+
+void MainLayer::hideSideMenus() {
+    for (Node* node : {_topBarGroup, _sideMenuLeft, _sideMenuRight}) {
+        if (node) {
+            node->setVisible(false);
+        }
+    }
+}
+
+void MainLayer::showSideMenus() {
+    checkPopLayers();
+    after(1.5f, [this] {
+        for (Node* node : {_topBarGroup, _sideMenuLeft, _sideMenuRight}) {
+            if (node) {
+                node->setVisible(true);
+            }
+        }
+    });
+    Node* storyPoint = _sideMenuLeft ? _sideMenuLeft->getChildByName("hongdianleft") : nullptr;
+    MainMenuHooks& hooks = MainMenuHooks::get();
+    if (storyPoint && hooks.storyUnlockedIndex) {
+        storyPoint->setVisible(UserData::getInstance()->current().showStoryTextIdx !=
+                               hooks.storyUnlockedIndex());
+    }
+}
+
+void MainLayer::pauseMaps() {
+    if (MainMenuHooks::get().setMapsPaused) {
+        MainMenuHooks::get().setMapsPaused(true);
+    }
+}
+
+void MainLayer::resumeMaps() {
+    if (MainMenuHooks::get().setMapsPaused) {
+        MainMenuHooks::get().setMapsPaused(false);
+    }
+}
+
+void MainLayer::openStoreAtCrystals() {
+    if (MainMenuHooks::get().createStore) {
+        openAtZ9(MainMenuHooks::get().createStore(3));
+    }
+}
+
+void MainLayer::updateEquipLayer(int character) {
+    if (character < 0 || character >= kCharacters || !_weaponPages[character]) {
+        return;
+    }
+    if (MainMenuHooks::get().refreshEquipPage) {
+        MainMenuHooks::get().refreshEquipPage(_weaponPages[character]);
+    }
+}

@@ -1,0 +1,290 @@
+// The game's home screen, alive for the rest of the run once the loading scene opens it. Two modes
+// share one layer: the map mode (the world map under the top bar, the pause button, the side menus and
+// the open-menu item) and the menu mode (a dark background, the tab bar and one of the character,
+// weapon, skill and bag pages). Fights, stories and dialogs run inside it; other code reaches it through
+// getInstance. The screens it opens that live elsewhere are reached through MainMenuHooks.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "2d/Layer.h"
+#include "math/Size.h"
+#include "math/Vec2.h"
+
+namespace tessel {
+class EventCustom;
+class EventListenerCustom;
+class EventListenerTouchOneByOne;
+class Menu;
+class Scene;
+class Sprite;
+namespace network {
+class HttpClient;
+class HttpResponse;
+} // namespace network
+namespace ui {
+class Button;
+class ImageView;
+class TextAtlas;
+class Text;
+} // namespace ui
+} // namespace tessel
+namespace qxui {
+class QxMenuItemSprite;
+class QxPageView;
+} // namespace qxui
+class GameButton;
+namespace mosaic {
+class Armature;
+}
+class TimeCountDownNode;
+
+class MainLayer : public tessel::Layer {
+public:
+    static constexpr int kTabs = 6;
+    static constexpr int kCharacters = 5;
+    static constexpr float kTabSlide = 0.4f;
+    static constexpr float kMenuProtect = 0.5f;
+
+    static tessel::Scene* createScene();
+    static MainLayer* create();
+    /// The one main screen, or null while none exists.
+    static MainLayer* getInstance() { return s_instance; }
+
+    ~MainLayer() override;
+    bool init() override;
+    void onEnter() override;
+
+    bool onTouchBegan(tessel::Touch* touch, tessel::Event* event) override;
+    void onTouchMoved(tessel::Touch* touch, tessel::Event* event) override;
+    void onTouchEnded(tessel::Touch* touch, tessel::Event* event) override;
+    void onTouchCancelled(tessel::Touch* touch, tessel::Event* event) override;
+
+    // Properties other screens read and write.
+    virtual int getWeeklySettleState() const { return _settleState; }
+    virtual void setWeeklySettleState(int state) { _settleState = state; }
+    virtual int getOnlineSeconds() const { return _serverSecondsOfDay; }
+    virtual void setOnlineSeconds(int seconds) { _serverSecondsOfDay = seconds; }
+    virtual bool isOnlineTimeReady() const { return _serverTimeKnown; }
+    virtual void setOnlineTimeReady(bool ready) { _serverTimeKnown = ready; }
+    virtual void* getSparePointer() const { return _spare; }
+    virtual void setSparePointer(void* pointer) { _spare = pointer; }
+    virtual GameButton* getSeasonEventButton() const { return _seasonEventButton; }
+    virtual void setSeasonEventButton(GameButton* button) { _seasonEventButton = button; }
+
+    /// The callback of the six tab items (the item's tag is its index).
+    void menuCallback(tessel::Ref* sender);
+    /// As a tap on tab item n (tests and the tutorial use it).
+    void selectTab(int n);
+    void startMenuProtect(float unused);
+    void meunEffectMainOut(float duration);
+    void menuEffectSecondOut();
+    void resetPages();
+    void resetPageMarks();
+    void updateTopInfo();
+    void updateTeamAttr();
+    void refreshPlayerInfo(int character);
+    void checkPopLayers();
+    void hideMenuForStory();
+    void leaveStory(bool skipBossHint);
+    void popBossGuide();
+    void slideMenusAway(float duration);
+    void slideMenusBack(float duration);
+    void hideSideMenus();
+    void showSideMenus();
+    void updateEquipLayer(int character);
+    void pauseMaps();
+    void resumeMaps();
+    /// The store at z 9 on its crystal page (the seasonal events).
+    void openStoreAtCrystals();
+    /// The showcase of the next new weapon or skill; nothing when there is none.
+    void showNewGetItem();
+
+    // Side menus and the server's time of day.
+    void updateRedPoints();
+    /// The day-task red point: shown while one of the three daily reward tiers can be claimed.
+    void updateDayRedPoint();
+    /// The online-time reward's button, countdown and red point (the timed activity runs today).
+    void initActivityInfo(int activityDay);
+    void onOnlineRewardTick();
+    /// The national-day button (its activity runs today).
+    void initGuoqingActivity(int activityDay);
+    void restartBoxCountdown(int seconds);
+    void hideFirstGift();
+    /// The free-crystal button (shown when a rewarded video is ready), then the right column again.
+    void setAdButtonVisible(bool visible);
+    /// Sends the player's ranking entry, answered by onRankReply.
+    void requestRanking();
+    void updateBoxButton();
+    bool isMealTime() const;
+    void fetchOnlineTime();
+    void startOnlineTimeFetch() { fetchOnlineTime(); }
+    /// Seconds of the day of an online-time string "%d-%d-%d-%d-%d" (year, day of the year, hour,
+    /// minute, second); none for "error" or a text that is not five numbers with a time of day in range.
+    static std::optional<int> parseOnlineSeconds(const std::string& text);
+
+    // Replies of the ranking service and of the tutorial.
+    void onRankReply(tessel::network::HttpClient* client, tessel::network::HttpResponse* response);
+    void onSettleReply(tessel::network::HttpClient* client, tessel::network::HttpResponse* response);
+    void onGuideEnd(tessel::EventCustom* event);
+    bool checkGuides();
+
+    // What tests and the other screens look at.
+    int getCurTab() const { return _curTab; }
+    bool isMenuProtected() const { return _menuProtected; }
+    qxui::QxMenuItemSprite* getTabItem(int n) const { return n >= 0 && n < kTabs ? _tabItems[n] : nullptr; }
+    tessel::Sprite* getTabHighlight() const { return _tabHighlight; }
+    tessel::Node* getTopInfoNode() const { return _topInfoNode; }
+    tessel::Node* getPageMarkNode() const { return _pageMarkNode; }
+    tessel::Node* getPageContainer() const { return _pageContainer; }
+    qxui::QxPageView* getWeaponPageView() const { return _weaponView; }
+    qxui::QxPageView* getSkillPageView() const { return _skillView; }
+    tessel::ui::TextAtlas* getGoldLabel() const { return _goldLabel; }
+    tessel::ui::TextAtlas* getCrystalLabel() const { return _crystalLabel; }
+    tessel::ui::TextAtlas* getTiliLabel() const { return _tiliLabel; }
+    tessel::Sprite* getTiliFullMark() const { return _tiliFullMark; }
+    tessel::ui::Button* getPauseButton() const { return _pauseButton; }
+    tessel::Node* getWordMap() const { return _wordMap; }
+    tessel::Node* getGameMap() const { return _gameMap; }
+    tessel::Node* getSideMenuLeft() const { return _sideMenuLeft; }
+    tessel::Node* getSideMenuRight() const { return _sideMenuRight; }
+    const std::vector<GameButton*>& getRightMenuButtons() const { return _rightMenuButtons; }
+    GameButton* getBoxButton() const { return _boxButton; }
+    GameButton* getEndlessButton() const { return _endlessButton; }
+    tessel::ui::TextAtlas* getOnlineCountdownLabel() const { return _onlineCountdownLabel; }
+    GameButton* getOnlineRewardButton() const { return _onlineRewardButton; }
+    tessel::ui::TextAtlas* getBoxCountdownLabel() const { return _boxCountdownLabel; }
+    TimeCountDownNode* getBoxCountdown() const { return _boxCountdown; }
+    bool isBoxAlert() const { return _boxAlert; }
+    bool hasPendingDailyReward(int which) const {
+        return which >= 0 && which < 3 && _pendingDailyReward[which];
+    }
+    tessel::ui::ImageView* getBackground() const { return _background; }
+
+    /// The pending daily reward dialogs: the normal one, the one after day 7, the national-day form.
+    enum PendingDaily { kPendingNormal = 0, kPendingAfterDay7 = 1, kPendingNationalDay = 2 };
+
+protected:
+    MainLayer();
+
+private:
+    void initMap();
+    void initTopBar(float top);
+    void initSkillAndEpuipLayer();
+    void initMenu();
+    void initTouchForwarding();
+    void initTimeCounrdown();
+    void initLeftMenu(float top);
+    void initRightMenu();
+    void onTopBarButton(tessel::Ref* sender, int touchType);
+    void onPageTurned(qxui::QxPageView* view);
+    void tabCharacters(int previous);
+    void tabWeapons(int previous);
+    void tabSkills(int previous);
+    void tabBag(int previous);
+    bool tabMap(int previous);
+    bool inMapMode() const { return _curTab == 5 || _curTab == -1; }
+    void openAtZ9(tessel::Node* screen);
+    void setBagListening(bool listening);
+    void setWordMapTouch(bool enabled);
+    void endGuideStep();
+    void showGuideTipAt(tessel::Node* node, const tessel::Vec2& local, float delay);
+    tessel::Node* currentPageOf(qxui::QxPageView* view, bool weapons) const;
+    void forwardTouch(int phase, tessel::Touch* touch, tessel::Event* event);
+    void showRankReward(int rank);
+    void applyServerDay(int32_t serverDay);
+    void openOrPendDailyReward(int32_t serverDay);
+    void onBoxButton(int touchType);
+    void onEndlessButton();
+    void openFreeCrystals();
+    void refreshOnlineRedPoint();
+    void after(float delay, std::function<void()> call);
+
+    static MainLayer* s_instance;
+
+    int _settleState = 0;
+    int _serverSecondsOfDay = 0;
+    bool _serverTimeKnown = false;
+    void* _spare = nullptr;
+    GameButton* _seasonEventButton = nullptr;
+    tessel::EventListenerCustom* _foregroundListener = nullptr;
+    tessel::EventListenerCustom* _guideListener = nullptr;
+    int _curTab = -1;
+    tessel::ui::ImageView* _background = nullptr;
+    tessel::Sprite* _logo = nullptr;
+    tessel::Menu* _openMenuBar = nullptr;
+    tessel::Menu* _tabBar = nullptr;
+    std::array<qxui::QxMenuItemSprite*, kTabs> _tabItems{};
+    tessel::ui::Button* _pauseButton = nullptr;
+    tessel::Node* _characterPage = nullptr;
+    tessel::Layer* _pageContainer = nullptr;
+    qxui::QxPageView* _weaponView = nullptr;
+    qxui::QxPageView* _skillView = nullptr;
+    qxui::QxPageView* _currentView = nullptr;
+    tessel::Vec2 _pageShown, _pageRight, _pageLeft;
+    tessel::Size _pageSize;
+    tessel::Node* _touchNode = nullptr;
+    tessel::EventListenerTouchOneByOne* _touchListener = nullptr;
+    tessel::Node* _gameMap = nullptr;
+    tessel::Node* _wordMap = nullptr;
+    tessel::Node* _bagPage = nullptr;
+    bool _menuProtected = false;
+    tessel::Node* _topBar = nullptr;
+    tessel::Node* _topBarGroup = nullptr;
+    tessel::ui::TextAtlas* _goldLabel = nullptr;
+    tessel::ui::TextAtlas* _crystalLabel = nullptr;
+    tessel::ui::TextAtlas* _tiliLabel = nullptr;
+    tessel::Node* _topInfoNode = nullptr;
+    tessel::Node* _pageMarkNode = nullptr;
+    tessel::ui::TextAtlas* _hpTotalLabel = nullptr;
+    tessel::ui::TextAtlas* _defenceTotalLabel = nullptr;
+    std::array<tessel::Node*, kCharacters> _skillPages{};
+    std::array<tessel::Node*, kCharacters> _weaponPages{};
+    tessel::Sprite* _menuBarBg = nullptr;
+    tessel::Sprite* _tabHighlight = nullptr;
+    bool _sideMenusShown = true;
+    tessel::Sprite* _tiliFullMark = nullptr;
+
+    tessel::Node* _sideMenuLeft = nullptr;
+    tessel::Node* _sideMenuRight = nullptr;
+    std::vector<GameButton*> _rightMenuButtons;
+    GameButton* _dayTaskButton = nullptr;
+    GameButton* _endlessButton = nullptr;
+    GameButton* _achieveButton = nullptr;
+    GameButton* _furnaceButton = nullptr;
+    GameButton* _boxButton = nullptr;
+    GameButton* _boxShopButton = nullptr;
+    GameButton* _firstGiftButton = nullptr;
+    GameButton* _videoAdButton = nullptr;
+    GameButton* _onlineRewardButton = nullptr;
+    GameButton* _nationalDayButton = nullptr;
+    tessel::ui::TextAtlas* _onlineCountdownLabel = nullptr;
+    tessel::Sprite* _achieveRedPoint = nullptr;
+    tessel::ui::Text* _achieveRedNumber = nullptr;
+    tessel::ui::TextAtlas* _boxCountdownLabel = nullptr;
+    mosaic::Armature* _boxArmature = nullptr;
+    tessel::Node* _boxBubble = nullptr;
+    tessel::ui::Text* _boxBubbleText = nullptr;
+    TimeCountDownNode* _boxCountdown = nullptr;
+    TimeCountDownNode* _dayTicker = nullptr;
+    std::array<bool, 3> _pendingDailyReward{};
+    /// The box button's alert (a box to open, a meal window open): its armature shakes and the bubble shows.
+    bool _boxAlert = false;
+
+    // The time-of-day fetches: each has its number; only the latest one's answer is taken, and every
+    // worker is joined when the menu goes.
+    struct TimeWorker {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> done;
+    };
+    uint64_t _fetchNumber = 0;
+    std::vector<TimeWorker> _timeWorkers;
+};

@@ -1,0 +1,6 @@
+#include "mainmenu/MainMenuHooks.h"
+
+MainMenuHooks& MainMenuHooks::get() {
+    static MainMenuHooks hooks;
+    return hooks;
+}

@@ -1,0 +1,29 @@
+// The information panel of a character's card ("lyt/player_%d.lyt"): level, hit points, defence, the
+// experience still needed, the experience bar and the weapon box (current attack and attack with the
+// equipped weapon; defence and bonus rows for characters 1 and 4). The character page fills its two
+// cards of a character with it; the main menu writes the team totals.
+#pragma once
+
+namespace tessel {
+class Node;
+}
+
+class PlayerPanel {
+public:
+    /// The last level: from it on no experience is needed, and the remaining-experience label hides.
+    static constexpr int kMaxLevel = 49;
+
+    /// Fills one card of character 0..4 from the save data and the tables; false (logged) for another
+    /// character or a missing level record. Missing children are logged and skipped.
+    static bool fill(tessel::Node* card, int character);
+    /// The experience bar's percentage: 100 E / next, full when next is 0.
+    static float expPercent(int exp, int nextExp);
+
+    struct TeamTotals {
+        int hp = 0;
+        int defence = 0;
+    };
+    /// Hit points and defence of the characters in the team (roster state 2): the level record's hp,
+    /// and its dp plus the equipped weapon's base attribute 1 from the weapon table.
+    static TeamTotals teamTotals();
+};

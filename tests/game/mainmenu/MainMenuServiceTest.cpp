@@ -1,0 +1,85 @@
+// The main menu against our own ranking service on 127.0.0.1, its clock pinned: the menu's own
+// "updaterole" request at its creation comes back with the service's day, which the menu takes as a new
+// server day (the national day here), and the endless mode then opens instead of saying that the
+// ranking is missing.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "2d/Scene.h"
+#include "2d/SpriteFrameCache.h"
+#include "data/ParamMgr.h"
+#include "data/UserData.h"
+#include "ground/PlatformBridge.h"
+#include "mainmenu/MainLayer.h"
+#include "mainmenu/MainMenuHooks.h"
+#include "net/NetDataMgr.h"
+#include "net/NetSettings.h"
+#include "net/RankServiceProcess.h"
+#include "scenes/ScreenTestSupport.h"
+#include "widgets/GameButton.h"
+
+using namespace tessel;
+
+class MainMenuServiceTest : public ScreenTest {
+protected:
+    void SetUp() override {
+        ScreenTest::SetUp();
+        ASSERT_TRUE(ParamMgr::getInstance()->loadAll());
+        MainMenuHooks::get() = MainMenuHooks{};
+        SpriteFrameCache::getInstance()->addSpriteFramesWithFile("ui/newstoreui.plist");
+        _previous = setMessageBoxPresenter([this](const std::string& text) { messages.push_back(text); });
+    }
+    void TearDown() override {
+        setMessageBoxPresenter(_previous);
+        NetSettings::set(NetSettings{});
+        ScreenTest::TearDown();
+        MainMenuHooks::get() = MainMenuHooks{};
+        _service.stop();
+    }
+    net_test::RankServiceProcess _service;
+    std::vector<std::string> messages;
+    MessageBoxPresenter _previous;
+};
+
+TEST_F(MainMenuServiceTest, TheMenusOwnRankingRequestBringsTheServiceDayAndTheNationalDayReward) {
+    ASSERT_TRUE(_service.start(_scratch.file("ranks.db"), "2016-10-01 09:30:00"));
+    NetSettings settings;
+    settings.rankServiceUrl = _service.rankUrl();
+    NetSettings::set(settings);
+    std::vector<std::string> dialogs;
+    MainMenuHooks::get().createDailyReward = [&](int kind, bool, int day) {
+        dialogs.push_back(std::to_string(kind) + "@" + std::to_string(day));
+        return Node::create();
+    };
+    std::vector<std::string> opened;
+    MainMenuHooks::get().createScreen = [&](const std::string& screen) {
+        opened.push_back(screen);
+        return Node::create();
+    };
+    UserData::getInstance()->current().lastLogin = 100;
+    UserData::getInstance()->current().storyIdx = 5;
+
+    show(MainLayer::createScene());
+    MainLayer* menu = MainLayer::getInstance();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(stepUntil([] { return NetDataMgr::getInstance()->isRankLoaded(); }, 600));
+    step();
+    EXPECT_EQ(NetDataMgr::getInstance()->getServerDay(), 111);
+    EXPECT_EQ(UserData::getInstance()->current().lastLogin, 111);
+    EXPECT_EQ(dialogs, std::vector<std::string>{"2@111"});
+    // Saved: a reload reads the day back.
+    UserData::destroyInstance();
+    EXPECT_EQ(UserData::getInstance()->current().lastLogin, 111);
+
+    // With the ranking loaded the endless button opens its screen.
+    step(40);
+    GameButton* endless = menu->getEndlessButton();
+    ASSERT_NE(endless, nullptr);
+    const Vec2 at = worldPosition(endless);
+    tap(at.x, at.y);
+    step();
+    EXPECT_EQ(opened, std::vector<std::string>{"EndlessMainLayer"});
+    EXPECT_TRUE(messages.empty());
+}
