@@ -28,6 +28,7 @@ public:
 
 protected:
     RTTNode() = default;
+    using tessel::Node::init;
     bool init(int width, int height);
 
 private:
