@@ -24,7 +24,8 @@ bool MapGraph::addEdge(const std::string& a, const std::string& b) {
     const int ia = indexOf(a);
     const int ib = indexOf(b);
     if (ia < 0 || ib < 0) {
-        tessel::log("map graph: road '%s-%s' names a point that is not on the map; skipped", a.c_str(), b.c_str());
+        tessel::log("map graph: road '%s-%s' names a point that is not on the map; skipped", a.c_str(),
+                    b.c_str());
         return false;
     }
     _vertices[size_t(ia)].neighbours.push_back(ib);
@@ -40,8 +41,8 @@ void MapGraph::findPath(tessel::Node* from, tessel::Node* to, std::vector<tessel
     const int s = indexOf(from->getName());
     const int t = indexOf(to->getName());
     if (s < 0 || t < 0) {
-        tessel::log("map graph: no route between '%s' and '%s', a point is not on the map", from->getName().c_str(),
-                    to->getName().c_str());
+        tessel::log("map graph: no route between '%s' and '%s', a point is not on the map",
+                    from->getName().c_str(), to->getName().c_str());
         return;
     }
 

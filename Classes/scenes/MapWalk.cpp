@@ -10,7 +10,8 @@ bool MapWalk::rollsEncounter(bool isStoryPosition, bool isShop, bool isCleared, 
     return !isCleared || r < kClearedEncounterChance;
 }
 
-int MapWalk::retreatIndex(const std::vector<tessel::Node*>& path, const std::function<bool(tessel::Node*)>& isSafe) {
+int MapWalk::retreatIndex(const std::vector<tessel::Node*>& path,
+                          const std::function<bool(tessel::Node*)>& isSafe) {
     if (path.empty()) {
         return -1;
     }
@@ -23,7 +24,8 @@ int MapWalk::retreatIndex(const std::vector<tessel::Node*>& path, const std::fun
     return 0;
 }
 
-void MapWalk::start(MapGraph& graph, tessel::Node* from, tessel::Node* to, const tessel::Vec2& markerPosition) {
+void MapWalk::start(MapGraph& graph, tessel::Node* from, tessel::Node* to,
+                    const tessel::Vec2& markerPosition) {
     if (!from || !to) {
         return;
     }

@@ -34,7 +34,8 @@ public:
     /// Where a retreat puts the party on `path` (destination first, start last): the point before the
     /// first one from the start that is not safe (neither cleared nor a shop), that point itself when it
     /// is the start, else the destination. `isSafe` judges a point. -1 on an empty path.
-    static int retreatIndex(const std::vector<tessel::Node*>& path, const std::function<bool(tessel::Node*)>& isSafe);
+    static int retreatIndex(const std::vector<tessel::Node*>& path,
+                            const std::function<bool(tessel::Node*)>& isSafe);
 
     /// Plans a walk from `from` (the point the party stands on or last left) to `to`, the marker being
     /// at `markerPosition`; re-plans while walking (turning back or going on to the next point).

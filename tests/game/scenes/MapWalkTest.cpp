@@ -222,8 +222,9 @@ TEST(MapWalkRules, EncountersStopAtUnclearedStagesAndSometimesAtClearedOnes) {
         bool expected;
     };
     const Case cases[] = {
-        {false, false, false, 0.99f, true}, {false, false, true, 0.29f, true}, {false, false, true, 0.3f, false},
-        {true, false, false, 0.0f, false},  {false, true, false, 0.0f, false},
+        {false, false, false, 0.99f, true}, {false, false, true, 0.29f, true},
+        {false, false, true, 0.3f, false},  {true, false, false, 0.0f, false},
+        {false, true, false, 0.0f, false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(MapWalk::rollsEncounter(c.story, c.shop, c.cleared, c.r), c.expected)
