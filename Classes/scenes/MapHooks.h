@@ -1,5 +1,5 @@
 // What the world map needs of the screens and the battle that come later (the story manager, the main
-// menu, the party, the shops, the battle map's scrolling): the application fills these in; an empty hook
+// menu, the party, the shops, the level screen): the application fills these in; an empty hook
 // answers false, -1 or null and does nothing. Main thread.
 #pragma once
 
@@ -32,21 +32,25 @@ struct MapHooks {
     /// The new-area information screen, autoreleased, or null.
     std::function<tessel::Node*()> createNewWorldInfo;
 
-    // The battle map.
-    std::function<bool()> isInFight;
-    std::function<bool()> isMapRaised;
-    std::function<void(int mapId)> changeToMap;
-    std::function<void(int mapId)> preloadMapTexture;
-    std::function<void(bool raised, float seconds)> raiseMap;
-    /// Starts or stops the landscape's walking scroll.
-    std::function<void(bool on)> setWalkingScroll;
-    /// Starts the fight of the stage at the position (normal), respectively its hard replay.
-    std::function<void(int pos)> enterFight;
-    std::function<void(int pos)> enterHard;
-    /// Starts the current story's fight once its story is told.
-    std::function<void(int storyIndex)> startFightAfterStory;
     /// Refreshes the main menu's top bar (stamina, gold, crystals).
     std::function<void()> updateTopInfo;
+
+    // What the battle map needs of the level screen and the main menu.
+    /// The level screen, autoreleased, or null.
+    std::function<tessel::Node*()> createLevelScreen;
+    std::function<void()> startFight;
+    std::function<void()> endFight;
+    std::function<void()> restoreTeamStats;
+    /// Shows or hides the level screen's fight-information node.
+    std::function<void(bool shown)> showFightInfo;
+    std::function<void(bool shown)> showDungeonInfo;
+    /// Hides the main menu bar, its decoration and the world map; showMainUi brings the world map back.
+    std::function<void()> hideMainUi;
+    std::function<void()> showWorldMap;
+    std::function<void(bool enabled)> setPauseButtonEnabled;
+    std::function<void(bool shown)> showSideButtons;
+    std::function<void(bool shown)> showTopBar;
+    std::function<void(bool retreat)> leaveStory;
 
     static MapHooks& get();
 };

@@ -17,6 +17,7 @@
 #include "data/ParamMgr.h"
 #include "data/TableReader.h"
 #include "data/UserData.h"
+#include "scenes/GameMap.h"
 #include "scenes/MapHooks.h"
 #include "ui/Button.h"
 #include "widgets/GameLayoutLoader.h"
@@ -41,7 +42,9 @@ const tessel::ColorRGB kWhite{255, 255, 255};
 const tessel::ColorRGB kRed{255, 0, 0};
 const tessel::ColorRGB kGrey{128, 128, 128};
 
-std::string idText(int pos) { return std::to_string(pos); }
+std::string idText(int pos) {
+    return std::to_string(pos);
+}
 
 // "12" -> 12; -1 for anything but a plain decimal id of 0..80.
 int parseId(const std::string& text) {
@@ -59,8 +62,8 @@ int parseId(const std::string& text) {
 }
 
 tessel::ActionInterval* bobForever() {
-    return tessel::RepeatForever::create(tessel::Sequence::create(tessel::MoveBy::create(1.0f, Vec2(0, 30)),
-                                                                  tessel::MoveBy::create(1.0f, Vec2(0, -30))));
+    return tessel::RepeatForever::create(tessel::Sequence::create(
+        tessel::MoveBy::create(1.0f, Vec2(0, 30)), tessel::MoveBy::create(1.0f, Vec2(0, -30))));
 }
 
 } // namespace
@@ -86,7 +89,9 @@ WordMap* WordMap::create() {
     return map;
 }
 
-WordMap* WordMap::getInstance() { return s_instance; }
+WordMap* WordMap::getInstance() {
+    return s_instance;
+}
 
 bool WordMap::initWordMap() {
     tessel::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(kSheet);
@@ -212,11 +217,12 @@ void WordMap::addClouds() {
                 tessel::Sequence::create(tessel::MoveBy::create(u, Vec2(-200, 0)),
                                          tessel::CallFuncN::create([p](Node* n) { n->setPositionVec(p); }))));
         }
-        cloud->runAction(tessel::RepeatForever::create(tessel::Sequence::create(
-            tessel::FadeIn::create(0.2f * u), tessel::DelayTime::create(0.6f * u), tessel::FadeOut::create(0.2f * u))));
-        shadow->runAction(tessel::RepeatForever::create(
-            tessel::Sequence::create(tessel::FadeTo::create(0.2f * u, 60), tessel::DelayTime::create(0.6f * u),
-                                     tessel::FadeTo::create(0.2f * u, 0))));
+        cloud->runAction(tessel::RepeatForever::create(
+            tessel::Sequence::create(tessel::FadeIn::create(0.2f * u), tessel::DelayTime::create(0.6f * u),
+                                     tessel::FadeOut::create(0.2f * u))));
+        shadow->runAction(tessel::RepeatForever::create(tessel::Sequence::create(
+            tessel::FadeTo::create(0.2f * u, 60), tessel::DelayTime::create(0.6f * u),
+            tessel::FadeTo::create(0.2f * u, 0))));
     }
 }
 
@@ -246,15 +252,15 @@ void WordMap::addPoints() {
         if (!sprite) {
             sprite = Sprite::createEmpty();
         }
-        qxui::QxMenuItemSprite* item = qxui::QxMenuItemSprite::create(sprite, [this, shop](tessel::Ref* point) {
-            shop ? onShopPoint(point) : onStagePoint(point);
-        });
+        qxui::QxMenuItemSprite* item = qxui::QxMenuItemSprite::create(
+            sprite, [this, shop](tessel::Ref* point) { shop ? onShopPoint(point) : onStagePoint(point); });
         item->setPositionVec(_positions[size_t(i)]);
         if (shop) {
             item->setScale(1.1f);
             item->setAnchorPoint(Vec2(0.5f, 0.22f));
-            item->runAction(tessel::RepeatForever::create(tessel::Sequence::create(
-                tessel::DelayTime::create(2.0f), tessel::JumpTo::create(0.5f, _positions[size_t(i)], 15, 2))));
+            item->runAction(tessel::RepeatForever::create(
+                tessel::Sequence::create(tessel::DelayTime::create(2.0f),
+                                         tessel::JumpTo::create(0.5f, _positions[size_t(i)], 15, 2))));
         } else {
             const bool named = MapHooks::get().isNamedStage && MapHooks::get().isNamedStage(i);
             item->setScale(named ? 1.8f : 1.3f);
@@ -287,7 +293,8 @@ void WordMap::initRoads() {
             const int a = dash == std::string::npos ? -1 : parseId(name.substr(0, dash));
             const int b = dash == std::string::npos ? -1 : parseId(name.substr(dash + 1));
             if (a < 0 || b < 0) {
-                tessel::log("world map: road '%s' does not join two positions of 0..80; skipped", name.c_str());
+                tessel::log("world map: road '%s' does not join two positions of 0..80; skipped",
+                            name.c_str());
                 continue;
             }
             Sprite* line = Sprite::createWithSpriteFrameName("mapui_line.png");
@@ -313,7 +320,8 @@ void WordMap::initRoads() {
 
 void WordMap::readMapIds() {
     TableReader reader("json/stage.json", false);
-    const std::vector<const TableReader::Value*> stages = reader.ok() ? reader.elements(true) : decltype(stages){};
+    const std::vector<const TableReader::Value*> stages =
+        reader.ok() ? reader.elements(true) : decltype(stages){};
     for (size_t i = 0; i < stages.size() && i < size_t(kPositionCount); ++i) {
         const TableReader::Value& o = *stages[i];
         const auto it = o.IsObject() ? o.FindMember("sceneid") : o.MemberEnd();
@@ -342,13 +350,14 @@ void WordMap::addPartyMarker() {
     _layout->addChildWithZ(_partyMarker, 3);
     tessel::RefVector<tessel::SpriteFrame*> list;
     for (int n = 0; n < 4; ++n) {
-        if (tessel::SpriteFrame* frame = frames->getSpriteFrameByName("mapui_playerpos_" + idText(n) + ".png")) {
+        if (tessel::SpriteFrame* frame =
+                frames->getSpriteFrameByName("mapui_playerpos_" + idText(n) + ".png")) {
             list.pushBack(frame);
         }
     }
     if (!list.empty()) {
-        _partyMarker->runAction(
-            tessel::RepeatForever::create(tessel::Animate::create(tessel::Animation::createWithSpriteFrames(list, 0.1f))));
+        _partyMarker->runAction(tessel::RepeatForever::create(
+            tessel::Animate::create(tessel::Animation::createWithSpriteFrames(list, 0.1f))));
     }
 }
 
@@ -382,7 +391,7 @@ void WordMap::removeGuideFinger() {
 
 void WordMap::onStagePoint(tessel::Ref* ref) {
     auto* point = dynamic_cast<Node*>(ref);
-    if (!point || !_touchEnabled || (MapHooks::get().isInFight && MapHooks::get().isInFight())) {
+    if (!point || !_touchEnabled || (GameMap::getInstance() && GameMap::getInstance()->isInFight())) {
         return;
     }
     if (point != _walk.getCurrent() || !_walk.isIdle()) {
@@ -401,7 +410,7 @@ void WordMap::onStagePoint(tessel::Ref* ref) {
 
 void WordMap::onShopPoint(tessel::Ref* ref) {
     auto* point = dynamic_cast<Node*>(ref);
-    if (!point || !_touchEnabled || (MapHooks::get().isInFight && MapHooks::get().isInFight())) {
+    if (!point || !_touchEnabled || (GameMap::getInstance() && GameMap::getInstance()->isInFight())) {
         return;
     }
     if (point != _walk.getCurrent() || !_walk.isIdle()) {
@@ -605,7 +614,9 @@ Vec2 WordMap::positionOf(int pos) const {
     return pos >= 0 && pos < kPositionCount ? _positions[size_t(pos)] : Vec2();
 }
 
-int WordMap::idOf(Node* point) const { return point ? parseId(point->getName()) : -1; }
+int WordMap::idOf(Node* point) const {
+    return point ? parseId(point->getName()) : -1;
+}
 
 bool WordMap::isCleared(int pos) const {
     return pos >= 0 && pos < kPositionCount && UserData::getInstance()->current().isPassBoss[pos] == 1;
@@ -624,4 +635,6 @@ int WordMap::shopAt(int pos) const {
     return -1;
 }
 
-bool WordMap::isShopPos(int pos) const { return shopAt(pos) >= 0; }
+bool WordMap::isShopPos(int pos) const {
+    return shopAt(pos) >= 0;
+}

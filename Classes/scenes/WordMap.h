@@ -129,6 +129,7 @@ private:
     std::string placeText(int pos) const;
     /// The story and fight dialogs' common part: texts, cost and box icons; null without a stage.
     tessel::Node* openStageDialog(int pos, int placePos);
+
 public:
     bool isCleared(int pos) const;
 

@@ -14,6 +14,7 @@
 #include "data/ResMgr.h"
 #include "data/UserData.h"
 #include "ground/PlatformBridge.h"
+#include "scenes/GameMap.h"
 #include "scenes/MapHooks.h"
 #include "scenes/WordMap.h"
 #include "ui/Button.h"
@@ -29,13 +30,13 @@ namespace {
 
 constexpr const char* kWalkDialog = "maps/mapdialognode_0.lyt";
 constexpr const char* kStageDialog = "maps/mapdialognode.lyt";
-constexpr const char* kBoxIcons[] = {"boxlayer_boxicon_0.png", "boxlayer_boxicon_1.png", "boxlayer_boxicon_2.png",
-                                     "boxlayer_boxicon_3.png", "store_boxicon_jxbx.png", "store_boxicon_sqbx.png",
-                                     "store_boxicon_cqbx.png"};
+constexpr const char* kBoxIcons[] = {
+    "boxlayer_boxicon_0.png", "boxlayer_boxicon_1.png", "boxlayer_boxicon_2.png", "boxlayer_boxicon_3.png",
+    "store_boxicon_jxbx.png", "store_boxicon_sqbx.png", "store_boxicon_cqbx.png"};
 
 void setScroll(bool on) {
-    if (MapHooks::get().setWalkingScroll) {
-        MapHooks::get().setWalkingScroll(on);
+    if (GameMap* battle = GameMap::getInstance()) {
+        battle->setScrollWhileWalking(on);
     }
 }
 
@@ -189,8 +190,8 @@ void WordMap::showEnterStoryDiglog(int /*storyIndex*/, int pos) {
         if (!payStamina(need)) {
             return;
         }
-        if (MapHooks::get().startFightAfterStory) {
-            MapHooks::get().startFightAfterStory(0);
+        if (GameMap* battle = GameMap::getInstance()) {
+            battle->startFightAfterStory(0);
         }
         dialog->removeFromParent();
     });
@@ -208,7 +209,8 @@ void WordMap::showEnterFightDiglog(int pos, bool walking) {
     const bool hard = isBossStage(pos) && isCleared(pos);
     if (hard) {
         auto* title = findLayoutChild<tessel::Sprite>(dialog, "title");
-        tessel::SpriteFrame* frame = tessel::SpriteFrameCache::getInstance()->getSpriteFrameByName("guanqia_text_boss.png");
+        tessel::SpriteFrame* frame =
+            tessel::SpriteFrameCache::getInstance()->getSpriteFrameByName("guanqia_text_boss.png");
         if (title && frame) {
             title->setSpriteFrame(frame);
         }
@@ -225,16 +227,18 @@ void WordMap::showEnterFightDiglog(int pos, bool walking) {
             setScroll(false);
         }
         MapHooks& hooks = MapHooks::get();
-        const auto& enter = hard ? hooks.enterHard : hooks.enterFight;
-        if (enter) {
-            enter(pos);
+        GameMap* battle = GameMap::getInstance();
+        if (battle) {
+            hard ? battle->enterHard() : battle->enterFight();
+        } else {
+            tessel::log("world map: no battle map; stage %d is not entered", pos);
         }
         if (!_walkFinished) {
             if (hooks.showMenusAfterWalk) {
                 hooks.showMenusAfterWalk(1.0f);
             }
-            if (hooks.raiseMap) {
-                hooks.raiseMap(true, 0.5f);
+            if (battle) {
+                battle->raiseMap(true, 0.5f);
             }
         }
         dialog->removeFromParent();

@@ -6,6 +6,7 @@
 #include "base/Log.h"
 #include "data/GameUtils.h"
 #include "data/UserData.h"
+#include "scenes/GameMap.h"
 #include "scenes/MapHooks.h"
 #include "scenes/WordMap.h"
 
@@ -23,8 +24,8 @@ void whiten(tessel::RefVector<Node*>& lines) {
 }
 
 void setScroll(bool on) {
-    if (MapHooks::get().setWalkingScroll) {
-        MapHooks::get().setWalkingScroll(on);
+    if (GameMap* battle = GameMap::getInstance()) {
+        battle->setScrollWhileWalking(on);
     }
 }
 } // namespace
@@ -53,9 +54,13 @@ void WordMap::colourRoute(const std::vector<Node*>& route, tessel::RefVector<Nod
     }
 }
 
-void WordMap::clearRouteMarks() { whiten(_previewLines); }
+void WordMap::clearRouteMarks() {
+    whiten(_previewLines);
+}
 
-void WordMap::clearWalkRouteMarks() { whiten(_walkLines); }
+void WordMap::clearWalkRouteMarks() {
+    whiten(_walkLines);
+}
 
 void WordMap::showRoute(Node* from, Node* to) {
     Node* next = _walk.getNext();
@@ -116,11 +121,12 @@ void WordMap::startMove() {
     if (hooks.hideMenusForWalk) {
         hooks.hideMenusForWalk(1.5f);
     }
-    const bool raised = hooks.isMapRaised && hooks.isMapRaised();
+    GameMap* battle = GameMap::getInstance();
+    const bool raised = battle && battle->isMapRaised();
     runAction(tessel::Sequence::create(tessel::DelayTime::create(raised ? 1.0f : 0.1f),
                                        tessel::CallFunc::create([] { setScroll(true); })));
-    if (hooks.raiseMap) {
-        hooks.raiseMap(false, 0.5f);
+    if (battle) {
+        battle->raiseMap(false, 0.5f);
     }
     _walkFinished = false;
 }
@@ -134,8 +140,8 @@ void WordMap::endMove() {
         hooks.showMenusAfterWalk(1.0f);
     }
     runAction(tessel::Sequence::create(tessel::DelayTime::create(0.5f), tessel::CallFunc::create([] {
-                                           if (MapHooks::get().raiseMap) {
-                                               MapHooks::get().raiseMap(true, 0.5f);
+                                           if (GameMap* battle = GameMap::getInstance()) {
+                                               battle->raiseMap(true, 0.5f);
                                            }
                                        })));
     _walkFinished = true;
@@ -154,15 +160,18 @@ bool WordMap::tryEncounter(int pos) {
 }
 
 void WordMap::syncMapPicture() {
-    MapHooks& hooks = MapHooks::get();
+    GameMap* battle = GameMap::getInstance();
+    if (!battle) {
+        return;
+    }
     const int i = idOf(_walk.getCurrent());
-    if (i >= 0 && hooks.changeToMap) {
-        hooks.changeToMap(getMapIdOfPos(i));
+    if (i >= 0) {
+        battle->changeToMap(getMapIdOfPos(i));
     }
     if (_walk.getRemaining() > 0) {
         const int j = idOf(_walk.getPath()[size_t(_walk.getRemaining() - 1)]);
-        if (j >= 0 && hooks.preloadMapTexture) {
-            hooks.preloadMapTexture(getMapIdOfPos(j));
+        if (j >= 0) {
+            battle->preloadMapTexture(getMapIdOfPos(j));
         }
     }
 }
@@ -204,8 +213,8 @@ void WordMap::walkStep(float dt) {
         showEnterFightDiglog(pos, false);
         dialogOpened = true;
     }
-    if (hooks.changeToMap) {
-        hooks.changeToMap(getMapIdOfPos(pos));
+    if (GameMap* battle = GameMap::getInstance(); battle && pos >= 0) {
+        battle->changeToMap(getMapIdOfPos(pos));
     }
     if (!dialogOpened && !story && !shop && !_walk.lastSegmentWasEmpty() && tryEncounter(getCurPosId())) {
         setScroll(false);

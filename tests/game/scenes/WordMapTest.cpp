@@ -13,6 +13,7 @@
 #include "data/ParamMgr.h"
 #include "data/UserData.h"
 #include "ground/PlatformBridge.h"
+#include "scenes/GameMap.h"
 #include "scenes/MapHooks.h"
 #include "scenes/ScreenTestSupport.h"
 #include "scenes/WordMap.h"
@@ -30,11 +31,10 @@ protected:
         ScreenTest::SetUp();
         MapHooks::get() = MapHooks{};
         ASSERT_TRUE(ParamMgr::getInstance()->loadAll());
-        for (const char* sheet : {"ui/comui.plist", "ui/comitems.plist", "ui/mainui.plist", "ui/newstoreui.plist"}) {
+        for (const char* sheet :
+             {"ui/comui.plist", "ui/comitems.plist", "ui/mainui.plist", "ui/newstoreui.plist"}) {
             tessel::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
         }
-        MapHooks::get().enterFight = [this](int pos) { _fights.push_back(pos); };
-        MapHooks::get().enterHard = [this](int pos) { _fights.push_back(1000 + pos); };
         setMessageBoxPresenter([this](const std::string& text) { _messages.push_back(text); });
     }
     void TearDown() override {
@@ -48,6 +48,9 @@ protected:
         WordMap* map = WordMap::create();
         EXPECT_NE(map, nullptr);
         scene->addChild(map);
+        _battle = GameMap::create(map ? map->getMapIdOfPos(0) : 0);
+        EXPECT_NE(_battle, nullptr);
+        scene->addChildWithZ(_battle, 1);
         show(scene);
         return map;
     }
@@ -79,7 +82,7 @@ protected:
         return nullptr;
     }
 
-    std::vector<int> _fights;
+    GameMap* _battle = nullptr;
     std::vector<std::string> _messages;
 };
 
@@ -156,9 +159,9 @@ TEST(WordMapArrows, TheEdgePointFollowsTheDirectionsSlope) {
         Vec2 d, edge;
     };
     const Case cases[] = {
-        {{100, 300}, {h / 3, h}},     {{-100, -300}, {-h / 3, -h}}, {{100, 50}, {300, 150}},
-        {{-100, 50}, {-300, 150}},    {{100, -300}, {h / 3, -h}},  {{-100, 300}, {-h / 3, h}},
-        {{0, 200}, {0, h}},           {{0, -200}, {0, -h}},        {{0, 0}, {0, 0}},
+        {{100, 300}, {h / 3, h}},  {{-100, -300}, {-h / 3, -h}}, {{100, 50}, {300, 150}},
+        {{-100, 50}, {-300, 150}}, {{100, -300}, {h / 3, -h}},   {{-100, 300}, {-h / 3, h}},
+        {{0, 200}, {0, h}},        {{0, -200}, {0, -h}},         {{0, 0}, {0, 0}},
         {{100, 150}, {0, 0}},
     };
     for (const Case& c : cases) {
@@ -221,13 +224,14 @@ TEST_F(WordMapTest, TheFightDialogNeedsTheStagesStamina) {
     ASSERT_NE(dialog, nullptr);
     press(dialogButton(dialog, "btn_ok"));
     ASSERT_EQ(_messages.size(), 1u);
-    EXPECT_TRUE(_fights.empty());
+    EXPECT_FALSE(_battle->isInFight());
     EXPECT_EQ(UserData::getInstance()->current().tiliNum, need - 1);
     EXPECT_EQ(openStageDialog(map), dialog) << "the dialog stays open";
 
     UserData::getInstance()->current().tiliNum = need;
     press(dialogButton(dialog, "btn_ok"));
-    EXPECT_EQ(_fights, std::vector<int>{pos});
+    EXPECT_TRUE(_battle->isInFight());
+    EXPECT_EQ(_battle->getFightMode(), 0);
     EXPECT_EQ(openStageDialog(map), nullptr);
     UserData::destroyInstance();
     EXPECT_EQ(UserData::getInstance()->current().tiliNum, 0);
@@ -242,7 +246,8 @@ TEST_F(WordMapTest, AClearedBossStageOffersTheHardFight) {
     map->showEnterFightDiglog(boss, false);
     step();
     press(dialogButton(openStageDialog(map), "btn_ok"));
-    EXPECT_EQ(_fights, std::vector<int>{1000 + boss});
+    EXPECT_TRUE(_battle->isInFight());
+    EXPECT_EQ(_battle->getFightMode(), 2) << "a cleared boss is replayed in hard mode";
 }
 
 TEST_F(WordMapTest, BoxIconsRowUpFromMinus105) {
