@@ -278,3 +278,48 @@ TEST_F(WordMapTest, BoxIconsRowUpFromMinus105) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(WordMapTest, ThePartyMarkerAndTheRedRouteAreDrawn) {
+    WordMap* map = openMap();
+    tessel::Sprite* marker = map->getPartyMarker();
+    const tessel::Size size = marker->getContentSize();
+    const Vec2 centre = marker->convertToWorldSpace(Vec2(size.width / 2, size.height * 0.45f));
+    step();
+    const uint32_t shown = pixelAt(centre.x, centre.y);
+    marker->setVisible(false);
+    step();
+    EXPECT_NE(pixelAt(centre.x, centre.y), shown) << "the party marker stands on position 0";
+    marker->setVisible(true);
+
+    Node* road = map->roadBetween(map->pointAt(0), map->pointAt(1));
+    ASSERT_NE(road, nullptr);
+    map->showRoute(map->pointAt(0), map->pointAt(1));
+    step();
+    const Vec2 middle = worldPosition(road);
+    const uint32_t pixel = pixelAt(middle.x, middle.y);
+    EXPECT_GT((pixel >> 24) & 0xff, 180u) << std::hex << pixel;
+    EXPECT_LT((pixel >> 16) & 0xff, 90u) << std::hex << pixel;
+}
+
+TEST_F(WordMapTest, CancellingAnEncounterPutsThePartyBackOnTheLastClearedPoint) {
+    SaveRecord& save = UserData::getInstance()->current();
+    save.isPassBoss[0] = 1;
+    save.isPassBoss[1] = 1;
+    save.maxPos = 10;
+    WordMap* map = openMap();
+    // Stage 2 is not cleared: walking from 0 to 3 stops there with its fight dialog.
+    map->startWalk(map->pointAt(0), map->pointAt(3));
+    ASSERT_TRUE(stepUntil([&] { return openStageDialog(map) != nullptr; }, 60 * 20));
+    EXPECT_EQ(map->getCurPosId(), 2);
+    EXPECT_FALSE(map->getWalk().isMoving());
+    press(dialogButton(openStageDialog(map), "btn_cancle"));
+    EXPECT_EQ(map->getCurPosId(), 1);
+    EXPECT_EQ(map->getPartyMarker()->getPosition(), map->positionOf(1));
+    EXPECT_TRUE(map->getWalk().isIdle());
+    UserData::destroyInstance();
+    EXPECT_EQ(UserData::getInstance()->current().playerPos, 1);
+}
+
+} // namespace
