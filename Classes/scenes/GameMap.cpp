@@ -48,7 +48,9 @@ std::string mapFile(const char* pattern, int mapId) {
     return name;
 }
 
-float visibleHeight() { return ScreenAnchors::visibleRect().size.height; }
+float visibleHeight() {
+    return ScreenAnchors::visibleRect().size.height;
+}
 
 template <class F> void call(const F& hook) {
     if (hook) {
@@ -63,7 +65,9 @@ template <class F, class A> void call(const F& hook, A arg) {
 
 } // namespace
 
-GameMap::GameMap() { s_instance = this; }
+GameMap::GameMap() {
+    s_instance = this;
+}
 
 GameMap::~GameMap() {
     if (s_instance == this) {
@@ -71,7 +75,9 @@ GameMap::~GameMap() {
     }
 }
 
-GameMap* GameMap::getInstance() { return s_instance; }
+GameMap* GameMap::getInstance() {
+    return s_instance;
+}
 
 GameMap* GameMap::create(int mapId) {
     auto* map = new GameMap();
@@ -95,7 +101,8 @@ bool GameMap::init(int mapId) {
     _mapId = mapId;
     const tessel::Rect visible = ScreenAnchors::visibleRect();
     const float height = visible.size.height;
-    _mapShift = visible.size.width > 0 && height / visible.size.width > 1.8125f ? height - 580.0f - 40.0f : 540.0f;
+    _mapShift =
+        visible.size.width > 0 && height / visible.size.width > 1.8125f ? height - 580.0f - 40.0f : 540.0f;
 
     _backdrop = tessel::ui::Scale9Sprite::createWithFile("bgs/main_darkness_bg.png");
     if (_backdrop) {
@@ -236,29 +243,33 @@ void GameMap::changeToMap(int mapId) {
     if (_nextMapLayout) {
         _mapView->addChildWithZ(_nextMapLayout, 0);
     }
-    _mapView->runAction(tessel::Sequence::create(tessel::FadeTo::create(0.25f, 100), tessel::FadeTo::create(0.25f, 255)));
-    runAction(tessel::Sequence::create(tessel::DelayTime::create(0.25f), tessel::CallFunc::create([this, oldId] {
-                                           if (_mapLayout) {
-                                               _mapLayout->removeFromParent();
-                                           }
-                                           _mapLayout = _nextMapLayout;
-                                           if (_mapLayout) {
-                                               _mapLayout->setLocalZOrder(1);
-                                           }
-                                           _nextMapLayout = nullptr;
-                                           initLayers(_mapId);
-                                           _changingMap = false;
-                                           unloadMapRes(oldId);
-                                           runPendingMapChange();
-                                       })));
+    _mapView->runAction(
+        tessel::Sequence::create(tessel::FadeTo::create(0.25f, 100), tessel::FadeTo::create(0.25f, 255)));
+    runAction(
+        tessel::Sequence::create(tessel::DelayTime::create(0.25f), tessel::CallFunc::create([this, oldId] {
+                                     if (_mapLayout) {
+                                         _mapLayout->removeFromParent();
+                                     }
+                                     _mapLayout = _nextMapLayout;
+                                     if (_mapLayout) {
+                                         _mapLayout->setLocalZOrder(1);
+                                     }
+                                     _nextMapLayout = nullptr;
+                                     initLayers(_mapId);
+                                     _changingMap = false;
+                                     unloadMapRes(oldId);
+                                     runPendingMapChange();
+                                 })));
 }
 
 void GameMap::unloadMapRes(int mapId) {
     if (mapId < 0 || mapId >= kMapCount) {
         return;
     }
-    tessel::SpriteFrameCache::getInstance()->removeSpriteFramesFromFile(mapFile("mapsnew/map_%d.plist", mapId));
-    tessel::Director::getInstance()->getTextureCache()->removeTextureForKey(mapFile("mapsnew/map_%d.pvr.ccz", mapId));
+    tessel::SpriteFrameCache::getInstance()->removeSpriteFramesFromFile(
+        mapFile("mapsnew/map_%d.plist", mapId));
+    tessel::Director::getInstance()->getTextureCache()->removeTextureForKey(
+        mapFile("mapsnew/map_%d.pvr.ccz", mapId));
 }
 
 void GameMap::preloadMapTexture(int mapId) {
@@ -278,19 +289,20 @@ void GameMap::preLoadMapRes() {
     }
     _preloadRequested = true;
     // The callback may come after this layer is gone (the run ends): it checks the instance first.
-    tessel::Director::getInstance()->getTextureCache()->addImageAsync(_preloadQueue.front(), [](tessel::Texture2D*) {
-        GameMap* map = GameMap::getInstance();
-        if (!map) {
-            return;
-        }
-        map->_preloadRequested = false;
-        --map->_texturesLoading;
-        if (!map->_preloadQueue.empty()) {
-            map->_preloadQueue.pop_front();
-        }
-        map->preLoadMapRes();
-        map->runPendingMapChange();
-    });
+    tessel::Director::getInstance()->getTextureCache()->addImageAsync(
+        _preloadQueue.front(), [](tessel::Texture2D*) {
+            GameMap* map = GameMap::getInstance();
+            if (!map) {
+                return;
+            }
+            map->_preloadRequested = false;
+            --map->_texturesLoading;
+            if (!map->_preloadQueue.empty()) {
+                map->_preloadQueue.pop_front();
+            }
+            map->preLoadMapRes();
+            map->runPendingMapChange();
+        });
 }
 
 void GameMap::changeToFight(int /*unused*/) {
@@ -309,8 +321,9 @@ void GameMap::changeToFight(int /*unused*/) {
     _inFight = true;
     playEffectFile("jinru.ogg", false);
     if (_fightMode != 3 && hooks.showFightInfo) {
-        runAction(tessel::Sequence::create(tessel::DelayTime::create(1.0f),
-                                           tessel::CallFunc::create([] { call(MapHooks::get().showFightInfo, true); })));
+        runAction(tessel::Sequence::create(tessel::DelayTime::create(1.0f), tessel::CallFunc::create([] {
+                                               call(MapHooks::get().showFightInfo, true);
+                                           })));
     }
     if (WordMap* world = WordMap::getInstance()) {
         world->setTouchEnabled(false);
@@ -338,7 +351,9 @@ void GameMap::enterShared() {
     showBackdrop();
 }
 
-void GameMap::enterFight() { enterShared(); }
+void GameMap::enterFight() {
+    enterShared();
+}
 
 void GameMap::enterEndlessFight() {
     _fightMode = 1;
@@ -354,8 +369,9 @@ void GameMap::enterDungeon(int dungeonId) {
     _dungeonId = dungeonId;
     _fightMode = 3;
     enterShared();
-    runAction(tessel::Sequence::create(tessel::DelayTime::create(1.0f),
-                                       tessel::CallFunc::create([] { call(MapHooks::get().showDungeonInfo, true); })));
+    runAction(tessel::Sequence::create(tessel::DelayTime::create(1.0f), tessel::CallFunc::create([] {
+                                           call(MapHooks::get().showDungeonInfo, true);
+                                       })));
     call(MapHooks::get().showTopBar, false);
 }
 
@@ -371,8 +387,8 @@ void GameMap::changeToWordMap(int /*unused*/) {
     call(hooks.showSideButtons, true);
     const float shift = _mapShift;
     if (_backdrop) {
-        _backdrop->runAction(
-            tessel::Sequence::create(tessel::DelayTime::create(1.6f), tessel::MoveBy::create(0.5f, Vec2(0, -shift))));
+        _backdrop->runAction(tessel::Sequence::create(tessel::DelayTime::create(1.6f),
+                                                      tessel::MoveBy::create(0.5f, Vec2(0, -shift))));
     }
     // Run by the map itself, so the world map and the pause button come back without a backdrop too.
     runAction(tessel::Sequence::create(tessel::DelayTime::create(2.1f), tessel::CallFunc::create([] {
@@ -382,11 +398,11 @@ void GameMap::changeToWordMap(int /*unused*/) {
                                            call(MapHooks::get().setPauseButtonEnabled, true);
                                        })));
     _mapView->getSprite()->stopAllActions();
-    _mapView->runAction(
-        tessel::Sequence::create(tessel::DelayTime::create(1.6f), tessel::MoveBy::create(0.5f, Vec2(0, -shift))));
+    _mapView->runAction(tessel::Sequence::create(tessel::DelayTime::create(1.6f),
+                                                 tessel::MoveBy::create(0.5f, Vec2(0, -shift))));
     if (_levelScreen) {
-        _levelScreen->runAction(tessel::Sequence::create(tessel::DelayTime::create(1.6f),
-                                                         tessel::MoveBy::create(0.5f, Vec2(0, levelRestOffset()))));
+        _levelScreen->runAction(tessel::Sequence::create(
+            tessel::DelayTime::create(1.6f), tessel::MoveBy::create(0.5f, Vec2(0, levelRestOffset()))));
     }
     _mapView->setShaderMode(2, false);
     _mapView->runAction(EffectAction::create(2, false, 1.0f));
@@ -417,10 +433,37 @@ void GameMap::startFightAfterStory(int flag) {
     if (flag != 0) {
         return;
     }
+    call(MapHooks::get().reloadStoryParts);
     call(MapHooks::get().hideMainUi);
     changeToFight(0);
     call(MapHooks::get().startFight);
     showBackdrop();
+}
+
+bool GameMap::hasStory(int kind) const {
+    MapHooks& hooks = MapHooks::get();
+    const int storyPos = hooks.storyPosition ? hooks.storyPosition() : -1;
+    const WordMap* world = WordMap::getInstance();
+    if (storyPos < 0 || !world || !hooks.storyPartSize) {
+        return false;
+    }
+    return storyPos == world->getCurPosId() && hooks.storyPartSize(kind) > 0 && _fightMode == 0;
+}
+
+void GameMap::runStoryPart(int kind) {
+    call(MapHooks::get().showStory, kind);
+    _skipNode->setVisible(true);
+}
+
+void GameMap::storyEnd(int kind) {
+    MapHooks& hooks = MapHooks::get();
+    call(hooks.storyEnded);
+    if (kind >= 0 && kind <= 2) {
+        call(hooks.resumeAfterStory, kind);
+    }
+    call(hooks.showBottomBar);
+    call(hooks.setPauseButtonEnabled, true);
+    _skipNode->setVisible(false);
 }
 
 void GameMap::raiseMap(bool raise, float durationSeconds) {

@@ -51,6 +51,11 @@ public:
     void changeToWordMap(int unused);
     void quitFight();
     void startFightAfterStory(int flag);
+    /// Whether the current story has a part of this kind here (its position, some commands, mode 0).
+    bool hasStory(int kind) const;
+    void runStoryPart(int kind);
+    /// A story part ended: the level screen resumes (kinds 0..2), the skip sign goes.
+    void storyEnd(int kind);
     void raiseMap(bool raise, float durationSeconds);
     void pauseMap();
     void resumeMap();

@@ -19,6 +19,10 @@ struct MapHooks {
     std::function<bool()> isAllStoriesDone;
     /// Places the marker of the next story (calls `WordMap::placeStoryMark`).
     std::function<void()> showStoryMark;
+    /// The number of commands of the current story's part (0 before, 1 boss, 2 after the fight).
+    std::function<int(int kind)> storyPartSize;
+    /// Reads the current story's three parts again.
+    std::function<void()> reloadStoryParts;
 
     // The main menu and the party.
     /// The node screens opened from the map are added to (z-order 9).
@@ -51,6 +55,11 @@ struct MapHooks {
     std::function<void(bool shown)> showSideButtons;
     std::function<void(bool shown)> showTopBar;
     std::function<void(bool retreat)> leaveStory;
+    /// The level screen plays a story part, ends one, and resumes the fight after it.
+    std::function<void(int kind)> showStory;
+    std::function<void()> storyEnded;
+    std::function<void(int kind)> resumeAfterStory;
+    std::function<void()> showBottomBar;
 
     static MapHooks& get();
 };

@@ -184,4 +184,28 @@ TEST_F(GameMapTest, RaisingTwiceMovesOnceAndAStoryFlagOtherThanZeroDoesNothing) 
     EXPECT_EQ(_fightsStarted, 1) << "after a story the fight starts at once";
 }
 
+TEST_F(GameMapTest, StoryPartsPlayHereInNormalFightsAndTheirEndResumesTheFight) {
+    GameMap* map = openMap(0);
+    EXPECT_FALSE(map->hasStory(0)) << "no story manager, no story";
+    MapHooks& hooks = MapHooks::get();
+    int storyPos = -1;
+    hooks.storyPosition = [&] { return storyPos; };
+    hooks.storyPartSize = [](int kind) { return kind == 1 ? 0 : 3; };
+    std::vector<int> resumed;
+    hooks.resumeAfterStory = [&](int kind) { resumed.push_back(kind); };
+    EXPECT_FALSE(map->hasStory(0)) << "the story manager has no current story";
+    storyPos = 0;
+    EXPECT_FALSE(map->hasStory(0)) << "no world map: the party stands nowhere";
+
+    map->runStoryPart(0);
+    EXPECT_TRUE(map->getSkipNode()->isVisible());
+    _pauseButton = false;
+    map->storyEnd(5);
+    EXPECT_TRUE(resumed.empty()) << "kind 5 skips the resume";
+    EXPECT_TRUE(_pauseButton);
+    EXPECT_FALSE(map->getSkipNode()->isVisible());
+    map->storyEnd(2);
+    EXPECT_EQ(resumed, std::vector<int>{2});
+}
+
 } // namespace

@@ -323,3 +323,21 @@ TEST_F(WordMapTest, CancellingAnEncounterPutsThePartyBackOnTheLastClearedPoint) 
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(WordMapTest, TheBattleMapHasAStoryWhereThePartyStandsOnTheStorysPosition) {
+    int storyPos = 0;
+    MapHooks::get().storyPosition = [&] { return storyPos; };
+    MapHooks::get().storyPartSize = [](int kind) { return kind == 1 ? 0 : 2; };
+    openMap();
+    EXPECT_TRUE(_battle->hasStory(0));
+    EXPECT_FALSE(_battle->hasStory(1)) << "an empty part";
+    _battle->setFightMode(2);
+    EXPECT_FALSE(_battle->hasStory(0)) << "not in a hard replay";
+    _battle->setFightMode(0);
+    storyPos = 5;
+    EXPECT_FALSE(_battle->hasStory(0));
+}
+
+} // namespace
