@@ -341,3 +341,31 @@ TEST_F(WordMapTest, TheBattleMapHasAStoryWhereThePartyStandsOnTheStorysPosition)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(WordMapTest, CancellingTheWalkDialogWhileWalkingResumesTheSameWalk) {
+    SaveRecord& save = UserData::getInstance()->current();
+    for (int pos = 0; pos <= 10; ++pos) {
+        save.isPassBoss[pos] = 1;
+    }
+    WordMap* map = openMap();
+    map->showRoute(map->pointAt(0), map->pointAt(1));
+    map->startWalk(map->pointAt(0), map->pointAt(1));
+    step(30);
+    ASSERT_FALSE(map->getWalk().isIdle());
+    const Vec2 before = map->getPartyMarker()->getPosition();
+    map->showRoute(map->getWalk().getCurrent(), map->pointAt(5));
+    map->showDialog(map->pointAt(5));
+    step(10);
+    EXPECT_EQ(map->getPartyMarker()->getPosition(), before) << "the walk waits for the answer";
+    press(dialogButton(map->getDialog(), "btn_cancle"));
+    EXPECT_EQ(map->getDialog(), nullptr);
+    EXPECT_TRUE(map->getWalk().isMoving());
+    EXPECT_EQ(map->roadBetween(map->pointAt(0), map->pointAt(1))->getColor(), (tessel::ColorRGB{255, 0, 0}));
+    EXPECT_EQ(map->getWalk().getTarget(), map->pointAt(1));
+    step(5);
+    EXPECT_NE(map->getPartyMarker()->getPosition(), before);
+}
+
+} // namespace
