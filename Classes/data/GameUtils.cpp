@@ -3,6 +3,7 @@
 #include <sys/time.h>
 
 #include <cstdlib>
+#include <deque>
 
 #include "2d/Animation.h"
 #include "2d/AnimationCache.h"
@@ -15,6 +16,8 @@ using namespace tessel;
 namespace {
 
 bool s_seedFixed = false;
+// Values a test hands the generator: the next draws take them first, in order.
+std::deque<float> s_scriptedUnits;
 
 } // namespace
 
@@ -25,6 +28,11 @@ void fixRandomSeed(uint32_t seed) {
 
 void releaseRandomSeed() {
     s_seedFixed = false;
+    s_scriptedUnits.clear();
+}
+
+void scriptRandomUnits(const std::vector<float>& units) {
+    s_scriptedUnits.insert(s_scriptedUnits.end(), units.begin(), units.end());
 }
 
 void seedRandom() {
@@ -43,6 +51,11 @@ namespace {
 
 // rand() scaled by 2^-31 in single precision: rounding makes 1 itself possible.
 float unitRandom() {
+    if (!s_scriptedUnits.empty()) {
+        const float unit = s_scriptedUnits.front();
+        s_scriptedUnits.pop_front();
+        return unit;
+    }
     return static_cast<float>(rand()) * (1.0f / 2147483648.0f);
 }
 

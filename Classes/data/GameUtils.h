@@ -20,7 +20,11 @@ void seedRandom();
 /// Seeds the generator with the given seed for the rest of the run: later seedRandom calls keep it (a
 /// test, or the shell's --seed, makes every draw repeatable). `releaseRandomSeed` lets them reseed again.
 void fixRandomSeed(uint32_t seed);
+/// Also forgets the scripted values below.
 void releaseRandomSeed();
+/// Tests only: the next draws of randomFloat and randomInt use these values in [0, 1) first, in order,
+/// in place of the generator's.
+void scriptRandomUnits(const std::vector<float>& units);
 
 /// A float from min to max; rounding can give max itself.
 float randomFloat(float min, float max);

@@ -10,6 +10,7 @@
 #include "2d/Scene.h"
 #include "2d/Sprite.h"
 #include "2d/SpriteFrameCache.h"
+#include "data/GameUtils.h"
 #include "data/ParamMgr.h"
 #include "data/UserData.h"
 #include "ground/PlatformBridge.h"
@@ -366,6 +367,33 @@ TEST_F(WordMapTest, CancellingTheWalkDialogWhileWalkingResumesTheSameWalk) {
     EXPECT_EQ(map->getWalk().getTarget(), map->pointAt(1));
     step(5);
     EXPECT_NE(map->getPartyMarker()->getPosition(), before);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(WordMapTest, AClearedStageOnTheWayStopsTheWalkOnADrawBelowPointThree) {
+    SaveRecord& save = UserData::getInstance()->current();
+    for (int pos = 0; pos <= 10; ++pos) {
+        save.isPassBoss[pos] = 1;
+    }
+    for (float draw : {0.3f, 0.29f}) {
+        WordMap* map = openMap();
+        scriptRandomUnits({draw});
+        map->startWalk(map->pointAt(0), map->pointAt(2));
+        // Past point 1 (the only point on the way) and well before 2.
+        const float toOne = map->positionOf(0).distance(map->positionOf(1)) / 100.0f;
+        step(int(toOne * 60.0f) + 10);
+        if (draw < 0.3f) {
+            EXPECT_NE(openStageDialog(map), nullptr);
+            EXPECT_FALSE(map->getWalk().isMoving());
+            EXPECT_EQ(map->getCurPosId(), 1);
+        } else {
+            EXPECT_EQ(openStageDialog(map), nullptr);
+            EXPECT_TRUE(map->getWalk().isMoving());
+        }
+    }
 }
 
 } // namespace
