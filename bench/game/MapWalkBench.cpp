@@ -72,8 +72,9 @@ double median(std::vector<double> values) {
 
 Scene* setUp() {
     static Scene* scene = []() -> Scene* {
-        std::unique_ptr<TSEAGLView> surface = TSEAGLView::viewWithFrame(
-            createGLSurfaceHost("egl-headless"), Rect(0, 0, 640, 960), TSEAGLView::kEAGLColorFormatRGBA8, 0x88F0);
+        std::unique_ptr<TSEAGLView> surface =
+            TSEAGLView::viewWithFrame(createGLSurfaceHost("egl-headless"), Rect(0, 0, 640, 960),
+                                      TSEAGLView::kEAGLColorFormatRGBA8, 0x88F0);
         if (!surface) {
             return nullptr;
         }
@@ -118,8 +119,8 @@ void collectSprites(Node* node, std::vector<Sprite*>* out) {
     if (!node->isVisible()) {
         return;
     }
-    if (auto* sprite = dynamic_cast<Sprite*>(node); sprite && sprite->getSpriteFrame() &&
-                                                    !dynamic_cast<RenderTexture*>(node->getParent())) {
+    if (auto* sprite = dynamic_cast<Sprite*>(node);
+        sprite && sprite->getSpriteFrame() && !dynamic_cast<RenderTexture*>(node->getParent())) {
         out->push_back(sprite);
     }
     for (Node* child : node->getChildren()) {
@@ -132,7 +133,7 @@ struct Floor {
     Sprite* marker = nullptr;
     RenderTexture* texture = nullptr;
     std::vector<std::pair<Sprite*, float>> pieces; // with the layer's speed factor
-    std::vector<float> wraps;                       // per piece: the jump, or -1 for "to x 640"
+    std::vector<float> wraps;                      // per piece: the jump, or -1 for "to x 640"
 };
 
 Floor makeFloor(Scene* scene, WordMap* world, GameMap* battle) {
@@ -285,6 +286,11 @@ void BM_MapWalkAgainstFloor(benchmark::State& state) {
     floor.root->removeFromParent();
     PoolManager::getInstance()->getCurrentPool()->clear();
 }
-BENCHMARK(BM_MapWalkAgainstFloor)->ArgName("zoom_x10")->Arg(8)->Arg(6)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MapWalkAgainstFloor)
+    ->ArgName("zoom_x10")
+    ->Arg(8)
+    ->Arg(6)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
