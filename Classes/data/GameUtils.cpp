@@ -19,6 +19,8 @@ namespace {
 bool s_seedFixed = false;
 std::deque<int32_t> s_scriptedInts;
 uint32_t s_fixedSeed = 0;
+// Values a test hands the generator: the next draws take them first, in order.
+std::deque<float> s_scriptedUnits;
 
 } // namespace
 
@@ -30,6 +32,11 @@ void fixRandomSeed(uint32_t seed) {
 
 void releaseRandomSeed() {
     s_seedFixed = false;
+    s_scriptedUnits.clear();
+}
+
+void scriptRandomUnits(const std::vector<float>& units) {
+    s_scriptedUnits.insert(s_scriptedUnits.end(), units.begin(), units.end());
 }
 
 void seedRandom() {
@@ -49,6 +56,11 @@ namespace {
 
 // rand() scaled by 2^-31 in single precision: rounding makes 1 itself possible.
 float unitRandom() {
+    if (!s_scriptedUnits.empty()) {
+        const float unit = s_scriptedUnits.front();
+        s_scriptedUnits.pop_front();
+        return unit;
+    }
     return static_cast<float>(rand()) * (1.0f / 2147483648.0f);
 }
 

@@ -22,7 +22,11 @@ void seedRandom();
 /// restarts from it (a test, or the shell's --seed, makes every draw repeatable). `releaseRandomSeed`
 /// lets them read the clock again.
 void fixRandomSeed(uint32_t seed);
+/// Also forgets the units queued by scriptRandomUnits.
 void releaseRandomSeed();
+/// Tests only: the next draws of randomFloat and randomInt use these values in [0, 1) first, in order,
+/// in place of the generator's.
+void scriptRandomUnits(const std::vector<float>& units);
 
 /// A float from min to max; rounding can give max itself.
 float randomFloat(float min, float max);
@@ -30,7 +34,8 @@ float randomFloat(float min, float max);
 /// An integer from min to max, both included.
 int32_t randomInt(int32_t min, int32_t max);
 /// For tests: values that randomInt answers first, in order, before it draws from the generator again
-/// (each clamped into the range asked). Replaces what was queued; an empty list clears it.
+/// (each clamped into the range asked), ahead of any scripted units. Replaces what was queued; an empty
+/// list clears it.
 void scriptRandomInts(std::vector<int32_t> values);
 
 /// Pauses (resumes) the node and then each descendant, depth first in child order.

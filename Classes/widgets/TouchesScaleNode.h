@@ -39,7 +39,16 @@ public:
     void clampToBounds();
 
     const tessel::Rect& getBounds() const { return _bounds; }
+    /// The rectangle the content must cover, in the parent's space (the visible area by default).
+    void setBounds(const tessel::Rect& bounds) { _bounds = bounds; }
+    /// The range a pinch keeps the scale in.
+    void setScaleRange(float minScale, float maxScale) {
+        _minScale = minScale;
+        _maxScale = maxScale;
+    }
     bool isEnabled() const { return _enabled; }
+    /// Switches touch handling on or off without hiding the node.
+    void setEnabled(bool enabled) { _enabled = enabled; }
     float getMinScale() const { return _minScale; }
     float getMaxScale() const { return _maxScale; }
 

@@ -80,6 +80,10 @@ def worldmap(params, w, h, palette, source, item, context):
     d = ImageDraw.Draw(picture)
     if len(points) > 1:
         d.line(points, fill=path[:3], width=18, joint="curve")
+    # Branch roads between the rows of the chain ("branches": [[a, b], ...] by position id).
+    for a, b in params.get("branches", []):
+        if 0 <= a < len(points) and 0 <= b < len(points):
+            d.line([points[a], points[b]], fill=path[:3], width=18)
     for x, y in points:
         d.ellipse([x - 16, y - 16, x + 16, y + 16], fill=path[:3])
     return picture.convert("RGBA")

@@ -1,0 +1,115 @@
+// The layer that hosts the fights inside the main screen: the parallax landscape drawn into a render
+// texture, the level screen below it, the dark backdrop and the skip sign. Entering a fight raises the
+// picture and slides the level screen up; leaving moves them back. One exists at a time.
+#pragma once
+
+#include <array>
+#include <deque>
+#include <string>
+
+#include "2d/Layer.h"
+#include "base/RefVector.h"
+
+class RTTNode;
+
+namespace tessel::ui {
+class Scale9Sprite;
+}
+
+class GameMap : public tessel::Layer {
+public:
+    static constexpr int kMapCount = 5;
+    static constexpr float kRaiseOffset = 40.0f;
+    static constexpr float kWalkScrollSpeed = -200.0f;
+    static constexpr int kSweepTag = 1000;
+    static constexpr const char* kMapLayout = "mapsnew/map_%d_new.lyt";
+
+    static GameMap* create(int mapId);
+    static GameMap* getInstance();
+    ~GameMap() override;
+
+    virtual int getFightMode() const { return _fightMode; }
+    virtual void setFightMode(int mode) { _fightMode = mode; }
+    virtual int getDungeonId() const { return _dungeonId; }
+
+    void update(float dt) override;
+    /// A timed scroll of `distance` points over `durationSeconds` (the frame reaching the end does not move).
+    void startScroll(float durationSeconds, float distance);
+    void setScrollWhileWalking(bool on) { _scrollWhileWalking = on; }
+    /// Cross-fades to another landscape; a change asked for during a swap or a texture load waits for it
+    /// (the last request wins).
+    void changeToMap(int mapId);
+    void preloadMapTexture(int mapId);
+    void preLoadMapRes();
+    void unloadMapRes(int mapId);
+
+    void changeToFight(int unused);
+    void enterFight();
+    void enterEndlessFight();
+    void enterHard();
+    void enterDungeon(int dungeonId);
+    void changeToWordMap(int unused);
+    void quitFight();
+    void startFightAfterStory(int flag);
+    /// Whether the current story has a part of this kind here (its position, some commands, mode 0).
+    bool hasStory(int kind) const;
+    void runStoryPart(int kind);
+    /// A story part ended: the level screen resumes (kinds 0..2), the skip sign goes.
+    void storyEnd(int kind);
+    void raiseMap(bool raise, float durationSeconds);
+    void pauseMap();
+    void resumeMap();
+
+    int getMapId() const { return _mapId; }
+    bool isInFight() const { return _inFight; }
+    bool isMapRaised() const { return _mapRaised; }
+    bool isChangingMap() const { return _changingMap; }
+    int getTexturesLoading() const { return _texturesLoading; }
+    const std::deque<std::string>& getPreloadQueue() const { return _preloadQueue; }
+    float getMapShift() const { return _mapShift; }
+    RTTNode* getMapView() const { return _mapView; }
+    tessel::Node* getMapLayout() const { return _mapLayout; }
+    tessel::Node* getSkipNode() const { return _skipNode; }
+    tessel::Node* getLevelScreen() const { return _levelScreen; }
+    const tessel::RefVector<tessel::Node*>& getMapLayers() const { return _mapLayers; }
+    const std::array<float, 3>& getWrapDistances() const { return _wrap; }
+    const std::array<float, 5>& getLayerSpeeds() const { return _speeds; }
+    /// Fills the layers, wrap distances and speeds of the map id from the current layout.
+    void initLayers(int mapId);
+
+private:
+    GameMap();
+    bool init(int mapId);
+    void scrollLayers(float dt);
+    void enterShared();
+    void showBackdrop();
+    float levelRestOffset() const;
+    bool runPendingMapChange();
+
+    int _fightMode = 0;
+    int _dungeonId = 0;
+    tessel::Node* _skipNode = nullptr;
+    bool _paused = false;
+    bool _mapRaised = true;
+    std::array<float, 3> _wrap{}; // layers 1, 2, 3
+    std::array<float, 5> _speeds{0.2f, 0.6f, 0.8f, 1.0f, 1.2f};
+    tessel::ui::Scale9Sprite* _backdrop = nullptr;
+    int _texturesLoading = 0;
+    std::deque<std::string> _preloadQueue;
+    bool _preloadRequested = false;
+    int _mapId = 0;
+    int _pendingMapId = -1;
+    tessel::RefVector<tessel::Node*> _mapLayers;
+    tessel::Node* _mapLayout = nullptr;
+    tessel::Node* _nextMapLayout = nullptr;
+    RTTNode* _mapView = nullptr;
+    tessel::Node* _levelScreen = nullptr;
+    float _scrollDuration = 0.0f;
+    float _scrollElapsed = 0.0f;
+    bool _scrolling = false;
+    float _scrollSpeed = 0.0f;
+    bool _changingMap = false;
+    bool _scrollWhileWalking = false;
+    float _mapShift = 540.0f;
+    bool _inFight = false;
+};
