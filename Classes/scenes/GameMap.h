@@ -79,6 +79,7 @@ public:
 
 private:
     GameMap();
+    using tessel::Layer::init;
     bool init(int mapId);
     void scrollLayers(float dt);
     void enterShared();

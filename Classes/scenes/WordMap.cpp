@@ -39,7 +39,6 @@ constexpr Vec2 kCloudPositions[10] = {{-110, 440}, {217, 266}, {-315, 115}, {360
                                       {446, 80},   {-600, 5},  {515, 480},  {-125, -75}, {-450, 450}};
 constexpr float kPi = 3.14f; // the angle conversions keep this rounding of pi
 const tessel::ColorRGB kWhite{255, 255, 255};
-const tessel::ColorRGB kRed{255, 0, 0};
 const tessel::ColorRGB kGrey{128, 128, 128};
 
 std::string idText(int pos) {
