@@ -1,0 +1,22 @@
+#include "app/ScenesWiring.h"
+
+#include "fight/FightHooks.h"
+#include "mainmenu/MainMenuHooks.h"
+#include "scenes/NewWorldStoneDrop.h"
+#include "scenes/PauseLayer.h"
+
+void wireScenes() {
+    MainMenuHooks::get().createPauseLayer = []() -> tessel::Node* { return PauseLayer::create(); };
+    FightHooks& fight = FightHookSet::hooks();
+    // The endless floors roll their stones and show the waiting ones at every floor.
+    fight.tryStoneDrop = [](int event) {
+        if (NewWorldStoneDrop* drops = NewWorldStoneDrop::getInstance()) {
+            drops->tryDrop(event, false);
+        }
+    };
+    fight.showWaitingStones = [] {
+        if (NewWorldStoneDrop* drops = NewWorldStoneDrop::getInstance()) {
+            drops->showReward();
+        }
+    };
+}
