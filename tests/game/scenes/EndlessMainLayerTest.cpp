@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -173,6 +174,33 @@ TEST_F(EndlessMainLayerTest, WithoutAServiceTheLabelSaysSoAndTheFirstVisitAsksFo
     EXPECT_EQ(endless->connectingLabel()->getString(), EndlessMainLayer::kOffline);
     tapButton(endless, "main_bg/bt_close");
     EXPECT_EQ(EndlessMainLayer::getInstance(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(EndlessMainLayerTest, TheRulesPulseOpenOverTheScreenAndCloseOnTheirButton) {
+    EndlessMainLayer* endless = open();
+    ASSERT_NE(endless, nullptr);
+    Node* rulesButton = findLayoutNode(endless->layout(), "main_bg/bt_gonggao");
+    ASSERT_NE(rulesButton, nullptr);
+    float largest = 1.0f;
+    for (int frame = 0; frame < 60; ++frame) {
+        step();
+        largest = std::max(largest, rulesButton->getScale());
+    }
+    EXPECT_GT(largest, 1.1f);
+    tapButton(endless, "main_bg/bt_gonggao");
+    Node* rules = endless->getChildByName(EndlessMainLayer::kRulesName);
+    ASSERT_NE(rules, nullptr);
+    EXPECT_EQ(rules->getLocalZOrder(), EndlessMainLayer::kDialogZOrder);
+    Node* know = findLayoutNode(rules->getChildren().at(0), "main_bg/bt_know");
+    ASSERT_NE(know, nullptr);
+    const Vec2 at = worldPosition(know);
+    tap(at.x, at.y);
+    step();
+    EXPECT_EQ(endless->getChildByName(EndlessMainLayer::kRulesName), nullptr);
 }
 
 } // namespace

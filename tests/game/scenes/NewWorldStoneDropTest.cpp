@@ -1,13 +1,16 @@
 // The colour-stone drops under scripted rolls: nothing before the last boss or for an owned stone or an
 // event outside 0..9, the roll bounds, the strength events, the stone in the bag after a reload even
-// without its pop-up, and the waiting stones shown together in one pop-up on the main menu.
+// without its pop-up, a full bag giving none, the strength events at their goals, and the waiting stones
+// shown together in one pop-up on the main menu.
 #include "scenes/NewWorldStoneDrop.h"
 
 #include <gtest/gtest.h>
 
 #include "data/BagMgr.h"
 #include "data/GameUtils.h"
+#include "data/ParamMgr.h"
 #include "data/UserData.h"
+#include "data/WeaponMgr.h"
 #include "ground/GameSingleton.h"
 #include "mainmenu/MainLayer.h"
 #include "rewards/PopRewardLayer.h"
@@ -137,6 +140,37 @@ TEST_F(NewWorldStoneDropTest, TwoStonesOfAnEndlessRunShowInOnePopUpThatGrantsNot
         popups += dynamic_cast<PopRewardLayer*>(child) ? 1 : 0;
     }
     EXPECT_EQ(popups, 1);
+}
+
+} // namespace
+
+namespace {
+
+class NewWorldStrengthTest : public NewWorldStoneDropTest {};
+
+TEST_F(NewWorldStrengthTest, TheStrengthEventsGiveAtTheirGoalWithoutARoll) {
+    ASSERT_TRUE(ParamMgr::getInstance()->loadAll());
+    beatLastBoss();
+    struct Case {
+        int event, roleId, value, goal; // value: 0 attack with the weapon's first, 3 hpadd with its fourth
+    };
+    for (const Case& c : {Case{3, 0, 0, 500}, Case{4, 1, 0, 460}, Case{5, 2, 0, 480}, Case{6, 3, 3, 450}}) {
+        SCOPED_TRACE(c.event);
+        UserData* save = UserData::getInstance();
+        const PlayerLvAttr* level =
+            ParamMgr::getInstance()->getPlayerLvAttr(c.roleId, save->getPlayerLv(c.roleId));
+        ASSERT_NE(level, nullptr);
+        const EquipParam* weapon = WeaponMgr::getInstance()->getEquippedWeapon(c.roleId);
+        ASSERT_NE(weapon, nullptr);
+        const int levelValue = c.value == 3 ? level->hpAdd : level->attack;
+        int32_t& bonus =
+            save->current().weaponAttack[weapon->id - WeaponMgr::kFirstWeaponId][size_t(c.value)];
+        bonus = c.goal - levelValue - 1;
+        EXPECT_FALSE(drops()->tryDrop(c.event, false));
+        bonus += 1;
+        EXPECT_TRUE(drops()->tryDrop(c.event, false));
+    }
+    EXPECT_EQ(drops()->ownedCount(), 4);
 }
 
 } // namespace

@@ -188,3 +188,19 @@ TEST_F(PauseLayerTest, LeaveInAFightTakesTheLeavePathAndWithoutOnePushesTheStart
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PauseLayerTest, WithoutALevelScreenOnlyTheMapsPause) {
+    _level->removeFromParentAndCleanup(true);
+    _level = nullptr;
+    ASSERT_EQ(GameLayer::getInstance(), nullptr);
+    PauseLayer* pause = open();
+    ASSERT_NE(pause, nullptr);
+    EXPECT_EQ(_mapsPaused, std::vector<bool>{true});
+    tapButton(pause->continueButton());
+    EXPECT_EQ(shown(), nullptr);
+    EXPECT_EQ(_mapsPaused, (std::vector<bool>{true, false}));
+}
+
+} // namespace
