@@ -172,6 +172,8 @@ TEST_F(EndlessMainLayerTest, WithoutAServiceTheLabelSaysSoAndTheFirstVisitAsksFo
     ASSERT_NE(endless->connectingLabel(), nullptr);
     EXPECT_TRUE(endless->connectingLabel()->isVisible());
     EXPECT_EQ(endless->connectingLabel()->getString(), EndlessMainLayer::kOffline);
+    tapButton(endless, "main_bg/bt_self"); // the own record opens the dialog with its close
+    EXPECT_EQ(_nickDialogs, (std::vector<bool>{false, true}));
     tapButton(endless, "main_bg/bt_close");
     EXPECT_EQ(EndlessMainLayer::getInstance(), nullptr);
 }
