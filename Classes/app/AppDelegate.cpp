@@ -3,6 +3,7 @@
 #include "2d/Scene.h"
 #include "app/MainMenuWiring.h"
 #include "app/MessageBoxLayer.h"
+#include "app/ScenesWiring.h"
 #include "app/StarterGoods.h"
 #include "app/VideoAds.h"
 #include "audio/SimpleAudioEngine.h"
@@ -72,6 +73,7 @@ AppDelegate::AppDelegate()
     MessageBoxQueue::install();
     setVideoAdClient(_adClient.get());
     wireMainMenu();
+    wireScenes();
     GameHooks& hooks = GameHooks::get();
     if (!hooks.createMainMenuScene) {
         hooks.createMainMenuScene = &MainLayer::createScene;

@@ -115,6 +115,16 @@ PopRewardLayer* PopRewardLayer::create(const RewardList& rewards, int titleMode)
     return nullptr;
 }
 
+PopRewardLayer* PopRewardLayer::createGranted(const RewardList& rewards, int titleMode) {
+    auto* layer = new (std::nothrow) PopRewardLayer();
+    if (layer && layer->initList(rewards, titleMode, false)) {
+        layer->autorelease();
+        return layer;
+    }
+    delete layer;
+    return nullptr;
+}
+
 PopRewardLayer* PopRewardLayer::createWithItem(int32_t itemId, int32_t count, int titleMode) {
     return create(RewardList{{itemId, count, 0, 0}}, titleMode);
 }
@@ -150,7 +160,7 @@ int PopRewardLayer::boxAnimIndexOf(int boxType) {
     return 1;
 }
 
-bool PopRewardLayer::initList(const RewardList& rewards, int titleMode) {
+bool PopRewardLayer::initList(const RewardList& rewards, int titleMode, bool grant) {
     if (!Layer::init()) {
         return false;
     }
@@ -199,7 +209,9 @@ bool PopRewardLayer::initList(const RewardList& rewards, int titleMode) {
         }
     }
     addTitle();
-    grantRewards();
+    if (grant) {
+        grantRewards();
+    }
     listenToTouches(mask);
     return true;
 }

@@ -43,6 +43,8 @@ public:
     /// The reward list; title mode 0, 1, 2, or -1 for none. Null when the layer cannot initialise.
     static PopRewardLayer* create(const RewardList& rewards, int titleMode = 0);
     static PopRewardLayer* createWithItem(int32_t itemId, int32_t count, int titleMode = 0);
+    /// The reward list of rewards the caller has already granted (and saved): shown only.
+    static PopRewardLayer* createGranted(const RewardList& rewards, int titleMode = 0);
     /// The box opening: open mode 0 store, fight or ten-victories box; 1 a box slot or daily tasks; 2
     /// the time-of-day stamina box; 3 without its first stamina reward; 4 over a fight, resumed at the end.
     static PopRewardLayer* createOpenBox(int boxType, int level, int openMode);
@@ -69,7 +71,7 @@ public:
 
 private:
     PopRewardLayer() = default;
-    bool initList(const RewardList& rewards, int titleMode);
+    bool initList(const RewardList& rewards, int titleMode, bool grant = true);
     bool initOpenBox(int boxType, int level, int openMode);
     bool initWithRole(int role);
 
