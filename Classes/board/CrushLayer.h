@@ -99,8 +99,30 @@ public:
     bool hasPossibleMove() const;
     /// An icon of type 0..4, not frozen, whose movable flag is set.
     static bool isEleMovable(const EleIcon* icon);
-    /// Every icon starts counting monster rounds.
-    void activateAll();
+    /// Every icon starts counting monster rounds and every inactive monster becomes active.
+    bool activateAll();
+
+    /// Destroys the matched cells: flying icons for the colours, the upgrade of a big match's pivot,
+    /// hits on the specials next to the matches; 0.4 s later each record's sound and attack. True when
+    /// any cell was matched.
+    bool doCrush();
+    /// Counts crushed icons of a colour 0..3 (a negative delta only) for the magpie tasks and the
+    /// colour's mission.
+    void addCrushedCount(int colour, int delta);
+    /// Collectible specials standing on the bottom row break; true when any went.
+    bool removeCollected();
+    /// The healer reacts to its colour's matched icons; true when the party reports an effect.
+    bool triggerHealer();
+    /// Plans the fall and the new icons' types into the column queues; false when no new icon enters
+    /// (the queues are then untouched).
+    bool planRefill();
+    /// Moves and creates the icons as planned; the fall-done flag is clear until the last move ends.
+    void doFall();
+    /// Whether some empty cell would be filled by the first pass of a fall.
+    bool needsFall() const;
+    const std::vector<int32_t>& getColumnQueue(int col) const { return _columnQueues[size_t(col)]; }
+    /// Frees a colour and removes the petrify of its icons; nothing for -1.
+    void unpetrifyColour(int colour);
     /// Regenerates the free colour icons in place (specials, states and locked cells kept) until the
     /// board has a move; answers whether it has one now.
     bool refreshStuckBoard();
@@ -131,6 +153,11 @@ private:
     void post(const char* eventName, tessel::Touch* touch);
     /// The board's types (-2 for an empty cell) and locked flags.
     void fillSnapshot(BoardSnapshot& snapshot) const;
+    /// 1 where the cell is empty or its icon can fall.
+    void fillCanFall(uint8_t* canFall) const;
+    /// Sounds and attacks of the records of the last crush.
+    void onCrushDone(const std::vector<MatchRecord>& records);
+    void hitNeighbour(int row, int col);
 
     bool _fallDone = true;
     BoardCell _firstCell;

@@ -1,5 +1,6 @@
 #include "board/EleIcon.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <new>
 
@@ -29,6 +30,7 @@ using namespace tessel;
 namespace {
 
 constexpr int kFirstSpecial = 5;
+constexpr int kKindStone = 3;
 constexpr int kKindKey = 8;
 constexpr int kKindSlate = 9;
 constexpr int kPetrifyState = 3;
@@ -584,4 +586,92 @@ bool EleIcon::canMatch() const {
 
 bool EleIcon::isPetrified() const {
     return _state && _state->b == 2;
+}
+
+bool EleIcon::hit(int strength, float delaySeconds) {
+    if (_state) {
+        if (strength < _state->a) {
+            return false;
+        }
+        playCleanAnim(delaySeconds, 0);
+        _hitCount = strength == _state->a ? _hitCount + 1
+                                          : std::min(_state->pictureNo, _hitCount + strength - _state->a + 1);
+        if (_hitCount >= _state->pictureNo) {
+            removeState();
+            return true;
+        }
+        updateStatePicture();
+        return false;
+    }
+    if (!_special || strength < _special->b) {
+        return false;
+    }
+    playCleanAnim(delaySeconds, _special->kind == kKindKey ? 3 : 0);
+    _hitCount = strength == _special->b ? _hitCount + 1
+                                        : std::min(_special->a, _hitCount + strength - _special->b + 1);
+    if (_special->f2) {
+        updateSpecialLook();
+    }
+    // A table's -1 needs no more than the first counted hit.
+    if (_hitCount < std::max(_special->a, 1)) {
+        return false;
+    }
+    if (_special->c == 2 && _special->kind == kKindStone) {
+        if (CrushLayer* board = CrushLayer::getInstance()) {
+            board->unpetrifyColour(_linkedColour);
+        }
+    }
+    clearSpecial();
+    doRemove(delaySeconds, false);
+    return true;
+}
+
+bool EleIcon::crushByMatch() {
+    if (_special) {
+        return false;
+    }
+    bool petrified = false;
+    if (_state) {
+        petrified = isPetrified();
+        if (_state->f1) {
+            removeState();
+        } else if (_state->f0) {
+            hit(_state->a, 0.0f);
+            return false;
+        }
+    }
+    playMissAnim(petrified);
+    doRemove(0.5f, false);
+    return true;
+}
+
+bool EleIcon::hitByNeighbour() {
+    if (!_special || _special->f0 || _special->kind == kKindSlate) {
+        return false;
+    }
+    return hit(_special->b, 0.0f);
+}
+
+bool EleIcon::collect() {
+    return isCollectible() && hit(999, 0.0f);
+}
+
+bool EleIcon::canFall() const {
+    if (_special) {
+        return _special->f0;
+    }
+    return !_state || _state->f3;
+}
+
+bool EleIcon::canBeHitBy(int strength) const {
+    if (_state) {
+        return strength >= _state->a;
+    }
+    return _special && strength >= _special->b;
+}
+
+void EleIcon::hitPetrify() {
+    if (_state && _state->b == 2) {
+        hit(_state->a, 0.0f);
+    }
 }
