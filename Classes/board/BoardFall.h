@@ -44,7 +44,8 @@ template <class Board> bool runFallPass(const int32_t* map, Board& b) {
                 }
                 if (map[up] != kFallFixed && !b.isEmpty(up)) {
                     b.move(up, cell, kFallStraight);
-                } else if (col >= 1 && !b.isEmpty(cell - 1) && !b.isEmpty(up - 1) && map[up - 1] != kFallFixed) {
+                } else if (col >= 1 && !b.isEmpty(cell - 1) && !b.isEmpty(up - 1) &&
+                           map[up - 1] != kFallFixed) {
                     b.move(up - 1, cell, kFallFromUpperLeft);
                 } else if (col <= kColumns - 2 && !b.isEmpty(cell + 1) && !b.isEmpty(up + 1) &&
                            map[up + 1] != kFallFixed) {

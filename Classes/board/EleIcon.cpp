@@ -607,13 +607,14 @@ bool EleIcon::hit(int strength, float delaySeconds) {
         return false;
     }
     playCleanAnim(delaySeconds, _special->kind == kKindKey ? 3 : 0);
-    _hitCount = strength == _special->b ? _hitCount + 1
-                                        : std::min(_special->a, _hitCount + strength - _special->b + 1);
+    // A table's -1 needs no more than the first counted hit.
+    const int limit = std::max(_special->a, 1);
+    _hitCount =
+        strength == _special->b ? _hitCount + 1 : std::min(limit, _hitCount + strength - _special->b + 1);
     if (_special->f2) {
         updateSpecialLook();
     }
-    // A table's -1 needs no more than the first counted hit.
-    if (_hitCount < std::max(_special->a, 1)) {
+    if (_hitCount < limit) {
         return false;
     }
     if (_special->c == 2 && _special->kind == kKindStone) {

@@ -40,7 +40,8 @@ std::pair<int, int> source(const Plan& p, int row, int col) {
 }
 
 TEST(BoardFall, ThreeHolesInAColumnTakeTheColumnDownAndThreeNewIconsFirstEndingLowest) {
-    const Plan p = planOf({"11111111", "11111111", "11111111", "11111111", "11.11111", "11.11111", "11.11111"});
+    const Plan p =
+        planOf({"11111111", "11111111", "11111111", "11111111", "11.11111", "11.11111", "11.11111"});
     for (int row = 0; row <= 3; ++row) {
         EXPECT_EQ(source(p, row, 2), std::make_pair(row + 3, 2)) << row;
     }
@@ -53,7 +54,8 @@ TEST(BoardFall, ThreeHolesInAColumnTakeTheColumnDownAndThreeNewIconsFirstEndingL
 TEST(BoardFall, AFixedTopCellShadowsItsColumnWhichFillsOnlyByDiagonalSlides) {
     // Column 3's top cell is fixed: its upper hole fills by slides from the upper left,
     // and only where the side neighbour holds an icon.
-    const Plan p = planOf({"111x1111", "111.1111", "111.1111", "11111111", "11111111", "11111111", "11111111"});
+    const Plan p =
+        planOf({"111x1111", "111.1111", "111.1111", "11111111", "11111111", "11111111", "11111111"});
     EXPECT_EQ(p.map[cellIndex(6, 3)], kFallFixed);
     EXPECT_EQ(p.map[cellIndex(5, 3)], kFallShadowed);
     EXPECT_EQ(p.map[cellIndex(4, 3)], kFallOpen) << "only a deep shadow or a fixed cell shadows the next";
@@ -69,7 +71,8 @@ TEST(BoardFall, AFixedTopCellShadowsItsColumnWhichFillsOnlyByDiagonalSlides) {
 
 TEST(BoardFall, DeepShadowsAtTheEdgesAndHolesThatNothingCanReach) {
     // A fixed row over columns 0 and 1: column 0 looks only up-right, where (6, 1) is fixed too.
-    const Plan p = planOf({"xx111111", ".1111111", "11111111", "11111111", "11111111", "11111111", "11111111"});
+    const Plan p =
+        planOf({"xx111111", ".1111111", "11111111", "11111111", "11111111", "11111111", "11111111"});
     EXPECT_EQ(p.map[cellIndex(5, 0)], kFallDeepShadow);
     EXPECT_EQ(p.map[cellIndex(5, 1)], kFallShadowed) << "its upper right is open";
     EXPECT_EQ(source(p, 5, 0), std::make_pair(-1, -1)) << "no straight fall and no open diagonal";
