@@ -835,3 +835,127 @@ void CrushLayer::unpetrifyColour(int colour) {
         }
     }
 }
+
+int CrushLayer::petrifyRandomColour() {
+    const int start = randomInt(0, 3);
+    int colour = start;
+    while (_petrifiedColours[size_t(colour)]) {
+        colour = (colour + 1) % 4;
+        if (colour == start) {
+            return -1;
+        }
+    }
+    _petrifiedColours[size_t(colour)] = true;
+    for (EleIcon* icon : _grid) {
+        if (icon && icon->getType() == colour) {
+            icon->setState(kPetrifyState);
+        }
+    }
+    return colour;
+}
+
+void CrushLayer::spreadState(int state, int count, int mode, BoardCell cell) {
+    static const int kNeighbours[8][2] = {{1, 0},  {1, 1},   {0, 1},  {-1, 1},
+                                          {-1, 0}, {-1, -1}, {0, -1}, {1, -1}};
+    if (mode == 0) {
+        for (const auto& offset : kNeighbours) {
+            if (EleIcon* icon = getEleIcon(cell.row + offset[0], cell.col + offset[1])) {
+                icon->setState(state);
+            }
+        }
+    } else if (mode == 1) {
+        for (int i = 0; i < count; ++i) {
+            const int row = randomInt(0, kRows - 1);
+            const int col = randomInt(0, kColumns - 1);
+            if (EleIcon* icon = getEleIcon(row, col)) {
+                icon->setState(state);
+            }
+        }
+    }
+}
+
+namespace {
+
+constexpr int kThornEyeKind = 4;
+constexpr int kThornKind = 5;
+constexpr int kLockedMonsterType = 2;
+
+} // namespace
+
+void CrushLayer::spawnThorns(int kind, int type, int count, BoardCell cell) {
+    if (kind != kThornEyeKind) {
+        return;
+    }
+    auto replace = [this, type](EleIcon* old) {
+        const BoardCell at = old->getCell();
+        EleIcon* thorn = EleIcon::create(type, 0);
+        if (!thorn) {
+            return false;
+        }
+        removeEffectIcon(old);
+        old->removeFromParentAndCleanup(true);
+        thorn->setRowCol(at.row, at.col);
+        thorn->setPositionVec(getCellPosition(at.row, at.col));
+        setEleIcon(at.row, at.col, thorn);
+        addChildWithZ(thorn, 0);
+        return true;
+    };
+    if (count >= 2) {
+        static const int kOrthogonal[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+        int placed = 0;
+        for (const auto& offset : kOrthogonal) {
+            if (placed >= count) {
+                break;
+            }
+            EleIcon* icon = getEleIcon(cell.row + offset[0], cell.col + offset[1]);
+            if (isColour(icon ? icon->getType() : -1) && !icon->getState() && replace(icon)) {
+                ++placed;
+            }
+        }
+    } else if (count == 1) {
+        int32_t marks[kCells] = {};
+        markReachable(cell.row, cell.col, marks);
+        std::vector<EleIcon*> reachable;
+        for (int index = 0; index < kCells; ++index) {
+            if (marks[index] == -1) {
+                reachable.push_back(_grid[size_t(index)]);
+            }
+        }
+        if (!reachable.empty()) {
+            // The game's seeded generator, so that seeded runs repeat.
+            replace(reachable[size_t(randomInt(0, int32_t(reachable.size()) - 1))]);
+        }
+    }
+}
+
+void CrushLayer::markReachable(int row, int col, int32_t* marks) const {
+    if (!isOnBoard(row, col) || marks[cellIndex(row, col)] != 0) {
+        return;
+    }
+    int32_t& mark = marks[cellIndex(row, col)];
+    const EleIcon* icon = getEleIcon(row, col);
+    const SpecialEleRes* special = icon ? icon->getSpecial() : nullptr;
+    if (special && (special->kind == kThornEyeKind || special->kind == kThornKind)) {
+        mark = 1;
+        markReachable(row + 1, col, marks);
+        markReachable(row - 1, col, marks);
+        markReachable(row, col + 1, marks);
+        markReachable(row, col - 1, marks);
+        return;
+    }
+    mark = icon && isColour(icon->getType()) && !icon->getState() ? -1 : -2;
+}
+
+void CrushLayer::openLockedMonster() {
+    FightLayer* field = FightLayer::getInstance();
+    if (!field) {
+        return;
+    }
+    for (Monster* monster : field->getMonsters()) {
+        if (monster && monster->getRecord() && monster->getRecord()->typeId == kLockedMonsterType) {
+            monster->disappear();
+            return;
+        }
+    }
+    log("board: a key opened no monster: the field has none locked");
+}

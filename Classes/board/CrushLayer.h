@@ -123,6 +123,17 @@ public:
     const std::vector<int32_t>& getColumnQueue(int col) const { return _columnQueues[size_t(col)]; }
     /// Frees a colour and removes the petrify of its icons; nothing for -1.
     void unpetrifyColour(int colour);
+    /// Petrifies a random free colour and its icons; the colour, or -1 when all four already are.
+    int petrifyRandomColour();
+    /// Mode 0: the state on the eight neighbours of the cell; mode 1: on count random cells.
+    void spreadState(int state, int count, int mode, BoardCell cell);
+    /// A thorn eye's (kind 4) new elements of the type: with a count of 2 or more on up to four free
+    /// colour neighbours, with 1 on one free colour icon touching the eye or its thorns.
+    void spawnThorns(int kind, int type, int count, BoardCell cell);
+    /// The flood fill of spawnThorns: 1 the eye and thorns, -1 free colour icons touching them, -2 others.
+    void markReachable(int row, int col, int32_t* marks) const;
+    /// The first monster of type 2 on the field disappears.
+    void openLockedMonster();
     /// Regenerates the free colour icons in place (specials, states and locked cells kept) until the
     /// board has a move; answers whether it has one now.
     bool refreshStuckBoard();

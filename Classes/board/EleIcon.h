@@ -101,6 +101,16 @@ public:
     bool canBeHitBy(int strength) const;
     /// One hit of a petrify's own strength, which removes it.
     void hitPetrify();
+    /// One monster round of a counting icon: fire burns its colour's character, specials count down and
+    /// fire; true when the icon expired and left the board.
+    bool tickRound();
+    /// The special element's effect, by the table's d column.
+    void fireEffect();
+    /// A missile from the icon to the fight field.
+    void sendFlyWeak(int kind, int slot, float value);
+    void playFireAnim();
+    /// The colour a stone petrified when it was laid, -1 for none.
+    int getLinkedColour() const { return _linkedColour; }
     /// False when the state keeps the icon out of ordinary runs (frozen, petrified).
     bool canMatch() const;
     bool isPetrified() const;

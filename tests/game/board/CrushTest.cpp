@@ -2,15 +2,15 @@
 // on the specials next to it, and the fall that fills the holes as planned.
 #include <gtest/gtest.h>
 
+#include "2d/Scene.h"
 #include "board/BoardFall.h"
 #include "board/BoardScreenFixture.h"
 #include "board/CrushLayer.h"
 #include "board/EleIcon.h"
-#include "2d/Scene.h"
-#include "fight/FightLayer.h"
-#include "fight/FlyIcon.h"
 #include "data/ParamMgr.h"
 #include "data/ParamRecords.h"
+#include "fight/FightLayer.h"
+#include "fight/FlyIcon.h"
 
 using namespace tessel;
 using namespace board;
@@ -21,7 +21,8 @@ using Lines = const char* const[kRows];
 
 // Rows 1..6 match nothing; each case writes its own bottom row.
 Lines& boardWithBottom(const char* bottom) {
-    static const char* lines[kRows] = {"01230123", "23012301", "01230123", "23012301", "01230123", "23012301"};
+    static const char* lines[kRows] = {"01230123", "23012301", "01230123",
+                                       "23012301", "01230123", "23012301"};
     lines[kRows - 1] = bottom;
     return reinterpret_cast<Lines&>(lines);
 }

@@ -1,0 +1,189 @@
+// The special elements and the states on the board on screen: how hits, matches, collection and monster
+// rounds break them, what they fire, and the board effects they call.
+#include <gtest/gtest.h>
+
+#include "2d/Scene.h"
+#include "board/BoardScreenFixture.h"
+#include "board/CrushLayer.h"
+#include "board/EleIcon.h"
+#include "data/ParamRecords.h"
+#include "fight/FightLayer.h"
+#include "fight/FlyWeak.h"
+#include "level/GameLayer.h"
+
+using namespace tessel;
+using namespace board;
+
+namespace {
+
+const char* const kQuiet[kRows] = {"01230123", "23012301", "01230123", "23012301",
+                                   "01230123", "23012301", "01230123"};
+
+class SpecialElements : public BoardScreenTest {
+protected:
+    void enterDungeon() {
+        level = GameLayer::create();
+        level->setFightMode(3);
+        scene->addChild(level);
+        field = FightLayer::create();
+        scene->addChild(field);
+        field->setDungeonTask(&task);
+        ASSERT_NE(makeBoard(), nullptr);
+        layOut(kQuiet);
+    }
+    EleIcon* place(int type, int row, int col) {
+        EleIcon* icon = crush->getEleIcon(row, col);
+        icon->changeType(type, 0);
+        return icon;
+    }
+    // Missiles of a kind on the field.
+    int missiles(int kind) {
+        int count = 0;
+        for (Node* child : field->getChildren()) {
+            const auto* weak = dynamic_cast<FlyWeak*>(child);
+            count += weak && weak->getType() == kind;
+        }
+        return count;
+    }
+    GameLayer* level = nullptr;
+    FightLayer* field = nullptr;
+    InstanceTask task{7, 0, 20, 0, {}, {}, {{7, 10}, {6, 10}, {8, 10}}, "Break everything"};
+};
+
+TEST_F(SpecialElements, ABoomBreaksSilentlyAtItsThirdNeighbourHitAndAloneFiresAtRoundFour) {
+    enterDungeon();
+    EleIcon* hit = place(5, 3, 3);
+    EXPECT_FALSE(hit->hitByNeighbour());
+    EXPECT_FALSE(hit->hitByNeighbour());
+    EXPECT_TRUE(hit->hitByNeighbour());
+    EXPECT_EQ(missiles(1), 0) << "broken, not fired";
+    EleIcon* alone = place(5, 1, 1);
+    alone->retain();
+    for (int round = 1; round <= 3; ++round) {
+        EXPECT_FALSE(alone->tickRound()) << round;
+    }
+    EXPECT_TRUE(alone->tickRound());
+    EXPECT_EQ(missiles(1), 4) << "one strike toward each slot";
+    EXPECT_EQ(alone->getParent(), nullptr);
+    EXPECT_EQ(alone->getSpecial(), nullptr);
+    alone->release();
+}
+
+TEST_F(SpecialElements, IceBreaksAfterItsHitsAndCountsItsMissionWhileTheIconStays) {
+    enterDungeon();
+    EleIcon* twice = crush->getEleIcon(2, 2);
+    ASSERT_TRUE(twice->setState(2));
+    EXPECT_FALSE(twice->canFall());
+    EXPECT_FALSE(twice->crushByMatch());
+    EXPECT_NE(twice->getState(), nullptr);
+    EXPECT_FALSE(twice->crushByMatch());
+    EXPECT_EQ(twice->getState(), nullptr);
+    EXPECT_EQ(field->getMissionProgress(7), 1);
+    EleIcon* once = crush->getEleIcon(4, 4);
+    ASSERT_TRUE(once->setState(1));
+    EXPECT_FALSE(once->setState(1)) << "an equal rank is refused";
+    EXPECT_FALSE(once->crushByMatch());
+    EXPECT_EQ(field->getMissionProgress(6), 1);
+    EXPECT_TRUE(once->canFall());
+}
+
+TEST_F(SpecialElements, AStonePetrifiesAColourUntilItBreaksAndNewIconsOfThatColourToo) {
+    enterDungeon();
+    EleIcon* stone = place(8, 0, 0);
+    const int colour = stone->getLinkedColour();
+    ASSERT_GE(colour, 0);
+    EXPECT_TRUE(crush->isColourPetrified(colour));
+    for (EleIcon* const* cell = crush->getGrid(); cell != crush->getGrid() + kCells; ++cell) {
+        if (*cell && (*cell)->getType() == colour) {
+            EXPECT_TRUE((*cell)->isPetrified());
+        }
+    }
+    // A new icon of that colour entering from the top.
+    EleIcon* top = crush->getEleIcon(6, 5);
+    top->removeFromParent();
+    crush->setEleIcon(6, 5, nullptr);
+    ASSERT_TRUE(crush->planRefill());
+    crush->doFall();
+    EleIcon* entered = crush->getEleIcon(6, 5);
+    ASSERT_NE(entered, nullptr);
+    EXPECT_EQ(entered->isPetrified(), entered->getType() == colour);
+    EXPECT_FALSE(stone->hitByNeighbour()) << "a falling element is not hit by neighbours";
+    EXPECT_TRUE(stone->collect());
+    EXPECT_FALSE(crush->isColourPetrified(colour));
+    for (EleIcon* const* cell = crush->getGrid(); cell != crush->getGrid() + kCells; ++cell) {
+        if (*cell && *cell != stone) {
+            EXPECT_FALSE((*cell)->isPetrified());
+        }
+    }
+}
+
+TEST_F(SpecialElements, AllFourColoursPetrifiedLeaveNoneToPetrify) {
+    enterDungeon();
+    for (int colour = 0; colour < 4; ++colour) {
+        crush->setColourPetrified(colour, true);
+    }
+    EXPECT_EQ(crush->petrifyRandomColour(), -1);
+    crush->unpetrifyColour(-1);
+}
+
+TEST_F(SpecialElements, SlatesBreakOnlyToStrongHitsAndThornsAtTheirFirstNeighbourHit) {
+    enterDungeon();
+    for (int type : {14, 15}) {
+        EleIcon* slate = place(type, 3, 3);
+        EXPECT_FALSE(slate->hitByNeighbour());
+        EXPECT_FALSE(slate->crushByMatch());
+        EXPECT_FALSE(slate->hit(200, 0.0f));
+        EXPECT_TRUE(slate->hit(201, 0.0f)) << type;
+        crush->setEleIcon(3, 3, nullptr);
+        EleIcon* fresh = EleIcon::create(0, 0);
+        crush->addChild(fresh);
+        crush->setEleIcon(3, 3, fresh);
+    }
+    EleIcon* thorn = place(10, 2, 2);
+    EXPECT_TRUE(thorn->hitByNeighbour());
+    EXPECT_EQ(field->getMissionProgress(8), 1);
+}
+
+TEST_F(SpecialElements, ThunderAndRecoverFireEveryRoundAndLeaveWhenCollected) {
+    enterDungeon();
+    EleIcon* thunder = place(7, 3, 3);
+    EleIcon* recover = place(12, 3, 5);
+    EXPECT_TRUE(thunder->canFall());
+    EXPECT_FALSE(thunder->tickRound());
+    EXPECT_FALSE(thunder->tickRound());
+    EXPECT_FALSE(recover->tickRound());
+    EXPECT_EQ(missiles(2), 8);
+    EXPECT_EQ(missiles(3), 1);
+    EXPECT_TRUE(thunder->collect());
+    EXPECT_EQ(missiles(2), 8) << "collection does not fire";
+}
+
+TEST_F(SpecialElements, AThornEyeFillsItsNeighboursInItsFirstRoundThenGrowsOneAtATime) {
+    enterDungeon();
+    EleIcon* eye = place(9, 3, 3);
+    crush->getEleIcon(2, 3)->setState(1); // a frozen neighbour is not free
+    EXPECT_FALSE(eye->tickRound());
+    int thorns = 0;
+    for (EleIcon* const* cell = crush->getGrid(); cell != crush->getGrid() + kCells; ++cell) {
+        thorns += *cell && (*cell)->getType() == 10;
+    }
+    EXPECT_EQ(thorns, 3) << "up, right and left; the frozen icon below stays";
+    EXPECT_EQ(crush->getEleIcon(4, 3)->getType(), 10);
+    EXPECT_EQ(crush->getEleIcon(2, 3)->getType(), kQuiet[4][3] - '0');
+    EXPECT_FALSE(eye->tickRound());
+    int after = 0;
+    for (EleIcon* const* cell = crush->getGrid(); cell != crush->getGrid() + kCells; ++cell) {
+        after += *cell && (*cell)->getType() == 10;
+    }
+    EXPECT_EQ(after, 4) << "one more, next to the eye or its thorns";
+}
+
+TEST_F(SpecialElements, AKeyWithNoLockedMonsterOpensNothingAndSaysSo) {
+    enterDungeon();
+    level->setFightMode(0);
+    EleIcon* key = place(13, 0, 6);
+    EXPECT_TRUE(key->collect());
+    EXPECT_TRUE(log.sawLineContaining("opened no monster"));
+}
+
+} // namespace
