@@ -959,3 +959,106 @@ void CrushLayer::openLockedMonster() {
     }
     log("board: a key opened no monster: the field has none locked");
 }
+
+void CrushLayer::makeAnyColour() {
+    for (int tries = 0; tries < 20; ++tries) {
+        EleIcon* icon = getEleIcon(randomInt(0, kRows - 1), randomInt(0, kColumns - 1));
+        if (icon && isColour(icon->getType())) {
+            removeEffectIcon(icon);
+            icon->changeType(kAnyColour, 0);
+            return;
+        }
+    }
+}
+
+void CrushLayer::coverRandomCells(int state, int p) {
+    auto cover = [this, state](int row, int col) {
+        EleIcon* icon = getEleIcon(row, col);
+        return icon && icon->setState(state);
+    };
+    if (state == 0) {
+        int laid = 0;
+        for (int tries = 0; tries < 20 && laid < p; ++tries) {
+            laid += cover(randomInt(0, kRows - 1), randomInt(0, kColumns - 1)) ? 1 : 0;
+        }
+        return;
+    }
+    if (state != 1 && state != 2) {
+        return;
+    }
+    switch (p) {
+    case 1:
+        for (int tries = 0; tries < 20; ++tries) {
+            if (cover(randomInt(0, kRows - 1), randomInt(0, kColumns - 1))) {
+                break;
+            }
+        }
+        break;
+    case 2: {
+        const int row = randomInt(0, kRows - 1);
+        const int col = randomInt(0, kColumns - 2);
+        cover(row, col);
+        cover(row, col + 1);
+        break;
+    }
+    case 3: {
+        const int row = randomInt(1, kRows - 2);
+        const int col = randomInt(1, kColumns - 2);
+        const int direction = randomInt(0, 1) == 0 ? 1 : -1;
+        cover(row - 1, col - direction);
+        cover(row, col);
+        cover(row + 1, col + direction);
+        break;
+    }
+    case 4: {
+        const int row = randomInt(0, kRows - 2);
+        const int col = randomInt(0, kColumns - 2);
+        cover(row, col);
+        cover(row + 1, col);
+        cover(row, col + 1);
+        cover(row + 1, col + 1);
+        break;
+    }
+    case 5: {
+        const int row = randomInt(0, 2);
+        const int col = randomInt(0, kColumns - 1);
+        for (int k = 0; k < 5; ++k) {
+            cover(row + k, col);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void CrushLayer::replaceRandomCells(int kind, int count) {
+    const int type = kind + 5;
+    const SpecialEleRes* special = ParamMgr::getInstance()->getSpecialEleRes(type);
+    if (!special) {
+        return;
+    }
+    int placed = 0;
+    for (int tries = 0; tries < 20; ++tries) {
+        int row = randomInt(1, 5);
+        const int col = randomInt(1, 6);
+        if (special->f0) {
+            row = kRows - 1;
+        }
+        EleIcon* old = getEleIcon(row, col);
+        if (old && !old->getState() && !old->getSpecial() && old->getType() != kAnyColour) {
+            if (EleIcon* icon = EleIcon::create(type, 0)) {
+                removeEffectIcon(old);
+                old->removeFromParentAndCleanup(true);
+                icon->setPositionVec(getCellPosition(row, col));
+                addChildWithZ(icon, 0);
+                icon->setRowCol(row, col);
+                setEleIcon(row, col, icon);
+                ++placed;
+            }
+        }
+        if (placed >= count) {
+            break;
+        }
+    }
+}

@@ -134,6 +134,13 @@ public:
     void markReachable(int row, int col, int32_t* marks) const;
     /// The first monster of type 2 on the field disappears.
     void openLockedMonster();
+    /// Turns one random colour icon into the any-colour piece (20 tries).
+    void makeAnyColour();
+    /// A monster's skill: ice (state 1 or 2) in pattern p 1..5, or fire (state 0) on p random icons.
+    void coverRandomCells(int state, int p);
+    /// A monster's skill: count special elements of type kind + 5 on plain colour icons (20 tries);
+    /// elements that fall go to the top row.
+    void replaceRandomCells(int kind, int count);
     /// Regenerates the free colour icons in place (specials, states and locked cells kept) until the
     /// board has a move; answers whether it has one now.
     bool refreshStuckBoard();

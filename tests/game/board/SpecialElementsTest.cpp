@@ -6,6 +6,7 @@
 #include "board/BoardScreenFixture.h"
 #include "board/CrushLayer.h"
 #include "board/EleIcon.h"
+#include "data/GameUtils.h"
 #include "data/ParamRecords.h"
 #include "fight/FightLayer.h"
 #include "fight/FlyWeak.h"
@@ -184,6 +185,56 @@ TEST_F(SpecialElements, AKeyWithNoLockedMonsterOpensNothingAndSaysSo) {
     EleIcon* key = place(13, 0, 6);
     EXPECT_TRUE(key->collect());
     EXPECT_TRUE(log.sawLineContaining("opened no monster"));
+}
+
+int frozenCount(const CrushLayer* crush) {
+    int count = 0;
+    for (EleIcon* const* cell = crush->getGrid(); cell != crush->getGrid() + kCells; ++cell) {
+        count += *cell && (*cell)->getState() && (*cell)->getState()->id == 1;
+    }
+    return count;
+}
+
+TEST_F(SpecialElements, SpreadsAtTheEdgeCoverOnlyCellsOnTheBoardAndPatternThreeLiesOnTheAntiDiagonal) {
+    enterDungeon();
+    crush->spreadState(1, 0, 0, {0, 0});
+    EXPECT_EQ(frozenCount(crush), 3);
+    for (BoardCell cell : {BoardCell{1, 0}, BoardCell{1, 1}, BoardCell{0, 1}}) {
+        EXPECT_NE(crush->getEleIcon(cell.row, cell.col)->getState(), nullptr) << cell.row << "," << cell.col;
+    }
+    // Centre (3, 4), orientation 1.
+    scriptRandomInts({3, 4, 1});
+    crush->coverRandomCells(1, 3);
+    EXPECT_EQ(frozenCount(crush), 6);
+    for (BoardCell cell : {BoardCell{2, 5}, BoardCell{3, 4}, BoardCell{4, 3}}) {
+        EXPECT_NE(crush->getEleIcon(cell.row, cell.col)->getState(), nullptr) << cell.row << "," << cell.col;
+    }
+    scriptRandomInts({0, 3});
+    crush->coverRandomCells(2, 5);
+    for (int row = 0; row < 5; ++row) {
+        EXPECT_EQ(crush->getEleIcon(row, 3)->getState()->id, 2) << row;
+    }
+    crush->coverRandomCells(1, 6);
+    crush->coverRandomCells(5, 1);
+}
+
+TEST_F(SpecialElements, PlantedKeysGoToTheTopRowAndATopRowWithoutFreeColoursGetsNoKey) {
+    enterDungeon();
+    scriptRandomInts({2, 3});
+    crush->replaceRandomCells(8, 1);
+    EXPECT_EQ(crush->getEleIcon(kRows - 1, 3)->getType(), 13);
+    EXPECT_EQ(crush->getEleIcon(2, 3)->getType(), kQuiet[4][3] - '0');
+    for (int col = 0; col < kColumns; ++col) {
+        if (col != 3) {
+            crush->getEleIcon(kRows - 1, col)->setState(1);
+        }
+    }
+    crush->spawnKey(50);
+    int keys = 0;
+    for (int col = 0; col < kColumns; ++col) {
+        keys += crush->getEleIcon(kRows - 1, col)->getType() == 13;
+    }
+    EXPECT_EQ(keys, 1) << "only the planted one";
 }
 
 } // namespace
