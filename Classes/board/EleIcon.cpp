@@ -12,6 +12,7 @@
 #include "base/Scheduler.h"
 #include "board/BoardSnapshot.h"
 #include "board/CrushLayer.h"
+#include "data/GameUtils.h"
 #include "data/ParamMgr.h"
 #include "data/PlistCache.h"
 #include "data/UserData.h"
@@ -530,8 +531,14 @@ bool EleIcon::setState(int id) {
                 log("board: state picture '%s' is not loaded", name);
             }
         } else {
+            _statePicture->stopAllActions();
             _statePicture->setSpriteFrame(name);
             _statePicture->setVisible(true);
+        }
+        if (_statePicture && row->frameCount >= 2) {
+            if (Animation* frames = createFrameAnimation(row->name, row->frameCount, false, 0.1f)) {
+                _statePicture->runAction(RepeatForever::create(Animate::create(frames)));
+            }
         }
         if (row->id == 1 || row->id == 2) {
             if (GameArmtr* effect = GameArmtr::createSpecialIconEx()) {

@@ -2,7 +2,11 @@
 // rounds break them, what they fire, and the board effects they call.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "2d/Scene.h"
+#include "2d/SpriteFrameCache.h"
 #include "board/BoardScreenFixture.h"
 #include "board/CrushLayer.h"
 #include "board/EleIcon.h"
@@ -185,6 +189,44 @@ TEST_F(SpecialElements, AKeyWithNoLockedMonsterOpensNothingAndSaysSo) {
     EleIcon* key = place(13, 0, 6);
     EXPECT_TRUE(key->collect());
     EXPECT_TRUE(log.sawLineContaining("opened no monster"));
+}
+
+TEST_F(SpecialElements, IceShowsItsWholePictureThenTheCrackedOneAndFireLoopsItsFrames) {
+    enterDungeon();
+    SpriteFrameCache::getInstance()->addSpriteFramesWithFile("items/weak_items.plist");
+    const Vec2 corner = centre(3, 3) + Vec2(-30.0f, -30.0f);
+    const Vec2 middle = centre(3, 3);
+    step();
+    const uint32_t plainCorner = pixelAt(corner);
+    const uint32_t plainMiddle = pixelAt(middle);
+    EleIcon* icon = crush->getEleIcon(3, 3);
+    ASSERT_TRUE(icon->setState(2));
+    step();
+    const uint32_t wholeCorner = pixelAt(corner);
+    EXPECT_FALSE(colourNear(wholeCorner, plainCorner, 8)) << "the whole ice covers the cell's corner";
+    EXPECT_FALSE(icon->crushByMatch());
+    step();
+    EXPECT_TRUE(colourNear(pixelAt(corner), plainCorner, 8)) << "the cracked crystal leaves the corner";
+    EXPECT_FALSE(colourNear(pixelAt(middle), plainMiddle, 8)) << "and covers the middle";
+    EXPECT_FALSE(icon->crushByMatch());
+    stepSeconds(1.0f); // the clean effect over the cell ends
+    EXPECT_TRUE(colourNear(pixelAt(middle), plainMiddle, 8)) << "broken";
+
+    // Fire: five frames at 0.1 s, round again after half a second.
+    EleIcon* burning = crush->getEleIcon(5, 5);
+    ASSERT_TRUE(burning->setState(0));
+    // The flame narrows and widens: its right edge crosses this point.
+    const Vec2 flame = centre(5, 5) + Vec2(24.0f, 0.0f);
+    std::vector<uint32_t> frames;
+    for (int k = 0; k < 6; ++k) {
+        step();
+        frames.push_back(pixelAt(flame));
+        stepSeconds(0.1f);
+    }
+    EXPECT_TRUE(colourNear(frames[5], frames[0], 8)) << "the loop comes round";
+    EXPECT_FALSE(std::all_of(frames.begin(), frames.end(), [&](uint32_t c) {
+        return colourNear(c, frames[0], 8);
+    })) << "the frames change";
 }
 
 int frozenCount(const CrushLayer* crush) {
