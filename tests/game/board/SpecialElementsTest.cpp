@@ -183,6 +183,28 @@ TEST_F(SpecialElements, AThornEyeFillsItsNeighboursInItsFirstRoundThenGrowsOneAt
     EXPECT_EQ(after, 4) << "one more, next to the eye or its thorns";
 }
 
+TEST_F(SpecialElements, ADungeonKeyCountsItsMissionAndLaysTheNextWhileBelowTheGoal) {
+    task.aims = {{4, 2}};
+    enterDungeon();
+    EleIcon* key = place(13, 0, 6);
+    auto keysOnTop = [this] {
+        int keys = 0;
+        for (int col = 0; col < kColumns; ++col) {
+            keys += crush->getEleIcon(kRows - 1, col)->getType() == 13;
+        }
+        return keys;
+    };
+    ASSERT_EQ(keysOnTop(), 0) << "the quiet board replaced the fight's first key";
+    EXPECT_TRUE(key->collect());
+    EXPECT_EQ(field->getMissionProgress(4), 1);
+    EXPECT_EQ(keysOnTop(), 1) << "a new key of 50 rounds";
+    EleIcon* second = crush->getEleIcon(0, 1);
+    second->changeType(13, 0);
+    EXPECT_TRUE(second->collect());
+    EXPECT_EQ(field->getMissionProgress(4), 2);
+    EXPECT_EQ(keysOnTop(), 1) << "the goal is reached: no more keys";
+}
+
 TEST_F(SpecialElements, AKeyWithNoLockedMonsterOpensNothingAndSaysSo) {
     enterDungeon();
     level->setFightMode(0);
