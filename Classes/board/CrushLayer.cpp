@@ -5,6 +5,7 @@
 #include <new>
 
 #include "2d/ActionInstant.h"
+#include "2d/ActionInterval.h"
 #include "2d/Layer.h"
 #include "2d/Sprite.h"
 #include "2d/SpriteFrameCache.h"
@@ -14,6 +15,7 @@
 #include "base/EventListenerCustom.h"
 #include "base/EventListenerTouchOneByOne.h"
 #include "base/Log.h"
+#include "board/BoardFall.h"
 #include "board/BoardGenerator.h"
 #include "board/EleIcon.h"
 #include "board/MatchFinder.h"
@@ -26,10 +28,15 @@
 #include "editor-support/armature/ArmatureAnimation.h"
 #include "fight/DisplayPool.h"
 #include "fight/FightLayer.h"
+#include "fight/FlyIcon.h"
+#include "fight/Monster.h"
+#include "fight/Player.h"
 #include "ground/ScreenLayout.h"
 #include "level/GameLayer.h"
 #include "platform/Touch.h"
+#include "rewards/MagPieMgr.h"
 #include "ui/Scale9Sprite.h"
+#include "widgets/SoundsMgr.h"
 
 using namespace tessel;
 using namespace board;
@@ -48,6 +55,12 @@ constexpr int kThorn = 10;
 constexpr int kSlate = 15;
 constexpr int kKey = 13;
 constexpr int kKeyAimKind = 4;
+constexpr int kPetrifyState = 3;
+constexpr int kHealerRole = 3;
+constexpr float kCrushSoundDelay = 0.4f;
+constexpr float kFallPassSeconds = 0.14f;
+const char* const kCrushSounds[] = {"xiaochu_hap.ogg", "xiaochu_tor.ogg", "xiaochu_sil.ogg",
+                                    "xiaochu_ruk.ogg", "xiaochu_mio.ogg"};
 
 float boardAreaHeight() {
     return ScreenLayout::current().boardAreaHeight;
@@ -424,12 +437,20 @@ bool CrushLayer::hasPossibleMove() const {
     return ::hasPossibleMove(snapshot.types, movable);
 }
 
-void CrushLayer::activateAll() {
+bool CrushLayer::activateAll() {
     for (EleIcon* icon : _grid) {
         if (icon) {
             icon->setCounting(true);
         }
     }
+    if (FightLayer* field = FightLayer::getInstance()) {
+        for (Monster* monster : field->getMonsters()) {
+            if (monster && !monster->isActive()) {
+                monster->setActive(true);
+            }
+        }
+    }
+    return true;
 }
 
 bool CrushLayer::refreshStuckBoard() {
@@ -516,4 +537,528 @@ void CrushLayer::onEffectArmatureEvent(mosaic::Armature* armature, int movementT
     DisplayPool::getInstance()->giveBack(wrapper);
     wrapper->runAction(RemoveSelf::create(true));
     wrapper->release();
+}
+
+bool CrushLayer::doCrush() {
+    bool any = false;
+    FightLayer* field = FightLayer::getInstance();
+    for (int row = 0; row < kRows; ++row) {
+        for (int col = 0; col < kColumns; ++col) {
+            const size_t index = size_t(cellIndex(row, col));
+            const int32_t owner = _matchOfCell[index];
+            EleIcon* icon = _grid[index];
+            if (owner < 0 || owner >= _matchCount || !icon) {
+                continue;
+            }
+            any = true;
+            const MatchRecord& record = _matches[size_t(owner)];
+            const int type = icon->getType();
+            if (record.kind != 4 && isColour(type) && field) {
+                if (FlyIcon* fly = FlyIcon::create(type, icon->getLevel())) {
+                    fly->setPositionVec(
+                        field->convertToNodeSpaceAR(convertToWorldSpaceAR(icon->getPosition())));
+                    field->addChildWithZ(fly, 1);
+                }
+            }
+            const bool pivot = record.pivotRow == row && record.pivotCol == col;
+            if ((record.kind == 1 || record.kind == 2) && pivot) {
+                addCrushedCount(type, -1);
+                const int level = record.kind == 2 ? 3 : record.length == 4 ? 1 : 2;
+                icon->doAddLv(false, level, 0.0f);
+            } else {
+                const int variant = record.kind == 3            ? 3
+                                    : record.levelCounts[2] > 0 ? 2
+                                    : record.levelCounts[1] > 0 ? 1
+                                                                : 0;
+                if (icon->crushByMatch()) {
+                    icon->playCrushAnim(variant);
+                    addCrushedCount(type, -1);
+                    removeEffectIcon(icon);
+                    _grid[index] = nullptr;
+                } else {
+                    _matchOfCell[index] = -1;
+                }
+            }
+            if (row <= kRows - 2) {
+                hitNeighbour(row + 1, col);
+            }
+            if (row >= 1) {
+                hitNeighbour(row - 1, col);
+            }
+            if (col >= 1) {
+                hitNeighbour(row, col - 1);
+            }
+            if (col <= kColumns - 2) {
+                hitNeighbour(row, col + 1);
+            }
+        }
+    }
+    if (any) {
+        std::vector<MatchRecord> records(_matches.begin(),
+                                         _matches.begin() + std::clamp(_matchCount, 0, kMaxMatches));
+        runAction(Sequence::create(DelayTime::create(kCrushSoundDelay),
+                                   CallFunc::create([this, records] { onCrushDone(records); })));
+    }
+    return any;
+}
+
+void CrushLayer::hitNeighbour(int row, int col) {
+    const size_t index = size_t(cellIndex(row, col));
+    EleIcon* icon = _grid[index];
+    if (_matchOfCell[index] == -1 && icon && icon->hitByNeighbour()) {
+        removeEffectIcon(icon);
+        _grid[index] = nullptr;
+    }
+}
+
+void CrushLayer::onCrushDone(const std::vector<MatchRecord>& records) {
+    Player* party = Player::getInstance();
+    for (const MatchRecord& record : records) {
+        if (!isColour(record.element)) {
+            continue;
+        }
+        const int role = party ? party->getRoleIdByEle(record.element) : -1;
+        if (role >= 0 && role < int(std::size(kCrushSounds))) {
+            playEffectFile(kCrushSounds[role], false);
+        }
+        if (party) {
+            party->addAttack(record);
+        }
+    }
+}
+
+void CrushLayer::addCrushedCount(int colour, int delta) {
+    if (!isColour(colour) || delta >= 0) {
+        return;
+    }
+    _crushedCounts[size_t(colour)] += -delta;
+    if (colour == 0) {
+        MagPieMgr::getInstance()->addTaskProgress(0, -delta);
+    } else if (colour == 3) {
+        MagPieMgr::getInstance()->addTaskProgress(1, -delta);
+    }
+    if (FightLayer* field = FightLayer::getInstance()) {
+        field->addMissionProgress(colour, -delta);
+    }
+}
+
+bool CrushLayer::removeCollected() {
+    bool any = false;
+    for (int index = 0; index < kCells; ++index) {
+        EleIcon* icon = _grid[size_t(index)];
+        if (_matchOfCell[size_t(index)] == -2 && icon && icon->collect()) {
+            removeEffectIcon(icon);
+            _grid[size_t(index)] = nullptr;
+            any = true;
+        }
+    }
+    return any;
+}
+
+bool CrushLayer::triggerHealer() {
+    Player* party = Player::getInstance();
+    if (!party) {
+        return false;
+    }
+    bool any = false;
+    for (int index = 0; index < kCells; ++index) {
+        const int32_t owner = _matchOfCell[size_t(index)];
+        const EleIcon* icon = _grid[size_t(index)];
+        if (owner < 0 || owner >= _matchCount || !icon) {
+            continue;
+        }
+        const MatchRecord& record = _matches[size_t(owner)];
+        const int type = icon->getType();
+        if (!isColour(type) || party->getRoleIdByEle(type) != kHealerRole || isColourPetrified(type) ||
+            record.kind == 4 || !(record.kind == 3 || icon->getLevel() >= 1)) {
+            continue;
+        }
+        if (party->useHealerBoardSkill(icon, record.kind == 3)) {
+            any = true;
+        }
+    }
+    return any;
+}
+
+void CrushLayer::fillCanFall(uint8_t* canFall) const {
+    for (int index = 0; index < kCells; ++index) {
+        const EleIcon* icon = _grid[size_t(index)];
+        canFall[index] = !icon || icon->canFall() ? 1 : 0;
+    }
+}
+
+bool CrushLayer::planRefill() {
+    uint8_t canFall[kCells];
+    fillCanFall(canFall);
+    int32_t sources[kCells][2];
+    for (int index = 0; index < kCells; ++index) {
+        const bool occupied = _grid[size_t(index)] != nullptr;
+        sources[index][0] = occupied ? index / kColumns : -1;
+        sources[index][1] = occupied ? index % kColumns : -1;
+    }
+    planFall(canFall, sources);
+    int32_t types[kCells];
+    int32_t locked[kCells];
+    bool anyNew = false;
+    for (int index = 0; index < kCells; ++index) {
+        const int32_t row = sources[index][0];
+        locked[index] = 0;
+        if (row == -1) {
+            types[index] = kEmptyCell;
+        } else if (row >= kRows) {
+            types[index] = kToGenerate;
+            anyNew = true;
+        } else {
+            const EleIcon* icon = _grid[size_t(cellIndex(row, sources[index][1]))];
+            types[index] = icon->getType();
+            locked[index] = icon->canMatch() ? 0 : 1;
+        }
+    }
+    if (!anyNew) {
+        return false;
+    }
+    generateBoard(types, locked, 100, 0, 0);
+    for (int col = 0; col < kColumns; ++col) {
+        // Never below one entry: a top cell that stays empty or fixed still gets its unused -1.
+        const int32_t topRow = sources[cellIndex(kRows - 1, col)][0];
+        _columnQueues[size_t(col)].assign(size_t(std::max(1, topRow - (kRows - 2))), -1);
+    }
+    for (int index = 0; index < kCells; ++index) {
+        const int32_t row = sources[index][0];
+        if (row < kRows) {
+            continue;
+        }
+        std::vector<int32_t>& queue = _columnQueues[size_t(sources[index][1])];
+        const size_t entry = size_t(row - kRows);
+        if (entry < queue.size()) {
+            queue[entry] = types[index];
+        }
+    }
+    return true;
+}
+
+namespace {
+
+// The real board's side of a fall pass: icons move with actions, new ones enter from above.
+struct FallingBoard {
+    CrushLayer* layer;
+    std::array<std::vector<int32_t>, kColumns>* queues;
+    float delay = 0.0f;
+
+    bool isEmpty(int cell) const { return !layer->getEleIcon(cell / kColumns, cell % kColumns); }
+    void move(int from, int to, int mode) {
+        EleIcon* icon = layer->getEleIcon(from / kColumns, from % kColumns);
+        layer->setEleIcon(from / kColumns, from % kColumns, nullptr);
+        land(icon, to, mode);
+    }
+    void enter(int col) {
+        std::vector<int32_t>& queue = (*queues)[size_t(col)];
+        int32_t type = queue.empty() ? -1 : queue.front();
+        if (!queue.empty()) {
+            queue.erase(queue.begin());
+        }
+        if (type < 0) {
+            type = randomEleType();
+            log("board: column %d takes more new icons than planned; one gets a random colour %d", col, type);
+        }
+        EleIcon* icon = EleIcon::create(type, 0);
+        if (!icon) {
+            icon = EleIcon::create(randomEleType(), 0);
+        }
+        if (!icon) {
+            return;
+        }
+        icon->setPositionVec(layer->getCellPosition(kRows, col));
+        layer->addChildWithZ(icon, 0);
+        if (layer->isColourPetrified(type)) {
+            icon->setState(kPetrifyState);
+        }
+        land(icon, cellIndex(kRows - 1, col), kFallStraight);
+    }
+    void land(EleIcon* icon, int to, int mode) {
+        const int row = to / kColumns;
+        const int col = to % kColumns;
+        icon->setRowCol(row, col);
+        layer->setEleIcon(row, col, icon);
+        icon->moveToCell(mode, row, col, delay, kFallPassSeconds);
+    }
+};
+
+} // namespace
+
+void CrushLayer::doFall() {
+    uint8_t canFall[kCells];
+    fillCanFall(canFall);
+    int32_t map[kCells];
+    computeFallMap(canFall, map);
+    FallingBoard falling{this, &_columnQueues};
+    bool moved = true;
+    while (moved) {
+        moved = runFallPass(map, falling);
+        falling.delay += kFallPassSeconds;
+    }
+    _fallDone = false;
+    auto* done =
+        Sequence::create(DelayTime::create(falling.delay), CallFunc::create([this] { _fallDone = true; }));
+    runAction(done);
+}
+
+bool CrushLayer::needsFall() const {
+    uint8_t canFall[kCells];
+    fillCanFall(canFall);
+    int32_t map[kCells];
+    computeFallMap(canFall, map);
+    // One pass on a copy of the occupancy: does any cell fill?
+    struct Probe {
+        std::array<bool, kCells> occupied{};
+        bool isEmpty(int cell) const { return !occupied[size_t(cell)]; }
+        void move(int from, int to, int) {
+            occupied[size_t(from)] = false;
+            occupied[size_t(to)] = true;
+        }
+        void enter(int col) { occupied[size_t(cellIndex(kRows - 1, col))] = true; }
+    } probe;
+    for (int index = 0; index < kCells; ++index) {
+        probe.occupied[size_t(index)] = _grid[size_t(index)] != nullptr;
+    }
+    return runFallPass(map, probe);
+}
+
+void CrushLayer::unpetrifyColour(int colour) {
+    if (!isColour(colour)) {
+        return;
+    }
+    _petrifiedColours[size_t(colour)] = false;
+    for (EleIcon* icon : _grid) {
+        if (icon && icon->getType() == colour) {
+            icon->hitPetrify();
+        }
+    }
+}
+
+int CrushLayer::petrifyRandomColour() {
+    const int start = randomInt(0, 3);
+    int colour = start;
+    while (_petrifiedColours[size_t(colour)]) {
+        colour = (colour + 1) % 4;
+        if (colour == start) {
+            return -1;
+        }
+    }
+    _petrifiedColours[size_t(colour)] = true;
+    for (EleIcon* icon : _grid) {
+        if (icon && icon->getType() == colour) {
+            icon->setState(kPetrifyState);
+        }
+    }
+    return colour;
+}
+
+void CrushLayer::spreadState(int state, int count, int mode, BoardCell cell) {
+    static const int kNeighbours[8][2] = {{1, 0},  {1, 1},   {0, 1},  {-1, 1},
+                                          {-1, 0}, {-1, -1}, {0, -1}, {1, -1}};
+    if (mode == 0) {
+        for (const auto& offset : kNeighbours) {
+            if (EleIcon* icon = getEleIcon(cell.row + offset[0], cell.col + offset[1])) {
+                icon->setState(state);
+            }
+        }
+    } else if (mode == 1) {
+        for (int i = 0; i < count; ++i) {
+            const int row = randomInt(0, kRows - 1);
+            const int col = randomInt(0, kColumns - 1);
+            if (EleIcon* icon = getEleIcon(row, col)) {
+                icon->setState(state);
+            }
+        }
+    }
+}
+
+namespace {
+
+constexpr int kThornEyeKind = 4;
+constexpr int kThornKind = 5;
+constexpr int kLockedMonsterType = 2;
+
+} // namespace
+
+void CrushLayer::spawnThorns(int kind, int type, int count, BoardCell cell) {
+    if (kind != kThornEyeKind) {
+        return;
+    }
+    auto replace = [this, type](EleIcon* old) {
+        const BoardCell at = old->getCell();
+        EleIcon* thorn = EleIcon::create(type, 0);
+        if (!thorn) {
+            return false;
+        }
+        removeEffectIcon(old);
+        old->removeFromParentAndCleanup(true);
+        thorn->setRowCol(at.row, at.col);
+        thorn->setPositionVec(getCellPosition(at.row, at.col));
+        setEleIcon(at.row, at.col, thorn);
+        addChildWithZ(thorn, 0);
+        return true;
+    };
+    if (count >= 2) {
+        static const int kOrthogonal[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+        int placed = 0;
+        for (const auto& offset : kOrthogonal) {
+            if (placed >= count) {
+                break;
+            }
+            EleIcon* icon = getEleIcon(cell.row + offset[0], cell.col + offset[1]);
+            if (isColour(icon ? icon->getType() : -1) && !icon->getState() && replace(icon)) {
+                ++placed;
+            }
+        }
+    } else if (count == 1) {
+        int32_t marks[kCells] = {};
+        markReachable(cell.row, cell.col, marks);
+        std::vector<EleIcon*> reachable;
+        for (int index = 0; index < kCells; ++index) {
+            if (marks[index] == -1) {
+                reachable.push_back(_grid[size_t(index)]);
+            }
+        }
+        if (!reachable.empty()) {
+            // The game's seeded generator, so that seeded runs repeat.
+            replace(reachable[size_t(randomInt(0, int32_t(reachable.size()) - 1))]);
+        }
+    }
+}
+
+void CrushLayer::markReachable(int row, int col, int32_t* marks) const {
+    if (!isOnBoard(row, col) || marks[cellIndex(row, col)] != 0) {
+        return;
+    }
+    int32_t& mark = marks[cellIndex(row, col)];
+    const EleIcon* icon = getEleIcon(row, col);
+    const SpecialEleRes* special = icon ? icon->getSpecial() : nullptr;
+    if (special && (special->kind == kThornEyeKind || special->kind == kThornKind)) {
+        mark = 1;
+        markReachable(row + 1, col, marks);
+        markReachable(row - 1, col, marks);
+        markReachable(row, col + 1, marks);
+        markReachable(row, col - 1, marks);
+        return;
+    }
+    mark = icon && isColour(icon->getType()) && !icon->getState() ? -1 : -2;
+}
+
+void CrushLayer::openLockedMonster() {
+    FightLayer* field = FightLayer::getInstance();
+    if (!field) {
+        return;
+    }
+    for (Monster* monster : field->getMonsters()) {
+        if (monster && monster->getRecord() && monster->getRecord()->typeId == kLockedMonsterType) {
+            monster->disappear();
+            return;
+        }
+    }
+    log("board: a key opened no monster: the field has none locked");
+}
+
+void CrushLayer::makeAnyColour() {
+    for (int tries = 0; tries < 20; ++tries) {
+        EleIcon* icon = getEleIcon(randomInt(0, kRows - 1), randomInt(0, kColumns - 1));
+        if (icon && isColour(icon->getType())) {
+            removeEffectIcon(icon);
+            icon->changeType(kAnyColour, 0);
+            return;
+        }
+    }
+}
+
+void CrushLayer::coverRandomCells(int state, int p) {
+    auto cover = [this, state](int row, int col) {
+        EleIcon* icon = getEleIcon(row, col);
+        return icon && icon->setState(state);
+    };
+    if (state == 0) {
+        int laid = 0;
+        for (int tries = 0; tries < 20 && laid < p; ++tries) {
+            laid += cover(randomInt(0, kRows - 1), randomInt(0, kColumns - 1)) ? 1 : 0;
+        }
+        return;
+    }
+    if (state != 1 && state != 2) {
+        return;
+    }
+    switch (p) {
+    case 1:
+        for (int tries = 0; tries < 20; ++tries) {
+            if (cover(randomInt(0, kRows - 1), randomInt(0, kColumns - 1))) {
+                break;
+            }
+        }
+        break;
+    case 2: {
+        const int row = randomInt(0, kRows - 1);
+        const int col = randomInt(0, kColumns - 2);
+        cover(row, col);
+        cover(row, col + 1);
+        break;
+    }
+    case 3: {
+        const int row = randomInt(1, kRows - 2);
+        const int col = randomInt(1, kColumns - 2);
+        const int direction = randomInt(0, 1) == 0 ? 1 : -1;
+        cover(row - 1, col - direction);
+        cover(row, col);
+        cover(row + 1, col + direction);
+        break;
+    }
+    case 4: {
+        const int row = randomInt(0, kRows - 2);
+        const int col = randomInt(0, kColumns - 2);
+        cover(row, col);
+        cover(row + 1, col);
+        cover(row, col + 1);
+        cover(row + 1, col + 1);
+        break;
+    }
+    case 5: {
+        const int row = randomInt(0, 2);
+        const int col = randomInt(0, kColumns - 1);
+        for (int k = 0; k < 5; ++k) {
+            cover(row + k, col);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void CrushLayer::replaceRandomCells(int kind, int count) {
+    const int type = kind + 5;
+    const SpecialEleRes* special = ParamMgr::getInstance()->getSpecialEleRes(type);
+    if (!special) {
+        return;
+    }
+    int placed = 0;
+    for (int tries = 0; tries < 20; ++tries) {
+        int row = randomInt(1, 5);
+        const int col = randomInt(1, 6);
+        if (special->f0) {
+            row = kRows - 1;
+        }
+        EleIcon* old = getEleIcon(row, col);
+        if (old && !old->getState() && !old->getSpecial() && old->getType() != kAnyColour) {
+            if (EleIcon* icon = EleIcon::create(type, 0)) {
+                removeEffectIcon(old);
+                old->removeFromParentAndCleanup(true);
+                icon->setPositionVec(getCellPosition(row, col));
+                addChildWithZ(icon, 0);
+                icon->setRowCol(row, col);
+                setEleIcon(row, col, icon);
+                ++placed;
+            }
+        }
+        if (placed >= count) {
+            break;
+        }
+    }
 }

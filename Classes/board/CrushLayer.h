@@ -99,8 +99,48 @@ public:
     bool hasPossibleMove() const;
     /// An icon of type 0..4, not frozen, whose movable flag is set.
     static bool isEleMovable(const EleIcon* icon);
-    /// Every icon starts counting monster rounds.
-    void activateAll();
+    /// Every icon starts counting monster rounds and every inactive monster becomes active.
+    bool activateAll();
+
+    /// Destroys the matched cells: flying icons for the colours, the upgrade of a big match's pivot,
+    /// hits on the specials next to the matches; 0.4 s later each record's sound and attack. True when
+    /// any cell was matched.
+    bool doCrush();
+    /// Counts crushed icons of a colour 0..3 (a negative delta only) for the magpie tasks and the
+    /// colour's mission.
+    void addCrushedCount(int colour, int delta);
+    /// Collectible specials standing on the bottom row break; true when any went.
+    bool removeCollected();
+    /// The healer reacts to its colour's matched icons; true when the party reports an effect.
+    bool triggerHealer();
+    /// Plans the fall and the new icons' types into the column queues; false when no new icon enters
+    /// (the queues are then untouched).
+    bool planRefill();
+    /// Moves and creates the icons as planned; the fall-done flag is clear until the last move ends.
+    void doFall();
+    /// Whether some empty cell would be filled by the first pass of a fall.
+    bool needsFall() const;
+    const std::vector<int32_t>& getColumnQueue(int col) const { return _columnQueues[size_t(col)]; }
+    /// Frees a colour and removes the petrify of its icons; nothing for -1.
+    void unpetrifyColour(int colour);
+    /// Petrifies a random free colour and its icons; the colour, or -1 when all four already are.
+    int petrifyRandomColour();
+    /// Mode 0: the state on the eight neighbours of the cell; mode 1: on count random cells.
+    void spreadState(int state, int count, int mode, BoardCell cell);
+    /// A thorn eye's (kind 4) new elements of the type: with a count of 2 or more on up to four free
+    /// colour neighbours, with 1 on one free colour icon touching the eye or its thorns.
+    void spawnThorns(int kind, int type, int count, BoardCell cell);
+    /// The flood fill of spawnThorns: 1 the eye and thorns, -1 free colour icons touching them, -2 others.
+    void markReachable(int row, int col, int32_t* marks) const;
+    /// The first monster of type 2 on the field disappears.
+    void openLockedMonster();
+    /// Turns one random colour icon into the any-colour piece (20 tries).
+    void makeAnyColour();
+    /// A monster's skill: ice (state 1 or 2) in pattern p 1..5, or fire (state 0) on p random icons.
+    void coverRandomCells(int state, int p);
+    /// A monster's skill: count special elements of type kind + 5 on plain colour icons (20 tries);
+    /// elements that fall go to the top row.
+    void replaceRandomCells(int kind, int count);
     /// Regenerates the free colour icons in place (specials, states and locked cells kept) until the
     /// board has a move; answers whether it has one now.
     bool refreshStuckBoard();
@@ -131,6 +171,11 @@ private:
     void post(const char* eventName, tessel::Touch* touch);
     /// The board's types (-2 for an empty cell) and locked flags.
     void fillSnapshot(BoardSnapshot& snapshot) const;
+    /// 1 where the cell is empty or its icon can fall.
+    void fillCanFall(uint8_t* canFall) const;
+    /// Sounds and attacks of the records of the last crush.
+    void onCrushDone(const std::vector<MatchRecord>& records);
+    void hitNeighbour(int row, int col);
 
     bool _fallDone = true;
     BoardCell _firstCell;

@@ -1,5 +1,6 @@
 #include "board/EleIcon.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <new>
 
@@ -11,16 +12,20 @@
 #include "base/Scheduler.h"
 #include "board/BoardSnapshot.h"
 #include "board/CrushLayer.h"
+#include "data/GameUtils.h"
 #include "data/ParamMgr.h"
 #include "data/PlistCache.h"
 #include "data/UserData.h"
 #include "editor-support/armature/Armature.h"
 #include "editor-support/armature/ArmatureAnimation.h"
+#include "fight/BalanceFormulas.h"
 #include "fight/DisplayPool.h"
 #include "fight/FightLayer.h"
+#include "fight/FlyWeak.h"
 #include "fight/GameArmtr.h"
 #include "fight/Player.h"
 #include "fight/Role.h"
+#include "level/GameLayer.h"
 #include "widgets/RoundTag.h"
 #include "widgets/SoundsMgr.h"
 
@@ -29,6 +34,7 @@ using namespace tessel;
 namespace {
 
 constexpr int kFirstSpecial = 5;
+constexpr int kKindStone = 3;
 constexpr int kKindKey = 8;
 constexpr int kKindSlate = 9;
 constexpr int kPetrifyState = 3;
@@ -150,6 +156,11 @@ void EleIcon::setUpSpecial() {
         if (CrushLayer* board = CrushLayer::getInstance()) {
             board->addEffectIcon(this);
         }
+    }
+    if (_special->c == 2 && _special->kind == kKindStone) {
+        playEffectFile("shihua.ogg", false);
+        CrushLayer* board = CrushLayer::getInstance();
+        _linkedColour = board ? board->petrifyRandomColour() : -1;
     }
 }
 
@@ -520,8 +531,14 @@ bool EleIcon::setState(int id) {
                 log("board: state picture '%s' is not loaded", name);
             }
         } else {
+            _statePicture->stopAllActions();
             _statePicture->setSpriteFrame(name);
             _statePicture->setVisible(true);
+        }
+        if (_statePicture && row->frameCount >= 2) {
+            if (Animation* frames = createFrameAnimation(row->name, row->frameCount, false, 0.1f)) {
+                _statePicture->runAction(RepeatForever::create(Animate::create(frames)));
+            }
         }
         if (row->id == 1 || row->id == 2) {
             if (GameArmtr* effect = GameArmtr::createSpecialIconEx()) {
@@ -584,4 +601,228 @@ bool EleIcon::canMatch() const {
 
 bool EleIcon::isPetrified() const {
     return _state && _state->b == 2;
+}
+
+bool EleIcon::hit(int strength, float delaySeconds) {
+    if (_state) {
+        if (strength < _state->a) {
+            return false;
+        }
+        playCleanAnim(delaySeconds, 0);
+        _hitCount = strength == _state->a ? _hitCount + 1
+                                          : std::min(_state->pictureNo, _hitCount + strength - _state->a + 1);
+        if (_hitCount >= _state->pictureNo) {
+            removeState();
+            return true;
+        }
+        updateStatePicture();
+        return false;
+    }
+    if (!_special || strength < _special->b) {
+        return false;
+    }
+    playCleanAnim(delaySeconds, _special->kind == kKindKey ? 3 : 0);
+    // A table's -1 needs no more than the first counted hit.
+    const int limit = std::max(_special->a, 1);
+    _hitCount =
+        strength == _special->b ? _hitCount + 1 : std::min(limit, _hitCount + strength - _special->b + 1);
+    if (_special->f2) {
+        updateSpecialLook();
+    }
+    if (_hitCount < limit) {
+        return false;
+    }
+    if (_special->c == 3) {
+        fireEffect();
+    }
+    if (_special->c == 2 && _special->kind == kKindStone) {
+        if (CrushLayer* board = CrushLayer::getInstance()) {
+            board->unpetrifyColour(_linkedColour);
+        }
+    }
+    clearSpecial();
+    // Leaving at once stops the icon's effects too: a paused effect would outlive it.
+    doRemove(delaySeconds, delaySeconds <= 0.0f);
+    return true;
+}
+
+bool EleIcon::crushByMatch() {
+    if (_special) {
+        return false;
+    }
+    bool petrified = false;
+    if (_state) {
+        petrified = isPetrified();
+        if (_state->f1) {
+            removeState();
+        } else if (_state->f0) {
+            hit(_state->a, 0.0f);
+            return false;
+        }
+    }
+    playMissAnim(petrified);
+    doRemove(0.5f, false);
+    return true;
+}
+
+bool EleIcon::hitByNeighbour() {
+    if (!_special || _special->f0 || _special->kind == kKindSlate) {
+        return false;
+    }
+    return hit(_special->b, 0.0f);
+}
+
+bool EleIcon::collect() {
+    return isCollectible() && hit(999, 0.0f);
+}
+
+bool EleIcon::canFall() const {
+    if (_special) {
+        return _special->f0;
+    }
+    return !_state || _state->f3;
+}
+
+bool EleIcon::canBeHitBy(int strength) const {
+    if (_state) {
+        return strength >= _state->a;
+    }
+    return _special && strength >= _special->b;
+}
+
+void EleIcon::hitPetrify() {
+    if (_state && _state->b == 2) {
+        hit(_state->a, 0.0f);
+    }
+}
+
+namespace {
+
+float fightValue(int kind) {
+    const FightLayer* field = FightLayer::getInstance();
+    return field ? specialElementValue(kind, *field->getStandardTeam()) : 0.0f;
+}
+
+const char* fireSound(int type) {
+    switch (type) {
+    case 5:
+        return "zhadan.ogg";
+    case 6:
+        return "huoshan.ogg";
+    case 7:
+        return "leidian.ogg";
+    case 8:
+        return "shihua.ogg";
+    case 9:
+        return "jingji.ogg";
+    case 11:
+        return "bingfeng.ogg";
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace
+
+bool EleIcon::tickRound() {
+    if (_state) {
+        if (_state->b == 0) {
+            sendFlyWeak(0, board::isColour(_type) ? _type : 0, fightValue(0));
+        }
+        return false;
+    }
+    if (!_special) {
+        return false;
+    }
+    if (_roundsTotal != -1) {
+        --_roundsLeft;
+        if (auto* tag = dynamic_cast<RoundTag*>(_roundTag)) {
+            tag->setRound(_roundsLeft);
+        }
+    }
+    if (_special->c == 0 || (_special->c == 1 && _roundsLeft == 0)) {
+        playFireAnim();
+        fireEffect();
+    }
+    if (_roundsTotal != -1 && _roundsLeft == 0) {
+        clearSpecial();
+        removeFromParentAndCleanup(true);
+        return true;
+    }
+    return false;
+}
+
+void EleIcon::fireEffect() {
+    if (!_special) {
+        return;
+    }
+    if (const char* sound = fireSound(_type)) {
+        playEffectFile(sound, false);
+    }
+    CrushLayer* board = CrushLayer::getInstance();
+    switch (_special->d) {
+    case 0:
+        for (int slot = 0; slot < 4; ++slot) {
+            if (_type == 7) {
+                sendFlyWeak(2, slot, fightValue(2));
+            } else if (_type == 5) {
+                sendFlyWeak(1, slot, fightValue(1));
+            }
+        }
+        break;
+    case 1:
+    case 2:
+        if (board) {
+            board->spreadState(_special->e, _special->g, _special->d - 1, _cell);
+        }
+        break;
+    case 3:
+        if (board) {
+            board->spawnThorns(_special->kind, _special->e, _roundsTotal == _roundsLeft + 1 ? 8 : 1, _cell);
+        }
+        break;
+    case 4:
+        sendFlyWeak(3, -1, fightValue(3));
+        break;
+    case 5: {
+        const GameLayer* level = GameLayer::getInstance();
+        if (level && level->getFightMode() == 3) {
+            if (FightLayer* field = FightLayer::getInstance()) {
+                field->addMissionProgress(4, 1);
+                if (board && field->getMissionProgress(4) < field->getMissionGoal(4)) {
+                    board->spawnKey(50);
+                }
+            }
+        } else if (board) {
+            board->openLockedMonster();
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void EleIcon::sendFlyWeak(int kind, int slot, float value) {
+    FightLayer* field = FightLayer::getInstance();
+    if (!field) {
+        return;
+    }
+    if (FlyWeak* weak = FlyWeak::create(kind, slot, value)) {
+        weak->setPositionVec(field->convertToNodeSpace(convertToWorldSpaceAR(Vec2::ZERO)));
+        field->addChildWithZ(weak, 1);
+    }
+}
+
+void EleIcon::playFireAnim() {
+    CrushLayer* board = CrushLayer::getInstance();
+    if (!board || !_special) {
+        return;
+    }
+    if (GameArmtr* effect = GameArmtr::createSpecialIconEx()) {
+        effect->setPositionVec(getPosition());
+        board->addChildWithZ(effect, kEffectZ);
+        effect->playAnimation(formatted("fadong_1_%d", _type - kFirstSpecial, 0));
+        removeWhenDone(effect);
+    }
 }

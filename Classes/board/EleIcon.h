@@ -87,6 +87,30 @@ public:
     void removeState();
     void clearSpecial();
     bool isCollectible() const;
+    /// A hit of the strength: true when it broke the state or the special element (which then leaves
+    /// after the delay). Hits below the minimum strength and hits on plain icons change nothing.
+    bool hit(int strength, float delaySeconds);
+    /// What a match does to the icon: true when it leaves the board (after its 0.5 s miss movement).
+    bool crushByMatch();
+    /// A match next to a fixed special element (slates excepted): true when it broke.
+    bool hitByNeighbour();
+    /// Breaks a collectible element at once: true when it broke.
+    bool collect();
+    /// A fixed special element or a frozen icon stays in its cell.
+    bool canFall() const;
+    bool canBeHitBy(int strength) const;
+    /// One hit of a petrify's own strength, which removes it.
+    void hitPetrify();
+    /// One monster round of a counting icon: fire burns its colour's character, specials count down and
+    /// fire; true when the icon expired and left the board.
+    bool tickRound();
+    /// The special element's effect, by the table's d column.
+    void fireEffect();
+    /// A missile from the icon to the fight field.
+    void sendFlyWeak(int kind, int slot, float value);
+    void playFireAnim();
+    /// The colour a stone petrified when it was laid, -1 for none.
+    int getLinkedColour() const { return _linkedColour; }
     /// False when the state keeps the icon out of ordinary runs (frozen, petrified).
     bool canMatch() const;
     bool isPetrified() const;

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "2d/AnimationCache.h"
 #include "2d/Layer.h"
 #include "2d/Scene.h"
 #include "2d/SpriteFrameCache.h"
@@ -152,6 +153,7 @@ void BoardScreenTest::dropEverything() {
         manager->removeArmatureFileInfo(path);
     }
     SpriteFrameCache::destroyInstance();
+    AnimationCache::destroyInstance(); // the state pictures' loops ask it first
     SoundsMgr::destroyInstance();
     PlistCache::getInstance()->clear();
     if (TextureCache* cache = Director::getInstance()->getTextureCache()) {
