@@ -37,7 +37,13 @@ void GameLayer::setCurFightIndex(int, int, float) {}
 
 void GameLayer::setBossHp(float, float) {}
 
-void GameLayer::addCombo() {}
+void GameLayer::addCombo() {
+    ++_combo;
+}
+
+void GameLayer::resetCombo() {
+    _combo = 0;
+}
 
 void GameLayer::setDungeonTargets(const std::vector<int>&) {}
 

@@ -41,7 +41,10 @@ public:
     /// The fight counter shows index of total, animated over the seconds.
     virtual void setCurFightIndex(int index, int total, float seconds);
     virtual void setBossHp(float hp, float percent);
+    /// One more hit of the turn's combo; the monsters' turn resets it.
     virtual void addCombo();
+    virtual void resetCombo();
+    int getCombo() const { return _combo; }
     virtual void setDungeonTargets(const std::vector<int>& kinds);
     virtual void setTargetNum(int movesLeft);
     virtual void updateDungeonTarget(int kind, int progress, int goal);
@@ -83,5 +86,6 @@ private:
     int _expRate = 1;
     bool _guideFight = false;
     bool _turnTimerRunning = false;
+    int _combo = 0;
     std::array<tessel::ui::Widget*, 4> _itemButtons{}; // children of the HUD: the scene graph owns them
 };
