@@ -1,11 +1,18 @@
 #include "level/GameLayer.h"
 
+#include "2d/ActionInstant.h"
+#include "2d/ActionInterval.h"
+#include "base/Director.h"
 #include "data/GameUtils.h"
 #include "ui/Widget.h"
 
 namespace {
 
 GameLayer* s_instance = nullptr;
+
+constexpr float kOverlayWidth = 3840.0f;
+constexpr uint8_t kOverlayOpacity = 180;
+constexpr float kOverlayFadeSeconds = 0.3f;
 
 } // namespace
 
@@ -27,6 +34,20 @@ GameLayer* GameLayer::create() {
     }
     delete layer;
     return nullptr;
+}
+
+bool GameLayer::init() {
+    if (!Layer::init()) {
+        return false;
+    }
+    const float height = tessel::Director::getInstance()->getVisibleSize().height;
+    _overlay = tessel::LayerColor::createWithColorSize(tessel::ColorRGBA(0, 0, 0, 255), kOverlayWidth,
+                                                       2.0f * height);
+    if (_overlay) {
+        _overlay->setVisible(false);
+        addChildWithZ(_overlay, 0);
+    }
+    return true;
 }
 
 GameLayer* GameLayer::getInstance() {
@@ -81,13 +102,45 @@ void GameLayer::onStoryPartDone(int) {}
 
 void GameLayer::offerReborn() {}
 
-void GameLayer::setHp(float, float) {}
+int GameLayer::shownNumber(float value) {
+    return value > 0.0f && value < 1.0f ? 1 : int(value);
+}
 
-void GameLayer::setDef(float, float, float) {}
+void GameLayer::setHp(float hp, float) {
+    _shownHp = shownNumber(hp);
+}
+
+void GameLayer::setDef(float def, float, float) {
+    _shownDef = shownNumber(def);
+}
 
 void GameLayer::pulseBarIcon(int) {}
 
-void GameLayer::setOverlay(int) {}
+void GameLayer::setOverlay(int mode) {
+    if (!_overlay) {
+        return;
+    }
+    if (mode == 0) {
+        _overlay->setVisible(true);
+        if (_overlayCount != 0) {
+            ++_overlayCount;
+            return;
+        }
+        _overlay->setOpacity(0);
+        _overlay->stopAllActions();
+        _overlay->runAction(tessel::FadeTo::create(kOverlayFadeSeconds, kOverlayOpacity));
+        _overlayCount = 1;
+        return;
+    }
+    if (_overlayCount <= 0) {
+        return; // an unmatched return: the overlay is already down
+    }
+    if (--_overlayCount == 0) {
+        _overlay->stopAllActions();
+        _overlay->runAction(
+            tessel::Sequence::create(tessel::FadeOut::create(kOverlayFadeSeconds), tessel::Hide::create()));
+    }
+}
 
 void GameLayer::onSkillTextureLoaded(const _LoadResInfo&, int, int) {}
 

@@ -12,6 +12,9 @@
 
 struct _LoadResInfo;
 
+namespace tessel {
+class LayerColor;
+}
 namespace tessel::ui {
 class Widget;
 }
@@ -23,6 +26,9 @@ public:
     static GameLayer* getInstance();
 
     ~GameLayer() override;
+
+    /// The dark overlay behind attacking characters (hidden until a take).
+    bool init() override;
 
     /// 0 stage, 1 endless, 2 hard, 3 dungeon.
     virtual int getFightMode() const { return _fightMode; }
@@ -69,8 +75,16 @@ public:
     virtual void pulseBarIcon(int bar);
     /// The shield figure over the party while the shield is full; null when the screen has none.
     virtual tessel::Node* getShieldArmature() const { return nullptr; }
-    /// 0 darkens the fight behind a skill, 1 lifts it.
+    /// 0 takes one request for the dark overlay behind a skill, 1 returns one; it fades in on the first
+    /// take and out on the last return.
     virtual void setOverlay(int mode);
+    tessel::LayerColor* getOverlay() const { return _overlay; }
+    int getOverlayCount() const { return _overlayCount; }
+    /// The numbers the party's bars show; -1 before the first.
+    int getShownHp() const { return _shownHp; }
+    int getShownDef() const { return _shownDef; }
+    /// A bar's number for a value: truncated, but a value strictly between 0 and 1 shows as 1.
+    static int shownNumber(float value);
     /// A skill texture finished loading (kind 0: a character's skill).
     virtual void onSkillTextureLoaded(const _LoadResInfo& info, int kind, int skillId);
     /// Pauses the screen and its descendants while a pop-up shows.
@@ -87,5 +101,9 @@ private:
     bool _guideFight = false;
     bool _turnTimerRunning = false;
     int _combo = 0;
+    tessel::LayerColor* _overlay = nullptr; // child of the layer
+    int _overlayCount = 0;
+    int _shownHp = -1;
+    int _shownDef = -1;
     std::array<tessel::ui::Widget*, 4> _itemButtons{}; // children of the HUD: the scene graph owns them
 };

@@ -1,4 +1,5 @@
-// The monsters' turn: the icons count a round, the active monsters act; on when the fall and every monster are done.
+// The monsters' turn: the icons count a round, the active monsters act; on when the fall and every monster
+// are done.
 #pragma once
 
 #include "board/StateMachine.h"

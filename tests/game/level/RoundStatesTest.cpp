@@ -61,9 +61,7 @@ protected:
             ++crushes;
             return true;
         };
-        hooks.planRefill = [this](CrushLayer* board) {
-            planMatchCounts.push_back(board->getMatchCount());
-        };
+        hooks.planRefill = [this](CrushLayer* board) { planMatchCounts.push_back(board->getMatchCount()); };
         // The fall lays out the next board of the script (or keeps the board) and lands when the test says.
         hooks.doFall = [this](CrushLayer* board) {
             ++falls;
@@ -172,10 +170,10 @@ TEST_F(RoundStates, ACascadeCrushesAgainWithoutAMonsterTurnOrAMove) {
     // match and only then the party, the monsters' turn and the buffs follow.
     std::vector<const void*> states = statesOver(3.0f);
     std::erase(states, FallAnimState::instance()); // it lands within the frame it starts or the next
-    const std::vector<const void*> expected = {
-        CrushAnimState::instance(),   CreateAnimState::instance(), CrushAnimState::instance(),
-        CreateAnimState::instance(),  MonsterWaitState::instance(), MonsterAttState::instance(),
-        BuffRoundState::instance(),   WaitTouchState::instance()};
+    const std::vector<const void*> expected = {CrushAnimState::instance(),   CreateAnimState::instance(),
+                                               CrushAnimState::instance(),   CreateAnimState::instance(),
+                                               MonsterWaitState::instance(), MonsterAttState::instance(),
+                                               BuffRoundState::instance(),   WaitTouchState::instance()};
     EXPECT_EQ(states, expected);
     EXPECT_EQ(crushes, 2);
     EXPECT_EQ(falls, 2);
