@@ -2,9 +2,18 @@
 
 #include "2d/ActionInstant.h"
 #include "2d/ActionInterval.h"
+#include "2d/SpriteFrameCache.h"
 #include "base/Director.h"
+#include "base/Log.h"
 #include "data/GameUtils.h"
+#include "ui/LoadingBar.h"
+#include "ui/TextAtlas.h"
 #include "ui/Widget.h"
+#include "widgets/GameLayoutLoader.h"
+#include "widgets/LayoutChild.h"
+#include "widgets/QxProgressTo.h"
+#include "widgets/QxTextNumTo.h"
+#include "widgets/ScreenAnchors.h"
 
 namespace {
 
@@ -13,6 +22,25 @@ GameLayer* s_instance = nullptr;
 constexpr float kOverlayWidth = 3840.0f;
 constexpr uint8_t kOverlayOpacity = 180;
 constexpr float kOverlayFadeSeconds = 0.3f;
+
+constexpr const char* kItemSheet = "items/weak_items.plist";
+constexpr const char* kHudSheet = "ui/fightUi.plist";
+constexpr const char* kBottomLayerFile = "lyt/fightBottomLayer.lyt";
+constexpr int kHudZOrder = 3;
+constexpr float kTallRatio = 1.8125f;
+constexpr float kTallBase = 1160.0f;
+constexpr float kLabelScale = 0.85f;
+constexpr float kLabelRaise = 6.0f;
+constexpr float kBarSeconds = 0.25f;
+const tessel::ColorRGB kShieldOn{255, 255, 255};
+const tessel::ColorRGB kShieldOff{166, 166, 166};
+
+/// How far the HUD rises on a tall screen (visible top over visible right above 1.8125), else 0.
+float tallRaise() {
+    const float top = ScreenAnchors::top().y;
+    const float right = ScreenAnchors::rightTop().x;
+    return right > 0.0f && top / right > kTallRatio ? top - kTallBase : 0.0f;
+}
 
 } // namespace
 
@@ -40,6 +68,9 @@ bool GameLayer::init() {
     if (!Layer::init()) {
         return false;
     }
+    tessel::SpriteFrameCache* frames = tessel::SpriteFrameCache::getInstance();
+    frames->addSpriteFramesWithFile(kItemSheet);
+    frames->addSpriteFramesWithFile(kHudSheet);
     const float height = tessel::Director::getInstance()->getVisibleSize().height;
     _overlay = tessel::LayerColor::createWithColorSize(tessel::ColorRGBA(0, 0, 0, 255), kOverlayWidth,
                                                        2.0f * height);
@@ -47,7 +78,47 @@ bool GameLayer::init() {
         _overlay->setVisible(false);
         addChildWithZ(_overlay, 0);
     }
+    initBottomLayer();
     return true;
+}
+
+void GameLayer::initBottomLayer() {
+    _bottomLayer = createLayoutNode(kBottomLayerFile);
+    if (!_bottomLayer) {
+        tessel::log("level: no bottom bar from '%s'; the party's bars are left out", kBottomLayerFile);
+        return;
+    }
+    _bottomLayer->setPositionY(tallRaise());
+    addChildWithZ(_bottomLayer, kHudZOrder);
+    _defBar = findLayoutChild<tessel::ui::LoadingBar>(_bottomLayer, "bar_def");
+    _hpBar = findLayoutChild<tessel::ui::LoadingBar>(_bottomLayer, "bar_hp");
+    for (tessel::ui::LoadingBar* bar : {_defBar, _hpBar}) {
+        if (bar) {
+            bar->setPercent(100.0f);
+        }
+    }
+    _hpLabel = findLayoutChild<tessel::ui::TextAtlas>(_bottomLayer, "lbl_hp");
+    _defLabel = findLayoutChild<tessel::ui::TextAtlas>(_bottomLayer, "lbl_def");
+    for (tessel::ui::TextAtlas* label : {_hpLabel, _defLabel}) {
+        if (label) {
+            label->setScale(kLabelScale);
+            label->setPositionY(label->getPositionY() + kLabelRaise);
+        }
+    }
+    _hpIcon = findLayoutNode(_bottomLayer, "bar_icon_hp_11");
+    _defIcon = findLayoutNode(_bottomLayer, "bar_icon_def_12");
+}
+
+void GameLayer::showBar(tessel::ui::TextAtlas* label, tessel::ui::LoadingBar* bar, int from, int to,
+                        float percent) {
+    if (label) {
+        label->stopAllActions();
+        label->runAction(QxTextNumTo::create(from, to, "%d", 0, kBarSeconds));
+    }
+    if (bar) {
+        bar->stopAllActions();
+        bar->runAction(QxProgressTo::create(0, kBarSeconds, percent));
+    }
 }
 
 GameLayer* GameLayer::getInstance() {
@@ -106,12 +177,20 @@ int GameLayer::shownNumber(float value) {
     return value > 0.0f && value < 1.0f ? 1 : int(value);
 }
 
-void GameLayer::setHp(float hp, float) {
-    _shownHp = shownNumber(hp);
+void GameLayer::setHp(float hp, float percent) {
+    const int shown = shownNumber(hp);
+    // A full bar jumps to its number; otherwise the label counts on from what it shows.
+    showBar(_hpLabel, _hpBar, percent == 100.0f ? shown : _shownHp, shown, percent);
+    _shownHp = shown;
 }
 
-void GameLayer::setDef(float def, float, float) {
-    _shownDef = shownNumber(def);
+void GameLayer::setDef(float def, float percent, float) {
+    const int shown = shownNumber(def);
+    showBar(_defLabel, _defBar, percent == 100.0f ? shown : _shownDef, shown, percent);
+    _shownDef = shown;
+    if (_defIcon) {
+        _defIcon->setColor(def != 0.0f ? kShieldOn : kShieldOff);
+    }
 }
 
 void GameLayer::pulseBarIcon(int) {}

@@ -16,8 +16,10 @@ namespace tessel {
 class LayerColor;
 }
 namespace tessel::ui {
+class LoadingBar;
+class TextAtlas;
 class Widget;
-}
+} // namespace tessel::ui
 
 class GameLayer : public tessel::Layer {
 public:
@@ -27,8 +29,12 @@ public:
 
     ~GameLayer() override;
 
-    /// The dark overlay behind attacking characters (hidden until a take).
+    /// The dark overlay behind attacking characters (hidden until a take) and the bottom bar with the
+    /// party's bars; a part of the bar's layout that is missing is logged and left out.
     bool init() override;
+
+    /// The bar from "lyt/fightBottomLayer.lyt", null when it could not be read.
+    tessel::Node* getBottomLayer() const { return _bottomLayer; }
 
     /// 0 stage, 1 endless, 2 hard, 3 dungeon.
     virtual int getFightMode() const { return _fightMode; }
@@ -103,6 +109,18 @@ private:
     int _combo = 0;
     tessel::LayerColor* _overlay = nullptr; // child of the layer
     int _overlayCount = 0;
+    void initBottomLayer();
+    /// Counts the label to the value and moves the bar to the percent in 0.25 s.
+    static void showBar(tessel::ui::TextAtlas* label, tessel::ui::LoadingBar* bar, int from, int to,
+                        float percent);
+
+    tessel::Node* _bottomLayer = nullptr;
+    tessel::ui::LoadingBar* _hpBar = nullptr;
+    tessel::ui::LoadingBar* _defBar = nullptr;
+    tessel::ui::TextAtlas* _hpLabel = nullptr;
+    tessel::ui::TextAtlas* _defLabel = nullptr;
+    tessel::Node* _hpIcon = nullptr;
+    tessel::Node* _defIcon = nullptr;
     int _shownHp = -1;
     int _shownDef = -1;
     std::array<tessel::ui::Widget*, 4> _itemButtons{}; // children of the HUD: the scene graph owns them

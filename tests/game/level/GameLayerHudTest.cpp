@@ -1,10 +1,14 @@
 // The level screen's HUD on the headless surface: the counted dark overlay and the bars' numbers.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "2d/Layer.h"
 #include "2d/Scene.h"
 #include "board/BoardScreenFixture.h"
 #include "level/GameLayer.h"
+#include "ui/LoadingBar.h"
+#include "ui/TextAtlas.h"
 
 namespace {
 
@@ -68,6 +72,66 @@ TEST_F(LevelHud, BarNumbersTruncateButShowAFractionAboveZeroAsOne) {
     EXPECT_EQ(level->getShownDef(), 1);
     level->setHp(0.0f, 0.0f);
     EXPECT_EQ(level->getShownHp(), 0);
+}
+
+} // namespace
+
+namespace {
+
+class LevelBars : public BoardScreenTest {
+protected:
+    void SetUp() override {
+        BoardScreenTest::SetUp();
+        level = GameLayer::create();
+        ASSERT_NE(level, nullptr);
+        scene->addChild(level);
+        ASSERT_NE(level->getBottomLayer(), nullptr);
+        hpLabel = dynamic_cast<tessel::ui::TextAtlas*>(level->getBottomLayer()->getChildByName("lbl_hp"));
+        hpBar = dynamic_cast<tessel::ui::LoadingBar*>(level->getBottomLayer()->getChildByName("bar_hp"));
+        defIcon = level->getBottomLayer()->getChildByName("bar_icon_def_12");
+        ASSERT_NE(hpLabel, nullptr);
+        ASSERT_NE(hpBar, nullptr);
+        ASSERT_NE(defIcon, nullptr);
+    }
+    GameLayer* level = nullptr;
+    tessel::ui::TextAtlas* hpLabel = nullptr;
+    tessel::ui::LoadingBar* hpBar = nullptr;
+    tessel::Node* defIcon = nullptr;
+};
+
+TEST_F(LevelBars, TheHitPointBarCountsToItsValueAndAFullBarJumps) {
+    EXPECT_EQ(hpBar->getPercent(), 100.0f);
+    EXPECT_FLOAT_EQ(hpLabel->getScale(), 0.85f);
+    level->setHp(300.0f, 100.0f);
+    step();
+    EXPECT_EQ(hpLabel->getString(), "300") << "a full bar shows its number at once";
+    level->setHp(100.0f, 50.0f);
+    step(6);
+    const int midway = std::stoi(hpLabel->getString());
+    EXPECT_LT(midway, 300);
+    EXPECT_GT(midway, 100) << "counts down over 0.25 s";
+    EXPECT_GT(hpBar->getPercent(), 50.0f);
+    stepSeconds(0.3f);
+    EXPECT_EQ(hpLabel->getString(), "100");
+    EXPECT_FLOAT_EQ(hpBar->getPercent(), 50.0f);
+    level->setHp(0.4f, 1.0f);
+    stepSeconds(0.3f);
+    EXPECT_EQ(hpLabel->getString(), "1");
+}
+
+TEST_F(LevelBars, AnEmptyShieldGreysItsIcon) {
+    level->setDef(0.0f, 0.0f, 10.0f);
+    EXPECT_EQ(defIcon->getColor(), (tessel::ColorRGB{166, 166, 166}));
+    level->setDef(0.5f, 5.0f, 10.0f);
+    EXPECT_EQ(defIcon->getColor(), (tessel::ColorRGB{255, 255, 255}));
+    EXPECT_EQ(level->getShownDef(), 1);
+}
+
+TEST_F(LevelBars, TheBarsAreDrawnWhereTheLayoutPutsThem) {
+    step();
+    // The hit-point bar's red at its middle, the shield bar's blue below it.
+    EXPECT_TRUE(colourNear(pixelAt({190.0f, 626.0f - 8.0f}), rgb(220, 50, 60), 40));
+    EXPECT_TRUE(colourNear(pixelAt({120.0f, 590.0f}), rgb(70, 140, 230), 40));
 }
 
 } // namespace
