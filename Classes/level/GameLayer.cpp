@@ -2,6 +2,7 @@
 
 #include "2d/ActionInstant.h"
 #include "2d/ActionInterval.h"
+#include "2d/Sprite.h"
 #include "2d/SpriteFrameCache.h"
 #include "base/Director.h"
 #include "base/Log.h"
@@ -32,6 +33,15 @@ constexpr float kTallBase = 1160.0f;
 constexpr float kLabelScale = 0.85f;
 constexpr float kLabelRaise = 6.0f;
 constexpr float kBarSeconds = 0.25f;
+constexpr int kDungeonMode = 3;
+constexpr const char* kBossBarBgFrame = "com_bosshpbar_bg.png";
+constexpr const char* kBossBarFrame = "com_bosshpbar.png";
+constexpr float kBossBarBgX = 320.0f;
+constexpr float kBossBarBgDrop = 100.0f;
+constexpr float kBossBarX = 348.0f;
+constexpr float kBossBarDrop = 115.0f;
+constexpr float kPulseSeconds = 0.2f;
+constexpr float kPulseScale = 1.4f;
 const tessel::ColorRGB kShieldOn{255, 255, 255};
 const tessel::ColorRGB kShieldOff{166, 166, 166};
 
@@ -79,7 +89,37 @@ bool GameLayer::init() {
         addChildWithZ(_overlay, 0);
     }
     initBottomLayer();
+    initBossBar();
     return true;
+}
+
+void GameLayer::initBossBar() {
+    const float top = ScreenAnchors::top().y;
+    _bossBarBg = tessel::Sprite::createWithSpriteFrameName(kBossBarBgFrame);
+    if (_bossBarBg) {
+        _bossBarBg->setPositionXY(kBossBarBgX, top - kBossBarBgDrop);
+        _bossBarBg->setVisible(false);
+        addChild(_bossBarBg);
+    } else {
+        tessel::log("level: no frame '%s'; the boss bar has no background", kBossBarBgFrame);
+    }
+    if (tessel::SpriteFrameCache::getInstance()->getSpriteFrameByName(kBossBarFrame)) {
+        _bossBar =
+            tessel::ui::LoadingBar::create(kBossBarFrame, tessel::ui::Widget::TextureResType::PLIST, 50.0f);
+    }
+    if (_bossBar) {
+        _bossBar->setPositionXY(kBossBarX, top - kBossBarDrop);
+        _bossBar->setVisible(false);
+        addChild(_bossBar);
+    } else {
+        tessel::log("level: no frame '%s'; the boss bar is left out", kBossBarFrame);
+    }
+}
+
+void GameLayer::setBottomLayerVisible(bool visible) {
+    if (_bottomLayer) {
+        _bottomLayer->setVisible(visible);
+    }
 }
 
 void GameLayer::initBottomLayer() {
@@ -127,7 +167,25 @@ GameLayer* GameLayer::getInstance() {
 
 void GameLayer::setCurFightIndex(int, int, float) {}
 
-void GameLayer::setBossHp(float, float) {}
+void GameLayer::setBossHp(float hp, float percent) {
+    if (getFightMode() == kDungeonMode || !_bossBar) {
+        return;
+    }
+    if (hp == 0.0f) {
+        _bossBar->setVisible(false);
+        if (_bossBarBg) {
+            _bossBarBg->setVisible(false);
+        }
+    } else if (percent == 100.0f) {
+        _bossBar->setVisible(true);
+        if (_bossBarBg) {
+            _bossBarBg->setVisible(true);
+        }
+        _bossBar->setPercent(100.0f);
+    }
+    _bossBar->stopAllActions();
+    _bossBar->runAction(QxProgressTo::create(0, kBarSeconds, percent));
+}
 
 void GameLayer::addCombo() {
     ++_combo;
@@ -193,7 +251,13 @@ void GameLayer::setDef(float def, float percent, float) {
     }
 }
 
-void GameLayer::pulseBarIcon(int) {}
+void GameLayer::pulseBarIcon(int bar) {
+    tessel::Node* icon = bar == 0 ? _hpIcon : bar == 1 ? _defIcon : nullptr;
+    if (icon) {
+        icon->runAction(tessel::Sequence::create(tessel::ScaleTo::create(kPulseSeconds, kPulseScale),
+                                                 tessel::ScaleTo::create(kPulseSeconds, 1.0f)));
+    }
+}
 
 void GameLayer::setOverlay(int mode) {
     if (!_overlay) {

@@ -14,7 +14,8 @@ struct _LoadResInfo;
 
 namespace tessel {
 class LayerColor;
-}
+class Sprite;
+} // namespace tessel
 namespace tessel::ui {
 class LoadingBar;
 class TextAtlas;
@@ -35,6 +36,11 @@ public:
 
     /// The bar from "lyt/fightBottomLayer.lyt", null when it could not be read.
     tessel::Node* getBottomLayer() const { return _bottomLayer; }
+    /// Shows or hides the bottom bar (around stories and results).
+    void setBottomLayerVisible(bool visible);
+    /// The boss's hit-point bar and its background; null when a frame is missing.
+    tessel::ui::LoadingBar* getBossBar() const { return _bossBar; }
+    tessel::Sprite* getBossBarBg() const { return _bossBarBg; }
 
     /// 0 stage, 1 endless, 2 hard, 3 dungeon.
     virtual int getFightMode() const { return _fightMode; }
@@ -110,6 +116,7 @@ private:
     tessel::LayerColor* _overlay = nullptr; // child of the layer
     int _overlayCount = 0;
     void initBottomLayer();
+    void initBossBar();
     /// Counts the label to the value and moves the bar to the percent in 0.25 s.
     static void showBar(tessel::ui::TextAtlas* label, tessel::ui::LoadingBar* bar, int from, int to,
                         float percent);
@@ -121,6 +128,8 @@ private:
     tessel::ui::TextAtlas* _defLabel = nullptr;
     tessel::Node* _hpIcon = nullptr;
     tessel::Node* _defIcon = nullptr;
+    tessel::ui::LoadingBar* _bossBar = nullptr;
+    tessel::Sprite* _bossBarBg = nullptr;
     int _shownHp = -1;
     int _shownDef = -1;
     std::array<tessel::ui::Widget*, 4> _itemButtons{}; // children of the HUD: the scene graph owns them

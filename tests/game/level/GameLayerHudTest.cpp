@@ -5,6 +5,7 @@
 
 #include "2d/Layer.h"
 #include "2d/Scene.h"
+#include "2d/Sprite.h"
 #include "board/BoardScreenFixture.h"
 #include "level/GameLayer.h"
 #include "ui/LoadingBar.h"
@@ -132,6 +133,42 @@ TEST_F(LevelBars, TheBarsAreDrawnWhereTheLayoutPutsThem) {
     // The hit-point bar's red at its middle, the shield bar's blue below it.
     EXPECT_TRUE(colourNear(pixelAt({190.0f, 626.0f - 8.0f}), rgb(220, 50, 60), 40));
     EXPECT_TRUE(colourNear(pixelAt({120.0f, 590.0f}), rgb(70, 140, 230), 40));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LevelBars, TheBossBarShowsFullFollowsHitsHidesAtZeroAndStaysOutOfDungeons) {
+    tessel::ui::LoadingBar* boss = level->getBossBar();
+    ASSERT_NE(boss, nullptr);
+    ASSERT_NE(level->getBossBarBg(), nullptr);
+    EXPECT_FALSE(boss->isVisible());
+    level->setBossHp(500.0f, 100.0f);
+    EXPECT_TRUE(boss->isVisible());
+    EXPECT_TRUE(level->getBossBarBg()->isVisible());
+    EXPECT_EQ(boss->getPercent(), 100.0f);
+    level->setBossHp(250.0f, 50.0f);
+    stepSeconds(0.3f);
+    EXPECT_FLOAT_EQ(boss->getPercent(), 50.0f);
+    level->setBossHp(0.0f, 0.0f);
+    EXPECT_FALSE(boss->isVisible());
+    EXPECT_FALSE(level->getBossBarBg()->isVisible());
+
+    level->setFightMode(3);
+    level->setBossHp(500.0f, 100.0f);
+    EXPECT_FALSE(boss->isVisible()) << "a dungeon fight has no boss bar";
+}
+
+TEST_F(LevelBars, AnIconPulsesAndComesBack) {
+    level->pulseBarIcon(1);
+    stepSeconds(0.2f);
+    EXPECT_NEAR(defIcon->getScale(), 1.4f, 0.05f);
+    stepSeconds(0.25f);
+    EXPECT_FLOAT_EQ(defIcon->getScale(), 1.0f);
+    level->pulseBarIcon(5); // not a bar: nothing
+    level->setBottomLayerVisible(false);
+    EXPECT_FALSE(level->getBottomLayer()->isVisible());
 }
 
 } // namespace
