@@ -1,5 +1,5 @@
-// The round state that crushes the matches the check found. The crush itself and the refill after it
-// come with the round states' own work; until then the board rests here after a match.
+// Crushes the matches the check found (after collecting the bottom row's specials and the healer icons), then
+// plans the refill.
 #pragma once
 
 #include "board/StateMachine.h"
@@ -10,7 +10,7 @@ class CrushAnimState : public State<CrushLayer> {
 public:
     static CrushAnimState* instance();
 
-    void enter(CrushLayer*) override {}
+    void enter(CrushLayer* board) override;
 
 private:
     CrushAnimState() = default;

@@ -12,9 +12,15 @@
 
 struct _LoadResInfo;
 
+namespace tessel {
+class LayerColor;
+class Sprite;
+} // namespace tessel
 namespace tessel::ui {
+class LoadingBar;
+class TextAtlas;
 class Widget;
-}
+} // namespace tessel::ui
 
 class GameLayer : public tessel::Layer {
 public:
@@ -23,6 +29,18 @@ public:
     static GameLayer* getInstance();
 
     ~GameLayer() override;
+
+    /// The dark overlay behind attacking characters (hidden until a take) and the bottom bar with the
+    /// party's bars; a part of the bar's layout that is missing is logged and left out.
+    bool init() override;
+
+    /// The bar from "lyt/fightBottomLayer.lyt", null when it could not be read.
+    tessel::Node* getBottomLayer() const { return _bottomLayer; }
+    /// Shows or hides the bottom bar (around stories and results).
+    void setBottomLayerVisible(bool visible);
+    /// The boss's hit-point bar and its background; null when a frame is missing.
+    tessel::ui::LoadingBar* getBossBar() const { return _bossBar; }
+    tessel::Sprite* getBossBarBg() const { return _bossBarBg; }
 
     /// 0 stage, 1 endless, 2 hard, 3 dungeon.
     virtual int getFightMode() const { return _fightMode; }
@@ -41,7 +59,10 @@ public:
     /// The fight counter shows index of total, animated over the seconds.
     virtual void setCurFightIndex(int index, int total, float seconds);
     virtual void setBossHp(float hp, float percent);
+    /// One more hit of the turn's combo; the monsters' turn resets it.
     virtual void addCombo();
+    virtual void resetCombo();
+    int getCombo() const { return _combo; }
     virtual void setDungeonTargets(const std::vector<int>& kinds);
     virtual void setTargetNum(int movesLeft);
     virtual void updateDungeonTarget(int kind, int progress, int goal);
@@ -66,8 +87,16 @@ public:
     virtual void pulseBarIcon(int bar);
     /// The shield figure over the party while the shield is full; null when the screen has none.
     virtual tessel::Node* getShieldArmature() const { return nullptr; }
-    /// 0 darkens the fight behind a skill, 1 lifts it.
+    /// 0 takes one request for the dark overlay behind a skill, 1 returns one; it fades in on the first
+    /// take and out on the last return.
     virtual void setOverlay(int mode);
+    tessel::LayerColor* getOverlay() const { return _overlay; }
+    int getOverlayCount() const { return _overlayCount; }
+    /// The numbers the party's bars show; -1 before the first.
+    int getShownHp() const { return _shownHp; }
+    int getShownDef() const { return _shownDef; }
+    /// A bar's number for a value: truncated, but a value strictly between 0 and 1 shows as 1.
+    static int shownNumber(float value);
     /// A skill texture finished loading (kind 0: a character's skill).
     virtual void onSkillTextureLoaded(const _LoadResInfo& info, int kind, int skillId);
     /// Pauses the screen and its descendants while a pop-up shows.
@@ -83,5 +112,25 @@ private:
     int _expRate = 1;
     bool _guideFight = false;
     bool _turnTimerRunning = false;
+    int _combo = 0;
+    tessel::LayerColor* _overlay = nullptr; // child of the layer
+    int _overlayCount = 0;
+    void initBottomLayer();
+    void initBossBar();
+    /// Counts the label to the value and moves the bar to the percent in 0.25 s.
+    static void showBar(tessel::ui::TextAtlas* label, tessel::ui::LoadingBar* bar, int from, int to,
+                        float percent);
+
+    tessel::Node* _bottomLayer = nullptr;
+    tessel::ui::LoadingBar* _hpBar = nullptr;
+    tessel::ui::LoadingBar* _defBar = nullptr;
+    tessel::ui::TextAtlas* _hpLabel = nullptr;
+    tessel::ui::TextAtlas* _defLabel = nullptr;
+    tessel::Node* _hpIcon = nullptr;
+    tessel::Node* _defIcon = nullptr;
+    tessel::ui::LoadingBar* _bossBar = nullptr;
+    tessel::Sprite* _bossBarBg = nullptr;
+    int _shownHp = -1;
+    int _shownDef = -1;
     std::array<tessel::ui::Widget*, 4> _itemButtons{}; // children of the HUD: the scene graph owns them
 };

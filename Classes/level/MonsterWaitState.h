@@ -1,5 +1,4 @@
-// The round state that waits for the party's attacks before the monsters' turn. The party and the
-// monsters' turn come with the round states' own work; until then the board rests here after a fall.
+// Waits until every character of the party has finished its attacks, then the monsters' turn.
 #pragma once
 
 #include "board/StateMachine.h"
@@ -11,6 +10,7 @@ public:
     static MonsterWaitState* instance();
 
     void enter(CrushLayer*) override {}
+    void execute(CrushLayer* board) override;
 
 private:
     MonsterWaitState() = default;

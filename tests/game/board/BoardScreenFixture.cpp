@@ -21,6 +21,7 @@
 #include "ground/GameKeys.h"
 #include "ground/GameSingleton.h"
 #include "ground/ScreenLayout.h"
+#include "level/GameLayer.h"
 #include "platform/FileUtils.h"
 #include "platform/GLSurfaceHost.h"
 #include "platform/ios/GLViewImpl.h"
@@ -114,6 +115,16 @@ void BoardScreenTest::SetUpTestSuite() {
         board->getEleIcon(4, 4)->changeType(10, 0);
         board->getEleIcon(5, 5)->playCleanAnim(0.0f, 0);
         for (int frame = 0; frame < 60; ++frame) {
+            s_nowMicroseconds += kFrameMicroseconds;
+            director->mainLoop();
+        }
+        s_scene->removeAllChildren();
+    }
+    // The level screen once, its bottom bar's layout and number labels read and drawn.
+    if (GameLayer* level = GameLayer::create()) {
+        s_scene->addChild(level);
+        level->setHp(10.0f, 50.0f);
+        for (int frame = 0; frame < 20; ++frame) {
             s_nowMicroseconds += kFrameMicroseconds;
             director->mainLoop();
         }

@@ -6,6 +6,7 @@
 #include "editor-support/mosaic/LoadingBarReader.h"
 #include "editor-support/mosaic/NodeReader.h"
 #include "editor-support/mosaic/SpriteReader.h"
+#include "editor-support/mosaic/TextAtlasReader.h"
 
 #include "audio/SimpleAudioEngine.h"
 #include "data/ParamMgr.h"
@@ -66,12 +67,13 @@ RecordingLevel* RecordingLevel::create() {
 
 void FightFieldTest::SetUpTestSuite() {
     FigureTest::SetUpTestSuite();
-    // The layout loader and the readers of the hit-point bar live for the process: made before any
-    // test counts live objects.
+    // The layout loader and the readers of the hit-point bar and the level screen's bottom bar live
+    // for the process: made before any test counts live objects.
     getLayoutLoader();
     mosaic::NodeReader::getInstance();
     mosaic::SpriteReader::getInstance();
     mosaic::LoadingBarReader::getInstance();
+    mosaic::TextAtlasReader::getInstance();
 }
 
 void FightFieldTest::SetUp() {
