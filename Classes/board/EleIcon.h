@@ -140,6 +140,7 @@ private:
     tessel::Node* _roundTag = nullptr; // a child
     tessel::Sprite* _statePicture = nullptr;
     int _hitCount = 0;
+    int _linkedColour = -1; // the colour a stone petrified when laid
     int _roundsTotal = 0;
     tessel::Sprite* _background = nullptr; // a child, or the key's glow on the board layer (retained)
     tessel::Sprite* _keyMarker = nullptr;  // on the board layer (retained)
