@@ -695,51 +695,20 @@ void MainLayer::tabCharacters(int previous) {
 }
 
 void MainLayer::tabWeapons(int previous) {
-    endGuideStep();
-    setBagListening(false);
-    if (_pageMarkNode) {
-        _pageMarkNode->setVisible(true);
-    }
-    setWordMapTouch(false);
-    MainMenuHooks& hooks = MainMenuHooks::get();
-    if (previous == 3) {
-        _weaponView->setCurPageIndex(_skillView->getCurPageIndex());
-        _weaponView->setPositionVec(_pageLeft);
-        _weaponView->setVisible(true);
-        _weaponView->runAction(MoveTo::create(kTabSlide, _pageShown));
-        _skillView->runAction(Sequence::create(MoveTo::create(kTabSlide, _pageRight), Hide::create()));
-    } else if (previous == 4) {
-        if (_characterPage && hooks.showChangeToOtherLayer) {
-            hooks.showChangeToOtherLayer(_characterPage, 0.0f);
-        }
-        _weaponView->setPositionVec(_pageShown);
-        _weaponView->setVisible(true);
-        _weaponView->setCurPageIndex(0);
-        _skillView->setVisible(false);
-        resetPageMarks();
-        if (_topInfoNode) {
-            _topInfoNode->setPositionX(320.0f);
-            _topInfoNode->runAction(MoveBy::create(kTabSlide, Vec2(640.0f, 0.0f)));
-        }
-    } else {
-        if (_characterPage && hooks.showChangeToOtherLayer) {
-            hooks.showChangeToOtherLayer(_characterPage, kTabSlide);
-        }
-        _weaponView->setPositionVec(Vec2(0.0f, -kPageHeight));
-        _weaponView->setVisible(true);
-        _weaponView->setCurPageIndex(0);
-        resetPageMarks();
-        _weaponView->runAction(MoveTo::create(kTabSlide, _pageShown));
-        if (_topInfoNode) {
-            _topInfoNode->setPositionX(320.0f);
-            _topInfoNode->runAction(MoveBy::create(0.2f, Vec2(-640.0f, 0.0f)));
-        }
-        _skillView->setVisible(false);
-    }
-    _currentView = _weaponView;
+    slideInSidePage(previous, _weaponView, _skillView, 3, _pageLeft, _pageRight, true);
 }
 
 void MainLayer::tabSkills(int previous) {
+    // From below the page index stays: entering the character tab already put both views on page 0.
+    slideInSidePage(previous, _skillView, _weaponView, 2, _pageRight, _pageLeft, false);
+}
+
+// The weapon and skill pages lie side by side: from its neighbour's tab a page slides in from its own
+// side at the neighbour's page index; from the character tab it stands in place; from elsewhere it rises
+// from below.
+void MainLayer::slideInSidePage(int previous, qxui::QxPageView* view, qxui::QxPageView* other,
+                                int neighbourTab, const Vec2& ownSide, const Vec2& otherSide,
+                                bool freshFromBelow) {
     endGuideStep();
     setBagListening(false);
     if (_pageMarkNode) {
@@ -747,20 +716,20 @@ void MainLayer::tabSkills(int previous) {
     }
     setWordMapTouch(false);
     MainMenuHooks& hooks = MainMenuHooks::get();
-    if (previous == 2) {
-        _skillView->setCurPageIndex(_weaponView->getCurPageIndex());
-        _skillView->setPositionVec(_pageRight);
-        _skillView->setVisible(true);
-        _skillView->runAction(MoveTo::create(kTabSlide, _pageShown));
-        _weaponView->runAction(Sequence::create(MoveTo::create(kTabSlide, _pageLeft), Hide::create()));
+    if (previous == neighbourTab) {
+        view->setCurPageIndex(other->getCurPageIndex());
+        view->setPositionVec(ownSide);
+        view->setVisible(true);
+        view->runAction(MoveTo::create(kTabSlide, _pageShown));
+        other->runAction(Sequence::create(MoveTo::create(kTabSlide, otherSide), Hide::create()));
     } else if (previous == 4) {
         if (_characterPage && hooks.showChangeToOtherLayer) {
             hooks.showChangeToOtherLayer(_characterPage, 0.0f);
         }
-        _skillView->setPositionVec(_pageShown);
-        _skillView->setVisible(true);
-        _skillView->setCurPageIndex(0);
-        _weaponView->setVisible(false);
+        view->setPositionVec(_pageShown);
+        view->setVisible(true);
+        view->setCurPageIndex(0);
+        other->setVisible(false);
         resetPageMarks();
         if (_topInfoNode) {
             _topInfoNode->setPositionX(320.0f);
@@ -770,17 +739,20 @@ void MainLayer::tabSkills(int previous) {
         if (_characterPage && hooks.showChangeToOtherLayer) {
             hooks.showChangeToOtherLayer(_characterPage, kTabSlide);
         }
-        // The page index stays: entering the character tab already put both views on page 0.
-        _skillView->setPositionVec(Vec2(0.0f, -kPageHeight));
-        _skillView->setVisible(true);
-        _skillView->runAction(MoveTo::create(kTabSlide, _pageShown));
+        view->setPositionVec(Vec2(0.0f, -kPageHeight));
+        view->setVisible(true);
+        if (freshFromBelow) {
+            view->setCurPageIndex(0);
+            resetPageMarks();
+        }
+        view->runAction(MoveTo::create(kTabSlide, _pageShown));
         if (_topInfoNode) {
             _topInfoNode->setPositionX(320.0f);
             _topInfoNode->runAction(MoveBy::create(0.2f, Vec2(-640.0f, 0.0f)));
         }
-        _weaponView->setVisible(false);
+        other->setVisible(false);
     }
-    _currentView = _skillView;
+    _currentView = view;
 }
 
 void MainLayer::tabBag(int previous) {

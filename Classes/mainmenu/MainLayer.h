@@ -189,6 +189,8 @@ private:
     void tabCharacters(int previous);
     void tabWeapons(int previous);
     void tabSkills(int previous);
+    void slideInSidePage(int previous, qxui::QxPageView* view, qxui::QxPageView* other, int neighbourTab,
+                         const tessel::Vec2& ownSide, const tessel::Vec2& otherSide, bool freshFromBelow);
     void tabBag(int previous);
     bool tabMap(int previous);
     bool inMapMode() const { return _curTab == 5 || _curTab == -1; }
