@@ -536,19 +536,7 @@ void BoxLayer::onSlotTouched(Ref* sender, int touchType) {
     SaveRecord& record = save();
     switch (record.boxLayerTypeStage[slot]) {
     case kStateReady: {
-        const int type = record.boxLayerType[slot];
-        const int level = record.boxLayerTypeLv[slot];
-        record.boxLayerTypeStage[slot] = kStateWaiting;
-        removeSlotNode(slot);
-        record.boxLayerType[slot] = -1;
-        record.boxLayerTypeLv[slot] = 0;
-        record.boxGuided = 1;
-        // The slot is emptied before the pop-up grants, so a box inside it can take this slot.
-        if (PopRewardLayer* popup = PopRewardLayer::createOpenBox(type, level, 1)) {
-            addChild(popup);
-        }
-        UserData::getInstance()->saveAll(true);
-        refreshSlots();
+        openSlotBox(slot);
         break;
     }
     case kStateUnlocking:
@@ -674,7 +662,6 @@ void BoxLayer::openAtOnce() {
     }
     SaveRecord& record = save();
     const int type = record.boxLayerType[slot];
-    const int level = record.boxLayerTypeLv[slot];
     if (type == -1) {
         closeInfo();
         return;
@@ -693,17 +680,25 @@ void BoxLayer::openAtOnce() {
         }
         record.isUnlockBox = -1;
     }
+    openSlotBox(slot);
+    closeInfo();
+}
+
+void BoxLayer::openSlotBox(int slot) {
+    SaveRecord& record = save();
+    const int type = record.boxLayerType[slot];
+    const int level = record.boxLayerTypeLv[slot];
     record.boxLayerTypeStage[slot] = kStateWaiting;
     removeSlotNode(slot);
     record.boxLayerType[slot] = -1;
     record.boxLayerTypeLv[slot] = 0;
     record.boxGuided = 1;
+    // The slot is emptied before the pop-up grants, so a box inside it can take this slot.
     if (PopRewardLayer* popup = PopRewardLayer::createOpenBox(type, level, 1)) {
         addChild(popup);
     }
     UserData::getInstance()->saveAll(true);
     refreshSlots();
-    closeInfo();
 }
 
 void BoxLayer::closeInfo() {

@@ -66,6 +66,8 @@ private:
     static bool hasClock();
     tessel::Node* makeSlotNode(int slot);
     void removeSlotNode(int slot);
+    /// Empties the slot and opens its box in a pop-up, then saves.
+    void openSlotBox(int slot);
     int32_t infoPrice() const;
     void refreshInfoCost();
 
