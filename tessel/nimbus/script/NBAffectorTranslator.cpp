@@ -71,16 +71,13 @@ bool applyCommonProperty(NBScriptCompiler* compiler, const NBPropertyAbstractNod
 NBAffectorTranslator::~NBAffectorTranslator() = default;
 
 void NBAffectorTranslator::translate(NBScriptCompiler* compiler, NBAbstractNode* node) {
-    if (node == nullptr || node->type != NBAbstractNodeType::OBJECT) {
-        return;
-    }
-    auto* object = static_cast<NBObjectAbstractNode*>(node);
-    const std::string& typeWord = object->name;
     NBAffectorManager* manager = NBAffectorManager::Instance();
-    NBScriptTranslator* typeTranslator = manager->getTranslator(typeWord);
-    if (typeTranslator == nullptr) {
+    NBScriptTranslator* typeTranslator = nullptr;
+    NBObjectAbstractNode* object = componentBlock(node, *manager, typeTranslator);
+    if (object == nullptr) {
         return;
     }
+    const std::string& typeWord = object->name;
     NBAffector* affector = manager->createAffector(typeWord);
     _affector = affector;
     if (affector == nullptr) {
@@ -93,11 +90,8 @@ void NBAffectorTranslator::translate(NBScriptCompiler* compiler, NBAbstractNode*
             technique->addAffector(affector);
         }
     }
-    if (!object->values.empty()) {
-        std::string name;
-        if (getString(object->values.front().get(), &name)) {
-            affector->setName(name);
-        }
+    if (const std::string name = componentName(*object); !name.empty()) {
+        affector->setName(name);
     }
     object->context = affector;
     translateComponentChildren(compiler, object, typeTranslator, [&](const NBPropertyAbstractNode& property) {

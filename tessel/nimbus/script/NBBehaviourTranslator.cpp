@@ -9,19 +9,13 @@ namespace tessel {
 NBBehaviourTranslator::~NBBehaviourTranslator() = default;
 
 void NBBehaviourTranslator::translate(NBScriptCompiler* compiler, NBAbstractNode* node) {
-    if (node == nullptr || node->type != NBAbstractNodeType::OBJECT) {
-        return;
-    }
-    auto* object = static_cast<NBObjectAbstractNode*>(node);
-    const std::string& typeWord = object->name;
-    if (typeWord.empty()) {
-        return;
-    }
     NBBehaviourManager* manager = NBBehaviourManager::Instance();
-    NBScriptTranslator* typeTranslator = manager->getTranslator(typeWord);
-    if (typeTranslator == nullptr) {
+    NBScriptTranslator* typeTranslator = nullptr;
+    NBObjectAbstractNode* object = componentBlock(node, *manager, typeTranslator);
+    if (object == nullptr) {
         return;
     }
+    const std::string& typeWord = object->name;
     NBBehaviour* behaviour = manager->createBehaviour(typeWord);
     _behaviour = behaviour;
     if (behaviour == nullptr) {

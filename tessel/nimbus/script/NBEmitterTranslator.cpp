@@ -197,16 +197,13 @@ bool applyCommonProperty(NBScriptCompiler* compiler, const NBPropertyAbstractNod
 NBEmitterTranslator::~NBEmitterTranslator() = default;
 
 void NBEmitterTranslator::translate(NBScriptCompiler* compiler, NBAbstractNode* node) {
-    if (node == nullptr || node->type != NBAbstractNodeType::OBJECT) {
-        return;
-    }
-    auto* object = static_cast<NBObjectAbstractNode*>(node);
-    const std::string& typeWord = object->name;
     NBEmitterManager* manager = NBEmitterManager::Instance();
-    NBScriptTranslator* typeTranslator = manager->getTranslator(typeWord);
-    if (typeTranslator == nullptr) {
+    NBScriptTranslator* typeTranslator = nullptr;
+    NBObjectAbstractNode* object = componentBlock(node, *manager, typeTranslator);
+    if (object == nullptr) {
         return;
     }
+    const std::string& typeWord = object->name;
     NBEmitter* emitter = manager->createEmitter(typeWord);
     _emitter = emitter;
     if (emitter == nullptr) {
@@ -219,11 +216,8 @@ void NBEmitterTranslator::translate(NBScriptCompiler* compiler, NBAbstractNode* 
             technique->addEmitter(emitter);
         }
     }
-    if (!object->values.empty()) {
-        std::string name;
-        if (getString(object->values.front().get(), &name)) {
-            emitter->setName(name);
-        }
+    if (const std::string name = componentName(*object); !name.empty()) {
+        emitter->setName(name);
     }
     object->context = emitter;
     for (const std::unique_ptr<NBAbstractNode>& child : object->children) {

@@ -9,19 +9,13 @@ namespace tessel {
 NBEventHandlerTranslator::~NBEventHandlerTranslator() = default;
 
 void NBEventHandlerTranslator::translate(NBScriptCompiler* compiler, NBAbstractNode* node) {
-    if (node == nullptr || node->type != NBAbstractNodeType::OBJECT) {
-        return;
-    }
-    auto* object = static_cast<NBObjectAbstractNode*>(node);
-    const std::string& typeWord = object->name;
-    if (typeWord.empty()) {
-        return;
-    }
     NBEventHandlerManager* manager = NBEventHandlerManager::Instance();
-    NBScriptTranslator* typeTranslator = manager->getTranslator(typeWord);
-    if (typeTranslator == nullptr) {
+    NBScriptTranslator* typeTranslator = nullptr;
+    NBObjectAbstractNode* object = componentBlock(node, *manager, typeTranslator);
+    if (object == nullptr) {
         return;
     }
+    const std::string& typeWord = object->name;
     NBEventHandler* handler = manager->createEventHandler(typeWord);
     _handler = handler;
     if (handler == nullptr) {
@@ -34,11 +28,8 @@ void NBEventHandlerTranslator::translate(NBScriptCompiler* compiler, NBAbstractN
             observer->addEventHandler(handler);
         }
     }
-    if (!object->values.empty()) {
-        std::string name;
-        if (getString(object->values.front().get(), &name)) {
-            handler->setName(name);
-        }
+    if (const std::string name = componentName(*object); !name.empty()) {
+        handler->setName(name);
     }
     object->context = handler;
     translateComponentChildren(compiler, object, typeTranslator);

@@ -69,19 +69,13 @@ bool applyCommonProperty(NBScriptCompiler* compiler, const NBPropertyAbstractNod
 NBObserverTranslator::~NBObserverTranslator() = default;
 
 void NBObserverTranslator::translate(NBScriptCompiler* compiler, NBAbstractNode* node) {
-    if (node == nullptr || node->type != NBAbstractNodeType::OBJECT) {
-        return;
-    }
-    auto* object = static_cast<NBObjectAbstractNode*>(node);
-    const std::string& typeWord = object->name;
-    if (typeWord.empty()) {
-        return;
-    }
     NBObserverManager* manager = NBObserverManager::Instance();
-    NBScriptTranslator* typeTranslator = manager->getTranslator(typeWord);
-    if (typeTranslator == nullptr) {
+    NBScriptTranslator* typeTranslator = nullptr;
+    NBObjectAbstractNode* object = componentBlock(node, *manager, typeTranslator);
+    if (object == nullptr) {
         return;
     }
+    const std::string& typeWord = object->name;
     NBObserver* observer = manager->createObserver(typeWord);
     _observer = observer;
     if (observer == nullptr) {
@@ -94,11 +88,8 @@ void NBObserverTranslator::translate(NBScriptCompiler* compiler, NBAbstractNode*
             technique->addObserver(observer);
         }
     }
-    if (!object->values.empty()) {
-        std::string name;
-        if (getString(object->values.front().get(), &name)) {
-            observer->setName(name);
-        }
+    if (const std::string name = componentName(*object); !name.empty()) {
+        observer->setName(name);
     }
     object->context = observer;
     translateComponentChildren(compiler, object, typeTranslator, [&](const NBPropertyAbstractNode& property) {

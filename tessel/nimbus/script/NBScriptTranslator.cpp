@@ -145,6 +145,14 @@ bool NBScriptTranslator::getString(const NBAbstractNode* node, std::string* outV
     return true;
 }
 
+std::string NBScriptTranslator::componentName(const NBObjectAbstractNode& object) {
+    std::string name;
+    if (!object.values.empty() && !getString(object.values.front().get(), &name)) {
+        name.clear();
+    }
+    return name;
+}
+
 bool NBScriptTranslator::getVector2(NodeIterator begin, NodeIterator end, Vec2* outValue) {
     float v[2] = {};
     if (!readFloats(begin, end, v)) {

@@ -88,6 +88,20 @@ public:
     /// Hands a child object (not marked abstract) to the translator the translate manager picks for it;
     /// anything else, or an object no translator takes, is skipped with all it holds.
     static void processNode(NBScriptCompiler* compiler, NBAbstractNode* node);
+    /// The object of a component's section ("affector Gravity {"), when its type word is one the manager
+    /// keeps a translator for (`typeTranslator` receives it); null for anything else.
+    template <class Manager>
+    static NBObjectAbstractNode* componentBlock(NBAbstractNode* node, Manager& manager,
+                                                NBScriptTranslator*& typeTranslator) {
+        if (node == nullptr || node->type != NBAbstractNodeType::OBJECT) {
+            return nullptr;
+        }
+        auto* object = static_cast<NBObjectAbstractNode*>(node);
+        typeTranslator = object->name.empty() ? nullptr : manager.getTranslator(object->name);
+        return typeTranslator != nullptr ? object : nullptr;
+    }
+    /// The name a component's section gives after its type word, when it is a string; else empty.
+    static std::string componentName(const NBObjectAbstractNode& object);
     /// Hands each child of a component's section on: an object to `typeTranslator`, else to the
     /// translator processNode picks; a property to `common` (when given), then to `typeTranslator`.
     static void
