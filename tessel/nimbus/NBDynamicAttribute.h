@@ -29,4 +29,20 @@ private:
     Type _type;
 };
 
+/// Releases what `slot` owns and keeps `next` there instead (the value already held is kept as it is).
+inline void replaceDynamicAttribute(NBDynamicAttribute** slot, NBDynamicAttribute* next) {
+    if (*slot == next) {
+        return;
+    }
+    if (*slot != nullptr) {
+        (*slot)->release();
+    }
+    *slot = next;
+}
+
+/// An owned copy of the value, or null for none.
+inline NBDynamicAttribute* cloneDynamicAttribute(const NBDynamicAttribute* attribute) {
+    return attribute != nullptr ? attribute->clone() : nullptr;
+}
+
 } // namespace tessel

@@ -4,6 +4,14 @@
 
 namespace tessel {
 
+NBDynamicAttributeFixed* NBDynamicAttributeFixed::make(float value) {
+    auto* fixed = new (std::nothrow) NBDynamicAttributeFixed();
+    if (fixed) {
+        fixed->_value = value;
+    }
+    return fixed;
+}
+
 float NBDynamicAttributeFixed::getValue(float) {
     return _value;
 }

@@ -9,6 +9,8 @@ class NBDynamicAttributeFixed : public NBDynamicAttribute {
 public:
     /// Value 0. Owned by whoever made it (not autoreleased).
     NBDynamicAttributeFixed() : NBDynamicAttribute(Type::Fixed) {}
+    /// A new owned value (not autoreleased) holding `value`; null when out of memory.
+    static NBDynamicAttributeFixed* make(float value);
 
     /// The value, whatever x is.
     float getValue(float x) override;

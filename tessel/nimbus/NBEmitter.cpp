@@ -34,27 +34,6 @@ constexpr float kMissingSize = 0.0f;
 // The upper end of a texture range is reached: every cell from start to end inclusive can come out.
 constexpr float kCellRangeReach = 0.999f;
 
-NBDynamicAttribute* makeFixed(float value) {
-    auto* fixed = new (std::nothrow) NBDynamicAttributeFixed();
-    if (fixed) {
-        fixed->setValue(value);
-    }
-    return fixed;
-}
-
-/// Deletes what `slot` holds and keeps `next` in its place (the same value again is kept as it is).
-void replace(NBDynamicAttribute** slot, NBDynamicAttribute* next) {
-    if (*slot == next) {
-        return;
-    }
-    TS_SAFE_RELEASE(*slot);
-    *slot = next;
-}
-
-NBDynamicAttribute* cloneOf(const NBDynamicAttribute* attribute) {
-    return attribute ? attribute->clone() : nullptr;
-}
-
 const char* valueName(uint32_t kind) {
     static constexpr const char* kNames[] = {"angle",    "emission rate", "life",         "mass",
                                              "velocity", "duration",      "repeat delay", "size"};
@@ -64,12 +43,16 @@ const char* valueName(uint32_t kind) {
 } // namespace
 
 NBEmitter::NBEmitter()
-    : _dynAngle(makeFixed(kDefaultAngleDegrees)), _dynEmissionRate(makeFixed(kDefaultEmissionRate)),
-      _dynTotalTimeToLive(makeFixed(kDefaultLifeSeconds)), _dynParticleMass(makeFixed(kDefaultMass)),
-      _dynVelocity(makeFixed(kDefaultVelocity)), _dynDuration(makeFixed(0.0f)),
-      _dynRepeatDelay(makeFixed(0.0f)), _dynParticleAllDimensions(makeFixed(0.0f)),
-      _dynParticleWidth(makeFixed(0.0f)), _dynParticleHeight(makeFixed(0.0f)),
-      _dynParticleDepth(makeFixed(0.0f)) {}
+    : _dynAngle(NBDynamicAttributeFixed::make(kDefaultAngleDegrees)),
+      _dynEmissionRate(NBDynamicAttributeFixed::make(kDefaultEmissionRate)),
+      _dynTotalTimeToLive(NBDynamicAttributeFixed::make(kDefaultLifeSeconds)),
+      _dynParticleMass(NBDynamicAttributeFixed::make(kDefaultMass)),
+      _dynVelocity(NBDynamicAttributeFixed::make(kDefaultVelocity)),
+      _dynDuration(NBDynamicAttributeFixed::make(0.0f)), _dynRepeatDelay(NBDynamicAttributeFixed::make(0.0f)),
+      _dynParticleAllDimensions(NBDynamicAttributeFixed::make(0.0f)),
+      _dynParticleWidth(NBDynamicAttributeFixed::make(0.0f)),
+      _dynParticleHeight(NBDynamicAttributeFixed::make(0.0f)),
+      _dynParticleDepth(NBDynamicAttributeFixed::make(0.0f)) {}
 
 NBEmitter::~NBEmitter() {
     for (NBDynamicAttribute** slot :
@@ -236,28 +219,28 @@ void NBEmitter::copyAttributesTo(NBEmitter* emitter) {
     emitter->_particleTextureCoordsRangeSet = _particleTextureCoordsRangeSet;
     emitter->_emitsEntity = nullptr;
 
-    replace(&emitter->_dynEmissionRate, cloneOf(_dynEmissionRate));
-    replace(&emitter->_dynTotalTimeToLive, cloneOf(_dynTotalTimeToLive));
-    replace(&emitter->_dynVelocity, cloneOf(_dynVelocity));
-    replace(&emitter->_dynParticleMass, cloneOf(_dynParticleMass));
-    replace(&emitter->_dynAngle, cloneOf(_dynAngle));
+    replaceDynamicAttribute(&emitter->_dynEmissionRate, cloneDynamicAttribute(_dynEmissionRate));
+    replaceDynamicAttribute(&emitter->_dynTotalTimeToLive, cloneDynamicAttribute(_dynTotalTimeToLive));
+    replaceDynamicAttribute(&emitter->_dynVelocity, cloneDynamicAttribute(_dynVelocity));
+    replaceDynamicAttribute(&emitter->_dynParticleMass, cloneDynamicAttribute(_dynParticleMass));
+    replaceDynamicAttribute(&emitter->_dynAngle, cloneDynamicAttribute(_dynAngle));
     if (_dynDurationSet) {
-        emitter->setDynDuration(cloneOf(_dynDuration));
+        emitter->setDynDuration(cloneDynamicAttribute(_dynDuration));
     }
     if (_dynRepeatDelaySet) {
-        emitter->setDynRepeatDelay(cloneOf(_dynRepeatDelay));
+        emitter->setDynRepeatDelay(cloneDynamicAttribute(_dynRepeatDelay));
     }
     if (_dynParticleAllDimensionsSet) {
-        emitter->setDynParticleAllDimensions(cloneOf(_dynParticleAllDimensions));
+        emitter->setDynParticleAllDimensions(cloneDynamicAttribute(_dynParticleAllDimensions));
     }
     if (_dynParticleWidthSet) {
-        emitter->setDynParticleWidth(cloneOf(_dynParticleWidth));
+        emitter->setDynParticleWidth(cloneDynamicAttribute(_dynParticleWidth));
     }
     if (_dynParticleHeightSet) {
-        emitter->setDynParticleHeight(cloneOf(_dynParticleHeight));
+        emitter->setDynParticleHeight(cloneDynamicAttribute(_dynParticleHeight));
     }
     if (_dynParticleDepthSet) {
-        emitter->setDynParticleDepth(cloneOf(_dynParticleDepth));
+        emitter->setDynParticleDepth(cloneDynamicAttribute(_dynParticleDepth));
     }
 }
 
@@ -417,54 +400,54 @@ const Vec3& NBEmitter::getDerivedPosition() {
 }
 
 void NBEmitter::setDynEmissionRate(NBDynamicAttribute* rate) {
-    replace(&_dynEmissionRate, rate);
+    replaceDynamicAttribute(&_dynEmissionRate, rate);
 }
 
 void NBEmitter::setDynTotalTimeToLive(NBDynamicAttribute* life) {
-    replace(&_dynTotalTimeToLive, life);
+    replaceDynamicAttribute(&_dynTotalTimeToLive, life);
 }
 
 void NBEmitter::setDynParticleMass(NBDynamicAttribute* mass) {
-    replace(&_dynParticleMass, mass);
+    replaceDynamicAttribute(&_dynParticleMass, mass);
 }
 
 void NBEmitter::setDynAngle(NBDynamicAttribute* angle) {
-    replace(&_dynAngle, angle);
+    replaceDynamicAttribute(&_dynAngle, angle);
 }
 
 void NBEmitter::setDynVelocity(NBDynamicAttribute* velocity) {
-    replace(&_dynVelocity, velocity);
+    replaceDynamicAttribute(&_dynVelocity, velocity);
 }
 
 void NBEmitter::setDynDuration(NBDynamicAttribute* duration) {
-    replace(&_dynDuration, duration);
+    replaceDynamicAttribute(&_dynDuration, duration);
     _dynDurationSet = true;
     retime();
 }
 
 void NBEmitter::setDynRepeatDelay(NBDynamicAttribute* repeatDelay) {
-    replace(&_dynRepeatDelay, repeatDelay);
+    replaceDynamicAttribute(&_dynRepeatDelay, repeatDelay);
     _dynRepeatDelaySet = true;
     retime();
 }
 
 void NBEmitter::setDynParticleAllDimensions(NBDynamicAttribute* size) {
-    replace(&_dynParticleAllDimensions, size);
+    replaceDynamicAttribute(&_dynParticleAllDimensions, size);
     _dynParticleAllDimensionsSet = true;
 }
 
 void NBEmitter::setDynParticleWidth(NBDynamicAttribute* width) {
-    replace(&_dynParticleWidth, width);
+    replaceDynamicAttribute(&_dynParticleWidth, width);
     _dynParticleWidthSet = true;
 }
 
 void NBEmitter::setDynParticleHeight(NBDynamicAttribute* height) {
-    replace(&_dynParticleHeight, height);
+    replaceDynamicAttribute(&_dynParticleHeight, height);
     _dynParticleHeightSet = true;
 }
 
 void NBEmitter::setDynParticleDepth(NBDynamicAttribute* depth) {
-    replace(&_dynParticleDepth, depth);
+    replaceDynamicAttribute(&_dynParticleDepth, depth);
     _dynParticleDepthSet = true;
 }
 

@@ -13,26 +13,6 @@ namespace tessel {
 
 namespace {
 
-NBDynamicAttribute* fixedOne() {
-    auto* fixed = new (std::nothrow) NBDynamicAttributeFixed();
-    if (fixed) {
-        fixed->setValue(1.0f);
-    }
-    return fixed;
-}
-
-void replace(NBDynamicAttribute** slot, NBDynamicAttribute* next) {
-    if (*slot == next) {
-        return;
-    }
-    TS_SAFE_RELEASE(*slot);
-    *slot = next;
-}
-
-NBDynamicAttribute* cloneOf(const NBDynamicAttribute* attribute) {
-    return attribute ? attribute->clone() : nullptr;
-}
-
 /// The grown size, or 0 (which setOwnDimensions takes as "keep") when it would not stay above 0.
 float grown(float size, float change) {
     const float next = size + change;
@@ -50,7 +30,8 @@ NBScaleAffector* NBScaleAffector::create() {
 }
 
 NBScaleAffector::NBScaleAffector()
-    : _xScale(fixedOne()), _yScale(fixedOne()), _zScale(fixedOne()), _xyzScale(fixedOne()) {}
+    : _xScale(NBDynamicAttributeFixed::make(1.0f)), _yScale(NBDynamicAttributeFixed::make(1.0f)),
+      _zScale(NBDynamicAttributeFixed::make(1.0f)), _xyzScale(NBDynamicAttributeFixed::make(1.0f)) {}
 
 NBScaleAffector::~NBScaleAffector() {
     TS_SAFE_RELEASE(_xScale);
@@ -91,10 +72,10 @@ void NBScaleAffector::copyAttributesTo(NBAffector* affector) {
     if (target == nullptr || target == this) {
         return;
     }
-    replace(&target->_xScale, cloneOf(_xScale));
-    replace(&target->_yScale, cloneOf(_yScale));
-    replace(&target->_zScale, cloneOf(_zScale));
-    replace(&target->_xyzScale, cloneOf(_xyzScale));
+    replaceDynamicAttribute(&target->_xScale, cloneDynamicAttribute(_xScale));
+    replaceDynamicAttribute(&target->_yScale, cloneDynamicAttribute(_yScale));
+    replaceDynamicAttribute(&target->_zScale, cloneDynamicAttribute(_zScale));
+    replaceDynamicAttribute(&target->_xyzScale, cloneDynamicAttribute(_xyzScale));
     target->_xScaleSet = _xScaleSet;
     target->_yScaleSet = _yScaleSet;
     target->_zScaleSet = _zScaleSet;
@@ -103,22 +84,22 @@ void NBScaleAffector::copyAttributesTo(NBAffector* affector) {
 }
 
 void NBScaleAffector::setXScale(NBDynamicAttribute* rate) {
-    replace(&_xScale, rate);
+    replaceDynamicAttribute(&_xScale, rate);
     _xScaleSet = true;
 }
 
 void NBScaleAffector::setYScale(NBDynamicAttribute* rate) {
-    replace(&_yScale, rate);
+    replaceDynamicAttribute(&_yScale, rate);
     _yScaleSet = true;
 }
 
 void NBScaleAffector::setZScale(NBDynamicAttribute* rate) {
-    replace(&_zScale, rate);
+    replaceDynamicAttribute(&_zScale, rate);
     _zScaleSet = true;
 }
 
 void NBScaleAffector::setXyzScale(NBDynamicAttribute* rate) {
-    replace(&_xyzScale, rate);
+    replaceDynamicAttribute(&_xyzScale, rate);
     _xyzScaleSet = true;
 }
 

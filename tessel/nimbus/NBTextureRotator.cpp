@@ -14,22 +14,6 @@ namespace {
 
 constexpr float kTwoPi = 6.2831855f;
 
-NBDynamicAttribute* fixedOf(float value) {
-    auto* fixed = new (std::nothrow) NBDynamicAttributeFixed();
-    if (fixed) {
-        fixed->setValue(value);
-    }
-    return fixed;
-}
-
-void replace(NBDynamicAttribute** slot, NBDynamicAttribute* next) {
-    if (*slot == next) {
-        return;
-    }
-    TS_SAFE_RELEASE(*slot);
-    *slot = next;
-}
-
 } // namespace
 
 NBTextureRotator* NBTextureRotator::create() {
@@ -40,7 +24,8 @@ NBTextureRotator* NBTextureRotator::create() {
     return affector;
 }
 
-NBTextureRotator::NBTextureRotator() : _rotation(fixedOf(0.0f)), _rotationSpeed(fixedOf(10.0f)) {}
+NBTextureRotator::NBTextureRotator()
+    : _rotation(NBDynamicAttributeFixed::make(0.0f)), _rotationSpeed(NBDynamicAttributeFixed::make(10.0f)) {}
 
 NBTextureRotator::~NBTextureRotator() {
     TS_SAFE_RELEASE(_rotation);
@@ -73,17 +58,17 @@ void NBTextureRotator::copyAttributesTo(NBAffector* affector) {
     if (target == nullptr || target == this) {
         return;
     }
-    replace(&target->_rotation, _rotation ? _rotation->clone() : nullptr);
-    replace(&target->_rotationSpeed, _rotationSpeed ? _rotationSpeed->clone() : nullptr);
+    replaceDynamicAttribute(&target->_rotation, _rotation ? _rotation->clone() : nullptr);
+    replaceDynamicAttribute(&target->_rotationSpeed, _rotationSpeed ? _rotationSpeed->clone() : nullptr);
     target->_useOwnRotation = _useOwnRotation;
 }
 
 void NBTextureRotator::setRotation(NBDynamicAttribute* rotation) {
-    replace(&_rotation, rotation);
+    replaceDynamicAttribute(&_rotation, rotation);
 }
 
 void NBTextureRotator::setRotationSpeed(NBDynamicAttribute* speed) {
-    replace(&_rotationSpeed, speed);
+    replaceDynamicAttribute(&_rotationSpeed, speed);
 }
 
 } // namespace tessel
