@@ -89,9 +89,12 @@ GameMap* GameMap::create(int mapId) {
     return map;
 }
 
+float GameMap::boardAreaHeight() {
+    return std::max(580.0f, visibleHeight() - 580.0f);
+}
+
 float GameMap::levelRestOffset() const {
-    const float boardHeight = std::max(580.0f, visibleHeight() - 580.0f);
-    return 50.0f - boardHeight;
+    return 50.0f - boardAreaHeight();
 }
 
 bool GameMap::init(int mapId) {
@@ -379,7 +382,7 @@ void GameMap::changeToWordMap(int /*unused*/) {
     MapHooks& hooks = MapHooks::get();
     _fightMode = 0;
     call(hooks.showWorldMap);
-    const float fieldHeight = std::max(580.0f, visibleHeight() - 580.0f);
+    const float fieldHeight = visibleHeight() - boardAreaHeight();
     if (_backdrop) {
         _backdrop->setPositionY(visibleHeight() / 2 - fieldHeight);
     }
@@ -461,7 +464,7 @@ void GameMap::storyEnd(int kind) {
     if (kind >= 0 && kind <= 2) {
         call(hooks.resumeAfterStory, kind);
     }
-    call(hooks.showBottomBar);
+    call(hooks.setBottomBarVisible, true);
     call(hooks.setPauseButtonEnabled, true);
     _skipNode->setVisible(false);
 }

@@ -10,8 +10,13 @@
 #include "2d/Layer.h"
 #include "base/RefVector.h"
 
+#include "rewards/RewardItem.h"
+
 class RTTNode;
 
+namespace tessel {
+class Ref;
+}
 namespace tessel::ui {
 class Scale9Sprite;
 }
@@ -60,6 +65,31 @@ public:
     void pauseMap();
     void resumeMap();
 
+    // The fight's result, drawn on the map above the level screen.
+    static constexpr const char* kWinLayout = "lyt/scorenode.lyt";
+    static constexpr const char* kLoseLayout = "lyt/scorenode_0.lyt";
+    static constexpr const char* kTitleArmature = "effect/scoretexteffect.ExportJson";
+    static constexpr int kResultZOrder = 11;
+    static constexpr int kResultPopupZOrder = 12;
+    /// Once per fight (ignored while a result shows): records the outcome in the save data and saves
+    /// it, then plays the title. `shares` are the four team slots' parts of the experience.
+    void showResult(bool win, int exp, int gold, const float shares[4]);
+    /// The win or lose title; when its movement completes the numbers follow.
+    void showResaultTextAni(bool win, int exp, int gold, float* shares);
+    /// The rows, the box drop, the hand-out of the experience after 2 s and the taps.
+    void showResaultNumInfo(bool win, int exp, int gold, float* shares);
+    /// Fades the result out and removes it; nothing when none shows.
+    void hideResult();
+    /// The lose screen's tip buttons read their tag and do nothing else.
+    void onResultTipButton(tessel::Ref* sender, int touchType);
+    tessel::Node* getResultNode() const { return _resultNode; }
+    bool isResultShowing() const { return _resultShowing; }
+    /// 0 while the numbers slide in, 1 once the experience is handed out, 2 after the box pop-up.
+    int getResultState() const { return _resultState; }
+    const std::array<float, 4>& getExpShares() const { return _expShares; }
+    /// The tag the last tip button pressed carried; 0 before any.
+    int getLastTipButton() const { return _lastTipButton; }
+
     int getMapId() const { return _mapId; }
     bool isInFight() const { return _inFight; }
     bool isMapRaised() const { return _mapRaised; }
@@ -85,6 +115,12 @@ private:
     void enterShared();
     void showBackdrop();
     float levelRestOffset() const;
+    static float boardAreaHeight();
+    void recordOutcome(bool win, int pos);
+    /// Tries the four box kinds at the stage; appends the one box found to the rewards.
+    bool dropBox(int pos, tessel::Node* boxRow, RewardList& rewards);
+    void listenToResultTaps(tessel::Node* layout, bool win, int closingState, bool boxDropped,
+                            const RewardList& rewards, int pos);
     bool runPendingMapChange();
 
     int _fightMode = 0;
@@ -113,4 +149,9 @@ private:
     bool _scrollWhileWalking = false;
     float _mapShift = 540.0f;
     bool _inFight = false;
+    tessel::Node* _resultNode = nullptr;
+    bool _resultShowing = false;
+    int _resultState = 0;
+    std::array<float, 4> _expShares{};
+    int _lastTipButton = 0;
 };

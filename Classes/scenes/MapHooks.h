@@ -3,6 +3,7 @@
 // answers false, -1 or null and does nothing. Main thread.
 #pragma once
 
+#include <array>
 #include <functional>
 
 namespace tessel {
@@ -52,6 +53,7 @@ struct MapHooks {
     std::function<void()> hideMainUi;
     std::function<void()> showWorldMap;
     std::function<void(bool enabled)> setPauseButtonEnabled;
+    std::function<void(bool visible)> setPauseButtonVisible;
     std::function<void(bool shown)> showSideButtons;
     std::function<void(bool shown)> showTopBar;
     std::function<void(bool retreat)> leaveStory;
@@ -59,7 +61,17 @@ struct MapHooks {
     std::function<void(int kind)> showStory;
     std::function<void()> storyEnded;
     std::function<void(int kind)> resumeAfterStory;
-    std::function<void()> showBottomBar;
+    std::function<void(bool visible)> setBottomBarVisible;
+
+    // What the fight result needs of the level screen, the fight field and the story manager.
+    /// Gives team slot k its experience (showing level-ups) and saves.
+    std::function<void(const std::array<int, 4>& exp)> addTeamExp;
+    /// Removes the level screen's experience-gain labels.
+    std::function<void()> hideExpAdd;
+    /// The characters leave the fight field.
+    std::function<void()> moveRolesOut;
+    /// The current story is done: its position cleared, the next one marked, saved.
+    std::function<void()> finishStory;
 
     static MapHooks& get();
 };
