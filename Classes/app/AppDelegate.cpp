@@ -2,6 +2,7 @@
 
 #include "2d/Scene.h"
 #include "app/MainMenuWiring.h"
+#include "app/MapsWiring.h"
 #include "app/MessageBoxLayer.h"
 #include "app/ScenesWiring.h"
 #include "app/StarterGoods.h"
@@ -74,6 +75,7 @@ AppDelegate::AppDelegate()
     setVideoAdClient(_adClient.get());
     wireMainMenu();
     wireScenes();
+    wireMaps();
     GameHooks& hooks = GameHooks::get();
     if (!hooks.createMainMenuScene) {
         hooks.createMainMenuScene = &MainLayer::createScene;

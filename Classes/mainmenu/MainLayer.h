@@ -143,6 +143,8 @@ public:
     qxui::QxMenuItemSprite* getTabItem(int n) const { return n >= 0 && n < kTabs ? _tabItems[n] : nullptr; }
     tessel::Sprite* getTabHighlight() const { return _tabHighlight; }
     tessel::Node* getTopInfoNode() const { return _topInfoNode; }
+    /// The top bar with the gold, crystal and stamina displays.
+    tessel::Node* getTopBar() const { return _topBar; }
     tessel::Node* getPageMarkNode() const { return _pageMarkNode; }
     tessel::Node* getPageContainer() const { return _pageContainer; }
     qxui::QxPageView* getWeaponPageView() const { return _weaponView; }

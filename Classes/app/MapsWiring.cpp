@@ -1,0 +1,179 @@
+#include "app/MapsWiring.h"
+
+#include "data/UserData.h"
+#include "fight/FightLayer.h"
+#include "fight/Player.h"
+#include "fight/Role.h"
+#include "level/GameLayer.h"
+#include "level/RoundHooks.h"
+#include "mainmenu/MainLayer.h"
+#include "mainmenu/MainMenuHooks.h"
+#include "scenes/EndlessMainLayer.h"
+#include "scenes/GameMap.h"
+#include "scenes/MapHooks.h"
+#include "scenes/NewWorldInfo.h"
+#include "scenes/PauseLayer.h"
+#include "scenes/WordMap.h"
+#include "ui/Button.h"
+
+namespace {
+
+void withMenu(void (*call)(MainLayer&)) {
+    if (MainLayer* menu = MainLayer::getInstance()) {
+        call(*menu);
+    }
+}
+
+void wireMenuToMaps() {
+    MainMenuHooks& menu = MainMenuHooks::get();
+    menu.createWordMap = []() -> tessel::Node* { return WordMap::create(); };
+    menu.createGameMap = [](int mapId) -> tessel::Node* { return GameMap::create(mapId); };
+    menu.mapIdOfPosition = [](int position) {
+        const WordMap* world = WordMap::getInstance();
+        return world ? world->getMapIdOfPos(position) : 0;
+    };
+    menu.setWordMapTouch = [](bool enabled) {
+        if (WordMap* world = WordMap::getInstance()) {
+            world->setTouchEnabled(enabled);
+        }
+    };
+    menu.setMapsPaused = [](bool paused) {
+        WordMap* world = WordMap::getInstance();
+        GameMap* battle = GameMap::getInstance();
+        if (paused) {
+            if (world) {
+                world->pauseMap();
+            }
+            if (battle) {
+                battle->pauseMap();
+            }
+        } else {
+            if (world) {
+                world->resumeMap();
+            }
+            if (battle) {
+                battle->resumeMap();
+            }
+        }
+    };
+    menu.isFightRunning = [] {
+        const GameMap* battle = GameMap::getInstance();
+        return battle && battle->isInFight();
+    };
+    menu.selectFurthestBossStage = [] {
+        if (WordMap* world = WordMap::getInstance()) {
+            world->guideToBossStage();
+        }
+    };
+}
+
+void wireMapsToMenu() {
+    MapHooks& maps = MapHooks::get();
+    maps.mainMenuNode = []() -> tessel::Node* { return MainLayer::getInstance(); };
+    maps.hideMenusForWalk = [](float seconds) {
+        if (MainLayer* menu = MainLayer::getInstance()) {
+            menu->slideMenusAway(seconds);
+        }
+    };
+    maps.showMenusAfterWalk = [](float seconds) {
+        if (MainLayer* menu = MainLayer::getInstance()) {
+            menu->slideMenusBack(seconds);
+        }
+    };
+    maps.createNewWorldInfo = []() -> tessel::Node* { return NewWorldInfo::create(); };
+    maps.updateTopInfo = [] { withMenu([](MainLayer& menu) { menu.updateTopInfo(); }); };
+    maps.hideMainUi = [] { withMenu([](MainLayer& menu) { menu.hideMenuForStory(); }); };
+    maps.showWorldMap = [] {
+        if (WordMap* world = WordMap::getInstance()) {
+            world->setVisible(true);
+        }
+    };
+    maps.setPauseButtonEnabled = [](bool enabled) {
+        MainLayer* menu = MainLayer::getInstance();
+        if (tessel::ui::Button* pause = menu ? menu->getPauseButton() : nullptr) {
+            pause->setEnabled(enabled);
+        }
+    };
+    maps.setPauseButtonVisible = [](bool visible) {
+        MainLayer* menu = MainLayer::getInstance();
+        if (tessel::ui::Button* pause = menu ? menu->getPauseButton() : nullptr) {
+            pause->setVisible(visible);
+        }
+    };
+    maps.showSideButtons = [](bool shown) {
+        if (MainLayer* menu = MainLayer::getInstance()) {
+            shown ? menu->showSideMenus() : menu->hideSideMenus();
+        }
+    };
+    maps.showTopBar = [](bool shown) {
+        MainLayer* menu = MainLayer::getInstance();
+        if (tessel::Node* bar = menu ? menu->getTopBar() : nullptr) {
+            bar->setVisible(shown);
+        }
+    };
+    maps.leaveStory = [](bool skipBossHint) {
+        if (MainLayer* menu = MainLayer::getInstance()) {
+            menu->leaveStory(skipBossHint);
+        }
+    };
+}
+
+void wireMapsToLevel() {
+    MapHooks& maps = MapHooks::get();
+    maps.createLevelScreen = []() -> tessel::Node* { return GameLayer::create(); };
+    maps.setBottomBarVisible = [](bool visible) {
+        if (GameLayer* level = GameLayer::getInstance()) {
+            level->setBottomLayerVisible(visible);
+        }
+    };
+    // The experience goes to the characters of the party's slots and is saved; the level screen's
+    // level-up display joins when it has one.
+    maps.addTeamExp = [](const std::array<int, 4>& exp) {
+        Player* party = Player::getInstance();
+        UserData* save = UserData::getInstance();
+        for (int slot = 0; slot < 4; ++slot) {
+            if (Role* role = party ? party->getRole(slot) : nullptr) {
+                save->addPlayerExp(role->getRoleId(), exp[size_t(slot)]);
+            }
+        }
+        save->saveAll(true);
+    };
+    maps.moveRolesOut = [] {
+        if (FightLayer* field = FightLayer::getInstance()) {
+            field->moveRoleToOutSidePos(0);
+        }
+    };
+}
+
+} // namespace
+
+void wireMaps() {
+    wireMenuToMaps();
+    wireMapsToMenu();
+    wireMapsToLevel();
+    // The pause screen's leave ends the fight and slides the maps back; the endless screen starts a run.
+    PauseLayer::setLeaveFight([] {
+        if (GameMap* battle = GameMap::getInstance()) {
+            battle->quitFight();
+        }
+    });
+    EndlessMainLayer::setStartEndlessRun([] {
+        GameMap* battle = GameMap::getInstance();
+        if (!battle || battle->isInFight()) {
+            return false;
+        }
+        battle->enterEndlessFight();
+        return true;
+    });
+    RoundHooks& round = RoundHookSet::hooks();
+    round.showResult = [](bool won, int exp, int extra, const std::array<float, 4>& shares) {
+        if (GameMap* battle = GameMap::getInstance()) {
+            battle->showResult(won, exp, extra, shares.data());
+        }
+    };
+    round.mainMenu = []() -> tessel::Node* { return MainLayer::getInstance(); };
+    round.dungeonId = [] {
+        const GameMap* battle = GameMap::getInstance();
+        return battle ? battle->getDungeonId() : 0;
+    };
+}
