@@ -60,6 +60,12 @@ void wireMenuToMaps() {
         const GameMap* battle = GameMap::getInstance();
         return battle && battle->isInFight();
     };
+    // Back on the map tab the party is rebuilt from the roster.
+    menu.resetTeam = [] {
+        if (Player* party = Player::getInstance()) {
+            party->resetTeam();
+        }
+    };
     menu.selectFurthestBossStage = [] {
         if (WordMap* world = WordMap::getInstance()) {
             world->guideToBossStage();
@@ -78,6 +84,11 @@ void wireMapsToMenu() {
     maps.showMenusAfterWalk = [](float seconds) {
         if (MainLayer* menu = MainLayer::getInstance()) {
             menu->slideMenusBack(seconds);
+        }
+    };
+    maps.playPartyWalk = [](bool walking) {
+        if (Player* party = Player::getInstance()) {
+            walking ? party->allWalk() : party->allStand();
         }
     };
     maps.createNewWorldInfo = []() -> tessel::Node* { return NewWorldInfo::create(); };
