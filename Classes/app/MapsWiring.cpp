@@ -132,9 +132,14 @@ void wireMapsToMenu() {
 void wireMapsToLevel() {
     MapHooks& maps = MapHooks::get();
     maps.createLevelScreen = []() -> tessel::Node* { return GameLayer::create(); };
-    maps.setBottomBarVisible = [](bool visible) {
+    maps.showBottomBar = [] {
         if (GameLayer* level = GameLayer::getInstance()) {
-            level->setBottomLayerVisible(visible);
+            level->setBottomLayerVisible(true);
+        }
+    };
+    maps.hideBottomBar = [] {
+        if (GameLayer* level = GameLayer::getInstance()) {
+            level->setBottomLayerVisible(false);
         }
     };
     // The experience goes to the characters of the party's slots and is saved; the level screen's

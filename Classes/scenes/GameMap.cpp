@@ -464,7 +464,7 @@ void GameMap::storyEnd(int kind) {
     if (kind >= 0 && kind <= 2) {
         call(hooks.resumeAfterStory, kind);
     }
-    call(hooks.setBottomBarVisible, true);
+    call(hooks.showBottomBar);
     call(hooks.setPauseButtonEnabled, true);
     _skipNode->setVisible(false);
 }

@@ -113,7 +113,7 @@ void GameMap::showResult(bool win, int exp, int gold, const float shares[4]) {
         copied[k] = _expShares[k];
     }
     MapHooks& hooks = MapHooks::get();
-    call(hooks.setBottomBarVisible, false);
+    call(hooks.hideBottomBar);
     call(hooks.setPauseButtonVisible, false);
     _resultNode = Node::create();
     _resultNode->setPositionXY(320, boardAreaHeight() - 50);
@@ -411,7 +411,7 @@ void GameMap::hideResult() {
     _resultNode = nullptr;
     _resultShowing = false;
     MapHooks& hooks = MapHooks::get();
-    call(hooks.setBottomBarVisible, true);
+    call(hooks.showBottomBar);
     call(hooks.setPauseButtonVisible, true);
     if (hooks.hideExpAdd) {
         hooks.hideExpAdd();

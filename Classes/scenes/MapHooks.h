@@ -61,7 +61,9 @@ struct MapHooks {
     std::function<void(int kind)> showStory;
     std::function<void()> storyEnded;
     std::function<void(int kind)> resumeAfterStory;
-    std::function<void(bool visible)> setBottomBarVisible;
+    /// Shows, respectively hides, the level screen's bottom bar.
+    std::function<void()> showBottomBar;
+    std::function<void()> hideBottomBar;
 
     // What the fight result needs of the level screen, the fight field and the story manager.
     /// Gives team slot k its experience (showing level-ups) and saves.
