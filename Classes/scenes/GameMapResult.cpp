@@ -256,6 +256,10 @@ bool GameMap::dropBox(int pos, Node* boxRow, RewardList& rewards) {
 }
 
 void GameMap::showResaultNumInfo(bool win, int exp, int gold, float* shares) {
+    if (!_resultNode || !shares) {
+        // The result was taken down while its title played: nothing is left to fill.
+        return;
+    }
     _resultState = 0;
     _resultShowing = true;
     const int pos = currentPos();
