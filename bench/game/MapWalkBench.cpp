@@ -1,13 +1,15 @@
-// The world map and the battle map while the party walks between two map areas (16 and 17) (81 points, roads,
-// markers, clouds, arrows; the landscape scrolling into its render texture), at zoom 0.8 and 0.6, on a
-// 640 x 960 headless surface with the real bundle. The floor, in the same process: the same sprites with
-// the same frames as plain sprites under one node, the marker moved by the same offsets, and the same
-// landscape pieces scrolled and wrapped by hand inside a plain render texture. The two are drawn in
-// alternating blocks of frames and each block's ratio is kept (the machine is shared).
+// The main menu's frame while the party walks between two map areas (16 and 17): the menu's bars and
+// side columns over the world map (81 points, roads, markers, clouds, arrows) and the battle map (the
+// landscape scrolling into its render texture), at zoom 0.8 and 0.6, on a 640 x 960 headless surface
+// with the real bundle. The floor, in the same process: the same sprites with the same frames as plain
+// sprites under one node, the marker moved by the same offsets, and the same landscape pieces scrolled
+// and wrapped by hand inside a plain render texture. The two are drawn in alternating blocks of frames
+// and each block's ratio is kept (the machine is shared). The menu's text labels have no copy in the
+// floor (it copies sprites only).
 //
 // Counters (medians over the blocks): map_cpu_ms / floor_cpu_ms, the main thread's CPU time of one frame
 // (update, visit, the renderer's work; glFinish not counted); map_frame_ms / floor_frame_ms, the same with
-// glFinish; cpu_ratio; map_worst_frame_ms, the slowest whole frame of the map side.
+// glFinish; cpu_ratio; map_worst_frame_ms, the slowest whole frame of the map side, map changes included.
 //   taskset -c 7 build/release/bench/game/game_map_walk_bench
 #include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
@@ -25,6 +27,7 @@
 #include "2d/Sprite.h"
 #include "2d/SpriteFrame.h"
 #include "2d/SpriteFrameCache.h"
+#include "app/MapsWiring.h"
 #include "base/AutoreleasePool.h"
 #include "base/Director.h"
 #include "base/PoolManager.h"
@@ -33,6 +36,8 @@
 #include "data/ParamMgr.h"
 #include "data/UserData.h"
 #include "ground/GameKeys.h"
+#include "mainmenu/MainLayer.h"
+#include "mainmenu/MainMenuHooks.h"
 #include "platform/FileUtils.h"
 #include "platform/GLSurfaceHost.h"
 #include "platform/ios/GLViewImpl.h"
@@ -99,7 +104,8 @@ Scene* setUp() {
         if (!ParamMgr::getInstance()->loadAll()) {
             return nullptr;
         }
-        for (const char* sheet : {"ui/comui.plist", "ui/mainui.plist", "ui/fightUi.plist"}) {
+        for (const char* sheet : {"ui/comui.plist", "ui/mainui.plist", "ui/fightUi.plist",
+                                  "ui/newstoreui.plist", "ui/comitems.plist"}) {
             SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
         }
         UserData::getInstance()->current().maxPos = 80;
@@ -128,6 +134,15 @@ void collectSprites(Node* node, std::vector<Sprite*>* out) {
     }
 }
 
+bool isUnder(Node* node, const Node* ancestor) {
+    for (Node* at = node; at; at = at->getParent()) {
+        if (at == ancestor) {
+            return true;
+        }
+    }
+    return false;
+}
+
 struct Floor {
     Node* root = nullptr;
     Sprite* marker = nullptr;
@@ -136,17 +151,18 @@ struct Floor {
     std::vector<float> wraps;                      // per piece: the jump, or -1 for "to x 640"
 };
 
-Floor makeFloor(Scene* scene, WordMap* world, GameMap* battle) {
+Floor makeFloor(Scene* scene, Node* menu, WordMap* world, GameMap* battle) {
     Floor floor;
     floor.root = Node::create();
     std::vector<Sprite*> sprites;
-    collectSprites(world, &sprites);
+    collectSprites(menu, &sprites);
     for (Sprite* source : sprites) {
         Sprite* copy = Sprite::createWithSpriteFrame(source->getSpriteFrame());
         const Vec2 at = source->getParent()->convertToWorldSpace(source->getPosition());
         copy->setPositionVec(at);
         copy->setAnchorPoint(source->getAnchorPoint());
-        copy->setScale(world->getPanNode()->getScale() * source->getScaleX());
+        const bool onMap = isUnder(source, world->getPanNode());
+        copy->setScale((onMap ? world->getPanNode()->getScale() : 1.0f) * source->getScaleX());
         floor.root->addChild(copy);
         if (source == world->getPartyMarker()) {
             floor.marker = copy;
@@ -202,12 +218,18 @@ void BM_MapWalkAgainstFloor(benchmark::State& state) {
         state.SkipWithError("no headless GL context or bundle");
         return;
     }
-    WordMap* world = WordMap::create();
-    GameMap* battle = GameMap::create(world->getMapIdOfPos(16));
-    scene->addChild(world);
-    scene->addChildWithZ(battle, 1);
+    // The application's wiring: the menu makes both maps under it.
+    wireMaps();
+    MainLayer* menu = MainLayer::create();
+    WordMap* world = WordMap::getInstance();
+    GameMap* battle = GameMap::getInstance();
+    if (!menu || !world || !battle) {
+        state.SkipWithError("the main menu or its maps could not be made");
+        return;
+    }
+    scene->addChild(menu);
     world->getPanNode()->setScale(float(state.range(0)) / 10.0f);
-    Floor floor = makeFloor(scene, world, battle);
+    Floor floor = makeFloor(scene, menu, world, battle);
     Scheduler* scheduler = Director::getInstance()->getScheduler();
     // Back and forth between 16 and 17 (two map areas of the bundle's stage table), walking for ever; the
     // point walked to counts as the story's, so no fight dialog stops the walk.
@@ -242,8 +264,7 @@ void BM_MapWalkAgainstFloor(benchmark::State& state) {
     std::vector<double> mapCpu, floorCpu, mapWhole, floorWhole, ratio;
     double worst = 0.0;
     auto block = [&](bool mapSide) {
-        world->setVisible(mapSide);
-        battle->setVisible(mapSide);
+        menu->setVisible(mapSide);
         floor.root->setVisible(!mapSide);
         const std::function<void()> update = mapSide ? std::function<void()>(mapUpdate) : floorUpdate;
         for (int i = 0; i < kSettleFrames; ++i) {
@@ -281,8 +302,8 @@ void BM_MapWalkAgainstFloor(benchmark::State& state) {
     state.counters["cpu_ratio"] = median(ratio);
     state.counters["map_worst_frame_ms"] = worst;
     MapHooks::get() = MapHooks{};
-    world->removeFromParent();
-    battle->removeFromParent();
+    MainMenuHooks::get() = MainMenuHooks{};
+    menu->removeFromParent();
     floor.root->removeFromParent();
     PoolManager::getInstance()->getCurrentPool()->clear();
 }
