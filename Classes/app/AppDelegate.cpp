@@ -73,9 +73,9 @@ AppDelegate::AppDelegate()
     UserData::setInstanceSetup([](UserData& data) { AchieveMgr::getInstance()->countGoldGainsOf(data); });
     MessageBoxQueue::install();
     setVideoAdClient(_adClient.get());
+    wireMaps();
     wireMainMenu();
     wireScenes();
-    wireMaps();
     GameHooks& hooks = GameHooks::get();
     if (!hooks.createMainMenuScene) {
         hooks.createMainMenuScene = &MainLayer::createScene;
