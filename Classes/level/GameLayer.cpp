@@ -11,9 +11,11 @@
 #include "board/CrushLayer.h"
 #include "data/BagMgr.h"
 #include "data/GameUtils.h"
+#include "data/LoadResInfo.h"
 #include "data/ParamMgr.h"
 #include "data/ParamRecords.h"
 #include "data/ResMgr.h"
+#include "data/SkillEquipMgr.h"
 #include "data/TextUtils.h"
 #include "editor-support/armature/Armature.h"
 #include "editor-support/armature/ArmatureAnimation.h"
@@ -579,7 +581,20 @@ void GameLayer::setOverlay(int mode) {
     }
 }
 
-void GameLayer::onSkillTextureLoaded(const _LoadResInfo&, int, int) {}
+void GameLayer::onSkillTextureLoaded(const _LoadResInfo& info, int kind, int skillId) {
+    if (kind == 0) {
+        // A character's sheet is wanted only while one of the five has the skill equipped.
+        SkillEquipMgr* skills = SkillEquipMgr::getInstance();
+        bool wanted = false;
+        for (int roleId = 0; roleId < 5 && skills && !wanted; ++roleId) {
+            wanted = skills->isSkillEquipped(roleId, skillId);
+        }
+        if (!wanted) {
+            return;
+        }
+    }
+    tessel::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(info.name + ".plist");
+}
 
 void GameLayer::pauseGame() {
     pauseNodeTree(this);

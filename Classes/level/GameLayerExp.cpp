@@ -169,7 +169,8 @@ void GameLayer::showUpdateAni(int index, float exp) {
             const float lastShare = o > 0.0f ? m / o : 1.0f;
             const float d3 = o > 0.0f ? lastShare * kFullBarSeconds : 0.0f;
             steps.pushBack(QxProgressTo::create(0, d1, 100.0f));
-            steps.pushBack(tessel::CallFunc::create([this, index, level] { showLevelUpGains(index, level, level + 1); }));
+            steps.pushBack(tessel::CallFunc::create(
+                [this, index, level] { showLevelUpGains(index, level, level + 1); }));
             for (int j = 1; j < k; ++j) {
                 steps.pushBack(QxProgressFromTo::create(0, kFullBarSeconds, 0.0f, 100.0f));
                 steps.pushBack(tessel::CallFunc::create(
@@ -205,7 +206,8 @@ void GameLayer::followExpBars() {
         tessel::Node* panel = getExpPanel(index);
         // Every frame: a missing part was logged when the panel was made.
         auto* bar = panel ? dynamic_cast<tessel::ui::LoadingBar*>(panel->getChildByName("bar")) : nullptr;
-        auto* number = panel ? dynamic_cast<tessel::ui::TextAtlas*>(panel->getChildByName("expnum")) : nullptr;
+        auto* number =
+            panel ? dynamic_cast<tessel::ui::TextAtlas*>(panel->getChildByName("expnum")) : nullptr;
         if (!bar || !number) {
             continue;
         }
@@ -222,8 +224,8 @@ void GameLayer::showLevelUpGains(int index, int fromLevel, int toLevel) {
     const PlayerLvAttr* from = params ? params->getPlayerLvAttr(roleId, fromLevel) : nullptr;
     const PlayerLvAttr* to = params ? params->getPlayerLvAttr(roleId, toLevel) : nullptr;
     if (!panel || !from || !to) {
-        tessel::log("level: no level records of role %d for levels %d to %d; no gains shown", roleId, fromLevel,
-                    toLevel);
+        tessel::log("level: no level records of role %d for levels %d to %d; no gains shown", roleId,
+                    fromLevel, toLevel);
         return;
     }
     std::vector<std::pair<const char*, int>> gains = {{"mainui_shuxinicon_6.png", to->hp - from->hp},

@@ -111,7 +111,8 @@ void GameLayer::onItemButton(tessel::Ref* sender, tessel::ui::Widget::TouchEvent
     button->autorelease();
     BagMgr* bag = BagMgr::getInstance();
     const int itemId = bag->getItem(BagMgr::kFirstEquipSlot + slot, 0);
-    const ShopItemParam* record = itemId == BagMgr::kEmpty ? nullptr : ParamMgr::getInstance()->getShopItem(itemId);
+    const ShopItemParam* record =
+        itemId == BagMgr::kEmpty ? nullptr : ParamMgr::getInstance()->getShopItem(itemId);
     // The effect point is read before the button goes.
     const tessel::Vec2 position =
         convertToNodeSpace(button->convertToWorldSpace(button->getAnchorPointInPoints()));
@@ -190,8 +191,8 @@ void GameLayer::playItemEffect(const std::string& movement, const tessel::Vec2& 
     effect->setPositionVec(position);
     addChildWithZ(effect, kItemEffectZOrder);
     effect->playAnimation(movement);
-    effect->runAction(
-        tessel::Sequence::create(tessel::DelayTime::create(kItemEffectSeconds), tessel::RemoveSelf::create()));
+    effect->runAction(tessel::Sequence::create(tessel::DelayTime::create(kItemEffectSeconds),
+                                               tessel::RemoveSelf::create()));
 }
 
 void GameLayer::initComboNode() {
@@ -203,7 +204,8 @@ void GameLayer::initComboNode() {
     } else {
         tessel::log("level: no frame 'combo_bg.png'; the combo counter has no background");
     }
-    if (tessel::ui::TextAtlas* number = tessel::ui::TextAtlas::create("110", "fonts/num_combo.png", 50, 70, ".")) {
+    if (tessel::ui::TextAtlas* number =
+            tessel::ui::TextAtlas::create("110", "fonts/num_combo.png", 50, 70, ".")) {
         number->setName("combonum");
         number->setAnchorPoint({0.0f, 0.5f});
         number->setPositionX(-65.0f);

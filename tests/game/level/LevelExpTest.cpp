@@ -37,9 +37,7 @@ protected:
     int needOf(int colour, int level) const {
         return ParamMgr::getInstance()->getPlayerLvAttr(roleOf(colour), level)->nextExp;
     }
-    void setLevel(int colour, int level) {
-        UserData::getInstance()->setPlayerLv(roleOf(colour), level);
-    }
+    void setLevel(int colour, int level) { UserData::getInstance()->setPlayerLv(roleOf(colour), level); }
     tessel::ui::LoadingBar* bar(int colour) const {
         return dynamic_cast<tessel::ui::LoadingBar*>(level->getExpPanel(colour)->getChildByName("bar"));
     }
@@ -49,16 +47,18 @@ protected:
     }
     /// The level-up figures playing on the screen now.
     int levelUps() const {
-        return int(std::count_if(level->getChildren().begin(), level->getChildren().end(), [](tessel::Node* child) {
-            return dynamic_cast<mosaic::Armature*>(child) != nullptr;
-        }));
+        return int(
+            std::count_if(level->getChildren().begin(), level->getChildren().end(), [](tessel::Node* child) {
+                return dynamic_cast<mosaic::Armature*>(child) != nullptr;
+            }));
     }
     /// The hit-point gain shown over a panel now: the highest of the gain icons above it.
     std::string hpGainOver(int colour) const {
         const tessel::Node* panel = level->getExpPanel(colour);
         tessel::Node* highest = nullptr;
         for (tessel::Node* child : level->getChildren()) {
-            if (dynamic_cast<tessel::Sprite*>(child) && child->getPositionX() == panel->getPositionX() - 45.0f &&
+            if (dynamic_cast<tessel::Sprite*>(child) &&
+                child->getPositionX() == panel->getPositionX() - 45.0f &&
                 (!highest || child->getPositionY() > highest->getPositionY())) {
                 highest = child;
             }
@@ -82,7 +82,8 @@ TEST_F(LevelExp, PanelsStandRightToLeftByColourShowingTheNeedLeft) {
     level->initExpPanels();
     for (int colour = 0; colour < 4; ++colour) {
         ASSERT_NE(level->getExpPanel(colour), nullptr);
-        EXPECT_EQ(level->getExpPanel(colour)->getPosition(), (tessel::Vec2{float(3 - colour) * 150.0f + 90.0f, 660.0f}));
+        EXPECT_EQ(level->getExpPanel(colour)->getPosition(),
+                  (tessel::Vec2{float(3 - colour) * 150.0f + 90.0f, 660.0f}));
     }
     EXPECT_EQ(shownNeed(0), std::to_string(needOf(0, 3) - 10));
     EXPECT_FLOAT_EQ(bar(0)->getPercent(), 10.0f * 100.0f / float(needOf(0, 3)));

@@ -19,10 +19,10 @@
 #include "data/BagMgr.h"
 #include "data/ParamMgr.h"
 #include "data/UserData.h"
-#include "fight/FightLayer.h"
-#include "fight/GameArmtr.h"
 #include "editor-support/armature/Armature.h"
 #include "editor-support/armature/ArmatureAnimation.h"
+#include "fight/FightLayer.h"
+#include "fight/GameArmtr.h"
 #include "fight/Player.h"
 #include "ground/PlatformBridge.h"
 #include "level/GameLayer.h"
@@ -49,7 +49,8 @@ protected:
         ASSERT_TRUE(ParamMgr::getInstance()->loadShopItems());
         ASSERT_TRUE(ParamMgr::getInstance()->loadPlayerAttrs());
         tessel::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("ui/comitems.plist");
-        previousPresenter = setMessageBoxPresenter([this](const std::string& text) { messages.push_back(text); });
+        previousPresenter =
+            setMessageBoxPresenter([this](const std::string& text) { messages.push_back(text); });
     }
     void TearDown() override {
         setMessageBoxPresenter(previousPresenter);
@@ -82,7 +83,9 @@ protected:
         up(at);
         step();
     }
-    int equippedItem(int slot) const { return BagMgr::getInstance()->getItem(BagMgr::kFirstEquipSlot + slot, 0); }
+    int equippedItem(int slot) const {
+        return BagMgr::getInstance()->getItem(BagMgr::kFirstEquipSlot + slot, 0);
+    }
     /// The item effect armatures on the level screen and their movements.
     std::vector<std::string> itemEffects() const {
         std::vector<std::string> movements;
