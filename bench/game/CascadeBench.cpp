@@ -85,10 +85,10 @@ bool setUp() {
 }
 
 struct Timing {
-    double us = 0.0;       ///< CPU of the turns
-    double worstUs = 0.0;  ///< the worst crush frame
-    int crushRounds = 0;   ///< crushes over all turns
-    double idleUs = 0.0;   ///< a frame of the board standing still, summed over the boards
+    double us = 0.0;      ///< CPU of the turns
+    double worstUs = 0.0; ///< the worst crush frame
+    int crushRounds = 0;  ///< crushes over all turns
+    double idleUs = 0.0;  ///< a frame of the board standing still, summed over the boards
 };
 
 /// The real board's turns.
@@ -141,7 +141,8 @@ public:
         for (int cell = 0; cell < kCells; ++cell) {
             // No run of three to begin with: a colour that differs from the two before it in both lines.
             int type = randomInt(0, 3);
-            while ((cell % kColumns >= 2 && _types[size_t(cell - 1)] == type && _types[size_t(cell - 2)] == type) ||
+            while ((cell % kColumns >= 2 && _types[size_t(cell - 1)] == type &&
+                    _types[size_t(cell - 2)] == type) ||
                    (cell >= 2 * kColumns && _types[size_t(cell - kColumns)] == type &&
                     _types[size_t(cell - 2 * kColumns)] == type)) {
                 type = (type + 1) % 4;
@@ -166,7 +167,8 @@ public:
         for (int row = 0; row < kRows; ++row) {
             for (int col = 0; col < kColumns;) {
                 int end = col + 1;
-                while (end < kColumns && _types[size_t(row * kColumns + end)] == _types[size_t(row * kColumns + col)]) {
+                while (end < kColumns &&
+                       _types[size_t(row * kColumns + end)] == _types[size_t(row * kColumns + col)]) {
                     ++end;
                 }
                 if (end - col >= 3) {
@@ -181,7 +183,8 @@ public:
         for (int col = 0; col < kColumns; ++col) {
             for (int row = 0; row < kRows;) {
                 int end = row + 1;
-                while (end < kRows && _types[size_t(end * kColumns + col)] == _types[size_t(row * kColumns + col)]) {
+                while (end < kRows &&
+                       _types[size_t(end * kColumns + col)] == _types[size_t(row * kColumns + col)]) {
                     ++end;
                 }
                 if (end - row >= 3) {
@@ -244,8 +247,9 @@ private:
         return sprite;
     }
     static void moveTo(tessel::Sprite* sprite, int row, int col, int cells) {
-        sprite->runAction(tessel::MoveTo::create(
-            kPassSeconds * float(cells), {16.0f + 76.0f * float(col) + 38.0f, 24.0f + 76.0f * float(row) + 38.0f}));
+        sprite->runAction(
+            tessel::MoveTo::create(kPassSeconds * float(cells),
+                                   {16.0f + 76.0f * float(col) + 38.0f, 24.0f + 76.0f * float(row) + 38.0f}));
     }
 
     tessel::Node* _root = nullptr;

@@ -261,4 +261,20 @@ TEST_F(LevelItems, TheTitleBarJumpsToTheFirstWaveMovesToTheNextAndTheEndlessMode
     EXPECT_FALSE(bar->isVisible());
 }
 
+TEST_F(LevelItems, TheShieldFigureStandsOnTheShieldBarAndShowsOnlyWhileTheShieldIsFull) {
+    enterFight({kShieldCharm, -1, -1, -1});
+    tessel::Node* shield = level->getShieldArmature();
+    ASSERT_NE(shield, nullptr);
+    EXPECT_EQ(shield->getParent(), level->getBottomLayer());
+    EXPECT_EQ(shield->getPosition(), level->getBottomLayer()->getChildByName("bar_def")->getPosition());
+    Player* party = Player::getInstance();
+    ASSERT_GT(party->getMaxDef(), 0.0f);
+    party->addDef(-party->getDef());
+    EXPECT_FALSE(shield->isVisible());
+    party->addDef(party->getMaxDef());
+    EXPECT_TRUE(shield->isVisible());
+    party->addDef(-1.0f);
+    EXPECT_FALSE(shield->isVisible());
+}
+
 } // namespace
