@@ -142,9 +142,13 @@ void wireMapsToLevel() {
             level->setBottomLayerVisible(false);
         }
     };
-    // The experience goes to the characters of the party's slots and is saved; the level screen's
-    // level-up display joins when it has one.
+    // The level screen hands out the experience with its level-up panels and saves; without one the
+    // characters of the party's slots get it in the save data alone.
     maps.addTeamExp = [](const std::array<int, 4>& exp) {
+        if (GameLayer* level = GameLayer::getInstance()) {
+            level->addTeamExp(exp[0], exp[1], exp[2], exp[3]);
+            return;
+        }
         Player* party = Player::getInstance();
         UserData* save = UserData::getInstance();
         for (int slot = 0; slot < 4; ++slot) {
@@ -153,6 +157,16 @@ void wireMapsToLevel() {
             }
         }
         save->saveAll(true);
+    };
+    maps.hideExpAdd = [] {
+        if (GameLayer* level = GameLayer::getInstance()) {
+            level->hideExpAdd();
+        }
+    };
+    maps.restoreTeamStats = [] {
+        if (GameLayer* level = GameLayer::getInstance()) {
+            level->restoreTeamStats();
+        }
     };
     maps.moveRolesOut = [] {
         if (FightLayer* field = FightLayer::getInstance()) {
