@@ -68,8 +68,7 @@ bool prepareSaveDir(const std::string& folder, std::string* outWhy) {
         *outWhy = "it is not a folder";
         return false;
     }
-    const std::string probe = (std::filesystem::path(folder) / ".write-probe-XXXXXX").string();
-    std::string name = probe;
+    std::string name = (std::filesystem::path(folder) / ".write-probe-XXXXXX").string();
     const int fd = ::mkstemp(name.data());
     if (fd < 0) {
         *outWhy = std::strerror(errno);

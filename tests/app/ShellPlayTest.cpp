@@ -129,6 +129,19 @@ TEST_F(ShellPlayTest, AFailedCheckAPointOutsideTheViewOrAnEarlyEndExitWithOne) {
     }
 }
 
+TEST_F(ShellPlayTest, TouchesLandAtTheirDesignPointsAndADragIsOneTouch) {
+    // The help button sits at (70, 60) near the bottom left: a tap there opens the help page, and the
+    // start scene stays.
+    const std::string help = script("help.play", "expect-scene StartScene\ntap 70 60\nexpect-node helplayer\n"
+                                                 "frames 30\nexpect-scene StartScene\nquit\n");
+    std::string output;
+    EXPECT_EQ(play(help, &output), 0) << output;
+    // A press, moves over half a second and a release anywhere else is one touch: the scene goes on.
+    const std::string drag = script("drag.play", "expect-scene StartScene\ndrag 100 300 500 600 0.5\n"
+                                                 "expect-scene LoadingScene\nquit\n");
+    EXPECT_EQ(play(drag, &output), 0) << output;
+}
+
 TEST_F(ShellPlayTest, QuitEndsTheRunWithZeroAndWritesTheScreenshotsAsked) {
     const std::string path = script("quit.play", "expect-scene StartScene\nframes 3\nscreenshot " + _folder +
                                                      "shot.png\nquit\nexpect-scene NeverReached\n");
