@@ -20,6 +20,25 @@ bool parseCount(const char* text, long* outValue) {
     return true;
 }
 
+bool parseSeed(const char* text, uint32_t* outValue) {
+    long value = 0;
+    if (!parseCount(text, &value) || value > long(UINT32_MAX)) {
+        return false;
+    }
+    *outValue = uint32_t(value);
+    return true;
+}
+
+// The value of an option that needs a non-empty one; false (error set) when it is missing.
+bool takeValue(int argc, char** argv, int* i, const char* what, std::string* outValue, std::string* error) {
+    if (*i + 1 >= argc || !*argv[*i + 1]) {
+        *error = what;
+        return false;
+    }
+    *outValue = argv[++*i];
+    return true;
+}
+
 } // namespace
 
 CommandLine CommandLine::parse(int argc, char** argv) {
@@ -54,6 +73,25 @@ CommandLine CommandLine::parse(int argc, char** argv) {
                 return result;
             }
             result.screenshotPath = argv[++i];
+        } else if (std::strcmp(arg, "--save-dir") == 0) {
+            if (!takeValue(argc, argv, &i, "--save-dir needs a folder", &result.saveDir, &result.error)) {
+                return result;
+            }
+        } else if (std::strcmp(arg, "--seed") == 0) {
+            if (i + 1 >= argc || !parseSeed(argv[i + 1], &result.seed)) {
+                result.error = "--seed needs a number from 0 to 4294967295";
+                return result;
+            }
+            result.hasSeed = true;
+            ++i;
+        } else if (std::strcmp(arg, "--fixed-step") == 0) {
+            result.fixedStep = true;
+        } else if (std::strcmp(arg, "--play") == 0) {
+            if (!takeValue(argc, argv, &i, "--play needs a script file", &result.playPath, &result.error)) {
+                return result;
+            }
+        } else if (std::strcmp(arg, "--audit") == 0) {
+            result.audit = true;
         } else {
             result.error = std::string("unknown option '") + arg + "'";
             return result;
@@ -70,5 +108,12 @@ const char* CommandLine::usage() {
            "                     else Resources/ beside the program)\n"
            "  --stats            show the frame rate, draw calls and vertices at the bottom left\n"
            "  --screenshot FILE  write the last frame drawn to FILE as a PNG\n"
+           "  --save-dir DIR     keep the save, settings and downloads in DIR (created when missing;\n"
+           "                     default: $TESSEL_WRITABLE_PATH, else the per-user data folder)\n"
+           "  --seed N           start the game's random numbers from N, so that boards and rolls repeat\n"
+           "  --fixed-step       advance the game clock by exactly one frame interval per frame\n"
+           "                     (headless, frames then run as fast as they are drawn)\n"
+           "  --play FILE        run the script FILE against the game; exit 1 when it fails\n"
+           "  --audit            at exit, list the resources asked for and not found; exit 3 if any\n"
            "  --help             print this text\n";
 }

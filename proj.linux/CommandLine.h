@@ -1,6 +1,7 @@
 // The options of the Linux shell's command line.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 struct CommandLine {
@@ -15,6 +16,17 @@ struct CommandLine {
     bool showStats = false;
     // Where to write the last frame drawn as a PNG; empty writes none.
     std::string screenshotPath;
+    // The writable folder (save database, user defaults, downloads); empty keeps the per-user one.
+    std::string saveDir;
+    // Whether --seed was given, and the seed of the game's random numbers.
+    bool hasSeed = false;
+    uint32_t seed = 0;
+    // Every frame advances the game clock by exactly one animation interval.
+    bool fixedStep = false;
+    // A script of actions and checks run against the game; empty runs none.
+    std::string playPath;
+    // List at exit every resource the run asked for and did not find.
+    bool audit = false;
     std::string error;
 
     /// Parses argv; on a bad option `error` says what was wrong.

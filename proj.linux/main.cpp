@@ -1,21 +1,33 @@
 // Entry point of the game on Linux: the application shell. Makes the game's application object, the GL
 // surface (a window, or an off-screen buffer with --headless) and the director's view over it, then runs
-// the application until the window closes, the frame count is reached or a signal asks it to stop; then
-// the game saves as it does when sent to the background.
+// the application until the window closes, the frame count is reached, a play script ends or a signal
+// asks it to stop; then the game saves as it does when sent to the background.
+#include <unistd.h>
+
+#include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "CommandLine.h"
+#include "PlayRunner.h"
+#include "PlayScript.h"
 #include "Screenshot.h"
 #include "app/AppDelegate.h"
 #include "base/Director.h"
 #include "base/EventDispatcher.h"
+#include "base/RandomHelper.h"
+#include "base/ResourceMisses.h"
+#include "data/GameUtils.h"
 #include "math/Rect.h"
+#include "platform/FileUtils.h"
 #include "platform/GLSurfaceHost.h"
 #include "platform/ios/GLViewImpl.h"
 #include "platform/ios/TSEAGLView.h"
@@ -41,6 +53,39 @@ bool isResourceFolder(const char* source, const std::string& folder) {
     std::fprintf(stderr, "game: %s '%s' %s\n", source, folder.c_str(),
                  std::filesystem::exists(folder, error) ? "is not a folder" : "does not exist");
     return false;
+}
+
+// The save folder made when missing and proved writable by a file made and removed there; false with
+// the reason in outWhy. Found out at start, not at the first save long into a run.
+bool prepareSaveDir(const std::string& folder, std::string* outWhy) {
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error) {
+        *outWhy = error.message();
+        return false;
+    }
+    if (!std::filesystem::is_directory(folder, error)) {
+        *outWhy = "it is not a folder";
+        return false;
+    }
+    std::string name = (std::filesystem::path(folder) / ".write-probe-XXXXXX").string();
+    const int fd = ::mkstemp(name.data());
+    if (fd < 0) {
+        *outWhy = std::strerror(errno);
+        return false;
+    }
+    ::close(fd);
+    ::unlink(name.c_str());
+    return true;
+}
+
+// Every frame is exactly one animation interval later than the last on the game clock.
+void useFixedStep(tessel::Director* director) {
+    director->setTimeSource([director](int64_t* outMicroseconds) {
+        const auto step = int64_t(double(director->getAnimationInterval()) * 1e6 + 0.5);
+        *outMicroseconds = int64_t(director->getTotalFrames()) * step;
+        return true;
+    });
 }
 
 // Whether SDL has somewhere to open a window: an X or Wayland display, or a driver asked for by name.
@@ -87,6 +132,32 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    if (!options.saveDir.empty()) {
+        std::string why;
+        if (!prepareSaveDir(options.saveDir, &why)) {
+            std::fprintf(stderr, "game: --save-dir '%s' cannot be used: %s\n", options.saveDir.c_str(),
+                         why.c_str());
+            return 2;
+        }
+        std::error_code ignored;
+        const std::string absolute = std::filesystem::absolute(options.saveDir, ignored).string();
+        tessel::FileUtils::getInstance()->setWritablePath(absolute.back() == '/' ? absolute : absolute + "/");
+    }
+    // Read whole before the game starts: a malformed line ends the run before anything is played.
+    std::unique_ptr<PlayRunner> runner;
+    if (!options.playPath.empty()) {
+        PlayScript script;
+        std::string why;
+        if (!PlayScript::load(options.playPath, &script, &why)) {
+            std::fprintf(stderr, "play: %s: %s\n", options.playPath.c_str(), why.c_str());
+            return 1;
+        }
+        runner = std::make_unique<PlayRunner>(std::move(script), options.playPath);
+    }
+    if (options.hasSeed) {
+        fixRandomSeed(options.seed);
+        tessel::RandomHelper::getEngine().seed(options.seed);
+    }
     if (!options.headless && !hasDisplay()) {
         std::fputs("game: no display: pass --headless\n", stderr);
         return 1;
@@ -123,6 +194,11 @@ int main(int argc, char** argv) {
     if (options.showStats) {
         director->setDisplayStats(true);
     }
+    if (options.fixedStep) {
+        useFixedStep(director);
+        // A person at a window still sees the game at its own pace.
+        app.setPaced(!options.headless);
+    }
 
     // Read back after the frame is drawn and before the swap, which leaves the back buffer undefined.
     // Every frame is read, so that a run stopped early (a signal, the window closed) still has its last
@@ -138,8 +214,23 @@ int main(int argc, char** argv) {
             });
     }
 
+    if (runner) {
+        director->getEventDispatcher()->addCustomEventListener(
+            Director::kEventAfterDraw, [&runner](EventCustom*) { runner->onFrameDrawn(); });
+    }
+
     app.setFrameLimit(options.frameCount);
     int status = app.run();
+    if (runner) {
+        if (!runner->finished()) {
+            std::fprintf(stderr, "play: %s: the run ended before the script did\n", options.playPath.c_str());
+        } else if (!runner->failure().empty()) {
+            std::fprintf(stderr, "%s\n", runner->failure().c_str());
+        }
+        if (status == 0) {
+            status = runner->status();
+        }
+    }
     if (!options.screenshotPath.empty()) {
         if (!haveFrame) {
             std::fprintf(stderr, "game: no frame was drawn: no screenshot written to '%s'\n",
@@ -164,6 +255,16 @@ int main(int argc, char** argv) {
     // of its own (no screenshot) keeps its status.
     if (status == 0 && s_stopSignal != 0) {
         status = 128 + s_stopSignal;
+    }
+    if (options.audit) {
+        const std::vector<std::string> misses = ResourceMisses::lines();
+        for (const std::string& line : misses) {
+            std::fprintf(stderr, "audit: missing %s\n", line.c_str());
+        }
+        std::fprintf(stderr, "audit: %zu missing resource%s\n", misses.size(), misses.size() == 1 ? "" : "s");
+        if (status == 0 && !misses.empty()) {
+            status = 3;
+        }
     }
     return status;
 }

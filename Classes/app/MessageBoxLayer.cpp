@@ -30,6 +30,16 @@ const ColorRGBA kInk(40, 30, 20, 255);
 const ColorRGBA kButton(214, 120, 40, 255);
 const ColorRGBA kButtonInk(255, 255, 255, 255);
 
+// A text the Latin font covers whole.
+bool isAscii(const std::string& text) {
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 MessageBoxLayer* MessageBoxLayer::create(const std::string& text, std::function<void()> onClosed) {
@@ -54,10 +64,11 @@ bool MessageBoxLayer::initWithText(const std::string& text, std::function<void()
     _onClosed = std::move(onClosed);
     setPositionVec(origin);
 
-    _textLabel = Label::createWithTTF(text, kFont, kFontSize, Size(kTextWidth, 0), TextHAlignment::Center,
+    const char* font = isAscii(text) ? kLatinFont : kFont;
+    _textLabel = Label::createWithTTF(text, font, kFontSize, Size(kTextWidth, 0), TextHAlignment::Center,
                                       TextVAlignment::Top);
     if (!_textLabel) {
-        log("message box: font '%s' missing: the text is drawn by the system font", kFont);
+        log("message box: font '%s' missing: the text is drawn by the system font", font);
         _textLabel = Label::createWithSystemFont(text, "sans", kFontSize, Size(kTextWidth, 0),
                                                  TextHAlignment::Center, TextVAlignment::Top);
     }

@@ -17,6 +17,8 @@ class Label;
 class MessageBoxLayer : public tessel::LayerColor {
 public:
     static constexpr const char* kFont = "fonts/cjk-fallback.ttf";
+    /// The CJK font has no Latin letters: a text of ASCII alone is drawn in this one.
+    static constexpr const char* kLatinFont = "fonts/Marker Felt.ttf";
     static constexpr const char* kButtonText = "我知道了";
     /// Above every screen, dialog and tutorial overlay of the game.
     static constexpr int kZOrder = 100000;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "base/Log.h"
+#include "base/ResourceMisses.h"
 #include "base/Value.h"
 #include "base/__Dictionary.h"
 #include "base/__String.h"
@@ -75,6 +76,10 @@ std::string ResMgr::text(const std::string& key) {
     const auto* stored =
         _strings ? dynamic_cast<const tessel::__String*>(_strings->objectForKey(key)) : nullptr;
     if (!stored) {
+        // The empty key is no lookup; any other that is absent is logged once, and counted.
+        if (!key.empty() && tessel::ResourceMisses::note(tessel::ResourceKind::StringsKey, key)) {
+            log("strings: no text for the key '%s'", key.c_str());
+        }
         return std::string();
     }
     std::string result = stored->getString();

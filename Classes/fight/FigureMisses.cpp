@@ -1,5 +1,7 @@
 #include "fight/FigureMisses.h"
 
+#include "base/ResourceMisses.h"
+
 bool FigureMisses::isArmatureMissing(const std::string& path, const std::string& armature) const {
     return _armatures.count({path, armature}) != 0;
 }
@@ -9,6 +11,7 @@ bool FigureMisses::noteArmature(const std::string& path, const std::string& arma
         return false;
     }
     _list.push_back(path + " (" + armature + ")");
+    tessel::ResourceMisses::note(tessel::ResourceKind::Armature, _list.back());
     return true;
 }
 
@@ -17,5 +20,6 @@ bool FigureMisses::noteMovement(const std::string& armature, const std::string& 
         return false;
     }
     _list.push_back(armature + ": " + movement);
+    tessel::ResourceMisses::note(tessel::ResourceKind::Movement, _list.back());
     return true;
 }

@@ -9,6 +9,7 @@
 #include "base/EventListenerKeyboard.h"
 #include "base/EventListenerTouchOneByOne.h"
 #include "base/Log.h"
+#include "base/ResourceMisses.h"
 #include "data/TeamRosterMgr.h"
 #include "editor-support/armature/Armature.h"
 #include "editor-support/armature/ArmatureAnimation.h"
@@ -123,6 +124,9 @@ bool StartScene::init() {
         addChild(title);
     } else {
         log("start: no title armature '%s' in '%s'", kTitleName, kArmatureFile);
+        std::string miss = kArmatureFile;
+        miss.append(" (").append(kTitleName).append(")");
+        ResourceMisses::note(ResourceKind::Armature, miss);
     }
 
     GameButton* help = GameButton::create("start_help.png", "start_help_1.png", "", 1);

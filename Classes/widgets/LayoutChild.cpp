@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "base/Log.h"
+#include "base/ResourceMisses.h"
 
 using tessel::Node;
 
@@ -44,6 +45,7 @@ Node* findLayoutNode(const Node* root, const std::string& path) {
         if (child == nullptr) {
             tessel::log("layout: '%s' has no child '%s' (looking up '%s')", nameOf(at).c_str(), name.c_str(),
                         path.c_str());
+            tessel::ResourceMisses::note(tessel::ResourceKind::LayoutChild, nameOf(root) + "/" + path);
             return nullptr;
         }
         if (slash == std::string::npos) {

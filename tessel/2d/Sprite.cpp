@@ -16,6 +16,7 @@
 #include "base/Director.h"
 #include "base/Log.h"
 #include "base/Macros.h"
+#include "base/ResourceMisses.h"
 #include "platform/Image.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
@@ -27,6 +28,11 @@
 namespace tessel {
 
 namespace {
+
+void noteMissingFrame(const std::string& frameName) {
+    log("sprite: no sprite frame named '%s'", frameName.c_str());
+    ResourceMisses::note(ResourceKind::SpriteFrame, frameName);
+}
 
 // The creators' last step: the autoreleased sprite when its init worked, else null (the sprite deleted).
 Sprite* finishCreate(Sprite* sprite, bool initialised) {
@@ -93,7 +99,10 @@ Sprite* Sprite::createWithSpriteFrame(SpriteFrame* frame) {
 
 Sprite* Sprite::createWithSpriteFrameName(const std::string& frameName) {
     SpriteFrame* frame = SpriteFrameCache::getInstance()->getSpriteFrameByName(frameName);
-    TS_FAIL_IF(frame == nullptr, nullptr, "sprite: no sprite frame named '%s'", frameName.c_str());
+    if (frame == nullptr) {
+        noteMissingFrame(frameName);
+        return nullptr;
+    }
     return createWithSpriteFrame(frame);
 }
 
@@ -187,7 +196,10 @@ bool Sprite::initWithFile(const std::string& filename, const Rect& rect) {
 
 bool Sprite::initWithSpriteFrameName(const std::string& frameName) {
     SpriteFrame* frame = SpriteFrameCache::getInstance()->getSpriteFrameByName(frameName);
-    TS_FAIL_IF(frame == nullptr, false, "sprite: no sprite frame named '%s'", frameName.c_str());
+    if (frame == nullptr) {
+        noteMissingFrame(frameName);
+        return false;
+    }
     return initWithSpriteFrame(frame);
 }
 
@@ -372,7 +384,10 @@ void Sprite::setTextureCoords(const Rect& rectInPoints) {
 
 void Sprite::setSpriteFrame(const std::string& frameName) {
     SpriteFrame* frame = SpriteFrameCache::getInstance()->getSpriteFrameByName(frameName);
-    TS_FAIL_IF(frame == nullptr, , "sprite: no sprite frame named '%s'", frameName.c_str());
+    if (frame == nullptr) {
+        noteMissingFrame(frameName);
+        return;
+    }
     setSpriteFrame(frame);
 }
 

@@ -11,6 +11,7 @@
 #include "base/Director.h"
 #include "base/Log.h"
 #include "base/Macros.h"
+#include "base/ResourceMisses.h"
 #include "math/GeometryStrings.h"
 #include "platform/FileUtils.h"
 #include "platform/Image.h"
@@ -88,8 +89,11 @@ ValueMap SpriteFrameCache::readSheet(const std::string& plist, std::string* outF
     if (outFullPath != nullptr) {
         *outFullPath = fullPath;
     }
-    TS_FAIL_IF(fullPath.empty() || !files->isFileExist(fullPath), ValueMap(),
-               "spriteframecache: no sprite sheet '%s'", plist.c_str());
+    if (fullPath.empty() || !files->isFileExist(fullPath)) {
+        log("spriteframecache: no sprite sheet '%s'", plist.c_str());
+        ResourceMisses::note(ResourceKind::File, plist);
+        return ValueMap();
+    }
     ValueMap dictionary = files->getValueMapFromFile(fullPath);
     TS_FAIL_IF(dictionary.empty(), ValueMap(), "spriteframecache: '%s' is no readable property list",
                plist.c_str());
@@ -101,8 +105,11 @@ void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
     TS_FAIL_IF(files == nullptr, , "spriteframecache: no file utilities for '%s'", plist.c_str());
     const std::string fullPath = files->fullPathForFilename(plist);
     // Absolute names come back as they are, found or not.
-    TS_FAIL_IF(fullPath.empty() || !files->isFileExist(fullPath), , "spriteframecache: no sprite sheet '%s'",
-               plist.c_str());
+    if (fullPath.empty() || !files->isFileExist(fullPath)) {
+        log("spriteframecache: no sprite sheet '%s'", plist.c_str());
+        ResourceMisses::note(ResourceKind::File, plist);
+        return;
+    }
     if (_loadedFileNames.count(plist) != 0) {
         return;
     }

@@ -6,6 +6,8 @@
 #include "audio/RSBufferManager.h"
 #include "audio/RSLongAudioSource.h"
 #include "audio/RSSoundEngine.h"
+#include "base/Log.h"
+#include "base/ResourceMisses.h"
 #include "platform/FileUtils.h"
 
 namespace Resonar {
@@ -52,8 +54,15 @@ SimpleAudioEngine::Backend& SimpleAudioEngine::backend() {
 std::string SimpleAudioEngine::fullPath(const std::string& filePath) {
     tessel::FileUtils* fileUtils = tessel::FileUtils::getInstance();
     const std::string full = fileUtils ? fileUtils->fullPathForFilename(filePath) : std::string();
-    // A name that resolves to nothing is passed on as it is, so that the failure names the file.
-    return full.empty() ? filePath : full;
+    if (full.empty()) {
+        // Heard by nobody on a silent machine, so said here, once per sound, whatever the device.
+        if (!filePath.empty() && tessel::ResourceMisses::note(tessel::ResourceKind::Sound, filePath)) {
+            tessel::log("audio: no sound file '%s'", filePath.c_str());
+        }
+        // Passed on as it is, so that the failure names the file.
+        return filePath;
+    }
+    return full;
 }
 
 void SimpleAudioEngine::preloadBackgroundMusic(const std::string& filePath) {

@@ -7,6 +7,7 @@
 #include "2d/SpriteFrameCache.h"
 #include "base/Log.h"
 #include "base/ObjectFactory.h"
+#include "base/ResourceMisses.h"
 #include "editor-support/armature/ArmatureNodeReader.h"
 #include "editor-support/mosaic/ButtonReader.h"
 #include "editor-support/mosaic/CheckBoxReader.h"
@@ -182,7 +183,13 @@ Node* LytLoader::createNodeWithFlatBuffersFile(const std::string& fileName,
 Node* LytLoader::nodeWithFlatBuffersFile(const std::string& fileName, const NodeLoadCallback& callback) {
     FileUtils* files = FileUtils::getInstance();
     const Data data = files->getDataFromFile(fileName);
-    TS_FAIL_IF(data.isNull(), nullptr, "lyt: '%s': file missing or empty", fileName.c_str());
+    if (data.isNull()) {
+        log("lyt: '%s': file missing or empty", fileName.c_str());
+        if (!files->isFileExist(fileName)) {
+            ResourceMisses::note(ResourceKind::File, fileName);
+        }
+        return nullptr;
+    }
     return loadBuffer(data.getBytes(), static_cast<size_t>(data.getSize()),
                       files->fullPathForFilename(fileName), callback);
 }
@@ -326,6 +333,7 @@ Node* LytLoader::loadProjectNode(const mosaic::lyt::NodeTree* nodeTree, const No
     if (!fileName.empty() && !files->isFileExist(fileName)) {
         log("lyt: '%s': nested file '%s' not found; an empty node stands in its place", currentFile().c_str(),
             fileName.c_str());
+        ResourceMisses::note(ResourceKind::File, fileName);
     } else if (!fileName.empty()) {
         const std::string fullPath = files->fullPathForFilename(fileName);
         if (mayNest(fullPath, fileName)) {

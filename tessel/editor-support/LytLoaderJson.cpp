@@ -14,6 +14,7 @@
 #include "2d/TMXTiledMap.h"
 #include "base/Log.h"
 #include "base/ObjectFactory.h"
+#include "base/ResourceMisses.h"
 #include "editor-support/LytLoader.h"
 #include "editor-support/mosaic/ComAudio.h"
 #include "editor-support/mosaic/DictionaryHelper.h"
@@ -124,6 +125,9 @@ Node* LytLoader::loadNodeWithFile(const std::string& fileName) {
     Node* root = nullptr;
     if (content.empty()) {
         log("lyt: JSON layout '%s': file missing or empty", fileName.c_str());
+        if (!files->isFileExist(fileName)) {
+            ResourceMisses::note(ResourceKind::File, fileName);
+        }
     } else {
         const LoadingFile loading(fullPath.empty() ? fileName : fullPath);
         root = loadNodeWithContent(content);

@@ -71,7 +71,9 @@ int Application::run() {
         if (!caller || !caller->isRunning()) {
             break;
         }
-        caller->waitForNextFrame();
+        if (_paced) {
+            caller->waitForNextFrame();
+        }
         // May purge the director and destroy the caller: neither is used below without asking again.
         caller->doCaller();
         ++_framesRun;

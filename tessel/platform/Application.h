@@ -25,6 +25,9 @@ public:
 
     /// Frames run() draws at most before it returns; negative (the default) for no limit.
     void setFrameLimit(long frameCount) { _frameLimit = frameCount; }
+    /// Whether run() waits for each frame's time (the default); off, frames follow each other as fast as
+    /// they are drawn (a headless run on a fixed game clock).
+    void setPaced(bool paced) { _paced = paced; }
     /// Display-link calls made by the last run().
     long getFramesRun() const { return _framesRun; }
     /// Makes run() return before its next frame. Safe from a signal handler.
@@ -51,6 +54,7 @@ public:
 private:
     long _frameLimit = -1;
     long _framesRun = 0;
+    bool _paced = true;
     static Application* s_sharedApplication;
     static std::atomic<bool> s_stopRequested;
 };

@@ -7,6 +7,7 @@
 #include "base/Log.h"
 #include "base/Macros.h"
 #include "base/MainThread.h"
+#include "base/ResourceMisses.h"
 #include "base/Scheduler.h"
 #include "platform/FileUtils.h"
 #include "platform/Image.h"
@@ -50,7 +51,11 @@ std::string TextureCache::getDescription() const {
 Texture2D* TextureCache::addImage(const std::string& path) {
     TS_ASSERT_MAIN_THREAD();
     const std::string fullPath = FileUtils::getInstance()->fullPathForFilename(path);
-    TS_FAIL_IF(fullPath.empty(), nullptr, "texturecache: no file '%s'", path.c_str());
+    if (fullPath.empty()) {
+        log("texturecache: no file '%s'", path.c_str());
+        ResourceMisses::note(ResourceKind::File, path);
+        return nullptr;
+    }
     auto it = _textures.find(fullPath);
     if (it != _textures.end() && it->second != nullptr) {
         return it->second;
@@ -112,6 +117,7 @@ void TextureCache::addImageAsync(const std::string& path, const TextureCallback&
     }
     if (fullPath.empty() || !fileUtils->isFileExist(fullPath)) {
         log("texturecache: no file '%s'", path.c_str());
+        ResourceMisses::note(ResourceKind::File, path);
         if (callback) {
             callback(nullptr);
         }

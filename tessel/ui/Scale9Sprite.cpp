@@ -10,6 +10,7 @@
 #include "base/Director.h"
 #include "base/Log.h"
 #include "base/Macros.h"
+#include "base/ResourceMisses.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
 #include "renderer/Texture2D.h"
@@ -146,6 +147,8 @@ bool Scale9Sprite::initWithSpriteFrame(SpriteFrame* frame, const Rect& capInsets
 bool Scale9Sprite::initWithSpriteFrameName(const std::string& name, const Rect& capInsets) {
     SpriteFrame* frame = SpriteFrameCache::getInstance()->getSpriteFrameByName(name);
     if (frame == nullptr) {
+        // The caller logs in its own words; the miss is counted once, here.
+        ResourceMisses::note(ResourceKind::SpriteFrame, name);
         return false;
     }
     return initWithSpriteFrame(frame, capInsets);

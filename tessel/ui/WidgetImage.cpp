@@ -4,6 +4,7 @@
 #include "2d/SpriteFrameCache.h"
 #include "base/Director.h"
 #include "base/Log.h"
+#include "base/ResourceMisses.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
 #include "ui/Scale9Sprite.h"
@@ -21,7 +22,11 @@ bool loadSpriteImage(Sprite* sprite, const std::string& name, Widget::TextureRes
         return true;
     }
     SpriteFrame* frame = SpriteFrameCache::getInstance()->getSpriteFrameByName(name);
-    TS_FAIL_IF(frame == nullptr, false, "%s: no sprite frame '%s'", widgetKind, name.c_str());
+    if (frame == nullptr) {
+        log("%s: no sprite frame '%s'", widgetKind, name.c_str());
+        ResourceMisses::note(ResourceKind::SpriteFrame, name);
+        return false;
+    }
     sprite->setSpriteFrame(frame);
     return true;
 }

@@ -67,6 +67,9 @@ bool GameProcess::start(const std::vector<std::string>& arguments, const std::ve
     if (pid == 0) {
         ::dup2(ends[1], STDOUT_FILENO);
         ::dup2(ends[1], STDERR_FILENO);
+        if (!_workingDirectory.empty() && ::chdir(_workingDirectory.c_str()) != 0) {
+            ::_exit(125);
+        }
         for (const std::string& name : unset) {
             ::unsetenv(name.c_str());
         }

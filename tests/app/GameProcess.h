@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tessel::test {
@@ -27,6 +28,8 @@ public:
         _user = user;
         _group = group;
     }
+    /// Processes started after this run in that folder (relative files of theirs land there).
+    void setWorkingDirectory(std::string folder) { _workingDirectory = std::move(folder); }
     /// Reads output until it holds the text; false when the process ends first or after maxSeconds (a
     /// bound against a hang, not a measurement).
     bool waitForOutput(const std::string& text, int maxSeconds = 60);
@@ -47,6 +50,7 @@ private:
     int _pipe = -1;
     std::string _output;
     std::string _writable;
+    std::string _workingDirectory;
 };
 
 /// Runs the game to its end: its exit status (-1 after a signal), with its output in outOutput.

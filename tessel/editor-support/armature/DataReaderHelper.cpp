@@ -8,6 +8,7 @@
 #include <new>
 
 #include "base/Log.h"
+#include "base/ResourceMisses.h"
 #include "editor-support/armature/ArmatureNumbers.h"
 #include "editor-support/armature/FrameData.h"
 #include "editor-support/armature/MovementBoneData.h"
@@ -71,6 +72,9 @@ bool DataReaderHelper::addDataFromFile(const std::string& filePath) {
     }
     if (content.empty()) {
         tessel::log("armature: '%s' cannot be read or is empty", filePath.c_str());
+        if (!files->isFileExist(filePath)) {
+            tessel::ResourceMisses::note(tessel::ResourceKind::File, filePath);
+        }
         return false;
     }
 

@@ -140,6 +140,28 @@ TEST_F(BridgeScreenTest, AMessageBoxShowsExactlyItsTextAndTakesEveryTouchUntilIt
     EXPECT_EQ(below, 1);
 }
 
+TEST_F(BridgeScreenTest, AnEnglishMessageIsDrawnInInk) {
+    // The CJK font has no Latin letters: the save's warning once showed as an empty panel.
+    int below = 0;
+    show(sceneCountingTouches(&below));
+    popMessageBox(ResMgr::getInstance()->text("save_unreadable"));
+    step();
+    MessageBoxLayer* box = MessageBoxQueue::get().current();
+    ASSERT_NE(box, nullptr);
+    ASSERT_FALSE(box->getText().empty());
+    const Rect text = box->getTextLabel()->getBoundingBox();
+    const Vec2 textOrigin = box->getTextLabel()->getParent()->convertToWorldSpace(text.origin);
+    int ink = 0;
+    for (float y = textOrigin.y; y < textOrigin.y + text.size.height; y += 2) {
+        for (float x = textOrigin.x; x < textOrigin.x + text.size.width; x += 2) {
+            ink += (pixelAt(x, y) >> 24) < 128 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(ink, 100) << "no text drawn";
+    // Three lines at least: the text wraps within the panel.
+    EXPECT_GT(text.size.height, 80.0f);
+}
+
 TEST_F(BridgeScreenTest, BoxesQueueAndABoxWhoseSceneWentComesBackOverTheNext) {
     int below = 0;
     show(sceneCountingTouches(&below));

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/ResourceMisses.h"
 #include "base/__String.h"
 #include "data/GameDataFixture.h"
 #include "data/PlistCache.h"
@@ -42,6 +43,19 @@ TEST_F(ResMgrTest, AnswersTextsWithBackslashNAsALineBreak) {
         // The stored text is never changed by a lookup.
         EXPECT_EQ(ResMgr::getInstance()->text(row.key), row.text);
     }
+}
+
+TEST_F(ResMgrTest, AnAbsentKeyIsLoggedOnceAndCountedAsAMiss) {
+    tessel::ResourceMisses::clear();
+    writeStrings({{"here", "text"}});
+    EXPECT_EQ(ResMgr::getInstance()->text("gone"), "");
+    EXPECT_TRUE(loggedLineWith({"strings: no text for the key 'gone'"}));
+    EXPECT_EQ(ResMgr::getInstance()->text("gone"), "");
+    EXPECT_EQ(ResMgr::getInstance()->text(""), ""); // no key: no lookup, no miss
+    EXPECT_EQ(ResMgr::getInstance()->text("here"), "text");
+    EXPECT_FALSE(loggedLineWith({"strings:"}));
+    EXPECT_EQ(tessel::ResourceMisses::lines(), std::vector<std::string>{"strings key: gone"});
+    tessel::ResourceMisses::clear();
 }
 
 TEST_F(ResMgrTest, LeavesOutValuesThatAreNotStrings) {

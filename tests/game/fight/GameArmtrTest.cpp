@@ -4,6 +4,7 @@
 #include <string>
 
 #include "2d/Scene.h"
+#include "base/ResourceMisses.h"
 #include "data/ParamMgr.h"
 #include "editor-support/armature/AnimationData.h"
 #include "editor-support/armature/Armature.h"
@@ -195,6 +196,7 @@ TEST_F(GameArmtrTest, PlayAnimationDrivesTheMovementAndItsEvents) {
 // A figure the bundle cannot give is logged once, naming the file and the armature, counted for the
 // audit, and leaves a wrapper that is safe to use: no armature, nothing played.
 TEST_F(GameArmtrTest, AMissingFigureIsLoggedOnceAndLeavesASafeWrapper) {
+    tessel::ResourceMisses::clear();
     writeFixtureArmature("monsters/m2", "m2", "other");
     writeFixtureFile("skills/broken/broken.ExportJson", "{\"armature_data\": [ {\"name\": ");
     struct Row {
@@ -239,9 +241,17 @@ TEST_F(GameArmtrTest, AMissingFigureIsLoggedOnceAndLeavesASafeWrapper) {
                   misses.end());
     }
     EXPECT_EQ(FigureMisses::getInstance()->list().size(), std::size(rows));
+    // The run's audit counts each figure once.
+    const std::vector<std::string> audited = tessel::ResourceMisses::lines();
+    for (const Row& row : rows) {
+        const std::string line = std::string("armature: ") + row.path + " (" + row.armature + ")";
+        EXPECT_EQ(std::count(audited.begin(), audited.end(), line), 1) << line;
+    }
+    tessel::ResourceMisses::clear();
 }
 
 TEST_F(GameArmtrTest, AMovementTheArmatureLacksIsLoggedOnceAndPlaysNothing) {
+    tessel::ResourceMisses::clear();
     GameArmtr* hap = character(0);
     ASSERT_NE(hap->getArmature(), nullptr);
     scene()->addChild(hap);
@@ -258,6 +268,10 @@ TEST_F(GameArmtrTest, AMovementTheArmatureLacksIsLoggedOnceAndPlaysNothing) {
     EXPECT_TRUE(loggedLineWith({"'tor'", "'no_such_movement'"}));
     const std::vector<std::string> expected = {"hap: no_such_movement", "tor: no_such_movement"};
     EXPECT_EQ(FigureMisses::getInstance()->list(), expected);
+    const std::vector<std::string> audited = tessel::ResourceMisses::lines();
+    for (const char* line : {"movement: hap: no_such_movement", "movement: tor: no_such_movement"}) {
+        EXPECT_NE(std::find(audited.begin(), audited.end(), line), audited.end()) << line;
+    }
 }
 
 } // namespace

@@ -1,0 +1,183 @@
+// The first path of a fresh save, played by the repository's script as CI plays it: headless, on a
+// fixed step, with a seed, audited, in a fresh save folder. Checked afterwards: the exit status, the
+// pixels at the path's points, the save read back through the game's own store, and a second run that
+// must give byte-identical screenshots and the same save.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <httplib.h>
+
+#include "GameProcess.h"
+#include "LocalServers.h"
+#include "data/SaveKeys.h"
+#include "data/UserData.h"
+#include "platform/Image.h"
+#include "storage/KeyValueStore.h"
+#include "storage/QxLocalStorage.h"
+
+namespace tessel {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every value of a save, by key, as the game's store reads it back.
+std::map<std::string, std::string> saveValues(const std::string& database) {
+    UserData data(KeyValueStore::local(), database);
+    EXPECT_TRUE(data.loadAll()) << database;
+    std::map<std::string, std::string> values;
+    for (const SaveKey& key : saveKeys()) {
+        for (int i = 0; i < key.valueCount(); ++i) {
+            values[key.keyText(i)] = encodeSaveValue(key, i, data.current());
+        }
+    }
+    qxLocalStorageFree();
+    return values;
+}
+
+std::string bytesOf(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A screenshot, read as the test sees it: x from the left, y from the top, in pixels of the 640 x 960
+// surface (one pixel a design point).
+class Shot {
+public:
+    explicit Shot(const std::string& path) : _image(new Image()) {
+        _loaded = _image->initWithImageFile(path);
+        _image->autorelease();
+    }
+    bool loaded() const { return _loaded && _image->getWidth() == 640 && _image->getHeight() == 960; }
+    // The share of pixels in the box [x0, x1) x [y0, y1) that the test holds.
+    template <typename Test> double share(int x0, int y0, int x1, int y1, Test test) const {
+        int hits = 0;
+        for (int y = y0; y < y1; ++y) {
+            for (int x = x0; x < x1; ++x) {
+                const unsigned char* p = _image->getData() + (size_t(y) * 640 + size_t(x)) * 4;
+                hits += test(p[0], p[1], p[2]) ? 1 : 0;
+            }
+        }
+        return double(hits) / double((x1 - x0) * (y1 - y0));
+    }
+
+private:
+    Image* _image;
+    bool _loaded = false;
+};
+
+// The gold-yellow of the title's letters, the coin and the digits of the top bar.
+bool goldYellow(int r, int g, int b) {
+    return r > 200 && g > 150 && b < 110;
+}
+
+class FirstPathTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        _folder = ::testing::TempDir() + "first-path-" + std::to_string(::getpid()) + "/";
+        fs::remove_all(_folder);
+        fs::create_directories(_folder);
+        // The online clock the game reads: a page on 127.0.0.1 whose Date the test sets.
+        _clock.server().Get("/clock", [](const httplib::Request&, httplib::Response& reply) {
+            reply.set_header("Date", "Thu, 01 Jan 2026 08:00:00 GMT");
+            reply.set_content("", "text/plain");
+        });
+        ASSERT_TRUE(_clock.start());
+        _environment = {"TESSEL_CLOCK_URL=" + _clock.url("/clock"), "TZ=UTC"};
+    }
+    void TearDown() override { fs::remove_all(_folder); }
+
+    // Plays the script in a folder of its own; its exit status, with the output in outOutput.
+    int playIn(const std::string& name, std::string* outOutput) {
+        const std::string run = _folder + name + "/";
+        fs::create_directories(run);
+        test::GameProcess game;
+        game.setWorkingDirectory(run);
+        if (!game.start({"--headless", "--save-dir", run + "save", "--seed", "1", "--fixed-step", "--audit",
+                         "--play", TESSEL_FIRST_PATH_SCRIPT},
+                        {}, _environment)) {
+            return -1;
+        }
+        const int status = game.wait();
+        *outOutput = game.output();
+        return status;
+    }
+
+    std::string _folder;
+    test::LocalHttpServer _clock;
+    std::vector<std::string> _environment;
+};
+
+TEST_F(FirstPathTest, PlaysToTheMainMenuWithNoMissAndLeavesTheSaveAsAFreshLaunchDoes) {
+    std::string output;
+    ASSERT_EQ(playIn("first", &output), 0) << output;
+    EXPECT_NE(output.find("audit: 0 missing resources\n"), std::string::npos) << output;
+
+    const Shot start(_folder + "first/01-start.png");
+    ASSERT_TRUE(start.loaded());
+    // The title's framed logo near the top is drawn in gold-yellow; the plain middle of the screen has
+    // none of it.
+    EXPECT_GT(start.share(80, 75, 560, 225, goldYellow), 0.15);
+    EXPECT_EQ(start.share(100, 400, 540, 650, goldYellow), 0.0);
+
+    const Shot menu(_folder + "first/02-main-menu.png");
+    ASSERT_TRUE(menu.loaded());
+    // The top bar: the gold coin at its left end, the fresh save's gold in gold-yellow digits beside
+    // it, and the dark bar under them.
+    EXPECT_GT(menu.share(22, 22, 58, 58, goldYellow), 0.4);
+    EXPECT_GT(menu.share(95, 28, 170, 52, goldYellow), 0.1);
+    EXPECT_EQ(menu.share(175, 28, 220, 52, goldYellow), 0.0);
+
+    // The path to the main menu spends nothing: the save holds what a launch of a fresh save writes
+    // (with the starter gold the top bar shows); only what the main menu's first showing records
+    // differs from it: the two treasure-box countdowns it starts, the day of the login and of its
+    // settlement, and the weapons' attack values it works out.
+    test::GameProcess reference;
+    ASSERT_TRUE(reference.start({"--headless", "--frames", "2", "--save-dir", _folder + "reference"}, {},
+                                _environment));
+    ASSERT_EQ(reference.wait(), 0) << reference.output();
+    const auto played = saveValues(_folder + "first/save/test.db");
+    const auto fresh = saveValues(_folder + "reference/test.db");
+    EXPECT_EQ(played.at("itemid_good_gold"), "100");
+    std::set<std::string> changed;
+    for (const auto& [key, value] : played) {
+        if (fresh.at(key) != value) {
+            changed.insert(key);
+        }
+    }
+    std::set<std::string> expected{"boxcountdown_1",      "boxcountdown_3", "boxcountdownstart_1",
+                                   "boxcountdownstart_3", "key_last_login", "key_last_settle"};
+    for (int weapon = 0; weapon < 50; ++weapon) {
+        expected.insert("key_weapon_attack_" + std::to_string(weapon));
+    }
+    EXPECT_EQ(changed, expected);
+    EXPECT_EQ(played.at("key_last_login"), played.at("key_last_settle"));
+    EXPECT_EQ(played.at("boxcountdown_1"), "43200"); // the free box's twelve hours
+    EXPECT_EQ(played.at("boxcountdown_3"), "20");
+    // Both started at the same second of the online clock.
+    EXPECT_EQ(played.at("boxcountdownstart_1"), played.at("boxcountdownstart_3"));
+}
+
+TEST_F(FirstPathTest, TheSameScriptTwiceGivesTheSameScreenshotsAndTheSameSave) {
+    std::string output;
+    ASSERT_EQ(playIn("one", &output), 0) << output;
+    ASSERT_EQ(playIn("two", &output), 0) << output;
+    for (const char* shot : {"01-start.png", "02-main-menu.png"}) {
+        SCOPED_TRACE(shot);
+        const std::string first = bytesOf(_folder + "one/" + shot);
+        ASSERT_FALSE(first.empty());
+        EXPECT_TRUE(first == bytesOf(_folder + "two/" + shot)) << "the screenshots differ";
+    }
+    EXPECT_EQ(saveValues(_folder + "one/save/test.db"), saveValues(_folder + "two/save/test.db"));
+}
+
+} // namespace
+} // namespace tessel
