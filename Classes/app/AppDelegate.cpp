@@ -1,6 +1,7 @@
 #include "app/AppDelegate.h"
 
 #include "2d/Scene.h"
+#include "app/ActivitiesWiring.h"
 #include "app/MainMenuWiring.h"
 #include "app/MessageBoxLayer.h"
 #include "app/ScenesWiring.h"
@@ -74,6 +75,7 @@ AppDelegate::AppDelegate()
     setVideoAdClient(_adClient.get());
     wireMainMenu();
     wireScenes();
+    wireActivities();
     GameHooks& hooks = GameHooks::get();
     if (!hooks.createMainMenuScene) {
         hooks.createMainMenuScene = &MainLayer::createScene;
