@@ -52,6 +52,7 @@ TEST_F(DayActivityLayerTest, ACounterAboveItsTargetShowsTheCappedProgressInGreen
     DayActivityLayer* dialog = open(DayActivityLayer::create());
     ASSERT_NE(dialog, nullptr);
     Node* row = taskRow(dialog, 0);
+    EXPECT_EQ(text(row, "Text_68_0"), "Win stage fights");
     EXPECT_EQ(text(row, "Text_68"), "10/10");
     EXPECT_EQ(text(row, "Text_69"), "+50");
     EXPECT_TRUE(findLayoutNode(row, "Text_69")->isVisible());
