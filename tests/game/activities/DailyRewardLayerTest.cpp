@@ -6,8 +6,13 @@
 #include <gtest/gtest.h>
 
 #include "activities/ActivityScreenTest.h"
+#include "base/EventDispatcher.h"
+#include "base/EventListenerTouchOneByOne.h"
 #include "data/GameUtils.h"
+#include "data/ParamMgr.h"
 #include "data/WeaponMgr.h"
+#include "editor-support/armature/Armature.h"
+#include "fight/GameArmtr.h"
 #include "rewards/PopRewardLayer.h"
 #include "ui/Button.h"
 #include "ui/Text.h"
@@ -117,6 +122,69 @@ TEST_F(DailyRewardLayerTest, TheEventWeekFollowsTheServerDay) {
             EXPECT_EQ(dayButton(dialog, day)->isEnabled(), day == c.day);
         }
     }
+}
+
+TEST_F(DailyRewardLayerTest, ADamagedPartCharacterIsDrawnAgainAndTheDialogDimsWhatIsBelow) {
+    LayerColor* white = LayerColor::createWithColor(ColorRGBA(255, 255, 255, 255));
+    _scene->addChild(white);
+    int touchesBelow = 0;
+    auto* below = EventListenerTouchOneByOne::create();
+    below->onTouchBegan = [&touchesBelow](Touch*, Event*) {
+        ++touchesBelow;
+        return true;
+    };
+    white->getEventDispatcher()->addEventListenerWithSceneGraphPriority(below, white);
+    SaveRecord& save = UserData::getInstance()->current();
+    save.weekRepeatRewardIdx = 1;
+    save.weekWeaponParts[0] = 9;
+    save.weekWeaponParts[1] = -7;
+    save.weekWeaponParts[2] = 2;
+    scriptRandomInts({3, 1});
+    DailyRewardLayer* dialog = open(DailyRewardLayer::create(true));
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->claimedReward().itemId, 1503 + 30) << "day 2 with the character drawn again";
+    const SaveRecord& reread = reopenSave()->current();
+    EXPECT_EQ(reread.weekWeaponParts[0], 3);
+    EXPECT_EQ(reread.weekWeaponParts[1], 1);
+    EXPECT_EQ(reread.weekWeaponParts[2], 2);
+    // The corner outside the panel is the white layer dimmed, and a touch there reaches nothing below.
+    const uint32_t corner = pixelAt(8, 8);
+    EXPECT_LT(corner >> 24, 120u);
+    tap(8, 8);
+    EXPECT_EQ(touchesBelow, 0);
+    dialog->removeFromParentAndCleanup(true);
+    step();
+    EXPECT_GT(pixelAt(8, 8) >> 24, 240u);
+    tap(8, 8);
+    EXPECT_EQ(touchesBelow, 1);
+}
+
+TEST_F(DailyRewardLayerTest, TheSeventhDayShowsItsExtras) {
+    DailyRewardLayer* firstWeek = open(DailyRewardLayer::create(false));
+    ASSERT_NE(firstWeek, nullptr);
+    ui::Button* seventh = dayButton(firstWeek, 6);
+    EXPECT_NE(firstChildOf<GameArmtr>(seventh), nullptr) << "the character's figure";
+    EXPECT_NE(firstChildOf<mosaic::Armature>(seventh), nullptr) << "the gift pack";
+    EXPECT_TRUE(findLayoutNode(seventh, "item_name")->isVisible());
+    firstWeek->removeFromParentAndCleanup(true);
+
+    DailyRewardLayer* festival = open(DailyRewardLayer::createWithDay(2, 113));
+    ASSERT_NE(festival, nullptr);
+    seventh = dayButton(festival, 6);
+    EXPECT_FALSE(findLayoutNode(seventh, "item_name")->isVisible());
+    ItemInfo prize;
+    ASSERT_TRUE(ParamMgr::getInstance()->getItemInfo(1548, prize));
+    bool named = false;
+    for (Node* child : seventh->getChildren()) {
+        if (auto* text = dynamic_cast<ui::Text*>(child); text && text->getString() == prize.name) {
+            named = true;
+        }
+    }
+    EXPECT_TRUE(named) << "the prize's name in its own text";
+    // The other days of the festival name their items.
+    ItemInfo first;
+    ASSERT_TRUE(ParamMgr::getInstance()->getItemInfo(1532, first));
+    EXPECT_EQ(findLayoutChild<ui::Text>(dayButton(festival, 0), "item_name")->getString(), first.name);
 }
 
 TEST_F(DailyRewardLayerTest, AKindWithoutACurrentDayIsNotCreated) {

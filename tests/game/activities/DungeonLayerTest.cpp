@@ -138,6 +138,19 @@ TEST_F(DungeonLayerTest, EntriesAfterTheFifthCostCrystalsAndTheNinthIsRefused) {
     }
 }
 
+TEST_F(DungeonLayerTest, ADamagedNegativeCountReadsAsNoEntryYet) {
+    setEntries(0, -3, 0);
+    GameMap* map = openBattleMap();
+    ASSERT_NE(map, nullptr);
+    DungeonLayer* screen = open(DungeonLayer::create());
+    ASSERT_NE(screen, nullptr);
+    EXPECT_TRUE(shows(findLayoutNode(group(screen, 0), "time"), "dungeon_text_time5.png"));
+    tapNode(screen->layout(), "node_0/btn_go");
+    EXPECT_EQ(map->getDungeonId(), 0);
+    EXPECT_EQ(map->getFightMode(), 3);
+    EXPECT_EQ(reopenSave()->current().dungeonTimes[0], 1);
+}
+
 TEST_F(DungeonLayerTest, WithoutABattleMapNothingIsPaidOrCounted) {
     setEntries(0, 6, 50);
     DungeonLayer* screen = open(DungeonLayer::create());
