@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "activities/ActivityScreenTest.h"
+#include "fight/Player.h"
 #include "net/NetDataMgr.h"
 #include "net/NetSettings.h"
 #include "net/RankServiceProcess.h"
@@ -160,6 +161,26 @@ TEST_F(DungeonLayerTest, WithoutABattleMapNothingIsPaidOrCounted) {
     UserData* save = reopenSave();
     EXPECT_EQ(save->getCrystal(), 50);
     EXPECT_EQ(save->current().dungeonTimes[0], 6);
+}
+
+TEST_F(DungeonLayerTest, AColourMissionShowsThePortraitOfWhoPlaysThatColour) {
+    Player* party = Player::create();
+    ASSERT_NE(party, nullptr);
+    _scene->addChild(party);
+    for (int colour = 0; colour < 4; ++colour) {
+        SCOPED_TRACE(colour);
+        DungeonMissionNode* mission = DungeonMissionNode::create(colour);
+        ASSERT_NE(mission, nullptr);
+        const int role = party->getRoleIdByEle(colour);
+        ASSERT_GE(role, 0);
+        EXPECT_TRUE(shows(findLayoutNode(mission->getChildren().at(0), "icon_mission"),
+                          "dungeon_icon_player_" + std::to_string(role) + ".png"));
+    }
+    party->removeFromParentAndCleanup(true);
+    // Without a party the layout's own icon stays.
+    DungeonMissionNode* lone = DungeonMissionNode::create(1);
+    ASSERT_NE(lone, nullptr);
+    EXPECT_NE(lone->counter(), nullptr);
 }
 
 TEST_F(DungeonLayerTest, TheMissionCounterSwitchesItsFontAtTheGoal) {
