@@ -35,7 +35,7 @@ public:
     static DailyRewardLayer* createWithDay(int kind, int day);
     ~DailyRewardLayer() override;
 
-    bool onTouchBegan(tessel::Touch* touch, tessel::Event* event);
+    bool onTouchBegan(tessel::Touch* touch, tessel::Event* event) override;
 
     int kind() const { return _kind; }
     int currentDay() const { return _currentDay; }
@@ -45,6 +45,7 @@ public:
 
 private:
     DailyRewardLayer() = default;
+    using tessel::Layer::init;
     bool init(int kind, int day);
     void drawPartCharacters();
     void fillDay(int day);

@@ -68,6 +68,7 @@ public:
 
 private:
     DungeonMissionNode() = default;
+    using tessel::Node::init;
     bool init(int kind);
     void replaceCounter(const char* digits, int current, int goal);
 
