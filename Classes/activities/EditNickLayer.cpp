@@ -64,8 +64,9 @@ bool EditNickLayer::init() {
     }
     _root = createLayoutNode(kLayout);
     if (!_root) {
+        // A dark layer without its dialog would take every touch with no way out.
         log("nickname: no layout '%s'", kLayout);
-        return true; // the dark layer still shows; the endless screen's close removes it with itself
+        return false;
     }
     const float top = ScreenAnchors::top().y;
     _root->setPositionY((top - 960.0f) / 2.0f);

@@ -105,6 +105,16 @@ TEST_F(AnncLayerTest, TheApplicationsHooksOpenTheActivityScreens) {
     EXPECT_EQ(hooks.createDailyReward(2, false, 130), nullptr);
 }
 
+TEST_F(AnncLayerTest, WithoutTheirLayoutsNoModalScreenIsMade) {
+    useBundleWithout({"lyt", "activitys"});
+    for (const char* screen :
+         {"AchieveLayer", "DayActivityLayer", "DungeonLayer", "AnncLayer", "MagPieLayer", "GuoqingLayer"}) {
+        EXPECT_EQ(MainMenuHooks::get().createScreen(screen), nullptr) << screen;
+    }
+    EXPECT_EQ(MainMenuHooks::get().createDailyReward(0, false, 30), nullptr);
+    EXPECT_EQ(EditNickLayer::create(), nullptr);
+}
+
 TEST_F(AnncLayerTest, TheEndlessScreensFirstVisitOpensTheNicknameEditorWithoutItsClose) {
     UserData::getInstance()->current().endlessGuided = 0;
     EndlessMainLayer* endless = open(EndlessMainLayer::create());
