@@ -1,6 +1,7 @@
 #include "app/AppDelegate.h"
 
 #include "2d/Scene.h"
+#include "app/ActivitiesWiring.h"
 #include "app/LevelWiring.h"
 #include "app/MainMenuWiring.h"
 #include "app/MapsWiring.h"
@@ -78,6 +79,7 @@ AppDelegate::AppDelegate()
     wireMainMenu();
     wireScenes();
     wireLevel();
+    wireActivities();
     GameHooks& hooks = GameHooks::get();
     if (!hooks.createMainMenuScene) {
         hooks.createMainMenuScene = &MainLayer::createScene;

@@ -57,8 +57,15 @@ void announcementHook(const std::string& name, const std::string& value);
 
 /// Every nickname is accepted: 0.
 int nicknameCheck(const std::string& text);
-/// No nickname is forbidden: false.
+/// Whether the nickname may not be used: blank (nothing but spaces), holding a control character or
+/// ill-formed UTF-8, or holding a word of the list "config/nick_forbidden.txt" (one word a line, matched
+/// without regard to ASCII case; read once). A missing list forbids only the first two.
 bool isNickForbidden(const std::string& text);
+
+/// The platform's local settings (kept in the user defaults, under "config_" and the key): the empty text
+/// for a key never set.
+std::string getConfigString(const std::string& key);
+void setConfigString(const std::string& key, const std::string& value);
 /// The channel of the ranking and gift-code requests: "1".
 std::string getChannelId();
 /// "1".

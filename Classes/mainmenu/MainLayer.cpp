@@ -987,6 +987,10 @@ void MainLayer::checkPopLayers() {
         _pendingDailyReward[kPendingAfterDay7] = false;
         openAtZ9(hooks.createDailyReward ? hooks.createDailyReward(0, true, net->getServerDay()) : nullptr);
     }
+    // The announcement clears its setting when it opens, so it is offered once.
+    if (getConfigString("annc_show") == "1" && hooks.createScreen) {
+        openAtZ9(hooks.createScreen("AnncLayer"));
+    }
 }
 
 void MainLayer::showRankReward(int rank) {

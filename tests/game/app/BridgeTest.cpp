@@ -41,7 +41,6 @@ TEST(PlatformBridge, FixedAnswersOfThisPlatform) {
     for (const char* text : {"", "Vandric", "中文\n\"quoted\""}) {
         SCOPED_TRACE(text);
         EXPECT_EQ(nicknameCheck(text), 0);
-        EXPECT_FALSE(isNickForbidden(text));
         EXPECT_EQ(getOnlineParam(text), "");
         popToast(text);
     }

@@ -14,6 +14,7 @@
 #include "2d/Scene.h"
 #include "2d/Sprite.h"
 #include "2d/SpriteFrameCache.h"
+#include "activities/DailyRewardLayer.h"
 #include "app/AppDelegate.h"
 #include "base/Director.h"
 #include "base/EventDispatcher.h"
@@ -29,6 +30,7 @@
 #include "net/NetDataMgr.h"
 #include "network/HttpRequest.h"
 #include "network/HttpResponse.h"
+#include "rewards/PopRewardLayer.h"
 #include "scenes/ScreenTestSupport.h"
 #include "scenes/StartScene.h"
 #include "ui/LoadingBar.h"
@@ -701,6 +703,20 @@ TEST_F(MainMenuTest, TheLaunchGoesThroughTheStartAndLoadingScenesToTheMainMenuOn
         6000));
     MainLayer* menu = MainLayer::getInstance();
     step(60);
+    // A first launch offers the day's sign-in reward over the menu: the player takes it and closes
+    // its pop-up.
+    auto* daily = firstChildOf<DailyRewardLayer>(menu);
+    ASSERT_NE(daily, nullptr);
+    const Vec2 dayAt = worldPosition(findLayoutNode(daily->layout(), "main_bg/bt_item_0"));
+    tap(dayAt.x, dayAt.y);
+    step();
+    EXPECT_EQ(firstChildOf<DailyRewardLayer>(menu), nullptr);
+    ASSERT_TRUE(stepUntil(
+        [&] {
+            tap(320, 480);
+            return firstChildOf<PopRewardLayer>(menu) == nullptr;
+        },
+        120));
     EXPECT_EQ(menu->getCurTab(), -1);
     EXPECT_EQ(menu->getGoldLabel()->getString(), std::to_string(UserData::getInstance()->getGold()));
     // The top bar is drawn over the map: the gold panel's pixels differ from the start scene's there.
