@@ -83,11 +83,13 @@ int32_t StoreCatalog::getPrice(const std::string& itemid) const {
 }
 
 const StoreGoods* StoreCatalog::goodsAt(int index) const {
-    return index >= 0 && static_cast<size_t>(index) < _goods.size() ? &_goods[static_cast<size_t>(index)] : nullptr;
+    return index >= 0 && static_cast<size_t>(index) < _goods.size() ? &_goods[static_cast<size_t>(index)]
+                                                                    : nullptr;
 }
 
 const StorePack* StoreCatalog::packAt(int index) const {
-    return index >= 0 && static_cast<size_t>(index) < _packs.size() ? &_packs[static_cast<size_t>(index)] : nullptr;
+    return index >= 0 && static_cast<size_t>(index) < _packs.size() ? &_packs[static_cast<size_t>(index)]
+                                                                    : nullptr;
 }
 
 bool StoreCatalog::canAfford(int paytype, int32_t price, bool showMessage) {
@@ -123,7 +125,8 @@ void StoreCatalog::addConfigGoods() {
     // The equipment table also holds the weapon parts; only weapons are sold as goods.
     for (const EquipParam& weapon : params->equips()) {
         if (weapon.id >= kFirstWeaponId && weapon.id <= kLastWeaponId) {
-            addGoods({"itemid_good_weapon_" + std::to_string(weapon.id), weapon.priceType, weapon.price, "", ""});
+            addGoods(
+                {"itemid_good_weapon_" + std::to_string(weapon.id), weapon.priceType, weapon.price, "", ""});
         }
     }
 }
@@ -156,11 +159,13 @@ bool StoreCatalog::loadStoreRecords(const rapidjson::Value& root, const std::str
         const std::string itemid = element["itemid"].GetString();
         const int32_t price = element["price"].GetInt();
         if (itemid.empty() || price < 0) {
-            log("store catalogue: '%s' record %zu: empty id or negative price %d, skipped", file.c_str(), at, price);
+            log("store catalogue: '%s' record %zu: empty id or negative price %d, skipped", file.c_str(), at,
+                price);
             continue;
         }
         if (!fileIds.insert(itemid).second) {
-            log("store catalogue: '%s' record %zu repeats the id '%s', skipped", file.c_str(), at, itemid.c_str());
+            log("store catalogue: '%s' record %zu repeats the id '%s', skipped", file.c_str(), at,
+                itemid.c_str());
             continue;
         }
         const int32_t paytype = element["paytype"].GetInt();

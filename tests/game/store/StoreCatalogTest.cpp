@@ -68,7 +68,8 @@ TEST_F(StoreCatalogTest, ListsConfigGoodsInTableOrderThenTheFileAndFindsTheFirst
     ASSERT_GT(goods.size(), params->skillCount() + params->shopItemCount());
     EXPECT_EQ(goods[0].itemid, "itemid_good_skill_" + std::to_string(params->skills()[0].id));
     EXPECT_EQ(goods[0].price, params->skills()[0].price);
-    EXPECT_EQ(goods[params->skillCount()].itemid, "itemid_good_item_" + std::to_string(params->shopItems()[0].id));
+    EXPECT_EQ(goods[params->skillCount()].itemid,
+              "itemid_good_item_" + std::to_string(params->shopItems()[0].id));
     EXPECT_EQ(goods[params->skillCount() + params->shopItemCount()].itemid, "itemid_good_weapon_500");
     // The file's own records follow, packs in their own list.
     EXPECT_GT(catalog->indexOfGoods("item_good_storebox_0"), catalog->indexOfGoods("itemid_good_weapon_500"));
@@ -131,12 +132,12 @@ TEST_F(StoreCatalogTest, BuyGoodChargesTheCurrencyOfItsPaytypeOrRefuses) {
         int paytype;
         bool pack;
         int32_t price;
-        int32_t held;       // of the paying currency (both currencies hold it)
-        bool bought;        // the success event, the count
-        int32_t goldLeft;   // after the purchase
+        int32_t held;     // of the paying currency (both currencies hold it)
+        bool bought;      // the success event, the count
+        int32_t goldLeft; // after the purchase
         int32_t crystalLeft;
         const char* message; // strings key, or null
-        int task9;          // daily crystal-purchase counter added
+        int task9;           // daily crystal-purchase counter added
     };
     const Row rows[] = {
         {"gold goods, exactly", 0, false, p, p, true, 0, p, nullptr, 0},
@@ -185,7 +186,8 @@ TEST_F(StoreCatalogTest, BuyGoodChargesTheCurrencyOfItsPaytypeOrRefuses) {
         EXPECT_EQ(data()->getItemCount("t_content", true) - contentBefore, row.bought && row.pack ? 3 : 0);
         EXPECT_EQ(_spy.successes, row.bought ? std::vector<std::string>{id} : std::vector<std::string>{});
         EXPECT_EQ(_spy.failures, row.bought ? std::vector<std::string>{} : std::vector<std::string>{id});
-        EXPECT_EQ(_messages, row.message ? std::vector<std::string>{text(row.message)} : std::vector<std::string>{});
+        EXPECT_EQ(_messages,
+                  row.message ? std::vector<std::string>{text(row.message)} : std::vector<std::string>{});
         EXPECT_EQ(task, row.task9);
         EXPECT_EQ(analytics().find("buy\t" + id + "\t") != std::string::npos, row.bought);
     }
