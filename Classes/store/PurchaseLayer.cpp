@@ -24,8 +24,10 @@
 #include "fight/Player.h"
 #include "mainmenu/MainLayer.h"
 #include "rewards/PopRewardLayer.h"
+#include "store/GiftLayer.h"
 #include "store/PurchaseOpener.h"
 #include "store/StoreEventHandler.h"
+#include "store/StoreLayer2.h"
 #include "ui/Button.h"
 #include "ui/TextAtlas.h"
 #include "widgets/GameLayoutLoader.h"
@@ -141,7 +143,8 @@ PurchaseLayer::~PurchaseLayer() {
     mosaic::ArmatureDataManager::getInstance()->removeArmatureFileInfo(kRebornArmatureFile);
 }
 
-bool PurchaseLayer::init(const std::string& itemid, const std::string& caption, Node* opener, bool immediate) {
+bool PurchaseLayer::init(const std::string& itemid, const std::string& caption, Node* opener,
+                         bool immediate) {
     if (!LayerColor::initWithColor(ColorRGBA(0, 0, 0, 0))) {
         return false;
     }
@@ -313,7 +316,8 @@ void PurchaseLayer::dismiss() {
 void PurchaseLayer::finish() {
     _ended = true;
     stopActionByTag(kCountdownTag);
-    runAction(Sequence::create(DelayTime::create(kRemoveDelaySeconds), CallFunc::create([this] { removeSelf(); })));
+    runAction(
+        Sequence::create(DelayTime::create(kRemoveDelaySeconds), CallFunc::create([this] { removeSelf(); })));
     if (s_instance == this) {
         s_instance = nullptr;
     }
@@ -340,7 +344,8 @@ void PurchaseLayer::addPopup(Node* popup) {
 }
 
 void PurchaseLayer::grantDayGift() {
-    const RewardList rewards = {{1014, kDayGiftCount, 0, 0}, {1007, kDayGiftCount, 0, 0}, {1013, kDayGiftCount, 0, 0}};
+    const RewardList rewards = {
+        {1014, kDayGiftCount, 0, 0}, {1007, kDayGiftCount, 0, 0}, {1013, kDayGiftCount, 0, 0}};
     addPopup(PopRewardLayer::create(rewards, 0));
     UserData* data = UserData::getInstance();
     data->current().dayGiftTimes = 1;
@@ -354,7 +359,8 @@ void PurchaseLayer::grantWeaponGift(int weaponSlot) {
     const int grade = WeaponMgr::getWeaponGrade(weaponSlot);
     const auto& upgrades = ParamMgr::getInstance()->weaponUpgrades();
     int32_t partsCost = 0;
-    if (grade >= 0 && static_cast<size_t>(grade) < upgrades.size() && !upgrades[static_cast<size_t>(grade)].empty()) {
+    if (grade >= 0 && static_cast<size_t>(grade) < upgrades.size() &&
+        !upgrades[static_cast<size_t>(grade)].empty()) {
         partsCost = upgrades[static_cast<size_t>(grade)].front().partsNeeded;
     } else {
         log("purchase: no upgrade row of grade %d for the weapon gift's parts", grade);
@@ -407,7 +413,19 @@ void PurchaseLayer::onBuySuccess(const std::string& itemid) {
     if (auto* shop = dynamic_cast<PurchaseOpener*>(_opener)) {
         shop->touchBuyCallBack(0, true);
     }
-    if (itemid == "item_good_daygift") {
+    if (itemid == "item_good_storebox_0" || itemid == "item_good_storebox_1" ||
+        itemid == "item_good_storebox_2") {
+        if (auto* store = dynamic_cast<StoreLayer2*>(_opener)) {
+            store->showBoxReward(4 + (itemid.back() - '0'));
+        }
+    } else if (itemid == "item_good_refresh_store") {
+        UserData* data = UserData::getInstance();
+        data->current().refashTimes += 1;
+        data->saveAll(true);
+        if (auto* store = dynamic_cast<StoreLayer2*>(_opener)) {
+            store->updateHotGoods(true);
+        }
+    } else if (itemid == "item_good_daygift") {
         grantDayGift();
     } else if (itemid == "item_good_wpgift0") {
         grantWeaponGift(4);
@@ -419,6 +437,9 @@ void PurchaseLayer::onBuySuccess(const std::string& itemid) {
         tellReborn(true);
     } else if (itemid == "item_good_player_4") {
         TeamRosterMgr::getInstance()->unlockRole(kFifthCharacter);
+    }
+    if (auto* gifts = dynamic_cast<GiftLayer*>(_opener)) {
+        gifts->updateList();
     }
     finish();
     release();
