@@ -5,6 +5,7 @@
 #include "app/MessageBoxLayer.h"
 #include "app/ScenesWiring.h"
 #include "app/StarterGoods.h"
+#include "app/StoryWiring.h"
 #include "app/VideoAds.h"
 #include "audio/SimpleAudioEngine.h"
 #include "base/Director.h"
@@ -74,6 +75,7 @@ AppDelegate::AppDelegate()
     setVideoAdClient(_adClient.get());
     wireMainMenu();
     wireScenes();
+    wireStories();
     GameHooks& hooks = GameHooks::get();
     if (!hooks.createMainMenuScene) {
         hooks.createMainMenuScene = &MainLayer::createScene;

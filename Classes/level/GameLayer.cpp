@@ -201,14 +201,6 @@ void GameLayer::setTargetNum(int) {}
 
 void GameLayer::updateDungeonTarget(int, int, int) {}
 
-void GameLayer::startTurnTimer() {
-    _turnTimerRunning = true;
-}
-
-void GameLayer::stopTurnTimer() {
-    _turnTimerRunning = false;
-}
-
 void GameLayer::setItemButtonsEnabled(bool enabled) {
     for (tessel::ui::Widget* button : _itemButtons) {
         if (button) {
@@ -226,10 +218,6 @@ void GameLayer::setItemButton(int slot, tessel::ui::Widget* button) {
         _itemButtons[size_t(slot)] = button;
     }
 }
-
-void GameLayer::onStoryPartDone(int) {}
-
-void GameLayer::offerReborn() {}
 
 int GameLayer::shownNumber(float value) {
     return value > 0.0f && value < 1.0f ? 1 : int(value);

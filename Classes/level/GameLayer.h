@@ -6,17 +6,23 @@
 #pragma once
 
 #include <array>
+#include <string>
 #include <vector>
 
 #include "2d/Layer.h"
 
 struct _LoadResInfo;
+struct RewardItem;
+class CrushLayer;
 
 namespace tessel {
+class EventListenerTouchOneByOne;
 class LayerColor;
+class Menu;
 class Sprite;
 } // namespace tessel
 namespace tessel::ui {
+class ListView;
 class LoadingBar;
 class TextAtlas;
 class Widget;
@@ -102,6 +108,51 @@ public:
     /// Pauses the screen and its descendants while a pop-up shows.
     virtual void pauseGame();
 
+    // The fight flow and the story panel (GameLayerFlow.cpp).
+    static constexpr int kBoardZOrder = 1;
+    static constexpr int kStoryNodeZOrder = 2;
+    static constexpr int kSelectMenuZOrder = 3;
+    static constexpr int kGuideZOrder = 4;
+    static constexpr int kDialogZOrder = 9;
+    static constexpr int kRewardZOrder = 10;
+    static constexpr float kTurnSeconds = 6.0f;
+    /// Starts a fight in the battle map's mode at the world map's position; nothing unless the battle
+    /// map is in a fight.
+    virtual void startFight();
+    /// Tears the fight down (the board goes); nothing while no fight runs.
+    virtual void endFight();
+    /// The same as onStoryPartDone: the fight goes on after the story part of this kind.
+    void resumeAfterStory(int kind) { onStoryPartDone(kind); }
+    /// The endless turn ran out: the monsters take the turn.
+    virtual void startMonsterTurn();
+    /// Plays a story part (0 opening, 1 boss, 2 ending) on the story panel; every touch goes to it.
+    virtual void showStory(int part);
+    /// Closes the story panel.
+    virtual void storyend();
+    /// Shows a choice menu at (320, 400), replacing the one shown.
+    void showSelectMenu(tessel::Menu* menu);
+    void removeSelectMenu();
+    /// After a choice: the story goes on with that command.
+    void contitueStoryAfterSelect(int next);
+    /// Gives the first reward's count as gold through a reward pop-up.
+    void showStoryReward(const std::vector<RewardItem>& rewards);
+    /// The story panel (made on first use); null when it cannot be made.
+    tessel::ui::ListView* getStoryList();
+    tessel::Menu* getSelectMenu() const { return _selectMenu; }
+    tessel::EventListenerTouchOneByOne* getStoryListener() const { return _storyListener; }
+    int getStoryPart() const { return _storyPart; }
+    CrushLayer* getBoard() const { return _board; }
+    bool isFightRunning() const { return _fightRunning; }
+    virtual bool isNonStageFight() const { return _nonStageFight; }
+    virtual void setNonStageFight(bool nonStage) { _nonStageFight = nonStage; }
+    /// The endless turn bar and its background (made on first use); null when a frame is missing.
+    tessel::ui::LoadingBar* getTurnBar();
+    tessel::Sprite* getTurnBarBg() const { return _turnBarBg; }
+    /// The tutorial overlay of the running fight, or null.
+    tessel::Node* getGuideOverlay() const { return _guideOverlay; }
+    /// The reborn pack the rotation picks for a stage kind, advancing the saved index.
+    static std::string nextRebornPack(bool bossStage);
+
 protected:
     GameLayer();
 
@@ -133,4 +184,19 @@ private:
     int _shownHp = -1;
     int _shownDef = -1;
     std::array<tessel::ui::Widget*, 4> _itemButtons{}; // children of the HUD: the scene graph owns them
+
+    // The fight flow and the story panel (GameLayerFlow.cpp). Nodes are children of the layer.
+    bool guideTestPasses() const;
+    void runStoryPart();
+    bool _fightRunning = false;
+    bool _nonStageFight = false;
+    CrushLayer* _board = nullptr;
+    tessel::Node* _guideOverlay = nullptr;
+    int _storyPart = 0;
+    tessel::Node* _storyNode = nullptr;
+    tessel::ui::ListView* _storyList = nullptr;
+    tessel::EventListenerTouchOneByOne* _storyListener = nullptr; // registered on _storyNode
+    tessel::Menu* _selectMenu = nullptr;
+    tessel::ui::LoadingBar* _turnBar = nullptr;
+    tessel::Sprite* _turnBarBg = nullptr;
 };
