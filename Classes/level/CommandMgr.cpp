@@ -234,6 +234,7 @@ void CommandMgr::runNext() {
     if (found == _commands.end()) {
         // A script that points nowhere would leave the story hanging: the part ends instead.
         tessel::log("story: part %d has no command %d; the part ends", _kind, _next);
+        _next = -1;
         _busy = false;
         reportEnd();
         return;

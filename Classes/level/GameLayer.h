@@ -132,7 +132,7 @@ public:
     /// Shows a choice menu at (320, 400), replacing the one shown.
     void showSelectMenu(tessel::Menu* menu);
     void removeSelectMenu();
-    /// After a choice: the story goes on with that command.
+    /// After a choice: the choice menu goes and the story goes on with that command, 0.01 s later.
     void contitueStoryAfterSelect(int next);
     /// Gives the first reward's count as gold through a reward pop-up.
     void showStoryReward(const std::vector<RewardItem>& rewards);

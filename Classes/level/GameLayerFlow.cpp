@@ -465,6 +465,7 @@ void GameLayer::removeSelectMenu() {
 void GameLayer::contitueStoryAfterSelect(int next) {
     runAction(tessel::Sequence::create(tessel::DelayTime::create(kChoiceDelaySeconds),
                                        tessel::CallFunc::create([this, next] {
+                                           removeSelectMenu();
                                            CommandMgr* commands = storyPart(_storyPart);
                                            if (!commands) {
                                                return;

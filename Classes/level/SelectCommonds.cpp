@@ -52,10 +52,17 @@ tessel::Menu* SelectCommonds::makeMenu() const {
         }
         const int next = choice.next;
         auto* item = qxui::QxMenuItemSprite::create(background, [next](tessel::Ref*) {
-            if (GameLayer* level = GameLayer::getInstance()) {
-                level->removeSelectMenu();
-                level->contitueStoryAfterSelect(next);
+            GameLayer* level = GameLayer::getInstance();
+            if (!level) {
+                return;
             }
+            // The item is still activating: the menu goes with the story's next step, and until then
+            // it neither shows nor takes a second answer.
+            if (tessel::Menu* shown = level->getSelectMenu()) {
+                shown->setEnabled(false);
+                shown->setVisible(false);
+            }
+            level->contitueStoryAfterSelect(next);
         });
         if (!item) {
             continue;
