@@ -14,8 +14,10 @@
 #include "platform/FileUtils.h"
 #include "platform/GLView.h"
 #include "platform/linux/LinuxFileUtils.h"
+#include "scenes/StoryInfoLayer.h"
 #include "ui/ListView.h"
 #include "ui/Text.h"
+#include "widgets/GameLayoutLoader.h"
 
 using namespace tessel;
 
@@ -38,6 +40,10 @@ void StoryTest::SetUpTestSuite() {
         list->pushBackCustomItem(ui::Text::create(letters, "fonts/Marker Felt.ttf", size));
     }
     running->addChild(list);
+    // The information screen's layout, with its clipped scroll.
+    if (Node* info = createLayoutNode(StoryInfoLayer::kLayout)) {
+        running->addChild(info);
+    }
     std::vector<SelectCommonds::Choice> answers{{"warm", 1}, {"up", 2}};
     if (SelectCommonds* choice = SelectCommonds::create(answers)) {
         Menu* warm = choice->makeMenu();
