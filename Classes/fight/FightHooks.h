@@ -1,6 +1,6 @@
-// What the fight asks of the screens above it (the battle map, the world map, the colour-stone drops)
-// and of the board's flow and effects not built yet, set by whoever builds those: the fight never calls
-// up a layer. A hook left empty answers a harmless value and is logged the first time it is missed.
+// What the fight asks of the screens above it (the battle map, the world map, the colour-stone drops),
+// set by whoever builds those: the fight never calls up a layer (the board is reached directly). A hook
+// left empty answers a harmless value and is logged the first time it is missed.
 #pragma once
 
 #include <functional>
@@ -17,11 +17,6 @@ struct FightHooks {
     // Colour-stone drops of the endless floors.
     std::function<void(int event)> tryStoneDrop;
     std::function<void()> showWaitingStones;
-    // The board's flow and effects (the board layer itself is reached through its instance).
-    std::function<void()> settleBoard; ///< the board's flow goes to its settle state
-    std::function<void(int elementKind, int pattern)> replaceRandomCells;
-    std::function<void(int elementKind, int pattern)> coverRandomCells;
-    std::function<void(int rounds)> placeKeyElement; ///< a box monster's key on the bottom row
 };
 
 /// The process's fight hooks, and the record of which empty ones were already logged.

@@ -21,6 +21,7 @@
 #include "fight/Role.h"
 #include "ground/ScreenLayout.h"
 #include "level/GameLayer.h"
+#include "level/SettleState.h"
 #include "rewards/DayActivityMgr.h"
 
 using tessel::log;
@@ -417,9 +418,10 @@ void FightLayer::update(float) {
     case kResultWon:
     case kResultLost:
         if (partyIdle() && allMonstersIdle()) {
-            const FightHooks& hooks = FightHookSet::hooks();
-            if (FightHookSet::ready(hooks.settleBoard, "settleBoard")) {
-                hooks.settleBoard();
+            if (CrushLayer* board = CrushLayer::getInstance()) {
+                board->getStateMachine()->changeState(SettleState::instance());
+            } else {
+                log("fight: the fight ended with no board to settle");
             }
             _result = kResultSettling;
         }

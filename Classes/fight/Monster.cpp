@@ -7,6 +7,7 @@
 #include "2d/Sprite.h"
 #include "base/Log.h"
 #include "base/Scheduler.h"
+#include "board/CrushLayer.h"
 #include "data/AchieveMgr.h"
 #include "data/GameUtils.h"
 #include "data/ParamMgr.h"
@@ -176,9 +177,8 @@ bool Monster::init(int id, int indexInGroup) {
 
 void Monster::setActive(bool active) {
     if (active && !_active && _record && _record->typeId == kTypeBox && _logicIndex == 0) {
-        const FightHooks& hooks = FightHookSet::hooks();
-        if (FightHookSet::ready(hooks.placeKeyElement, "placeKeyElement")) {
-            hooks.placeKeyElement(_record->attacks[0].round);
+        if (CrushLayer* board = CrushLayer::getInstance()) {
+            board->spawnKey(_record->attacks[0].round);
         }
     }
     _active = active;
@@ -360,15 +360,13 @@ void Monster::useBoardSkill() {
     const int code = currentCode();
     const int pattern = _record->attacks[static_cast<size_t>(_logicIndex)].attNum;
     const float damage = code == 201 ? _attack * 1.5f : _attack;
-    const FightHooks& hooks = FightHookSet::hooks();
-    if (code >= 1 && code <= 199 && code % 100 >= 1) {
-        if (FightHookSet::ready(hooks.replaceRandomCells, "replaceRandomCells")) {
-            hooks.replaceRandomCells(code % 100 - 1, pattern);
-        }
+    CrushLayer* board = CrushLayer::getInstance();
+    if (!board) {
+        // The skill still lands on the party.
+    } else if (code >= 1 && code <= 199 && code % 100 >= 1) {
+        board->replaceRandomCells(code % 100 - 1, pattern);
     } else if (code >= 300) {
-        if (FightHookSet::ready(hooks.coverRandomCells, "coverRandomCells")) {
-            hooks.coverRandomCells(code % 100, pattern);
-        }
+        board->coverRandomCells(code % 100, pattern);
     }
     if (Player* party = Player::getInstance()) {
         party->doHurtByMonster(3, damage, _record->rank);

@@ -7,6 +7,7 @@
 #include "base/Director.h"
 #include "base/Log.h"
 #include "data/GameUtils.h"
+#include "fight/FightLayer.h"
 #include "ui/LoadingBar.h"
 #include "ui/TextAtlas.h"
 #include "ui/Widget.h"
@@ -28,6 +29,7 @@ constexpr const char* kItemSheet = "items/weak_items.plist";
 constexpr const char* kHudSheet = "ui/fightUi.plist";
 constexpr const char* kBottomLayerFile = "lyt/fightBottomLayer.lyt";
 constexpr int kHudZOrder = 3;
+constexpr int kFightZOrder = 2;
 constexpr float kTallRatio = 1.8125f;
 constexpr float kTallBase = 1160.0f;
 constexpr float kLabelScale = 0.85f;
@@ -89,6 +91,13 @@ bool GameLayer::init() {
         addChildWithZ(_overlay, 0);
     }
     initBottomLayer();
+    // The fight field lives with the screen; the board comes and goes with each fight.
+    _fightLayer = FightLayer::create();
+    if (_fightLayer) {
+        addChildWithZ(_fightLayer, kFightZOrder);
+    } else {
+        tessel::log("level: the fight field could not be made");
+    }
     initBossBar();
     return true;
 }

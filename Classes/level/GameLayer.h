@@ -14,6 +14,7 @@
 struct _LoadResInfo;
 struct RewardItem;
 class CrushLayer;
+class FightLayer;
 
 namespace tessel {
 class EventListenerTouchOneByOne;
@@ -40,6 +41,8 @@ public:
     /// party's bars; a part of the bar's layout that is missing is logged and left out.
     bool init() override;
 
+    /// The fight field, made once with the screen.
+    FightLayer* getFightLayer() const { return _fightLayer; }
     /// The bar from "lyt/fightBottomLayer.lyt", null when it could not be read.
     tessel::Node* getBottomLayer() const { return _bottomLayer; }
     /// Shows or hides the bottom bar (around stories and results).
@@ -172,6 +175,7 @@ private:
     static void showBar(tessel::ui::TextAtlas* label, tessel::ui::LoadingBar* bar, int from, int to,
                         float percent);
 
+    FightLayer* _fightLayer = nullptr; // child of the layer
     tessel::Node* _bottomLayer = nullptr;
     tessel::ui::LoadingBar* _hpBar = nullptr;
     tessel::ui::LoadingBar* _defBar = nullptr;

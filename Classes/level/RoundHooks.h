@@ -1,28 +1,16 @@
-// What the round states ask of the board's crush and refill and of the screens above the battle (the
-// world map's result, the main menu), none of which the level folder may call: whoever builds those sets
-// these hooks. A hook left empty is logged the first time it is missed and the round goes on: a
-// missing board step counts as nothing done.
+// What the round states ask of the screens above the battle (the world map's result, the main menu),
+// which the level folder may not call: whoever builds those sets these hooks. A hook left empty is
+// logged the first time it is missed and the round goes on.
 #pragma once
 
 #include <array>
 #include <functional>
 
-class CrushLayer;
-class EleIcon;
 namespace tessel {
 class Node;
 }
 
 struct RoundHooks {
-    // The board's crush, refill and fall.
-    std::function<bool(CrushLayer*)> removeCollected; ///< collectible specials left the bottom row
-    std::function<bool(CrushLayer*)> triggerHealer;   ///< the role-3 skill's healer icons went off
-    std::function<bool(CrushLayer*)> doCrush;         ///< the matches were crushed
-    std::function<void(CrushLayer*)> planRefill;
-    std::function<void(CrushLayer*)> doFall; ///< starts the fall; the board's fall-done flag ends it
-    std::function<bool(CrushLayer*)> needsFall;
-    std::function<bool(EleIcon*)> tickRound; ///< one monster round on a counting icon; true: it leaves
-    // The screens above.
     std::function<int()> dungeonId;
     /// The world map's result screen: won, experience, 0, colour shares.
     std::function<void(bool won, int exp, int extra, const std::array<float, 4>& shares)> showResult;

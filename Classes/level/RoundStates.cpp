@@ -71,23 +71,11 @@ void changeTo(CrushLayer* board, State<CrushLayer>* state) {
     board->getStateMachine()->changeState(state);
 }
 
-/// A board step through its hook; false (nothing done) when none answers.
-bool boardStep(const std::function<bool(CrushLayer*)>& hook, const char* name, CrushLayer* board) {
-    return RoundHookSet::ready(hook, name) && hook(board);
-}
-
-void boardCall(const std::function<void(CrushLayer*)>& hook, const char* name, CrushLayer* board) {
-    if (RoundHookSet::ready(hook, name)) {
-        hook(board);
-    }
-}
-
 /// Match count 0, the refill planned and the fall started (the fall-done flag ends it).
 void refill(CrushLayer* board) {
-    RoundHooks& hooks = RoundHookSet::hooks();
     board->setMatchCount(0);
-    boardCall(hooks.planRefill, "planRefill", board);
-    boardCall(hooks.doFall, "doFall", board);
+    board->planRefill();
+    board->doFall();
 }
 
 bool inGuideFight() {
@@ -103,12 +91,12 @@ CrushAnimState* CrushAnimState::instance() {
 }
 
 void CrushAnimState::enter(CrushLayer* board) {
-    RoundHooks& hooks = RoundHookSet::hooks();
-    const bool collected = boardStep(hooks.removeCollected, "removeCollected", board);
-    const bool healed = boardStep(hooks.triggerHealer, "triggerHealer", board);
+    // Both run whatever the first answers.
+    const bool collected = board->removeCollected();
+    const bool healed = board->triggerHealer();
     const float wait = (collected || healed) ? kCollectSeconds : 0.0f;
     afterDelay(board, wait, [board, wait] {
-        if (boardStep(RoundHookSet::hooks().doCrush, "doCrush", board)) {
+        if (board->doCrush()) {
             afterDelay(board, wait + kCrushSeconds,
                        [board] { changeTo(board, CreateAnimState::instance()); });
         } else {
@@ -123,7 +111,7 @@ CreateAnimState* CreateAnimState::instance() {
 }
 
 void CreateAnimState::enter(CrushLayer* board) {
-    boardCall(RoundHookSet::hooks().planRefill, "planRefill", board);
+    board->planRefill();
     afterDelay(board, kPlanSeconds, [board] { changeTo(board, FallAnimState::instance()); });
 }
 
@@ -133,7 +121,7 @@ FallAnimState* FallAnimState::instance() {
 }
 
 void FallAnimState::enter(CrushLayer* board) {
-    boardCall(RoundHookSet::hooks().doFall, "doFall", board);
+    board->doFall();
 }
 
 void FallAnimState::execute(CrushLayer* board) {
@@ -148,7 +136,7 @@ ItemRoundState* ItemRoundState::instance() {
 }
 
 void ItemRoundState::enter(CrushLayer* board) {
-    if (boardStep(RoundHookSet::hooks().needsFall, "needsFall", board)) {
+    if (board->needsFall()) {
         refill(board);
     }
 }
@@ -180,13 +168,11 @@ void MonsterAttState::enter(CrushLayer* board) {
     if (inGuideFight()) {
         BoardGuide::getInstance()->tryStartStep(kMonsterTrigger);
     }
-    RoundHooks& hooks = RoundHookSet::hooks();
     bool emptied = false;
     for (int row = 0; row < board::kRows; ++row) {
         for (int col = 0; col < board::kColumns; ++col) {
             EleIcon* icon = board->getEleIcon(row, col);
-            if (icon && icon->isCounting() && RoundHookSet::ready(hooks.tickRound, "tickRound") &&
-                hooks.tickRound(icon)) {
+            if (icon && icon->isCounting() && icon->tickRound()) {
                 board->setEleIcon(row, col, nullptr);
                 emptied = true;
             }

@@ -84,8 +84,7 @@ public:
         _level = GameLayer::create();
         _level->setStageId(kStage);
         tessel::bench::headlessScene()->addChild(_level);
-        _field = FightLayer::create();
-        _level->addChild(_field);
+        _field = _level->getFightLayer();
         _field->startFight();
         for (int i = 0; i < 600 && _field->getPhase() != FightLayer::kPhaseFighting; ++i) {
             tick();

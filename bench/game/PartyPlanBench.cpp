@@ -117,8 +117,7 @@ void BM_PartyPlan_Paired(benchmark::State& state) {
     tessel::Scene* scene = tessel::bench::headlessScene();
     GameLayer* level = GameLayer::create();
     scene->addChild(level);
-    FightLayer* field = FightLayer::create();
-    level->addChild(field);
+    FightLayer* field = level->getFightLayer();
     Player* party = Player::getInstance();
     std::vector<const Monster*> plainMonsters;
     for (int i = 0; i < 2; ++i) {

@@ -289,8 +289,7 @@ protected:
         level = GameLayer::create();
         level->setFightMode(mode);
         scene->addChild(level);
-        field = FightLayer::create();
-        scene->addChild(field);
+        field = level->getFightLayer();
         for (int slot = 0; slot < 4; ++slot) {
             items[slot] = ui::Widget::create();
             level->addChild(items[slot]);

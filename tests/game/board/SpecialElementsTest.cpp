@@ -30,8 +30,7 @@ protected:
         level = GameLayer::create();
         level->setFightMode(3);
         scene->addChild(level);
-        field = FightLayer::create();
-        scene->addChild(field);
+        field = level->getFightLayer();
         field->setDungeonTask(&task);
         ASSERT_NE(makeBoard(), nullptr);
         layOut(kQuiet);

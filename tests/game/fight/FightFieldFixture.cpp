@@ -113,14 +113,10 @@ void FightFieldTest::SetUp() {
     hooks.hasStory = [this](int part) { return part == 2 && endStory; };
     hooks.runStoryPart = [this](int part) { storiesRun.push_back(part); };
     hooks.tryStoneDrop = [this](int event) { stoneDrops.push_back(event); };
-    hooks.settleBoard = [this] { ++settles; };
     hooks.startScroll = [](float, float) {};
     hooks.showWaitingStones = [] {};
     hooks.markPlaceBoxTaken = [] {};
     hooks.dungeonIndex = [] { return 0; };
-    hooks.replaceRandomCells = [](int, int) {};
-    hooks.coverRandomCells = [](int, int) {};
-    hooks.placeKeyElement = [](int) {};
     FightHookSet::set(hooks);
     RewardHooks rewards;
     rewards.showOpenBoxPopup = [this](int type, int tier, int mode, int zOrder) {
@@ -156,9 +152,8 @@ void FightFieldTest::makeField(int mode, int stageId) {
     level->setFightMode(mode);
     level->setStageId(stageId);
     scene()->addChild(level);
-    field = FightLayer::create();
+    field = level->getFightLayer();
     ASSERT_NE(field, nullptr);
-    level->addChild(field);
     // Made after the field's own party: the instance is the last party made.
     party = RecordingParty::create();
     field->addChild(party);

@@ -106,7 +106,6 @@ protected:
     std::vector<std::tuple<int, int, int>> boxRewards; // type, tier, mode
     std::vector<int> storiesRun;
     std::vector<int> stoneDrops;
-    int settles = 0;
     int boxTier = 0;
     bool endStory = false;
 };

@@ -88,7 +88,6 @@ TEST_F(FightFieldTest, AWaveOfOneGroupIsWonAfterItsMonsterDies) {
     EXPECT_EQ(field->getGroupIndex(), 0);
     step(1);
     EXPECT_EQ(field->getResult(), FightLayer::kResultSettling);
-    EXPECT_EQ(settles, 1);
     // Kill experience: 60 * 25 / 60.
     EXPECT_EQ(field->getFightExp(), 25);
 }
@@ -185,7 +184,7 @@ TEST_F(FightFieldTest, AStageWithNoKnownMonsterIsWonAtOnce) {
     EXPECT_TRUE(field->getWaiting().empty());
     EXPECT_TRUE(loggedLineWith({"no monster the tables know"}));
     step(1);
-    EXPECT_EQ(settles, 1);
+    EXPECT_EQ(field->getResult(), FightLayer::kResultSettling);
     record->waves = {};
     field->startFight();
     EXPECT_EQ(field->getResult(), FightLayer::kResultWon);
@@ -290,7 +289,6 @@ TEST_F(FightFieldTest, AFallenPartyLosesOrIsOfferedARebornOnceTheMonstersAreIdle
     EXPECT_EQ(field->getResult(), FightLayer::kResultLost);
     step(1);
     EXPECT_EQ(field->getResult(), FightLayer::kResultSettling);
-    EXPECT_EQ(settles, 1);
 }
 
 TEST_F(FightFieldTest, TheEndStoryStartsOverTheLastMonsterHeldInItsStandPose) {

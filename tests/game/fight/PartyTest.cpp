@@ -167,9 +167,8 @@ protected:
         level = RecordingLevel::create();
         level->setFightMode(mode);
         scene()->addChild(level);
-        field = FightLayer::create();
+        field = level->getFightLayer();
         ASSERT_NE(field, nullptr);
-        level->addChild(field);
         realParty = Player::getInstance();
         ASSERT_NE(realParty, nullptr);
         // A fight started and ended: monsters made from now on get the stage's strength.

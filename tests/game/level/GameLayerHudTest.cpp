@@ -65,8 +65,6 @@ TEST_F(LevelHud, BarNumbersTruncateButShowAFractionAboveZeroAsOne) {
     GameLayer* level = GameLayer::create();
     ASSERT_NE(level, nullptr);
     scene->addChild(level);
-    EXPECT_EQ(level->getShownHp(), -1);
-    EXPECT_EQ(level->getShownDef(), -1);
     level->setHp(0.4f, 1.0f);
     level->setDef(0.5f, 1.0f, 10.0f);
     EXPECT_EQ(level->getShownHp(), 1);

@@ -1,8 +1,8 @@
 // The round states on a real board in a fight: the crush, refill and fall with their delays, a cascade,
-// the item round, the monsters' turn with counting icons, the buffs, and the settlement. The board's
-// crush and fall steps answer through recording hooks that lay out the next board.
+// the item round, the monsters' turn with counting icons, the buffs, and the settlement.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <vector>
@@ -39,9 +39,10 @@ namespace {
 // No match; (0, 2) with (0, 3) makes the bottom row's three 0s.
 const char* const kPlayable[kRows] = {"01230123", "23012301", "01230123", "23012301",
                                       "01230123", "23012301", "00103012"};
-// The same with three 0s on the bottom row already: a refill that lands like this cascades.
-const char* const kCascade[kRows] = {"01230123", "23012301", "01230123", "23012301",
-                                     "01230123", "23012301", "00013012"};
+// The same swap; when the three 0s go, columns 0 to 2 fall one cell and lay 1, 2, 2 beside the 2 of
+// column 3: the landed board matches again.
+const char* const kCascading[kRows] = {"01230123", "23012301", "01230123", "30112301",
+                                       "21030123", "12201301", "00203312"};
 
 class RecordingGuide : public BoardGuide {
 public:
@@ -55,34 +56,6 @@ protected:
     void SetUp() override {
         BoardScreenTest::SetUp();
         RoundHooks hooks;
-        hooks.removeCollected = [this](CrushLayer*) { return collects; };
-        hooks.triggerHealer = [this](CrushLayer*) { return heals; };
-        hooks.doCrush = [this](CrushLayer*) {
-            ++crushes;
-            return true;
-        };
-        hooks.planRefill = [this](CrushLayer* board) { planMatchCounts.push_back(board->getMatchCount()); };
-        // The fall lays out the next board of the script (or keeps the board) and lands when the test says.
-        hooks.doFall = [this](CrushLayer* board) {
-            ++falls;
-            // The refill: a cell the round emptied takes the leaving icon back.
-            for (int index = 0; index < kCells; ++index) {
-                if (!board->getEleIcon(index / kColumns, index % kColumns)) {
-                    ++emptiedAtFall;
-                    board->setEleIcon(index / kColumns, index % kColumns, leaving);
-                }
-            }
-            if (!nextBoards.empty()) {
-                layOut(*nextBoards.front());
-                nextBoards.erase(nextBoards.begin());
-            }
-            board->setFallDone(landAtOnce);
-        };
-        hooks.needsFall = [this](CrushLayer*) { return needsFall; };
-        hooks.tickRound = [this](EleIcon* icon) {
-            ++ticks;
-            return icon == leaving;
-        };
         hooks.dungeonId = [] { return 4; };
         hooks.showResult = [this](bool won, int exp, int extra, const std::array<float, 4>& shares) {
             results.push_back({won, exp, extra, shares});
@@ -105,10 +78,9 @@ protected:
         level->setFightMode(mode);
         level->setStageId(5);
         scene->addChild(level);
-        field = FightLayer::create();
-        scene->addChild(field);
-        party = Player::create();
-        scene->addChild(party);
+        field = level->getFightLayer();
+        ASSERT_NE(field, nullptr);
+        party = Player::getInstance();
         ASSERT_NE(makeBoard(), nullptr);
         layOut(kPlayable);
         crush->getStateMachine()->changeState(WaitTouchState::instance());
@@ -134,22 +106,17 @@ protected:
         std::array<float, 4> shares;
     };
 
+    /// How many cells are empty now.
+    int emptyCells() const {
+        const std::vector<int32_t> types = boardTypes();
+        return int(std::count(types.begin(), types.end(), kEmptyCell));
+    }
+
     GameLayer* level = nullptr;
     FightLayer* field = nullptr;
     Player* party = nullptr;
-    bool collects = false;
-    bool heals = false;
-    bool needsFall = true;
-    bool landAtOnce = true;
     bool bossStage = false;
-    EleIcon* leaving = nullptr;
-    int crushes = 0;
-    int falls = 0;
-    int emptiedAtFall = 0;
-    int ticks = 0;
     int levelEnds = 0;
-    std::vector<int> planMatchCounts;
-    std::vector<const char* const (*)[kRows]> nextBoards;
     std::vector<Result> results;
     InstanceTask task{7, 0, 20, 0, {}, {}, {{0, 10}}, "Break the ice"};
 };
@@ -158,7 +125,9 @@ TEST_F(RoundStates, ACascadeCrushesAgainWithoutAMonsterTurnOrAMove) {
     enterFight(3);
     field->setDungeonTask(&task);
     field->setPhase(3);
-    nextBoards = {&kCascade, &kPlayable};
+    // With no monster on the field the party would hold its attacks: this board fights no one.
+    party->removeFromParent();
+    layOut(kCascading);
     level->addCombo();
     tap(0, 2);
     tap(0, 3);
@@ -166,25 +135,30 @@ TEST_F(RoundStates, ACascadeCrushesAgainWithoutAMonsterTurnOrAMove) {
     ASSERT_TRUE(inState(CrushAnimState::instance()));
     EXPECT_EQ(field->getMovesLeft(), 19);
 
-    // Crush, plan, fall; the landed board matches and crushes again; the second refill lands without a
-    // match and only then the party, the monsters' turn and the buffs follow.
-    std::vector<const void*> states = statesOver(3.0f);
-    std::erase(states, FallAnimState::instance()); // it lands within the frame it starts or the next
-    const std::vector<const void*> expected = {CrushAnimState::instance(),   CreateAnimState::instance(),
-                                               CrushAnimState::instance(),   CreateAnimState::instance(),
-                                               MonsterWaitState::instance(), MonsterAttState::instance(),
-                                               BuffRoundState::instance(),   WaitTouchState::instance()};
-    EXPECT_EQ(states, expected);
-    EXPECT_EQ(crushes, 2);
-    EXPECT_EQ(falls, 2);
+    // Crush, plan, fall; the landed board matches and crushes again; only when a refill lands without a
+    // match do the party, the monsters' turn and the buffs follow, once.
+    std::vector<const void*> states = statesOver(5.0f);
+    std::erase(states, FallAnimState::instance());
+    ASSERT_GE(states.size(), 8u);
+    const std::vector<const void*> first(states.begin(), states.begin() + 4);
+    const std::vector<const void*> last(states.end() - 4, states.end());
+    EXPECT_EQ(first, (std::vector<const void*>{CrushAnimState::instance(), CreateAnimState::instance(),
+                                               CrushAnimState::instance(), CreateAnimState::instance()}));
+    EXPECT_EQ(last, (std::vector<const void*>{MonsterWaitState::instance(), MonsterAttState::instance(),
+                                              BuffRoundState::instance(), WaitTouchState::instance()}));
+    EXPECT_EQ(std::count(states.begin(), states.end(), MonsterAttState::instance()), 1);
     EXPECT_EQ(field->getMovesLeft(), 19) << "a cascade costs no move";
     EXPECT_EQ(level->getCombo(), 0) << "the one monsters' turn reset the combo";
+    EXPECT_EQ(emptyCells(), 0) << "every crushed cell was refilled";
+    EXPECT_GT(crush->getCrushedCounts()[0], 0);
+    EXPECT_GT(crush->getCrushedCounts()[2], 0) << "the cascade's 2s were crushed";
 }
 
 TEST_F(RoundStates, ATurnWithNothingActivePassesTheThreeStatesAndLiftsTheOverlayInTheFight) {
     enterFight(1);
     field->setPhase(3);
     crush->getOverlay()->setVisible(true);
+    const std::vector<int32_t> before = boardTypes();
     crush->getStateMachine()->changeState(MonsterWaitState::instance());
     const std::vector<const void*> states = statesOver(0.7f);
     const std::vector<const void*> expected = {MonsterWaitState::instance(), MonsterAttState::instance(),
@@ -192,7 +166,7 @@ TEST_F(RoundStates, ATurnWithNothingActivePassesTheThreeStatesAndLiftsTheOverlay
     EXPECT_EQ(states, expected);
     EXPECT_FALSE(crush->getOverlay()->isVisible());
     EXPECT_TRUE(level->isTurnTimerRunning()) << "endless mode restarts its turn timer";
-    EXPECT_EQ(ticks, 0) << "no icon was counting";
+    EXPECT_EQ(boardTypes(), before) << "no icon was counting, nothing fell";
 }
 
 TEST_F(RoundStates, BetweenGroupsTheBuffsLeaveTheOverlayToTheFightField) {
@@ -213,66 +187,119 @@ TEST_F(RoundStates, AnIconWhoseCountdownEndsLeavesAndTheUncheckedRefillLeadsToTh
     level->setGuideFight(true);
     RecordingGuide guide;
     field->setPhase(3);
+    EleIcon* boom = crush->getEleIcon(3, 4);
+    boom->changeType(5, 0);
+    boom->retain();
+    EleIcon* waiting = crush->getEleIcon(5, 1);
+    waiting->changeType(5, 0);
+    const int waitingRounds = waiting->getRoundsLeft();
+    ASSERT_GT(waitingRounds, 1);
+    while (boom->getRoundsLeft() > 1) {
+        ASSERT_FALSE(boom->tickRound());
+    }
     crush->activateAll();
-    leaving = crush->getEleIcon(3, 4);
-    nextBoards = {&kCascade};
-    landAtOnce = false;
     level->addCombo();
     crush->setMatchCount(2);
     crush->getStateMachine()->changeState(MonsterAttState::instance());
-    EXPECT_EQ(ticks, kCells) << "every counting icon counts a round";
-    EXPECT_EQ(planMatchCounts, std::vector<int>{0});
-    EXPECT_EQ(falls, 1);
-    EXPECT_EQ(emptiedAtFall, 1) << "the icon left its cell before the refill";
+    EXPECT_EQ(boom->getParent(), nullptr) << "its countdown ended: it left the board";
+    EXPECT_EQ(waiting->getRoundsLeft(), waitingRounds - 1) << "every counting icon counts a round";
+    EXPECT_EQ(crush->getMatchCount(), 0);
+    EXPECT_FALSE(crush->isFallDone()) << "the refill falls";
     EXPECT_EQ(level->getCombo(), 0);
     EXPECT_EQ(guide.started, std::vector<int>{2});
     step(5);
     EXPECT_TRUE(inState(MonsterAttState::instance())) << "waits for the fall";
     EXPECT_TRUE(guide.ended.empty());
-    crush->setFallDone(true);
-    step();
-    EXPECT_TRUE(inState(BuffRoundState::instance())) << "the landed match is not checked";
+    std::vector<const void*> states = statesOver(2.0f);
+    EXPECT_EQ(states, (std::vector<const void*>{MonsterAttState::instance(), BuffRoundState::instance(),
+                                                WaitTouchState::instance()}))
+        << "the refill is not checked for matches";
     EXPECT_EQ(guide.ended, std::vector<int>{2});
+    EXPECT_EQ(emptyCells(), 0);
+    boom->release();
 }
 
 TEST_F(RoundStates, AnItemRoundRefillsAndWaitsForTheNextTouchWithNoMonsterTurn) {
     enterFight(0);
     field->setPhase(3);
+    EleIcon* counting = crush->getEleIcon(5, 1);
+    counting->changeType(5, 0);
+    const int rounds = counting->getRoundsLeft();
     crush->activateAll();
     level->addCombo();
-    landAtOnce = false;
-    nextBoards = {&kCascade};
+    // What an item broke: two cells emptied.
+    for (const BoardCell cell : {BoardCell{2, 2}, BoardCell{3, 6}}) {
+        EleIcon* icon = crush->getEleIcon(cell.row, cell.col);
+        crush->setEleIcon(cell.row, cell.col, nullptr);
+        icon->removeFromParent();
+    }
     crush->setMatchCount(3);
     crush->getStateMachine()->changeState(ItemRoundState::instance());
-    EXPECT_EQ(planMatchCounts, std::vector<int>{0});
+    EXPECT_EQ(crush->getMatchCount(), 0);
+    EXPECT_FALSE(crush->isFallDone());
     step(3);
-    EXPECT_TRUE(inState(ItemRoundState::instance()));
-    crush->setFallDone(true);
-    step();
-    EXPECT_TRUE(inState(WaitTouchState::instance())) << "the refill's match is the player's to use";
-    EXPECT_EQ(ticks, 0);
+    EXPECT_TRUE(inState(ItemRoundState::instance())) << "waits for the fall";
+    const std::vector<const void*> states = statesOver(2.0f);
+    EXPECT_EQ(states, (std::vector<const void*>{ItemRoundState::instance(), WaitTouchState::instance()}))
+        << "no check, no monsters' turn, no buffs";
+    EXPECT_EQ(emptyCells(), 0);
+    EXPECT_EQ(counting->getRoundsLeft(), rounds) << "no icon counted a round";
     EXPECT_EQ(level->getCombo(), 1);
 
-    // Nothing to fill: no refill at all.
-    needsFall = false;
+    // Nothing to fill: back to waiting at once, nothing moves.
+    const std::vector<int32_t> full = boardTypes();
     crush->getStateMachine()->changeState(ItemRoundState::instance());
-    EXPECT_EQ(falls, 1);
+    EXPECT_TRUE(crush->isFallDone());
     step();
     EXPECT_TRUE(inState(WaitTouchState::instance()));
+    EXPECT_EQ(boardTypes(), full);
 }
 
 TEST_F(RoundStates, ACrushAfterACollectionTakesLonger) {
     enterFight(0);
-    collects = true;
+    const char* const withThunder[kRows] = {"01230123", "23012301", "01230123", "23012301",
+                                            "01230123", "23012301", "00013012"};
+    layOut(withThunder);
+    crush->getEleIcon(0, 4)->changeType(7, 0);
+    ASSERT_TRUE(crush->checkCrush());
     crush->getStateMachine()->changeState(CrushAnimState::instance());
+    EXPECT_EQ(crush->getEleIcon(0, 4), nullptr) << "the thunder was collected at once";
     step(5);
-    EXPECT_EQ(crushes, 0) << "the collection plays first";
+    EXPECT_NE(crush->getEleIcon(0, 0), nullptr) << "the collection plays first";
     step(2);
-    EXPECT_EQ(crushes, 1);
+    EXPECT_EQ(crush->getEleIcon(0, 0), nullptr) << "crushed after 0.1 s";
     step(34);
     EXPECT_TRUE(inState(CrushAnimState::instance()));
     step(2);
     EXPECT_TRUE(inState(CreateAnimState::instance())) << "0.1 s and 0.6 s: 0.7 s in all";
+}
+
+TEST_F(RoundStates, APlainCrushTakesHalfASecond) {
+    enterFight(0);
+    const char* const matched[kRows] = {"01230123", "23012301", "01230123", "23012301",
+                                        "01230123", "23012301", "00013012"};
+    layOut(matched);
+    ASSERT_TRUE(crush->checkCrush());
+    crush->getStateMachine()->changeState(CrushAnimState::instance());
+    step(2);
+    EXPECT_EQ(crush->getEleIcon(0, 0), nullptr) << "no collection: crushed with no wait";
+    step(28);
+    EXPECT_TRUE(inState(CrushAnimState::instance()));
+    step(3);
+    EXPECT_TRUE(inState(CreateAnimState::instance())) << "0.5 s after the crush";
+}
+
+TEST_F(RoundStates, AFightFieldWhoseFightIsOverSettlesTheBoardOnce) {
+    enterFight(0);
+    field->scheduleUpdate(); // as the fight's start does
+    field->setResult(2);
+    step();
+    EXPECT_TRUE(inState(SettleState::instance()));
+    EXPECT_EQ(field->getResult(), FightLayer::kResultSettling);
+    EXPECT_FALSE(crush->isVisible());
+    stepSeconds(2.0f);
+    EXPECT_EQ(results.size(), 1u);
+    EXPECT_EQ(levelEnds, 1);
 }
 
 TEST(SettleNames, LevelNamesByMode) {
@@ -298,13 +325,17 @@ TEST_F(RoundStates, AWonDungeonFightSettlesOnceWithItsExperienceAndStopsTheFlow)
     field->setFightExp(30);
     ParamMgr* params = ParamMgr::getInstance();
     ASSERT_NE(params, nullptr);
-    // A pending crush of the flow must not change the state after the settlement.
+    // A pending crush of the flow must not run after the settlement.
+    const char* const matched[kRows] = {"01230123", "23012301", "01230123", "23012301",
+                                        "01230123", "23012301", "00013012"};
+    layOut(matched);
+    ASSERT_TRUE(crush->checkCrush());
     crush->getStateMachine()->changeState(CrushAnimState::instance());
     crush->getStateMachine()->changeState(SettleState::instance());
     EXPECT_FALSE(crush->isVisible());
     stepSeconds(1.4f);
     EXPECT_TRUE(results.empty());
-    EXPECT_EQ(crushes, 0) << "the pending crush was stopped";
+    EXPECT_NE(crush->getEleIcon(0, 0), nullptr) << "the pending crush was stopped";
     stepSeconds(0.2f);
     ASSERT_EQ(results.size(), 1u);
     EXPECT_TRUE(results[0].won);
