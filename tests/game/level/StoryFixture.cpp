@@ -6,6 +6,7 @@
 #include "2d/Menu.h"
 #include "2d/Scene.h"
 #include "base/Director.h"
+#include "data/ParamMgr.h"
 #include "data/UserData.h"
 #include "level/GameLayer.h"
 #include "level/RoundHooks.h"
@@ -93,6 +94,7 @@ void StoryTest::SetUp() {
     RoundHooks round;
     round.mainMenu = [this] { return menu; };
     RoundHookSet::set(round);
+    ASSERT_TRUE(ParamMgr::getInstance()->loadAll());
     level = GameLayer::create();
     ASSERT_NE(level, nullptr);
     scene->addChild(level);
