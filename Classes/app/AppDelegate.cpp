@@ -1,6 +1,7 @@
 #include "app/AppDelegate.h"
 
 #include "2d/Scene.h"
+#include "app/LevelWiring.h"
 #include "app/MainMenuWiring.h"
 #include "app/MessageBoxLayer.h"
 #include "app/ScenesWiring.h"
@@ -76,6 +77,7 @@ AppDelegate::AppDelegate()
     wireMainMenu();
     wireScenes();
     wireStories();
+    wireLevel();
     GameHooks& hooks = GameHooks::get();
     if (!hooks.createMainMenuScene) {
         hooks.createMainMenuScene = &MainLayer::createScene;

@@ -763,8 +763,9 @@ void loadSkillTexturesAsync(int skillId) {
         _LoadResInfo info;
         info.type = 4;
         info.name = formatted("skills/%s/%s%d", skill->skillAct, n);
-        textures->addImageAsync(texture, [info, skillId](tessel::Texture2D*) {
-            if (GameLayer* level = GameLayer::getInstance()) {
+        textures->addImageAsync(texture, [info, skillId](tessel::Texture2D* loaded) {
+            // A texture that did not load has no sheet to add.
+            if (GameLayer* level = GameLayer::getInstance(); level && loaded) {
                 level->onSkillTextureLoaded(info, 0, skillId);
             }
         });

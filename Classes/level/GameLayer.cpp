@@ -1,19 +1,38 @@
 #include "level/GameLayer.h"
 
+#include "2d/ActionEase.h"
 #include "2d/ActionInstant.h"
 #include "2d/ActionInterval.h"
+#include "2d/Label.h"
 #include "2d/Sprite.h"
 #include "2d/SpriteFrameCache.h"
 #include "base/Director.h"
 #include "base/Log.h"
+#include "board/CrushLayer.h"
+#include "data/BagMgr.h"
 #include "data/GameUtils.h"
+#include "data/LoadResInfo.h"
+#include "data/ParamMgr.h"
+#include "data/ParamRecords.h"
+#include "data/ResMgr.h"
+#include "data/SkillEquipMgr.h"
+#include "data/TextUtils.h"
+#include "editor-support/armature/Armature.h"
+#include "editor-support/armature/ArmatureAnimation.h"
+#include "editor-support/armature/ArmatureDataManager.h"
 #include "fight/FightLayer.h"
+#include "fight/Player.h"
+#include "ground/ScreenLayout.h"
+#include "ui/ListView.h"
 #include "ui/LoadingBar.h"
+#include "ui/Text.h"
 #include "ui/TextAtlas.h"
 #include "ui/Widget.h"
+#include "widgets/GameButton.h"
 #include "widgets/GameLayoutLoader.h"
 #include "widgets/LayoutChild.h"
 #include "widgets/QxProgressTo.h"
+#include "widgets/QxSlidBar.h"
 #include "widgets/QxTextNumTo.h"
 #include "widgets/ScreenAnchors.h"
 
@@ -35,7 +54,24 @@ constexpr float kTallBase = 1160.0f;
 constexpr float kLabelScale = 0.85f;
 constexpr float kLabelRaise = 6.0f;
 constexpr float kBarSeconds = 0.25f;
+constexpr int kEndlessMode = 1;
 constexpr int kDungeonMode = 3;
+constexpr const char* kLevelUpFile = "effect/lv_up/lv_up.ExportJson";
+constexpr const char* kShieldFile = "effect/huduntiao/huduntiao.ExportJson";
+constexpr const char* kTitleMarkerFile = "effect/jindutiao.ExportJson";
+constexpr float kSlideDistance = 200.0f;
+constexpr float kSlideSeconds = 0.5f;
+constexpr const char* kTurnBarBgFrame = "mainui_fightbar_bg.png";
+constexpr const char* kTurnBarFrame = "mainui_fightbar.png";
+constexpr float kTurnBarX = 320.0f;
+constexpr int kTitleZOrder = 10;
+constexpr float kTitleX = 490.0f;
+constexpr float kTitleDrop = 40.0f;
+constexpr const char* kItemShadowFrame = "com_hp_shadow.png";
+constexpr float kItemX = 390.0f;
+constexpr float kItemStep = 70.0f;
+constexpr float kItemY = 620.0f;
+constexpr float kItemShadowY = 588.0f;
 constexpr const char* kBossBarBgFrame = "com_bosshpbar_bg.png";
 constexpr const char* kBossBarFrame = "com_bosshpbar.png";
 constexpr float kBossBarBgX = 320.0f;
@@ -80,9 +116,19 @@ bool GameLayer::init() {
     if (!Layer::init()) {
         return false;
     }
+    seedRandom();
     tessel::SpriteFrameCache* frames = tessel::SpriteFrameCache::getInstance();
     frames->addSpriteFramesWithFile(kItemSheet);
     frames->addSpriteFramesWithFile(kHudSheet);
+    mosaic::ArmatureDataManager::getInstance()->addArmatureFileInfo(kLevelUpFile);
+    initComboNode();
+    initBottomLayer();
+    _itemHolder = tessel::Node::create();
+    if (_bottomLayer) {
+        _itemHolder->setPositionVec(_bottomLayer->getPosition());
+    }
+    addChildWithZ(_itemHolder, kHudZOrder);
+    initShieldArmature();
     const float height = tessel::Director::getInstance()->getVisibleSize().height;
     _overlay = tessel::LayerColor::createWithColorSize(tessel::ColorRGBA(0, 0, 0, 255), kOverlayWidth,
                                                        2.0f * height);
@@ -90,7 +136,6 @@ bool GameLayer::init() {
         _overlay->setVisible(false);
         addChildWithZ(_overlay, 0);
     }
-    initBottomLayer();
     // The fight field lives with the screen; the board comes and goes with each fight.
     _fightLayer = FightLayer::create();
     if (_fightLayer) {
@@ -99,7 +144,216 @@ bool GameLayer::init() {
         tessel::log("level: the fight field could not be made");
     }
     initBossBar();
+    initTurnBar();
+    initStageTitle();
+    updateItemButtons();
+    initStoryList();
+    initTargetNode();
+    scheduleUpdate();
     return true;
+}
+
+void GameLayer::onEnter() {
+    Layer::onEnter();
+    // On a tall screen the bar ends where init raised it, not at the bottom edge.
+    const tessel::Vec2 rest{0.0f, tallRaise()};
+    for (auto [node, side] : {std::pair{_bottomLayer, -1.0f}, std::pair{_itemHolder, 1.0f}}) {
+        if (!node) {
+            continue;
+        }
+        node->setPositionVec(rest + tessel::Vec2{side * kSlideDistance, 0.0f});
+        node->runAction(tessel::EaseSineOut::create(tessel::MoveTo::create(kSlideSeconds, rest)));
+    }
+}
+
+void GameLayer::update(float) {
+    if (_expAnimating && _expPanelsShown) {
+        followExpBars();
+    }
+}
+
+void GameLayer::initShieldArmature() {
+    mosaic::ArmatureDataManager::getInstance()->addArmatureFileInfo(kShieldFile);
+    _shieldArmature = mosaic::Armature::create("huduntiao");
+    if (!_shieldArmature || !_bottomLayer) {
+        tessel::log("level: no armature 'huduntiao' from '%s'; the full shield is not shown", kShieldFile);
+        _shieldArmature = nullptr;
+        return;
+    }
+    if (_defBar) {
+        _shieldArmature->setPositionVec(_defBar->getPosition());
+    }
+    _bottomLayer->addChild(_shieldArmature);
+    _shieldArmature->getAnimation()->play("fuyu");
+    _shieldArmature->setVisible(false);
+}
+
+tessel::Node* GameLayer::getShieldArmature() const {
+    return _shieldArmature;
+}
+
+void GameLayer::initTurnBar() {
+    const float y = ScreenLayout::current().boardAreaHeight;
+    _turnBarBg = tessel::Sprite::createWithSpriteFrameName(kTurnBarBgFrame);
+    if (_turnBarBg) {
+        _turnBarBg->setPositionXY(kTurnBarX, y);
+        _turnBarBg->setVisible(false);
+        addChildWithZ(_turnBarBg, kHudZOrder);
+    } else {
+        tessel::log("level: no frame '%s'; the turn bar has no background", kTurnBarBgFrame);
+    }
+    if (tessel::SpriteFrameCache::getInstance()->getSpriteFrameByName(kTurnBarFrame)) {
+        _turnBar =
+            tessel::ui::LoadingBar::create(kTurnBarFrame, tessel::ui::Widget::TextureResType::PLIST, 100.0f);
+    }
+    if (_turnBar) {
+        _turnBar->setPositionXY(kTurnBarX, y);
+        _turnBar->setVisible(false);
+        addChildWithZ(_turnBar, kHudZOrder);
+    } else {
+        tessel::log("level: no frame '%s'; the turn bar is left out", kTurnBarFrame);
+    }
+}
+
+void GameLayer::initStageTitle() {
+    if (_titleNode) {
+        return;
+    }
+    _titleNode = tessel::Node::create();
+    _titleNode->setPositionXY(kTitleX, ScreenAnchors::top().y - kTitleDrop);
+    addChildWithZ(_titleNode, kTitleZOrder);
+    if (tessel::ui::Text* text = tessel::ui::Text::create("", "", 24.0f)) {
+        text->setName("text");
+        text->setAnchorPoint({1.0f, 0.5f});
+        text->setPositionX(-250.0f);
+        _titleNode->addChild(text);
+    }
+    _titleLabel = tessel::Label::createWithSystemFont("", "fonts/Marker Felt.ttf", 24.0f);
+    if (_titleLabel) {
+        _titleNode->addChild(_titleLabel);
+        _titleLabel->setVisible(false);
+    }
+    if (tessel::Sprite* back = tessel::Sprite::createWithSpriteFrameName("com_guaiqia_bg.png")) {
+        back->setName("barbg");
+        back->setPositionXY(-32.0f, 5.0f);
+        _titleNode->addChild(back);
+    } else {
+        tessel::log("level: no frame 'com_guaiqia_bg.png'; the title has no background");
+    }
+    mosaic::ArmatureDataManager::getInstance()->addArmatureFileInfo(kTitleMarkerFile);
+    mosaic::Armature* marker = mosaic::Armature::create("jindutiao");
+    if (marker) {
+        marker->getAnimation()->play("jindutiao2");
+    } else {
+        tessel::log("level: no armature 'jindutiao' from '%s'; the wave bar has no marker", kTitleMarkerFile);
+    }
+    qxui::QxSlidBar* bar = nullptr;
+    if (tessel::SpriteFrameCache::getInstance()->getSpriteFrameByName("com_guanqia.png")) {
+        bar = qxui::QxSlidBar::create("com_guanqia.png", marker, 1);
+    }
+    if (bar) {
+        bar->setName("glbar");
+        bar->setPositionX(-40.0f);
+        bar->setPercent(50.0f);
+        if (tessel::Node* shown = bar->getMarker()) {
+            shown->setPositionY(shown->getPositionY() + 8.0f);
+        }
+        _titleNode->addChild(bar);
+    } else {
+        tessel::log("level: no frame 'com_guanqia.png'; the wave bar is left out");
+    }
+    _titleNode->setVisible(false);
+}
+
+void GameLayer::initStoryList() {
+    _storyList = tessel::ui::ListView::create();
+    if (!_storyList) {
+        return;
+    }
+    _storyList->setItemsMargin(20.0f);
+    _storyList->setContentSize({600.0f, 550.0f});
+    _storyList->setClippingEnabled(false);
+    _storyList->setPositionVec(tallRaise() > 0.0f ? tessel::Vec2{20.0f, ScreenAnchors::top().y - 1150.0f}
+                                                  : tessel::Vec2{20.0f, 10.0f});
+    _storyList->setVisible(false);
+    _storyList->setScrollBarEnabled(false);
+    addChild(_storyList);
+}
+
+void GameLayer::updateItemButtons() {
+    BagMgr* bag = BagMgr::getInstance();
+    ParamMgr* params = ParamMgr::getInstance();
+    for (int slot = 0; slot < BagMgr::kEquipSlots; ++slot) {
+        const int itemId = bag ? bag->getItem(BagMgr::kFirstEquipSlot + slot, 0) : BagMgr::kEmpty;
+        const ShopItemParam* record =
+            itemId == BagMgr::kEmpty || !params ? nullptr : params->getShopItem(itemId);
+        if (!record) {
+            if (itemId != BagMgr::kEmpty) {
+                tessel::log("level: the equipped item %d has no shop record; slot %d shows no button", itemId,
+                            slot);
+            }
+            removeItemSlot(slot);
+            continue;
+        }
+        const float x = kItemX + kItemStep * float(slot);
+        if (!_itemShadows[size_t(slot)]) {
+            if (tessel::Sprite* shadow = tessel::Sprite::createWithSpriteFrameName(kItemShadowFrame)) {
+                shadow->setPositionXY(x, kItemShadowY);
+                _itemHolder->addChildWithZ(shadow, 1);
+                _itemShadows[size_t(slot)] = shadow;
+            } else {
+                tessel::log("level: no frame '%s'; the item has no shadow", kItemShadowFrame);
+            }
+        }
+        if (!tessel::SpriteFrameCache::getInstance()->getSpriteFrameByName(record->picName)) {
+            tessel::log("level: no frame '%s' for the item %d; slot %d shows no button",
+                        record->picName.c_str(), itemId, slot);
+            if (_itemButtons[size_t(slot)]) {
+                _itemButtons[size_t(slot)]->removeFromParent();
+                _itemButtons[size_t(slot)] = nullptr;
+            }
+            continue;
+        }
+        if (auto* button = dynamic_cast<tessel::ui::Button*>(_itemButtons[size_t(slot)])) {
+            button->loadTextures(record->picName, "", "", tessel::ui::Widget::TextureResType::PLIST);
+            continue;
+        }
+        GameButton* button = GameButton::create(record->picName, "", "", 1);
+        if (!button) {
+            continue;
+        }
+        button->setPositionXY(x, kItemY);
+        button->setTag(slot);
+        button->addTouchEventListener([this](tessel::Ref* sender, tessel::ui::Widget::TouchEventType type) {
+            onItemButton(sender, type);
+        });
+        _itemHolder->addChildWithZ(button, 2);
+        _itemButtons[size_t(slot)] = button;
+    }
+}
+
+void GameLayer::removeItemSlot(int slot) {
+    if (slot < 0 || slot >= int(_itemButtons.size())) {
+        return;
+    }
+    if (_itemButtons[size_t(slot)]) {
+        _itemButtons[size_t(slot)]->removeFromParent();
+        _itemButtons[size_t(slot)] = nullptr;
+    }
+    if (_itemShadows[size_t(slot)]) {
+        _itemShadows[size_t(slot)]->removeFromParent();
+        _itemShadows[size_t(slot)] = nullptr;
+    }
+}
+
+tessel::Sprite* GameLayer::getItemShadow(int slot) const {
+    return slot >= 0 && slot < int(_itemShadows.size()) ? _itemShadows[size_t(slot)] : nullptr;
+}
+
+void GameLayer::refreshPartyStats() {
+    if (Player* party = Player::getInstance()) {
+        party->refreshStats();
+    }
 }
 
 void GameLayer::initBossBar() {
@@ -174,7 +428,54 @@ GameLayer* GameLayer::getInstance() {
     return s_instance;
 }
 
-void GameLayer::setCurFightIndex(int, int, float) {}
+void GameLayer::setCurFightIndex(int index, int total, float seconds) {
+    if (!_titleNode) {
+        return;
+    }
+    auto* bar = dynamic_cast<qxui::QxSlidBar*>(_titleNode->getChildByName("glbar"));
+    tessel::Node* back = _titleNode->getChildByName("barbg");
+    if (getFightMode() == kEndlessMode) {
+        if (_titleLabel) {
+            std::string title = ResMgr::getInstance()->text("floor_title");
+            _titleLabel->setString(replaceAll(title, "N", std::to_string(index)));
+            _titleLabel->setVisible(true);
+        }
+        for (tessel::Node* node : {static_cast<tessel::Node*>(bar), back}) {
+            if (node) {
+                node->setVisible(false);
+            }
+        }
+        return;
+    }
+    if (_titleLabel) {
+        _titleLabel->setVisible(false);
+    }
+    for (tessel::Node* node : {static_cast<tessel::Node*>(bar), back}) {
+        if (node) {
+            node->setVisible(true);
+        }
+    }
+    if (!bar) {
+        return;
+    }
+    auto* marker = dynamic_cast<mosaic::Armature*>(bar->getMarker());
+    if (marker) {
+        marker->getAnimation()->play("jindutiao1");
+    }
+    bar->stopAllActions();
+    if (index == 0) {
+        bar->setPercent(0.0f);
+        return;
+    }
+    // A stage of no waves has nothing to fill: the bar stays empty.
+    const float percent = total > 0 ? float(index) / float(total) * 100.0f : 0.0f;
+    bar->runAction(tessel::Sequence::create(QxProgressTo::create(1, seconds, percent),
+                                            tessel::CallFunc::create([marker] {
+                                                if (marker) {
+                                                    marker->getAnimation()->play("jindutiao2");
+                                                }
+                                            })));
+}
 
 void GameLayer::setBossHp(float hp, float percent) {
     if (getFightMode() == kDungeonMode || !_bossBar) {
@@ -195,20 +496,6 @@ void GameLayer::setBossHp(float hp, float percent) {
     _bossBar->stopAllActions();
     _bossBar->runAction(QxProgressTo::create(0, kBarSeconds, percent));
 }
-
-void GameLayer::addCombo() {
-    ++_combo;
-}
-
-void GameLayer::resetCombo() {
-    _combo = 0;
-}
-
-void GameLayer::setDungeonTargets(const std::vector<int>&) {}
-
-void GameLayer::setTargetNum(int) {}
-
-void GameLayer::updateDungeonTarget(int, int, int) {}
 
 void GameLayer::setItemButtonsEnabled(bool enabled) {
     for (tessel::ui::Widget* button : _itemButtons) {
@@ -282,8 +569,25 @@ void GameLayer::setOverlay(int mode) {
     }
 }
 
-void GameLayer::onSkillTextureLoaded(const _LoadResInfo&, int, int) {}
+void GameLayer::onSkillTextureLoaded(const _LoadResInfo& info, int kind, int skillId) {
+    if (kind == 0) {
+        // A character's sheet is wanted only while one of the five has the skill equipped.
+        SkillEquipMgr* skills = SkillEquipMgr::getInstance();
+        bool wanted = false;
+        for (int roleId = 0; roleId < 5 && skills && !wanted; ++roleId) {
+            wanted = skills->isSkillEquipped(roleId, skillId);
+        }
+        if (!wanted) {
+            return;
+        }
+    }
+    tessel::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(info.name + ".plist");
+}
 
 void GameLayer::pauseGame() {
     pauseNodeTree(this);
+}
+
+void GameLayer::resumeGame() {
+    resumeNodeTree(this);
 }

@@ -1,8 +1,7 @@
-// The level screen around a fight, as far as the fight field and the monsters reach it: the fight's
-// mode and stage, the box-monster flag, the kill multiplier, and the HUD calls of the fight (fight
-// counter, boss bar, combo, dungeon targets, turn timer, item buttons, story hand-back, reborn offer,
-// pause). The screen itself (its bars, buttons, stories and results) is the level screen's own code and
-// joins this class; until it does those calls change nothing on screen.
+// The level screen: the one layer around a fight. It owns the fight field, shows the board of the
+// running fight, and carries the HUD: the party's bars and shield, the boss bar, the combo counter, the
+// stage title with its wave bar, the quick-use item buttons, the endless turn bar, the dark overlay
+// behind attacks, the story list, the dungeon target row and the experience panels after a win.
 #pragma once
 
 #include <array>
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "2d/Layer.h"
+#include "ui/Widget.h"
 
 struct _LoadResInfo;
 struct RewardItem;
@@ -18,6 +18,7 @@ class FightLayer;
 
 namespace tessel {
 class EventListenerTouchOneByOne;
+class Label;
 class LayerColor;
 class Menu;
 class Sprite;
@@ -26,8 +27,10 @@ namespace tessel::ui {
 class ListView;
 class LoadingBar;
 class TextAtlas;
-class Widget;
 } // namespace tessel::ui
+namespace mosaic {
+class Armature;
+}
 
 class GameLayer : public tessel::Layer {
 public:
@@ -37,9 +40,12 @@ public:
 
     ~GameLayer() override;
 
-    /// The dark overlay behind attacking characters (hidden until a take) and the bottom bar with the
-    /// party's bars; a part of the bar's layout that is missing is logged and left out.
+    /// Builds the HUD; a part of a layout or a frame that is missing is logged and left out.
     bool init() override;
+    /// The bottom bar and the item row slide in from the sides.
+    void onEnter() override;
+    /// Follows the experience bars while they run (the board runs its own frame).
+    void update(float dt) override;
 
     /// The fight field, made once with the screen.
     FightLayer* getFightLayer() const { return _fightLayer; }
@@ -59,22 +65,40 @@ public:
     virtual void setStageId(int stageId) { _stageId = stageId; }
     virtual bool hasBonusMonster() const { return _bonusMonster; }
     virtual void setBonusMonster(bool present) { _bonusMonster = present; }
+    /// True unless the fight is a stage fight (modes 1, 2 and 3).
+    virtual bool isNonStageFight() const { return _nonStageFight; }
+    virtual void setNonStageFight(bool nonStage) { _nonStageFight = nonStage; }
+    bool isNonStageMode() const { return isNonStageFight(); }
     virtual bool isGuideFight() const { return _guideFight; }
     virtual void setGuideFight(bool guideFight) { _guideFight = guideFight; }
     /// The kill experience multiplier (1 unless an item raised it).
     virtual int getExpRate() const { return _expRate; }
     virtual void setExpRate(int rate) { _expRate = rate; }
 
-    /// The fight counter shows index of total, animated over the seconds.
+    /// The stage title's wave bar moves to index of total over the seconds; the endless mode shows the
+    /// floor number instead.
     virtual void setCurFightIndex(int index, int total, float seconds);
+    tessel::Node* getTitleNode() const { return _titleNode; }
+    tessel::Label* getTitleLabel() const { return _titleLabel; }
+    /// The endless turn bar and its background.
+    tessel::ui::LoadingBar* getTurnBar() const { return _turnBar; }
+    tessel::Sprite* getTurnBarBg() const { return _turnBarBg; }
+    /// The story panel (hidden until a story plays).
+    tessel::ui::ListView* getStoryList() const { return _storyList; }
     virtual void setBossHp(float hp, float percent);
     /// One more hit of the turn's combo; the monsters' turn resets it.
     virtual void addCombo();
     virtual void resetCombo();
     int getCombo() const { return _combo; }
+    tessel::Node* getComboNode() const { return _comboNode; }
+    /// The dungeon target row: one mission icon per kind, the moves left, each kind's progress.
     virtual void setDungeonTargets(const std::vector<int>& kinds);
     virtual void setTargetNum(int movesLeft);
     virtual void updateDungeonTarget(int kind, int progress, int goal);
+    void hideDungeonTargets();
+    tessel::Node* getTargetNode() const { return _targetNode; }
+    tessel::ui::TextAtlas* getTargetNum() const { return _targetNum; }
+    const std::vector<tessel::Node*>& getTargetIcons() const { return _targetIcons; }
     /// Starts and stops the endless mode's turn timer.
     virtual void startTurnTimer();
     virtual void stopTurnTimer();
@@ -84,8 +108,35 @@ public:
     virtual void setItemButtonsEnabled(bool enabled);
     /// The item button of a slot 0..3, null where the slot is empty (or outside 0..3).
     tessel::ui::Widget* getItemButton(int slot) const;
-    /// Puts a button into an item slot 0..3 (the HUD's item row fills them).
+    tessel::Sprite* getItemShadow(int slot) const;
+    /// Puts a button into an item slot 0..3 (updateItemButtons fills them from the bag).
     void setItemButton(int slot, tessel::ui::Widget* button);
+    /// Rebuilds the four item buttons from the bag's equipped slots; an empty slot leaves a gap.
+    void updateItemButtons();
+    tessel::Node* getItemHolder() const { return _itemHolder; }
+    /// The item buttons' touch callback: a release uses the slot's item when the board waits for a touch.
+    void onItemButton(tessel::Ref* sender, tessel::ui::Widget::TouchEventType type);
+    /// The item effect's movement at a point of the layer, gone after 2 s.
+    void playItemEffect(const std::string& movement, const tessel::Vec2& position);
+
+    // The experience panels after a won fight, one per colour.
+    /// The four colours' experience: panels, bars, level-ups; then the save.
+    void showExpGain(int exp0, int exp1, int exp2, int exp3);
+    void addTeamExp(int exp0, int exp1, int exp2, int exp3) { showExpGain(exp0, exp1, exp2, exp3); }
+    void initExpPanels();
+    /// The experience animation of one colour's panel; the experience is given to its character.
+    void showUpdateAni(int index, float exp);
+    /// The stat gains from one level to another, rising over the panel.
+    void showLevelUpGains(int index, int fromLevel, int toLevel);
+    void playLevelUpEffect(int index);
+    void removeExpPanels();
+    /// Removes the panels' "expadd" labels.
+    void hideExpAdd();
+    tessel::Node* getExpPanel(int index) const;
+    bool isExpAnimating() const { return _expAnimating; }
+    /// Fills the party's pools from the characters' level records and shows them.
+    void refreshPartyStats();
+    void restoreTeamStats() { refreshPartyStats(); }
     /// A story part ended (or, with part 0, the opening encounter had none): the fight resumes.
     virtual void onStoryPartDone(int part);
     virtual void offerReborn();
@@ -94,8 +145,8 @@ public:
     virtual void setDef(float def, float percent, float maxDef);
     /// Pulses a bar's icon: 0 hit points, 1 shield.
     virtual void pulseBarIcon(int bar);
-    /// The shield figure over the party while the shield is full; null when the screen has none.
-    virtual tessel::Node* getShieldArmature() const { return nullptr; }
+    /// The shield figure on the shield bar while the shield is full; null when its file is missing.
+    virtual tessel::Node* getShieldArmature() const;
     /// 0 takes one request for the dark overlay behind a skill, 1 returns one; it fades in on the first
     /// take and out on the last return.
     virtual void setOverlay(int mode);
@@ -110,6 +161,7 @@ public:
     virtual void onSkillTextureLoaded(const _LoadResInfo& info, int kind, int skillId);
     /// Pauses the screen and its descendants while a pop-up shows.
     virtual void pauseGame();
+    virtual void resumeGame();
 
     // The fight flow and the story panel (GameLayerFlow.cpp).
     static constexpr int kBoardZOrder = 1;
@@ -139,18 +191,11 @@ public:
     void contitueStoryAfterSelect(int next);
     /// Gives the first reward's count as gold through a reward pop-up.
     void showStoryReward(const std::vector<RewardItem>& rewards);
-    /// The story panel (made on first use); null when it cannot be made.
-    tessel::ui::ListView* getStoryList();
     tessel::Menu* getSelectMenu() const { return _selectMenu; }
     tessel::EventListenerTouchOneByOne* getStoryListener() const { return _storyListener; }
     int getStoryPart() const { return _storyPart; }
     CrushLayer* getBoard() const { return _board; }
     bool isFightRunning() const { return _fightRunning; }
-    virtual bool isNonStageFight() const { return _nonStageFight; }
-    virtual void setNonStageFight(bool nonStage) { _nonStageFight = nonStage; }
-    /// The endless turn bar and its background (made on first use); null when a frame is missing.
-    tessel::ui::LoadingBar* getTurnBar();
-    tessel::Sprite* getTurnBarBg() const { return _turnBarBg; }
     /// The tutorial overlay of the running fight, or null.
     tessel::Node* getGuideOverlay() const { return _guideOverlay; }
     /// The reborn pack the rotation picks for a stage kind, advancing the saved index.
@@ -161,6 +206,7 @@ protected:
 
 private:
     int _fightMode = 0;
+    bool _nonStageFight = false;
     int _stageId = 0;
     bool _bonusMonster = false;
     int _expRate = 1;
@@ -170,7 +216,20 @@ private:
     tessel::LayerColor* _overlay = nullptr; // child of the layer
     int _overlayCount = 0;
     void initBottomLayer();
+    void initShieldArmature();
     void initBossBar();
+    void initTurnBar();
+    void initStageTitle();
+    void initStoryList();
+    void initComboNode();
+    void initTargetNode();
+    void removeItemSlot(int slot);
+    /// Applies a shop item's effect kind; false for a kind with no effect.
+    bool applyItemEffect(int typeId, int typeVal, const tessel::Vec2& position);
+    /// The panel's experience number while its bar runs.
+    void followExpBars();
+    /// The role id bound to the colour 0..3 (the colour itself without a party).
+    int roleOfColour(int index) const;
     /// Counts the label to the value and moves the bar to the percent in 0.25 s.
     static void showBar(tessel::ui::TextAtlas* label, tessel::ui::LoadingBar* bar, int from, int to,
                         float percent);
@@ -188,19 +247,31 @@ private:
     int _shownHp = -1;
     int _shownDef = -1;
     std::array<tessel::ui::Widget*, 4> _itemButtons{}; // children of the HUD: the scene graph owns them
+    std::array<tessel::Sprite*, 4> _itemShadows{};
+    tessel::Node* _itemHolder = nullptr;
+    mosaic::Armature* _shieldArmature = nullptr;
+    tessel::ui::LoadingBar* _turnBar = nullptr;
+    tessel::Sprite* _turnBarBg = nullptr;
+    tessel::Node* _titleNode = nullptr;
+    tessel::Label* _titleLabel = nullptr;
+    tessel::ui::ListView* _storyList = nullptr;
+    tessel::Node* _comboNode = nullptr;
+    tessel::Node* _targetNode = nullptr;
+    tessel::ui::TextAtlas* _targetNum = nullptr;
+    std::vector<tessel::Node*> _targetIcons; // children of the target row
+    std::vector<int> _targetKinds;
+    std::array<tessel::Node*, 4> _expPanels{};
+    bool _expPanelsShown = false;
+    bool _expAnimating = false;
 
     // The fight flow and the story panel (GameLayerFlow.cpp). Nodes are children of the layer.
     bool guideTestPasses() const;
     void runStoryPart();
     bool _fightRunning = false;
-    bool _nonStageFight = false;
     CrushLayer* _board = nullptr;
     tessel::Node* _guideOverlay = nullptr;
     int _storyPart = 0;
     tessel::Node* _storyNode = nullptr;
-    tessel::ui::ListView* _storyList = nullptr;
     tessel::EventListenerTouchOneByOne* _storyListener = nullptr; // registered on _storyNode
     tessel::Menu* _selectMenu = nullptr;
-    tessel::ui::LoadingBar* _turnBar = nullptr;
-    tessel::Sprite* _turnBarBg = nullptr;
 };

@@ -7,7 +7,6 @@
 #include "2d/ActionInterval.h"
 #include "2d/Menu.h"
 #include "2d/Sprite.h"
-#include "2d/SpriteFrameCache.h"
 #include "base/EventDispatcher.h"
 #include "base/EventListenerTouchOneByOne.h"
 #include "base/Log.h"
@@ -21,7 +20,6 @@
 #include "fight/FightLayer.h"
 #include "fight/Player.h"
 #include "ground/PlatformBridge.h"
-#include "ground/ScreenLayout.h"
 #include "level/CommandMgr.h"
 #include "level/GameLayer.h"
 #include "level/MonsterAttState.h"
@@ -34,7 +32,6 @@
 #include "ui/ListView.h"
 #include "ui/LoadingBar.h"
 #include "widgets/QxProgressTo.h"
-#include "widgets/ScreenAnchors.h"
 #include "widgets/SoundsMgr.h"
 
 namespace {
@@ -49,14 +46,6 @@ constexpr int kGoldItem = -100;
 constexpr float kStoryDelaySeconds = 0.1f;
 constexpr float kChoiceDelaySeconds = 0.01f;
 constexpr int kTurnTimerTag = 0x7452; // the timer's own action on the layer
-constexpr const char* kTurnBarFrame = "mainui_fightbar.png";
-constexpr const char* kTurnBarBgFrame = "mainui_fightbar_bg.png";
-constexpr float kStoryListGap = 20.0f;
-const tessel::Size kStoryListSize{600.0f, 550.0f};
-constexpr float kStoryListX = 20.0f;
-constexpr float kStoryListY = 10.0f;
-constexpr float kTallRatio = 1.8125f;
-constexpr float kTallStoryDrop = 1150.0f;
 const tessel::Vec2 kSelectMenuPos{320.0f, 400.0f};
 
 const char* const kBossReborns[] = {"item_good_reborn4", "item_good_reborn2", "item_good_reborn2",
@@ -253,40 +242,14 @@ void GameLayer::endFight() {
 
 // --- The endless turn timer ----------------------------------------------------------------------------
 
-tessel::ui::LoadingBar* GameLayer::getTurnBar() {
-    if (_turnBar) {
-        return _turnBar;
-    }
-    tessel::SpriteFrameCache* frames = tessel::SpriteFrameCache::getInstance();
-    if (!frames->getSpriteFrameByName(kTurnBarFrame) || !frames->getSpriteFrameByName(kTurnBarBgFrame)) {
-        tessel::log("level: no frames '%s' / '%s'; the turn timer runs unseen", kTurnBarFrame,
-                    kTurnBarBgFrame);
-        return nullptr;
-    }
-    const tessel::Vec2 at(320.0f, ScreenLayout::current().boardAreaHeight);
-    _turnBarBg = tessel::Sprite::createWithSpriteFrameName(kTurnBarBgFrame);
-    _turnBar =
-        tessel::ui::LoadingBar::create(kTurnBarFrame, tessel::ui::Widget::TextureResType::PLIST, 100.0f);
-    if (!_turnBarBg || !_turnBar) {
-        _turnBarBg = nullptr;
-        _turnBar = nullptr;
-        return nullptr;
-    }
-    for (tessel::Node* node :
-         {static_cast<tessel::Node*>(_turnBarBg), static_cast<tessel::Node*>(_turnBar)}) {
-        node->setPositionVec(at);
-        node->setVisible(false);
-        addChildWithZ(node, 3);
-    }
-    return _turnBar;
-}
-
 void GameLayer::startTurnTimer() {
     stopActionByTag(kTurnTimerTag);
     _turnTimerRunning = true;
-    if (tessel::ui::LoadingBar* bar = getTurnBar()) {
-        bar->setVisible(true);
+    if (_turnBarBg) {
         _turnBarBg->setVisible(true);
+    }
+    if (tessel::ui::LoadingBar* bar = _turnBar) {
+        bar->setVisible(true);
         bar->stopAllActions();
         bar->setPercent(100.0f);
         if (tessel::Action* run = QxProgressTo::create(0, kTurnSeconds, 0.0f)) {
@@ -306,6 +269,8 @@ void GameLayer::stopTurnTimer() {
     if (_turnBar) {
         _turnBar->setVisible(false);
         _turnBar->stopAllActions();
+    }
+    if (_turnBarBg) {
         _turnBarBg->setVisible(false);
     }
 }
@@ -358,27 +323,6 @@ void GameLayer::offerReborn() {
 }
 
 // --- The story panel -----------------------------------------------------------------------------------
-
-tessel::ui::ListView* GameLayer::getStoryList() {
-    if (_storyList) {
-        return _storyList;
-    }
-    _storyList = tessel::ui::ListView::create();
-    if (!_storyList) {
-        return nullptr;
-    }
-    _storyList->setItemsMargin(kStoryListGap);
-    _storyList->setContentSize(kStoryListSize);
-    _storyList->setClippingEnabled(false);
-    _storyList->setScrollBarEnabled(false);
-    const float top = ScreenAnchors::top().y;
-    const float right = ScreenAnchors::rightTop().x;
-    const bool tall = right > 0.0f && top / right > kTallRatio;
-    _storyList->setPositionVec(tessel::Vec2(kStoryListX, tall ? top - kTallStoryDrop : kStoryListY));
-    _storyList->setVisible(false);
-    addChild(_storyList);
-    return _storyList;
-}
 
 void GameLayer::showStory(int part) {
     _storyPart = part;

@@ -18,6 +18,11 @@ struct RoundHooks {
     std::function<tessel::Node*()> mainMenu;
     /// The level screen ends the fight (removes the board and its flow).
     std::function<void()> endLevelFight;
+    /// The world map shows a fight (items are used only then).
+    std::function<bool()> mapInFight;
+    /// The dungeon's mission icon of a kind, and its progress shown on it.
+    std::function<tessel::Node*(int kind)> missionItem;
+    std::function<void(tessel::Node* item, int done, int goal)> showMissionProgress;
 };
 
 class RoundHookSet {

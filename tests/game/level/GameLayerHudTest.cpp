@@ -126,8 +126,15 @@ TEST_F(LevelBars, AnEmptyShieldGreysItsIcon) {
     EXPECT_EQ(level->getShownDef(), 1);
 }
 
-TEST_F(LevelBars, TheBarsAreDrawnWhereTheLayoutPutsThem) {
+TEST_F(LevelBars, TheBarsSlideInAndAreDrawnWhereTheLayoutPutsThem) {
+    level->setHp(100.0f, 100.0f);
+    level->setDef(100.0f, 100.0f, 100.0f);
     step();
+    EXPECT_LT(level->getBottomLayer()->getPositionX(), -150.0f) << "the bar comes in from the left";
+    EXPECT_GT(level->getItemHolder()->getPositionX(), 150.0f) << "the item row from the right";
+    stepSeconds(0.55f);
+    EXPECT_EQ(level->getBottomLayer()->getPosition(), tessel::Vec2::ZERO);
+    EXPECT_EQ(level->getItemHolder()->getPosition(), tessel::Vec2::ZERO);
     // The hit-point bar's red at its middle, the shield bar's blue below it.
     EXPECT_TRUE(colourNear(pixelAt({190.0f, 626.0f - 8.0f}), rgb(220, 50, 60), 40));
     EXPECT_TRUE(colourNear(pixelAt({120.0f, 590.0f}), rgb(70, 140, 230), 40));

@@ -1,0 +1,280 @@
+// The level screen's quick-use items, combo counter and stage title on the headless surface, with the
+// bundle's shop table and the bag of a save in the test's folder; buttons pressed by touches.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "2d/Label.h"
+#include "2d/Scene.h"
+#include "2d/Sprite.h"
+#include "2d/SpriteFrameCache.h"
+#include "board/BoardScreenFixture.h"
+#include "board/CrushLayer.h"
+#include "board/EleIcon.h"
+#include "board/WaitMoveState.h"
+#include "board/WaitTouchState.h"
+#include "data/BagMgr.h"
+#include "data/ParamMgr.h"
+#include "data/UserData.h"
+#include "editor-support/armature/Armature.h"
+#include "editor-support/armature/ArmatureAnimation.h"
+#include "fight/FightLayer.h"
+#include "fight/GameArmtr.h"
+#include "fight/Player.h"
+#include "ground/PlatformBridge.h"
+#include "level/GameLayer.h"
+#include "level/ItemRoundState.h"
+#include "level/RoundHooks.h"
+#include "rewards/DayActivityMgr.h"
+#include "support/LogCapture.h"
+#include "ui/TextAtlas.h"
+#include "widgets/QxSlidBar.h"
+
+using namespace board;
+
+namespace {
+
+constexpr int kGreatPotion = 1010; // typeid 0, 400 hit points
+constexpr int kShieldCharm = 1001; // typeid 1
+constexpr int kRainbowGem = 1008;  // typeid 6
+constexpr int kNoRecord = 1499;    // a shop-item id the table lacks
+
+class LevelItems : public BoardScreenTest {
+protected:
+    void SetUp() override {
+        BoardScreenTest::SetUp();
+        ASSERT_TRUE(ParamMgr::getInstance()->loadShopItems());
+        ASSERT_TRUE(ParamMgr::getInstance()->loadPlayerAttrs());
+        tessel::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("ui/comitems.plist");
+        previousPresenter =
+            setMessageBoxPresenter([this](const std::string& text) { messages.push_back(text); });
+    }
+    void TearDown() override {
+        setMessageBoxPresenter(previousPresenter);
+        RoundHookSet::set({});
+        BoardScreenTest::TearDown();
+    }
+
+    /// The bag's equipped slots (-1 empty), then the level screen over a board waiting for a touch.
+    void enterFight(std::vector<int> equipped, int mode = 0) {
+        BagMgr* bag = BagMgr::getInstance();
+        for (int slot = 0; slot < 4; ++slot) {
+            bag->setItem(BagMgr::kFirstEquipSlot + slot, equipped[size_t(slot)], 0);
+        }
+        bag->save();
+        level = GameLayer::create();
+        ASSERT_NE(level, nullptr);
+        level->setFightMode(mode);
+        scene->addChild(level);
+        // As a fight lays it: the board under the HUD, which takes its touches first.
+        crush = CrushLayer::create();
+        ASSERT_NE(crush, nullptr);
+        level->addChildWithZ(crush, 1);
+        crush->getOverlay()->setVisible(false);
+        crush->getStateMachine()->changeState(WaitTouchState::instance());
+        stepSeconds(0.6f); // the item row's slide-in
+    }
+    void pressItem(int slot) {
+        const tessel::Vec2 at{390.0f + 70.0f * float(slot), 620.0f};
+        down(at);
+        up(at);
+        step();
+    }
+    int equippedItem(int slot) const {
+        return BagMgr::getInstance()->getItem(BagMgr::kFirstEquipSlot + slot, 0);
+    }
+    /// The item effect armatures on the level screen and their movements.
+    std::vector<std::string> itemEffects() const {
+        std::vector<std::string> movements;
+        for (tessel::Node* child : level->getChildren()) {
+            auto* effect = dynamic_cast<GameArmtr*>(child);
+            if (effect && effect->getArmature()) {
+                movements.push_back(effect->getArmature()->getAnimation()->getCurrentMovementID());
+            }
+        }
+        return movements;
+    }
+
+    GameLayer* level = nullptr;
+    std::vector<std::string> messages;
+    MessageBoxPresenter previousPresenter;
+};
+
+TEST_F(LevelItems, ButtonsStandAtTheirSlotsLeavingGapsAndAnItemWithoutARecordGetsNone) {
+    enterFight({kGreatPotion, -1, kShieldCharm, kNoRecord});
+    struct Row {
+        int slot;
+        bool button;
+    };
+    for (const Row& row : {Row{0, true}, Row{1, false}, Row{2, true}, Row{3, false}}) {
+        SCOPED_TRACE(row.slot);
+        tessel::ui::Widget* button = level->getItemButton(row.slot);
+        tessel::Sprite* shadow = level->getItemShadow(row.slot);
+        ASSERT_EQ(button != nullptr, row.button);
+        if (row.button) {
+            EXPECT_EQ(button->getPosition(), (tessel::Vec2{390.0f + 70.0f * float(row.slot), 620.0f}));
+            ASSERT_NE(shadow, nullptr);
+            EXPECT_EQ(shadow->getPosition(), (tessel::Vec2{390.0f + 70.0f * float(row.slot), 588.0f}));
+        }
+    }
+    EXPECT_TRUE(log.sawLineContaining("1499"));
+
+    // The bag changes: the row follows it.
+    BagMgr::getInstance()->setItem(BagMgr::kFirstEquipSlot + 1, kRainbowGem, 0);
+    BagMgr::getInstance()->setItem(BagMgr::kFirstEquipSlot + 0, -1, 0);
+    level->updateItemButtons();
+    EXPECT_EQ(level->getItemButton(0), nullptr);
+    EXPECT_EQ(level->getItemShadow(0), nullptr);
+    ASSERT_NE(level->getItemButton(1), nullptr);
+    EXPECT_EQ(level->getItemButton(1)->getPositionX(), 460.0f);
+}
+
+TEST_F(LevelItems, AHitPointItemHealsSpendsItsSlotAndHandsTheBoardToTheItemRound) {
+    enterFight({kGreatPotion, -1, -1, -1});
+    Player* party = Player::getInstance();
+    ASSERT_NE(party, nullptr);
+    ASSERT_GT(party->getMaxHp(), 450.0f);
+    level->getFightLayer()->setResult(FightLayer::kResultRunning); // a hit lands only in a running fight
+    party->hurtDirect(450.0f);
+    level->getFightLayer()->setResult(FightLayer::kResultStopped);
+    const float hurt = party->getHp();
+    pressItem(0);
+    EXPECT_FLOAT_EQ(party->getHp(), hurt + 400.0f);
+    EXPECT_EQ(equippedItem(0), -1);
+    EXPECT_EQ(level->getItemButton(0), nullptr);
+    EXPECT_EQ(level->getItemShadow(0), nullptr);
+    EXPECT_EQ(itemEffects(), std::vector<std::string>{"hongsegq"});
+    EXPECT_TRUE(inState(ItemRoundState::instance()) || inState(WaitTouchState::instance()));
+    EXPECT_EQ(DayActivityMgr::getInstance()->getTaskProgress(2), 1);
+    stepSeconds(2.1f);
+    EXPECT_TRUE(itemEffects().empty()) << "the effect is gone after 2 s";
+    EXPECT_TRUE(inState(WaitTouchState::instance()));
+
+    // Spent for good: the bag and the daily counter as saved.
+    BagMgr::destroyInstance();
+    GameSingletons::resetAll();
+    UserData::destroyInstance();
+    EXPECT_EQ(equippedItem(0), -1);
+    EXPECT_EQ(DayActivityMgr::getInstance()->getTaskProgress(2), 1);
+}
+
+TEST_F(LevelItems, AnItemIsRefusedWhileTheBoardIsBusyHiddenOrInADungeonAndTheLessonSaysWhy) {
+    enum Case { kOverlay, kSwapping, kHidden, kDungeon, kNotInFight, kLesson };
+    for (const Case which : {kOverlay, kSwapping, kHidden, kDungeon, kNotInFight, kLesson}) {
+        SCOPED_TRACE(int(which));
+        messages.clear();
+        enterFight({kShieldCharm, -1, -1, -1}, which == kDungeon ? 3 : 0);
+        const float shield = Player::getInstance()->getDef();
+        if (which == kOverlay) {
+            crush->getOverlay()->setVisible(true);
+        } else if (which == kSwapping) {
+            crush->getStateMachine()->changeState(WaitMoveState::instance()); // a finger on the board
+        } else if (which == kHidden) {
+            crush->setVisible(false);
+        } else if (which == kNotInFight) {
+            RoundHooks hooks;
+            hooks.mapInFight = [] { return false; };
+            RoundHookSet::set(hooks);
+        } else if (which == kLesson) {
+            level->setGuideFight(true);
+        }
+        const void* before = crush->getStateMachine()->getCurrentState();
+        pressItem(0);
+        EXPECT_EQ(equippedItem(0), kShieldCharm);
+        EXPECT_NE(level->getItemButton(0), nullptr);
+        EXPECT_EQ(crush->getStateMachine()->getCurrentState(), before);
+        EXPECT_EQ(Player::getInstance()->getDef(), shield);
+        EXPECT_EQ(messages.size(), which == kLesson ? 1u : 0u);
+        RoundHookSet::set({});
+        scene->removeAllChildren();
+        step();
+    }
+}
+
+TEST_F(LevelItems, TheRainbowGemOnABoardOfNoPlainIconTriesTwentyTimesAndIsStillSpent) {
+    enterFight({kRainbowGem, -1, -1, -1});
+    const char* const stones[kRows] = {"xxxxxxxx", "xxxxxxxx", "xxxxxxxx", "xxxxxxxx",
+                                       "xxxxxxxx", "xxxxxxxx", "xxxxxxxx"};
+    layOut(stones);
+    const std::vector<int32_t> before = boardTypes();
+    pressItem(0);
+    EXPECT_EQ(boardTypes(), before);
+    EXPECT_EQ(equippedItem(0), -1);
+
+    // With plain icons it makes one any-colour piece.
+    BagMgr::getInstance()->setItem(BagMgr::kFirstEquipSlot, kRainbowGem, 0);
+    level->updateItemButtons();
+    const char* const plain[kRows] = {"01230123", "23012301", "01230123", "23012301",
+                                      "01230123", "23012301", "01230123"};
+    layOut(plain);
+    stepSeconds(0.5f);
+    crush->getStateMachine()->changeState(WaitTouchState::instance());
+    pressItem(0);
+    const std::vector<int32_t> after = boardTypes();
+    EXPECT_EQ(std::count(after.begin(), after.end(), 4), 1);
+}
+
+TEST_F(LevelItems, TheComboShowsFromTheSecondHitAndFadesAway) {
+    enterFight({-1, -1, -1, -1});
+    tessel::Node* combo = level->getComboNode();
+    ASSERT_NE(combo, nullptr);
+    auto* number = dynamic_cast<tessel::ui::TextAtlas*>(combo->getChildByName("combonum"));
+    ASSERT_NE(number, nullptr);
+    level->addCombo();
+    EXPECT_FALSE(combo->isVisible()) << "one hit is no combo";
+    level->addCombo();
+    EXPECT_TRUE(combo->isVisible());
+    EXPECT_EQ(number->getString(), "2");
+    EXPECT_FLOAT_EQ(number->getScale(), 1.3f);
+    stepSeconds(0.25f);
+    EXPECT_FLOAT_EQ(number->getScale(), 1.0f);
+    stepSeconds(1.9f);
+    EXPECT_EQ(number->getOpacity(), 0) << "faded 2 s after the last hit";
+    level->resetCombo();
+    level->addCombo();
+    EXPECT_EQ(number->getString(), "1");
+}
+
+TEST_F(LevelItems, TheTitleBarJumpsToTheFirstWaveMovesToTheNextAndTheEndlessModeShowsItsFloor) {
+    enterFight({-1, -1, -1, -1});
+    tessel::Node* title = level->getTitleNode();
+    ASSERT_NE(title, nullptr);
+    auto* bar = dynamic_cast<qxui::QxSlidBar*>(title->getChildByName("glbar"));
+    ASSERT_NE(bar, nullptr);
+    level->setCurFightIndex(0, 5, 1.0f);
+    EXPECT_EQ(bar->getPercent(), 0.0f);
+    level->setCurFightIndex(2, 5, 2.0f);
+    stepSeconds(1.0f);
+    EXPECT_NEAR(bar->getPercent(), 20.0f, 2.0f);
+    stepSeconds(1.1f);
+    EXPECT_FLOAT_EQ(bar->getPercent(), 40.0f);
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_FALSE(level->getTitleLabel()->isVisible());
+
+    level->setFightMode(1);
+    level->setCurFightIndex(7, 0, 1.0f);
+    EXPECT_TRUE(level->getTitleLabel()->isVisible());
+    EXPECT_EQ(level->getTitleLabel()->getString(), "Floor 7");
+    EXPECT_FALSE(bar->isVisible());
+}
+
+TEST_F(LevelItems, TheShieldFigureStandsOnTheShieldBarAndShowsOnlyWhileTheShieldIsFull) {
+    enterFight({kShieldCharm, -1, -1, -1});
+    tessel::Node* shield = level->getShieldArmature();
+    ASSERT_NE(shield, nullptr);
+    EXPECT_EQ(shield->getParent(), level->getBottomLayer());
+    EXPECT_EQ(shield->getPosition(), level->getBottomLayer()->getChildByName("bar_def")->getPosition());
+    Player* party = Player::getInstance();
+    ASSERT_GT(party->getMaxDef(), 0.0f);
+    party->addDef(-party->getDef());
+    EXPECT_FALSE(shield->isVisible());
+    party->addDef(party->getMaxDef());
+    EXPECT_TRUE(shield->isVisible());
+    party->addDef(-1.0f);
+    EXPECT_FALSE(shield->isVisible());
+}
+
+} // namespace
