@@ -9,6 +9,7 @@
 #include "app/ScenesWiring.h"
 #include "app/StarterGoods.h"
 #include "app/StoreWiring.h"
+#include "app/StoryWiring.h"
 #include "app/VideoAds.h"
 #include "audio/SimpleAudioEngine.h"
 #include "base/Director.h"
@@ -82,6 +83,7 @@ AppDelegate::AppDelegate()
     wireMaps();
     wireMainMenu();
     wireScenes();
+    wireStories();
     wireLevel();
     wireActivities();
     wireStore();
