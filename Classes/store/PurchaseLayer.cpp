@@ -143,6 +143,16 @@ PurchaseLayer::~PurchaseLayer() {
     mosaic::ArmatureDataManager::getInstance()->removeArmatureFileInfo(kRebornArmatureFile);
 }
 
+void PurchaseLayer::onExit() {
+    LayerColor::onExit();
+    if (s_instance == this) {
+        s_instance = nullptr;
+    }
+    if (Node* opener = std::exchange(_opener, nullptr)) {
+        opener->release();
+    }
+}
+
 bool PurchaseLayer::init(const std::string& itemid, const std::string& caption, Node* opener,
                          bool immediate) {
     if (!LayerColor::initWithColor(ColorRGBA(0, 0, 0, 0))) {

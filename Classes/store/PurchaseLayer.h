@@ -38,6 +38,9 @@ public:
     static bool isRebornGoods(const std::string& itemid);
 
     ~PurchaseLayer() override;
+    /// Leaving the scene (its opener or the whole screen removed) lets go of the opener, which is often
+    /// this layer's own parent, and frees the one-at-a-time slot: an offer never outlives its screen.
+    void onExit() override;
     using tessel::LayerColor::init;
     bool init(const std::string& itemid, const std::string& caption, tessel::Node* opener, bool immediate);
 

@@ -7,6 +7,7 @@
 #include <array>
 
 #include "2d/Scene.h"
+#include "activities/DailyRewardLayer.h"
 #include "app/AppDelegate.h"
 #include "base/Director.h"
 #include "data/UserData.h"
@@ -14,12 +15,14 @@
 #include "level/RoundHooks.h"
 #include "mainmenu/MainLayer.h"
 #include "mainmenu/MainMenuHooks.h"
+#include "rewards/PopRewardLayer.h"
 #include "scenes/EndlessMainLayer.h"
 #include "scenes/GameMap.h"
 #include "scenes/PauseLayer.h"
 #include "scenes/ScreenTestSupport.h"
 #include "scenes/WordMap.h"
 #include "ui/Button.h"
+#include "widgets/GameLayoutLoader.h"
 #include "widgets/LayoutChild.h"
 
 using namespace tessel;
@@ -34,8 +37,22 @@ protected:
         step();
         tap(400, 500);
         EXPECT_TRUE(stepUntil([] { return MainLayer::getInstance() != nullptr; }, 6000));
+        MainLayer* menu = MainLayer::getInstance();
+        step(60);
+        // A first launch offers the day's sign-in reward over the menu: take it and close its pop-up.
+        if (auto* daily = menu ? firstChildOf<DailyRewardLayer>(menu) : nullptr) {
+            const Vec2 dayAt = worldPosition(findLayoutNode(daily->layout(), "main_bg/bt_item_0"));
+            tap(dayAt.x, dayAt.y);
+            step();
+            EXPECT_TRUE(stepUntil(
+                [&] {
+                    tap(320, 480);
+                    return firstChildOf<PopRewardLayer>(menu) == nullptr;
+                },
+                120));
+        }
         step(2);
-        return MainLayer::getInstance();
+        return menu;
     }
     static Node* stageDialog(MainLayer* menu) {
         for (Node* child : menu->getChildren()) {

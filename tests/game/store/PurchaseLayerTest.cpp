@@ -251,4 +251,26 @@ TEST_F(PurchaseLayerTest, ASecondPurchaseIsRefusedWhileOneIsOpen) {
     EXPECT_NE(open("item_good_reborn1", false), nullptr) << "free again once the first has ended";
 }
 
+TEST_F(PurchaseLayerTest, AnOfferOpenWhenItsOpenerLeavesTheSceneGoesWithIt) {
+    struct Opener : Layer {
+        bool* gone = nullptr;
+        ~Opener() override { *gone = true; }
+    };
+    bool gone = false;
+    auto* opener = new Opener();
+    opener->gone = &gone;
+    opener->init();
+    opener->autorelease();
+    _scene->addChild(opener);
+    PurchaseLayer* layer = PurchaseLayer::create("item_good_reborn1", "", opener, false);
+    ASSERT_NE(layer, nullptr);
+    opener->addChild(layer);
+    step();
+    opener->removeFromParent();
+    step();
+    EXPECT_TRUE(gone) << "the offer, the opener's child, no longer keeps its opener alive";
+    EXPECT_EQ(PurchaseLayer::getInstance(), nullptr);
+    EXPECT_NE(open("item_good_reborn1", false), nullptr) << "a new purchase may open";
+}
+
 } // namespace
