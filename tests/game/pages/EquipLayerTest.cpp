@@ -13,6 +13,8 @@
 #include "2d/Scene.h"
 #include "2d/Sprite.h"
 #include "app/MainMenuWiring.h"
+#include "base/EventDispatcher.h"
+#include "base/EventListenerCustom.h"
 #include "data/GameUtils.h"
 #include "data/ParamMgr.h"
 #include "data/ResMgr.h"
@@ -378,5 +380,52 @@ TEST_F(EquipLayerTest, ShortOfPartsTheTutorialGrantsNoGoldAndClosingForgetsTheDi
         EXPECT_NE(child, static_cast<Node*>(dialog));
     }
     MainMenuHooks::get() = MainMenuHooks{};
+    overlay->release();
+}
+
+TEST_F(EquipLayerTest, TheFirstPageAnswersTheTutorialAndTakesOnlyItsOwnGuideListenerAlong) {
+    Node* overlay = Node::create();
+    overlay->retain();
+    std::vector<Vec2> tips;
+    int ended = 0;
+    EquipLayer* page = openTab(0);
+    ASSERT_NE(page, nullptr);
+    MainMenuHooks& hooks = MainMenuHooks::get();
+    hooks.guideOverlay = [overlay] { return overlay; };
+    hooks.guideKind = [] { return 1; };
+    int step3 = 3;
+    hooks.guideStep = [&step3] { return step3; };
+    hooks.guideStepEnd = [&ended] { ++ended; };
+    hooks.showGuideTip = [&tips](int mode, const Vec2& at) {
+        EXPECT_EQ(mode, 1);
+        tips.push_back(at);
+    };
+    EventDispatcher* events = page->getEventDispatcher();
+    events->dispatchCustomEvent("guide_end");
+    ASSERT_EQ(tips.size(), 1u);
+    EXPECT_EQ(tips[0], slotWorld(page, 0));
+    step3 = 4;
+    events->dispatchCustomEvent("guide_end");
+    EXPECT_EQ(tips.size(), 1u) << "only step 3 points at the first slot";
+
+    // Slot 0 under the tutorial ends the step and points at the action button half a second later.
+    WeaponMgr::getInstance()->obtainWeapon(500);
+    page->updateSlot(0);
+    tapAt(slotWorld(page, 0));
+    EXPECT_EQ(ended, 1);
+    step(40);
+    ASSERT_EQ(tips.size(), 2u);
+    EXPECT_EQ(tips[1], page->getActionButton()->convertToWorldSpace(Vec2(47, 47)));
+
+    // Another screen's listener of the event outlives the page.
+    int heard = 0;
+    auto* other = events->addCustomEventListener("guide_end", [&heard](EventCustom*) { ++heard; });
+    show(Scene::create()); // the menu goes, and its pages with it
+    step();
+    events->dispatchCustomEvent("guide_end");
+    EXPECT_EQ(heard, 1);
+    EXPECT_EQ(tips.size(), 2u) << "the page gone hears nothing";
+    events->removeEventListener(other);
+    hooks = MainMenuHooks{};
     overlay->release();
 }
