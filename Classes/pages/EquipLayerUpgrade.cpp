@@ -81,7 +81,8 @@ void EquipLayer::showUpdataWeapon() {
     }
     auto* up = findLayoutChild<ui::Button>(root, "bt_lv_up");
     if (up) {
-        up->addTouchEventListener([this](Ref* sender, ui::Widget::TouchEventType type) { onUpgrade(sender, type); });
+        up->addTouchEventListener(
+            [this](Ref* sender, ui::Widget::TouchEventType type) { onUpgrade(sender, type); });
     }
     const MainMenuHooks& hooks = MainMenuHooks::get();
     if (up && onTutorialPage() && hooks.showGuideTip) {
@@ -104,7 +105,8 @@ void EquipLayer::updateUpgradePanel() {
     const int need = row ? row->partsNeeded : 0;
     if (Node* plate = findLayoutNode(root, "wup_itembg_0")) {
         if (auto* back = dynamic_cast<Sprite*>(plate)) {
-            back->setSpriteFrame("wup_itembg_" + std::to_string(WeaponMgr::getWeaponGrade(_selected)) + ".png");
+            back->setSpriteFrame("wup_itembg_" + std::to_string(WeaponMgr::getWeaponGrade(_selected)) +
+                                 ".png");
         }
         if (auto* lv = findLayoutChild<ui::TextAtlas>(plate, "lv_num")) {
             lv->setString(std::to_string(level));
@@ -118,7 +120,8 @@ void EquipLayer::updateUpgradePanel() {
         setText(plate, "num", std::to_string(parts) + "/" + std::to_string(need));
         if (auto* bar = findLayoutChild<ui::LoadingBar>(plate, "wup_bar_0")) {
             bar->setPercent(partsPercent(parts, need));
-            bar->loadTexture(parts < need ? "wup_bar_0.png" : "wup_bar_1.png", ui::Widget::TextureResType::PLIST);
+            bar->loadTexture(parts < need ? "wup_bar_0.png" : "wup_bar_1.png",
+                             ui::Widget::TextureResType::PLIST);
         }
     }
     setText(root, "cost_num", std::to_string(row ? row->gold : 0));

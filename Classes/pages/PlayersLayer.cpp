@@ -89,9 +89,14 @@ bool PlayersLayer::init() {
     addChildWithZ(_list, 0);
 
     TeamRosterMgr* roster = TeamRosterMgr::getInstance();
+    // Read once: the fifth character's state is a read of the save store.
+    std::array<int, kCharacters> states{};
+    for (int i = 0; i < kCharacters; ++i) {
+        states[i] = roster->getRoleState(i);
+    }
     Vec2 firstWorld;
     for (int i = 0; i < kCharacters; ++i) {
-        const bool locked = roster->getRoleState(i) == TeamRosterMgr::kNotOwned;
+        const bool locked = states[i] == TeamRosterMgr::kNotOwned;
         _entries[i] = Node::create();
         _listCards[i] = createLayoutNode(cardFile(i));
         if (!_listCards[i]) {
@@ -153,7 +158,7 @@ bool PlayersLayer::init() {
     _rosterListener =
         roster->addListener(this, [this](int character, int change) { onRosterChanged(character, change); });
     for (int i = 0; i < kCharacters; ++i) {
-        updateRoleButton(i);
+        showRoleState(i, states[i]);
     }
     return true;
 }
@@ -230,10 +235,12 @@ void PlayersLayer::changeWeaponSkins(int character, int weaponId) {
 }
 
 void PlayersLayer::updateRoleButton(int character) {
-    if (!valid(character)) {
-        return;
+    if (valid(character)) {
+        showRoleState(character, TeamRosterMgr::getInstance()->getRoleState(character));
     }
-    const int state = TeamRosterMgr::getInstance()->getRoleState(character);
+}
+
+void PlayersLayer::showRoleState(int character, int state) {
     if (state == TeamRosterMgr::kNotOwned) {
         _listCards[character]->setVisible(false);
         if (_listBuy[character]) {

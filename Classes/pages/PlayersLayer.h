@@ -95,6 +95,7 @@ private:
     static bool valid(int character) { return character >= 0 && character < kCharacters; }
     GameArmtr* makeArmature(int character, tessel::Node* parent, const tessel::Vec2& card);
     tessel::Node* makeBuyCard(int character, tessel::Node* parent);
+    void showRoleState(int character, int state);
     void onRoleButton(tessel::Ref* sender, tessel::ui::Widget::TouchEventType type);
     void onBuyButton(tessel::Ref* sender, tessel::ui::Widget::TouchEventType type);
     void onWeaponChanged(int character, int weaponId, int change);
