@@ -5,6 +5,7 @@
 #include "app/MessageBoxLayer.h"
 #include "app/ScenesWiring.h"
 #include "app/StarterGoods.h"
+#include "app/StoreWiring.h"
 #include "app/VideoAds.h"
 #include "audio/SimpleAudioEngine.h"
 #include "base/Director.h"
@@ -41,7 +42,10 @@ namespace {
 // until a main menu installs itself as their parent. The new character's figure is the fight's wrapper.
 void installRewardScreens() {
     BoxRules::installHooks();
-    PopRewardLayer::installHooks([]() -> Node* { return Director::getInstance()->getRunningScene(); });
+    PopRewardLayer::installHooks([]() -> Node* {
+        Node* menu = MainLayer::getInstance();
+        return menu ? menu : Director::getInstance()->getRunningScene();
+    });
     PopRewardLayer::setRoleFigureMaker([](int role) -> Node* {
         const RoleRes* record = ParamMgr::getInstance()->getRoleRes(role);
         GameArmtr* figure = record ? GameArmtr::createWithRes(*record) : nullptr;
@@ -74,6 +78,7 @@ AppDelegate::AppDelegate()
     setVideoAdClient(_adClient.get());
     wireMainMenu();
     wireScenes();
+    wireStore();
     GameHooks& hooks = GameHooks::get();
     if (!hooks.createMainMenuScene) {
         hooks.createMainMenuScene = &MainLayer::createScene;
