@@ -14,7 +14,6 @@
 #include "fight/Role.h"
 #include "mainmenu/MainLayer.h"
 #include "mainmenu/PlayerPanel.h"
-#include "pages/PagesHooks.h"
 #include "scenes/NewWorldStoneDrop.h"
 #include "ui/Button.h"
 #include "ui/ScrollView.h"
@@ -31,11 +30,6 @@ const Vec2 PlayersLayer::kBoxRaised(298, -45);
 const Vec2 PlayersLayer::kBoxResting(-1, -230);
 const Vec2 PlayersLayer::kBoxStart(-2, -230);
 const Vec2 PlayersLayer::kArmatureOffset(-80, -110);
-
-PagesHooks& PagesHooks::get() {
-    static PagesHooks hooks;
-    return hooks;
-}
 
 namespace {
 
@@ -275,12 +269,12 @@ void PlayersLayer::onBuyButton(Ref* sender, ui::Widget::TouchEventType type) {
     if (type != ui::Widget::TouchEventType::ENDED || indexOf(sender) != TeamRosterMgr::kUnlockableRole) {
         return;
     }
-    const auto& showPurchase = PagesHooks::get().showPurchase;
-    if (!showPurchase) {
-        log("character page: no purchase dialog to open for %s", kFifthGoods);
+    MainLayer* menu = MainLayer::getInstance();
+    if (!menu) {
+        log("character page: no main menu to open the purchase of %s on", kFifthGoods);
         return;
     }
-    showPurchase(kFifthGoods);
+    menu->showPurchase(kFifthGoods, true);
 }
 
 void PlayersLayer::onWeaponChanged(int character, int, int) {

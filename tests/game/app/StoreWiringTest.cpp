@@ -35,7 +35,9 @@ protected:
         MainMenuHooks::get() = MainMenuHooks{};
         BoxLayerHooks::get() = BoxLayerHooks{};
         _previous = setMessageBoxPresenter([this](const std::string& text) { _messages.push_back(text); });
-        MainMenuHooks::get().createWordMap = [] { return LayerColor::createWithColor(ColorRGBA(0, 0, 0, 255)); };
+        MainMenuHooks::get().createWordMap = [] {
+            return LayerColor::createWithColor(ColorRGBA(0, 0, 0, 255));
+        };
         SpriteFrameCache::getInstance()->addSpriteFramesWithFile("ui/newstoreui.plist");
         wireStore();
         Scene* scene = MainLayer::createScene();

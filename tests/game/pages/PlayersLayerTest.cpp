@@ -23,8 +23,8 @@
 #include "mainmenu/MainMenuHooks.h"
 #include "mainmenu/PlayerPanel.h"
 #include "pages/PageSheets.h"
-#include "pages/PagesHooks.h"
 #include "scenes/ScreenTestSupport.h"
+#include "store/PurchaseLayer.h"
 #include "ui/Button.h"
 #include "ui/LoadingBar.h"
 #include "ui/Scale9Sprite.h"
@@ -44,13 +44,11 @@ protected:
         TeamRosterMgr::destroyInstance();
         ASSERT_TRUE(ParamMgr::getInstance()->loadAll());
         MainMenuHooks::get() = MainMenuHooks{};
-        PagesHooks::get() = PagesHooks{};
         loadPageSheets();
     }
     void TearDown() override {
         ScreenTest::TearDown();
         MainMenuHooks::get() = MainMenuHooks{};
-        PagesHooks::get() = PagesHooks{};
     }
     static std::string atlas(Node* card, const std::string& path) {
         auto* label = findLayoutChild<ui::TextAtlas>(card, path);
@@ -151,9 +149,18 @@ TEST_F(PlayersLayerTest, TheMenuTabsDriveTheCharacterPage) {
 
 TEST_F(PlayersLayerTest, TheFifthCharacterShowsItsBuyCardUntilTheRosterUnlocksIt) {
     ASSERT_EQ(TeamRosterMgr::getInstance()->getRoleState(4), TeamRosterMgr::kNotOwned);
-    std::vector<std::string> opened;
-    PagesHooks::get().showPurchase = [&opened](const std::string& goods) { opened.push_back(goods); };
-    PlayersLayer* page = open();
+    // One purchase at a time: an offer an earlier test of the program left open would refuse this one.
+    if (PurchaseLayer* left = PurchaseLayer::getInstance()) {
+        left->removeFromParent();
+    }
+    ASSERT_EQ(PurchaseLayer::getInstance(), nullptr);
+    wireMainMenu();
+    show(MainLayer::createScene());
+    MainLayer* menu = MainLayer::getInstance();
+    ASSERT_NE(menu, nullptr);
+    menu->selectTab(0);
+    seconds(0.6f);
+    PlayersLayer* page = firstChildOf<PlayersLayer>(menu->getPageContainer());
     ASSERT_NE(page, nullptr);
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(page->getListBuyCard(i), nullptr) << i;
@@ -166,8 +173,11 @@ TEST_F(PlayersLayerTest, TheFifthCharacterShowsItsBuyCardUntilTheRosterUnlocksIt
 
     page->getList()->jumpToBottom();
     step();
+    ASSERT_EQ(PurchaseLayer::getInstance(), nullptr);
     tapNode(findLayoutNode(page->getListBuyCard(4), "equipbtn"));
-    EXPECT_EQ(opened, std::vector<std::string>{PlayersLayer::kFifthGoods});
+    ASSERT_NE(PurchaseLayer::getInstance(), nullptr);
+    EXPECT_EQ(PurchaseLayer::getInstance()->getItemId(), PlayersLayer::kFifthGoods);
+    PurchaseLayer::getInstance()->removeFromParent();
 
     UserData::getInstance()->setPlayerLv(4, 7);
     TeamRosterMgr::getInstance()->unlockRole(4);

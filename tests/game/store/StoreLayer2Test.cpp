@@ -46,8 +46,9 @@ protected:
     }
     void startGame() {
         ASSERT_TRUE(ParamMgr::getInstance()->loadAll());
-        for (const char* sheet : {"ui/comui.plist", "ui/comitems.plist", "ui/newstoreui.plist", "ui/wupui.plist",
-                                  "ui/mainui.plist", "ui/boxlayerui.plist", "ui/skillicon.plist"}) {
+        for (const char* sheet :
+             {"ui/comui.plist", "ui/comitems.plist", "ui/newstoreui.plist", "ui/wupui.plist",
+              "ui/mainui.plist", "ui/boxlayerui.plist", "ui/skillicon.plist"}) {
             SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
         }
         TimeMgr::setTimeSource([] { return std::string("error"); });
@@ -293,7 +294,8 @@ TEST_F(StoreLayer2Test, AStoreBoxIsPaidAndOpensOnTheStore) {
     EXPECT_EQ(parts->getString().find('%'), std::string::npos) << parts->getString();
     auto* price = findLayoutChild<ui::Text>(store->pageRoot(0), "btn_0/num");
     ASSERT_NE(price, nullptr);
-    EXPECT_EQ(price->getString(), std::to_string(StoreCatalog::getInstance()->getPrice("item_good_storebox_0")));
+    EXPECT_EQ(price->getString(),
+              std::to_string(StoreCatalog::getInstance()->getPrice("item_good_storebox_0")));
     tapNode(findLayoutNode(store->pageRoot(0), "btn_0"));
     settle();
     // The box itself may hold crystals: its opening is what shows that the purchase went through.
@@ -345,7 +347,8 @@ protected:
         }
         std::string table = R"([{"id":0,"itemid":3,"num":1,"price":5,"type":2,"des":"a skill"})";
         for (int k = 1; k < 18; ++k) {
-            table += R"(,{"id":)" + std::to_string(k) + R"(,"itemid":1000,"num":1,"price":5,"type":2,"des":"x"})";
+            table +=
+                R"(,{"id":)" + std::to_string(k) + R"(,"itemid":1000,"num":1,"price":5,"type":2,"des":"x"})";
         }
         table += "]";
         encipherDataBytes(reinterpret_cast<unsigned char*>(table.data()), table.size());
