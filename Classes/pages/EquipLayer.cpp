@@ -17,6 +17,7 @@
 #include "editor-support/armature/Armature.h"
 #include "editor-support/armature/ArmatureAnimation.h"
 #include "editor-support/armature/ArmatureDataManager.h"
+#include "fight/Player.h"
 #include "ground/PlatformBridge.h"
 #include "mainmenu/MainLayer.h"
 #include "mainmenu/MainMenuHooks.h"
@@ -625,6 +626,9 @@ void EquipLayer::onWeaponChanged(int character, int weapon, int change) {
         }
         if (PlayersLayer* players = characterPage()) {
             players->changeWeaponSkins(_character, weapon);
+        }
+        if (Player* party = Player::getInstance()) {
+            party->setRoleWeapon(_character, weapon);
         }
         break;
     case WeaponMgr::kUnequipped:

@@ -79,8 +79,9 @@ bool setUp() {
         for (int i = 0; i < 4; ++i) {
             ZipUtils::setArchiveKeyPart(i, game_keys::kArchiveKeyParts[i]);
         }
-        for (const char* sheet : {"ui/mainui.plist", "ui/comui.plist", "ui/wenponui.plist", "ui/skillicon.plist",
-                                  "ui/wupui.plist", "ui/newstoreui.plist", "ui/comitems.plist", "roles/zhuangbei/zhuangbei0.plist"}) {
+        for (const char* sheet : {"ui/mainui.plist", "ui/comui.plist", "ui/wenponui.plist",
+                                  "ui/skillicon.plist", "ui/wupui.plist", "ui/newstoreui.plist",
+                                  "ui/comitems.plist", "roles/zhuangbei/zhuangbei0.plist"}) {
             SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
         }
         if (!ParamMgr::getInstance()->loadAll()) {
