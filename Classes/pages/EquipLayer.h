@@ -7,7 +7,6 @@
 #pragma once
 
 #include <array>
-#include <string>
 
 #include "2d/Layer.h"
 #include "data/OwnedListeners.h"
