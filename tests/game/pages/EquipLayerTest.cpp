@@ -15,6 +15,7 @@
 #include "app/MainMenuWiring.h"
 #include "base/EventDispatcher.h"
 #include "base/EventListenerCustom.h"
+#include "data/AchieveMgr.h"
 #include "data/GameUtils.h"
 #include "data/ParamMgr.h"
 #include "data/ResMgr.h"
@@ -298,6 +299,7 @@ TEST_F(EquipLayerTest, ASeededSuccessRaisesTheLevelAndDrawsTheBonusesInTheirOrde
     const int level = record().weaponLv[0];
     const SaveQuad b = record().weaponAttack[0];
     const int dayBefore = record().dayWeaponUp;
+    const int achieved = AchieveMgr::getInstance()->getProgress(5);
     // Draws in the order attack, defence, hp-add, defence-add: lowest, highest, lowest, highest.
     scriptRandomUnits({0.0f});
     scriptRandomInts({b[0] + weapon->lvAddMin[0], b[1] + weapon->lvAddMax[1], b[3] + weapon->lvAddMin[3],
@@ -324,6 +326,7 @@ TEST_F(EquipLayerTest, ASeededSuccessRaisesTheLevelAndDrawsTheBonusesInTheirOrde
         findLayoutChild<ui::TextAtlas>(players->getDetailCard(0), "wenpon_node/attack_next")->getString(),
         std::to_string(attack + expected[0]));
     EXPECT_NE(dialogChild(page, "wuqishengji"), nullptr);
+    EXPECT_EQ(AchieveMgr::getInstance()->getProgress(5), achieved + 1) << "the weapon upgrades' achievement";
 
     reopenStore();
     EXPECT_EQ(record().weaponLv[0], level + 1);
