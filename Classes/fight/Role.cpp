@@ -789,3 +789,24 @@ void loadSkillRes(int skillId) {
         tessel::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
     }
 }
+
+void releaseSkillRes(int skillId) {
+    const SkillParam* skill = ParamMgr::getInstance()->findSkill(skillId);
+    if (!skill || skill->skillAct.empty()) {
+        return;
+    }
+    const std::string& name = skill->skillAct;
+    mosaic::ArmatureDataManager::getInstance()->removeArmatureFileInfo("skills/" + name + "/" + name +
+                                                                       ".ExportJson");
+    tessel::FileUtils* files = tessel::FileUtils::getInstance();
+    tessel::TextureCache* textures = tessel::Director::getInstance()->getTextureCache();
+    for (int n = 0;; ++n) {
+        const std::string sheet = formatted("skills/%s/%s%d.plist", name, n);
+        const std::string texture = formatted("skills/%s/%s%d.pvr.ccz", name, n);
+        if (!files->isFileExist(sheet) && !files->isFileExist(texture)) {
+            break;
+        }
+        tessel::SpriteFrameCache::getInstance()->removeSpriteFramesFromFile(sheet);
+        textures->removeTextureForKey(texture);
+    }
+}

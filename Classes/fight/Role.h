@@ -176,3 +176,6 @@ void changeWeaponSkin(GameArmtr* armature, int roleId, int weaponId);
 void loadSkillTexturesAsync(int skillId);
 /// Loads a skill's effect armature and its numbered sheets up to the first missing one.
 void loadSkillRes(int skillId);
+/// Releases what loadSkillTexturesAsync and loadSkillRes loaded for the skill: its armature data, its
+/// numbered sheets' frames and their textures. An unknown skill releases nothing.
+void releaseSkillRes(int skillId);

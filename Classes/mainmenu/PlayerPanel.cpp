@@ -35,9 +35,27 @@ float PlayerPanel::expPercent(int exp, int nextExp) {
     return 100.0f * static_cast<float>(exp) / static_cast<float>(nextExp);
 }
 
+int PlayerPanel::equippedWeaponId(int character) {
+    return WeaponMgr::kFirstWeaponId + WeaponMgr::kWeaponsPerRole * character +
+           WeaponMgr::getInstance()->getEquippedWeaponIndex(character);
+}
+
 bool PlayerPanel::fill(Node* card, int character) {
+    if (character < 0 || character >= WeaponMgr::kRoles) {
+        log("player panel: character %d out of 0..4", character);
+        return false;
+    }
+    return fillForWeapon(card, character, equippedWeaponId(character));
+}
+
+bool PlayerPanel::fillForWeapon(Node* card, int character, int weaponId) {
     if (!card || character < 0 || character >= WeaponMgr::kRoles) {
         log("player panel: no card or character %d out of 0..4", character);
+        return false;
+    }
+    const int first = WeaponMgr::kFirstWeaponId + WeaponMgr::kWeaponsPerRole * character;
+    if (weaponId < first || weaponId >= first + WeaponMgr::kWeaponsPerRole) {
+        log("player panel: weapon %d is not one of character %d's ten", weaponId, character);
         return false;
     }
     UserData* data = UserData::getInstance();
@@ -65,26 +83,22 @@ bool PlayerPanel::fill(Node* card, int character) {
     if (!box) {
         return true;
     }
-    WeaponMgr* weapons = WeaponMgr::getInstance();
-    const int index = weapons->getEquippedWeaponIndex(character);
-    SaveQuad attrib{};
-    if (index >= 0 && index < WeaponMgr::kWeaponsPerRole) {
-        attrib = data->current().weaponAttack[character * WeaponMgr::kWeaponsPerRole + index];
-    } else {
-        log("player panel: character %d has no equipped weapon (index %d)", character, index);
-    }
-    writeNumber(box, "attack_cur", record->attack);
-    writeNumber(box, "attack_next", record->attack + attrib[0]);
-    if (const EquipParam* weapon = weapons->getEquippedWeapon(character)) {
+    const SaveQuad& bonus = data->current().weaponAttack[weaponId - WeaponMgr::kFirstWeaponId];
+    // Character 3's weapons raise its hp-add, the others' their attack.
+    const bool healer = character == 3;
+    const int base = healer ? record->hpAdd : record->attack;
+    writeNumber(box, "attack_cur", base);
+    writeNumber(box, "attack_next", base + (healer ? bonus[3] : bonus[0]));
+    if (const EquipParam* weapon = ParamMgr::getInstance()->getEquip(weaponId)) {
         if (auto* picture = findLayoutChild<Sprite>(box, "weapon")) {
             picture->setSpriteFrame(weapon->picName);
         }
     }
     if (character == 1 || character == 4) {
         writeNumber(box, "defens_cur", record->def);
-        writeNumber(box, "defens_next", record->def + attrib[1]);
+        writeNumber(box, "defens_next", record->def + bonus[1]);
         writeNumber(box, "hpadd_cur", record->defAdd);
-        writeNumber(box, "hpadd_next", record->defAdd + attrib[2]);
+        writeNumber(box, "hpadd_next", record->defAdd + bonus[2]);
     }
     return true;
 }

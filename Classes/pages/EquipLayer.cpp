@@ -1,48 +1,72 @@
 #include "pages/EquipLayer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
+#include "2d/ActionInstant.h"
+#include "2d/ActionInterval.h"
 #include "2d/Sprite.h"
+#include "base/EventDispatcher.h"
+#include "base/EventListenerCustom.h"
 #include "base/Log.h"
 #include "data/ParamMgr.h"
 #include "data/ResMgr.h"
 #include "data/UserData.h"
 #include "data/WeaponMgr.h"
+#include "editor-support/armature/Armature.h"
+#include "editor-support/armature/ArmatureAnimation.h"
+#include "editor-support/armature/ArmatureDataManager.h"
+#include "fight/Player.h"
+#include "ground/PlatformBridge.h"
+#include "mainmenu/MainLayer.h"
+#include "mainmenu/MainMenuHooks.h"
+#include "pages/PlayersLayer.h"
 #include "ui/Button.h"
+#include "ui/LoadingBar.h"
 #include "ui/Text.h"
 #include "ui/TextAtlas.h"
+#include "widgets/GameButton.h"
 #include "widgets/GameLayoutLoader.h"
 #include "widgets/LayoutChild.h"
+#include "widgets/ScreenAnchors.h"
 
 using namespace tessel;
 
 namespace {
 
-struct AttributeRows {
-    int count;
-    int firstValue;   ///< A0..A3: the first value shown
-    const char* icon; ///< null: the layout's own icon
-};
+constexpr int kSpriteFrames = 1;
+constexpr const char* kEffectFile = "effect/wuqishengji.ExportJson";
+constexpr const char* kEffectName = "wuqishengji";
+constexpr float kEffectSeconds = 2.0f;
 
-AttributeRows rowsOf(int character) {
-    switch (character) {
-    case 0:
-        return {1, 0, "mainui_shuxinicon_3.png"};
-    case 1:
-        return {3, 0, nullptr};
-    case 3:
-        return {1, 3, "mainui_shuxinicon_10.png"};
-    default:
-        return {1, 0, "mainui_shuxinicon_2.png"};
-    }
+std::string numbered(const char* stem, int n, const char* tail = "") {
+    return stem + std::to_string(n) + tail;
+}
+
+std::string partsText(int parts, int need) {
+    return std::to_string(parts) + "/" + std::to_string(need);
 }
 
 } // namespace
 
+PlayersLayer* EquipLayer::characterPage() {
+    MainLayer* menu = MainLayer::getInstance();
+    Node* container = menu ? menu->getPageContainer() : nullptr;
+    if (!container) {
+        return nullptr;
+    }
+    for (Node* child : container->getChildren()) {
+        if (auto* page = dynamic_cast<PlayersLayer*>(child)) {
+            return page;
+        }
+    }
+    return nullptr;
+}
+
 EquipLayer* EquipLayer::create(int character) {
     auto* layer = new (std::nothrow) EquipLayer();
-    if (layer && layer->initWithCharacter(character)) {
+    if (layer && layer->initWithIdx(character)) {
         layer->autorelease();
         return layer;
     }
@@ -50,151 +74,593 @@ EquipLayer* EquipLayer::create(int character) {
     return nullptr;
 }
 
-bool EquipLayer::initWithCharacter(int character) {
+EquipLayer::~EquipLayer() {
+    // Only this page's own tutorial listener goes; other screens keep theirs.
+    if (_guideListener) {
+        _eventDispatcher->removeEventListener(_guideListener);
+    }
+    if (_dialog) {
+        _dialog->removeFromParent();
+        _dialog->release();
+    }
+}
+
+bool EquipLayer::initWithIdx(int character) {
     if (!Layer::init() || character < 0 || character >= WeaponMgr::kRoles) {
         log("weapon page: no page for character %d", character);
         return false;
     }
     _character = character;
-    _layout = createLayoutNode("lyt/layer_0.lyt");
-    if (!_layout) {
+    if (character == 0) {
+        _guideListener =
+            _eventDispatcher->addCustomEventListener("guide_end", [this](EventCustom*) { onGuideEnd(); });
+    }
+    // The weapon manager keys its listeners by this name: it comes first.
+    setName(numbered("weaponlayer_", character));
+    _root = createLayoutNode("lyt/layer_0.lyt");
+    if (!_root) {
         return false;
     }
-    addChild(_layout);
-    Node* lower = findLayoutNode(_layout, "btn_0");
-    Node* upper = findLayoutNode(_layout, "btn_5");
-    _lowerRow = lower ? lower->getPosition() : Vec2(64, 63);
-    _upperRow = upper ? upper->getPosition() : Vec2(64, 205);
+    addChild(_root);
     _marker = Sprite::createWithSpriteFrameName("wup_icon_select.png");
     if (_marker) {
         _marker->setVisible(false);
-        _layout->addChildWithZ(_marker, 3);
+        _root->addChildWithZ(_marker, 10);
     }
-    for (int slot = 0; slot < kSlots; ++slot) {
-        updateSlot(slot);
+    _equipNode = findLayoutNode(_root, "btn_node");
+    const Vec2 equipAt = _equipNode ? _equipNode->getPosition() : Vec2::ZERO;
+    if (_equipNode) {
+        _equipNode->setVisible(false);
+        if (auto* ok = findLayoutChild<ui::Button>(_equipNode, "btn_ok")) {
+            ok->addTouchEventListener(
+                [this](Ref* sender, ui::Widget::TouchEventType type) { onEquipButton(sender, type); });
+        }
+    }
+    _actionButton = GameButton::create("com_ok_bg.png", "", "", kSpriteFrames);
+    if (_actionButton) {
+        _actionButton->setPositionVec(equipAt);
+        _root->addChildWithZ(_actionButton, 2);
+        _actionButton->addTouchEventListener(
+            [this](Ref* sender, ui::Widget::TouchEventType type) { onActionButton(sender, type); });
+        const Size size = _actionButton->getContentSize();
+        _arrow = Sprite::createWithSpriteFrameName("wup_jiantou_down.png");
+        if (_arrow) {
+            _arrow->setPositionXY(size.width / 2.0f, size.height / 2.0f + 10.0f);
+            _actionButton->addChild(_arrow);
+            _arrow->runAction(RepeatForever::create(Sequence::create(
+                MoveBy::create(0.5f, Vec2(0.0f, 10.0f)), MoveBy::create(0.5f, Vec2(0.0f, -10.0f)))));
+        }
+        _caption = Sprite::createWithSpriteFrameName("wup_text_hc.png");
+        if (_caption) {
+            _caption->setPositionXY(size.width / 2.0f, size.height / 2.0f - 17.0f);
+            _actionButton->addChild(_caption);
+        }
+    }
+    Node* first = findLayoutNode(_root, "btn_0");
+    Node* second = findLayoutNode(_root, "btn_5");
+    const Vec2 rows[2] = {first ? first->getPosition() : Vec2(64, 435),
+                          second ? second->getPosition() : Vec2(64, 307)};
+    WeaponMgr* weapons = WeaponMgr::getInstance();
+    ItemInfo info;
+    for (int s = 0; s < kSlots; ++s) {
+        const Vec2 base = rows[s / kPerRow];
+        const Vec2 at(base.x + static_cast<float>(s % kPerRow) * kSlotWidth, base.y);
+        _slotPositions[s] = at;
+        if (Sprite* back = Sprite::createWithSpriteFrameName(
+                numbered("wup_itembg_", WeaponMgr::getWeaponGrade(s), ".png"))) {
+            back->setPositionVec(at);
+            _root->addChildWithZ(back, 1);
+        }
+        _barNodes[s] = Node::create();
+        _root->addChildWithZ(_barNodes[s], 3);
+        const Vec2 barAt = at + Vec2(0.0f, -37.0f);
+        if (Sprite* barBack = Sprite::createWithSpriteFrameName("wup_bar_bg.png")) {
+            barBack->setPositionVec(barAt);
+            _barNodes[s]->addChildWithZ(barBack, 3);
+        }
+        _partsBars[s] = ui::LoadingBar::create("wup_bar_0.png", ui::Widget::TextureResType::PLIST, 50.0f);
+        if (_partsBars[s]) {
+            _partsBars[s]->setPositionVec(barAt);
+            _barNodes[s]->addChildWithZ(_partsBars[s], 4);
+        }
+        _partsLabels[s] = ui::Text::create("30/60", "", 14.0f);
+        if (_partsLabels[s]) {
+            _partsLabels[s]->setPositionVec(barAt);
+            _barNodes[s]->addChildWithZ(_partsLabels[s], 5);
+        }
+        _levelNodes[s] = Node::create();
+        _levelNodes[s]->setPositionVec(at + Vec2(-10.0f, 40.0f));
+        _barNodes[s]->addChildWithZ(_levelNodes[s], 6);
+        if (Sprite* lv = Sprite::createWithSpriteFrameName("wup_text_lv.png")) {
+            lv->setPositionX(-20.0f);
+            _levelNodes[s]->addChild(lv);
+        }
+        const int number = weaponNumber(s);
+        if (auto* level =
+                ui::TextAtlas::create(std::to_string(UserData::getInstance()->current().weaponLv[number]),
+                                      "fonts/font_wuplv.png", 13, 18, ".")) {
+            level->setAnchorPoint(Vec2(0.0f, 0.5f));
+            level->setPositionX(-5.0f);
+            level->setName("lablv");
+            _levelNodes[s]->addChild(level);
+        }
+        if (ParamMgr::getInstance()->getItemInfo(weaponId(s), info)) {
+            _icons[s] = Sprite::createWithSpriteFrameName(info.icon);
+            if (_icons[s]) {
+                _icons[s]->setPositionVec(at);
+                _root->addChildWithZ(_icons[s], 2);
+            } else {
+                log("weapon page: no picture %s for weapon %d", info.icon.c_str(), weaponId(s));
+            }
+        }
+        if (!weapons->isWeaponOwned(weaponId(s))) {
+            _levelNodes[s]->setVisible(false);
+        }
+        _partMarkers[s] = Sprite::createWithSpriteFrameName("store_spicon.png");
+        if (_partMarkers[s]) {
+            _partMarkers[s]->setPositionVec(at + Vec2(-35.0f, 36.0f));
+            _partMarkers[s]->setName(numbered("parts_sprite_", s));
+            _root->addChildWithZ(_partMarkers[s], 8);
+        }
+        if (weapons->isWeaponEquipped(character, weaponId(s))) {
+            putCheckMark(s);
+        }
+    }
+    for (int k = 0; k < 3; ++k) {
+        _bonusNodes[k] = findLayoutNode(_root, numbered("attacknode_", k));
+        if (_bonusNodes[k]) {
+            _bonusNodes[k]->setVisible(false);
+        }
+    }
+    for (const char* name : {"text_des", "text_title"}) {
+        if (auto* text = findLayoutChild<ui::Text>(_root, name)) {
+            text->setString("");
+        }
+    }
+    _costNode = Node::create();
+    _costNode->setPositionVec(equipAt + Vec2(-40.0f, 75.0f));
+    _root->addChild(_costNode);
+    if (Sprite* back = Sprite::createWithSpriteFrameName("com_wup_goldbg.png")) {
+        _costNode->addChild(back);
+    }
+    if (Sprite* caption = Sprite::createWithSpriteFrameName("wup_text_hf.png")) {
+        caption->setPositionX(-50.0f);
+        _costNode->addChild(caption);
+    }
+    if (auto* gold = ui::Text::create("1000", "", 24.0f)) {
+        gold->setName("goldnum");
+        _costNode->addChild(gold);
+    }
+    if (Sprite* bag = Sprite::createWithSpriteFrameName("com_goldbag.png")) {
+        bag->setPositionX(50.0f);
+        bag->setScale(0.5f);
+        _costNode->addChild(bag);
+    }
+    _weaponListener = weapons->addListener(
+        this, [this](int role, int weapon, int change) { onWeaponChanged(role, weapon, change); });
+    for (int s = 0; s < kSlots; ++s) {
+        updateSlot(s);
     }
     updateActionButton();
     return true;
 }
 
-Vec2 EquipLayer::slotCentre(int slot) const {
-    const Vec2 row = slot < 5 ? _lowerRow : _upperRow;
-    return row + Vec2(kSlotWidth * static_cast<float>(slot % 5), 0.0f);
+int EquipLayer::weaponId(int slot) const {
+    return WeaponMgr::kFirstWeaponId + weaponNumber(slot);
 }
 
-int EquipLayer::slotAt(const Vec2& local) const {
-    const float left = _lowerRow.x - kSlotWidth / 2.0f;
-    const int column = static_cast<int>(std::floor((local.x - left) / kSlotWidth));
-    if (column < 0 || column > 4) {
+const WeaponUpgrade* EquipLayer::upgradeRowOf(int number) {
+    if (number < 0 || number >= WeaponMgr::kWeapons) {
+        log("weapon page: no weapon number %d", number);
+        return nullptr;
+    }
+    const int grade = WeaponMgr::getWeaponGrade(number % kSlots);
+    const auto& rows = ParamMgr::getInstance()->weaponUpgrades()[grade];
+    if (rows.empty()) {
+        log("weapon page: the upgrade table has no rows of grade %d", grade);
+        return nullptr;
+    }
+    const int level = UserData::getInstance()->current().weaponLv[number];
+    const int row = std::clamp(level, 0, static_cast<int>(rows.size()) - 1);
+    return &rows[row];
+}
+
+int EquipLayer::partsOf(int number) {
+    if (number < 0 || number >= WeaponMgr::kWeapons) {
+        return 0;
+    }
+    const int parts = UserData::getInstance()->current().weaponPartsNum[number];
+    if (parts < 0) {
+        log("weapon page: weapon number %d has %d parts; read as 0", number, parts);
+        return 0;
+    }
+    return parts;
+}
+
+int EquipLayer::chanceWordIndex(float rate) {
+    const float capped = std::min(rate, 1.0f);
+    for (size_t j = 0; j < kChanceSteps.size(); ++j) {
+        if (kChanceSteps[j] <= capped) {
+            return static_cast<int>(j);
+        }
+    }
+    return static_cast<int>(kChanceSteps.size()) - 1;
+}
+
+float EquipLayer::partsPercent(int parts, int need) {
+    if (need <= 0) {
+        return 100.0f;
+    }
+    return static_cast<float>(parts) / static_cast<float>(need) * 100.0f;
+}
+
+void EquipLayer::onEnter() {
+    Layer::onEnter();
+    const float top = ScreenAnchors::top().y;
+    const Vec2 root = _root->getPosition();
+    _rowOrigins[0] = top / 2.0f - 350.0f + 435.0f + root.y - 63.0f;
+    _rowOrigins[1] = top / 2.0f - 350.0f + 307.0f + root.y - 63.0f;
+}
+
+int EquipLayer::hitTestSlot(const Vec2& world) const {
+    if (world.x < 0.0f || world.x >= kSlotWidth * kPerRow) {
         return -1;
     }
-    if (std::fabs(local.y - _upperRow.y) < kSlotHeight / 2.0f) {
-        return 5 + column;
+    const int column = static_cast<int>(std::floor(world.x / kSlotWidth));
+    if (world.y >= _rowOrigins[1] && world.y <= _rowOrigins[1] + kSlotHeight) {
+        return column + kPerRow;
     }
-    if (std::fabs(local.y - _lowerRow.y) < kSlotHeight / 2.0f) {
+    if (world.y >= _rowOrigins[0] && world.y <= _rowOrigins[0] + kSlotHeight) {
         return column;
     }
     return -1;
 }
 
+bool EquipLayer::onTutorialPage() const {
+    const MainMenuHooks& hooks = MainMenuHooks::get();
+    return _character == 0 && hooks.guideOverlay && hooks.guideOverlay();
+}
+
 void EquipLayer::touchBegan(const Vec2& location) {
-    const int slot = slotAt(_layout->convertToNodeSpace(location));
+    const int slot = hitTestSlot(location);
     if (slot < 0) {
         return;
     }
-    const int number = _character * WeaponMgr::kWeaponsPerRole + slot;
-    const int weaponId = WeaponMgr::kFirstWeaponId + number;
-    const SaveRecord& save = UserData::getInstance()->current();
-    if (save.weaponPartsNum[number] < 1 && !WeaponMgr::getInstance()->isWeaponOwned(weaponId)) {
+    const int number = weaponNumber(slot);
+    WeaponMgr* weapons = WeaponMgr::getInstance();
+    const bool owned = weapons->isWeaponOwned(weaponId(slot));
+    if (!owned && partsOf(number) < 1) {
         return;
     }
+    if (slot == 0 && onTutorialPage()) {
+        const MainMenuHooks& hooks = MainMenuHooks::get();
+        if (hooks.guideStepEnd) {
+            hooks.guideStepEnd();
+        }
+        // Half a second later, as an action of the page: it goes with the page.
+        runAction(Sequence::create(DelayTime::create(0.5f), CallFunc::create([this] {
+                                       const MainMenuHooks& later = MainMenuHooks::get();
+                                       if (onTutorialPage() && later.showGuideTip && _actionButton) {
+                                           later.showGuideTip(
+                                               1, _actionButton->convertToWorldSpace(Vec2(47, 47)));
+                                       }
+                                   })));
+    }
     if (slot != _selected) {
-        showWeapon(slot);
-    }
-}
-
-void EquipLayer::showWeapon(int slot) {
-    const int number = _character * WeaponMgr::kWeaponsPerRole + slot;
-    const int weaponId = WeaponMgr::kFirstWeaponId + number;
-    const SaveRecord& save = UserData::getInstance()->current();
-    auto* name = findLayoutChild<ui::Text>(_layout, "text_title");
-    auto* level = findLayoutChild<ui::Text>(_layout, "text_wenpon_lv");
-    if (const EquipParam* weapon = ParamMgr::getInstance()->getEquip(weaponId)) {
-        if (name) {
-            name->setString(weapon->name);
-        }
-        if (auto* description = findLayoutChild<ui::Text>(_layout, "text_des")) {
-            description->setString(weapon->description);
-        }
-    }
-    if (level) {
-        level->setString("LV." + std::to_string(save.weaponLv[number]));
-        if (name) {
-            const float right =
-                name->getPosition().x + name->getContentSize().width * (1.0f - name->getAnchorPoint().x);
-            level->setPositionX(right + 10.0f + level->getContentSize().width * level->getAnchorPoint().x);
-        }
-    }
-    if (auto* rare = findLayoutChild<ui::Text>(_layout, "text_wenpon_rare")) {
-        rare->setString(ResMgr::getInstance()->text("wenpon_lv_pos_" + std::to_string(slot)));
-    }
-    if (_marker) {
-        _marker->setVisible(true);
-        _marker->setPositionVec(slotCentre(slot));
-    }
-    WeaponMgr* weapons = WeaponMgr::getInstance();
-    const bool owned = weapons->isWeaponOwned(weaponId);
-    const bool equipped = weapons->isWeaponEquipped(_character, weaponId);
-    if (Node* button = findLayoutNode(_layout, "btn_node/btn_ok")) {
-        button->setVisible(owned && !equipped);
-    }
-    if (level) {
-        level->setVisible(owned);
-    }
-    const AttributeRows rows = rowsOf(_character);
-    for (int row = 0; row < 3; ++row) {
-        Node* node = findLayoutNode(_layout, "attacknode_" + std::to_string(row));
-        if (!node) {
-            continue;
-        }
-        node->setVisible(row < rows.count);
-        if (row >= rows.count) {
-            continue;
-        }
-        if (auto* value = findLayoutChild<ui::TextAtlas>(node, "attack_next")) {
-            value->setString(std::to_string(save.weaponAttack[number][rows.firstValue + row]));
-        }
-        if (rows.icon) {
-            if (auto* icon = findLayoutChild<Sprite>(node, "mainui_shuxinicon_0_24")) {
-                icon->setSpriteFrame(rows.icon);
+        auto* title = findLayoutChild<ui::Text>(_root, "text_title");
+        auto* level = findLayoutChild<ui::Text>(_root, "text_wenpon_lv");
+        if (const EquipParam* weapon = ParamMgr::getInstance()->getEquip(weaponId(slot))) {
+            if (title) {
+                title->setString(weapon->name);
+            }
+            if (auto* description = findLayoutChild<ui::Text>(_root, "text_des")) {
+                description->setString(weapon->description);
             }
         }
+        if (level) {
+            level->setString("LV." + std::to_string(UserData::getInstance()->current().weaponLv[number]));
+            if (title) {
+                level->setPositionX(title->getPositionX() + title->getContentSize().width + 10.0f);
+            }
+        }
+        if (auto* rare = findLayoutChild<ui::Text>(_root, "text_wenpon_rare")) {
+            rare->setString(ResMgr::getInstance()->text(numbered("wenpon_lv_pos_", slot)));
+        }
+        if (_marker) {
+            _marker->setLocalZOrder(3);
+            _marker->setVisible(true);
+            _marker->setPositionVec(_slotPositions[slot]);
+        }
+        const bool equipped = weapons->isWeaponEquipped(_character, weaponId(slot));
+        if (_equipNode) {
+            _equipNode->setVisible(owned && !equipped);
+        }
+        if (level) {
+            level->setVisible(owned);
+        }
+        updateBonusNodes(slot);
+        for (int k = 0; k < 3; ++k) {
+            if (_bonusNodes[k]) {
+                _bonusNodes[k]->setVisible(k == 0 || _character == 1);
+            }
+        }
+        _selected = slot;
+        if (PlayersLayer* players = characterPage()) {
+            players->showWeaponInfo(_character, weaponId(slot));
+        }
     }
-    _selected = slot;
+    updateActionButton();
 }
 
 void EquipLayer::updateSlot(int slot) {
-    if (slot < 0 || slot >= kSlots) {
+    if (!validSlot(slot)) {
         return;
     }
-    const int number = _character * WeaponMgr::kWeaponsPerRole + slot;
-    if (!_slotPictures[slot]) {
-        const std::string frame = "wup_itembg_" + std::to_string(WeaponMgr::getWeaponGrade(slot)) + ".png";
-        _slotPictures[slot] = Sprite::createWithSpriteFrameName(frame);
-        if (!_slotPictures[slot]) {
-            return;
-        }
-        _slotPictures[slot]->setPositionVec(slotCentre(slot));
-        _layout->addChildWithZ(_slotPictures[slot], 1);
+    const int number = weaponNumber(slot);
+    const WeaponUpgrade* row = upgradeRowOf(number);
+    const int need = row ? row->partsNeeded : 0;
+    const int parts = partsOf(number);
+    if (_partsLabels[slot]) {
+        _partsLabels[slot]->setString(partsText(parts, need));
     }
-    // A weapon neither owned nor begun (no parts) shows dimmed.
-    const bool known = WeaponMgr::getInstance()->isWeaponOwned(WeaponMgr::kFirstWeaponId + number) ||
-                       UserData::getInstance()->current().weaponPartsNum[number] > 0;
-    _slotPictures[slot]->setOpacity(known ? 255 : 100);
+    const std::string point = numbered("point_", slot);
+    const bool enough = parts >= need;
+    if (_partsBars[slot]) {
+        _partsBars[slot]->setPercent(partsPercent(parts, need));
+        _partsBars[slot]->loadTexture(enough ? "wup_bar_1.png" : "wup_bar_0.png",
+                                      ui::Widget::TextureResType::PLIST);
+    }
+    if (!enough) {
+        _root->removeChildByName(point);
+    } else if (!_root->getChildByName(point)) {
+        if (Sprite* red = Sprite::createWithSpriteFrameName("box_red_bg.png")) {
+            red->setName(point);
+            red->setPositionVec(_slotPositions[slot] + Vec2(45.0f, 45.0f));
+            red->setScale(0.7f);
+            _root->addChildWithZ(red, 9);
+        }
+    }
+    const bool owned = WeaponMgr::getInstance()->isWeaponOwned(weaponId(slot));
+    auto show = [](Node* node, bool visible) {
+        if (node) {
+            node->setVisible(visible);
+        }
+    };
+    if (owned) {
+        show(_levelNodes[slot], true);
+        show(_partMarkers[slot], false);
+        show(_icons[slot], true);
+        show(_barNodes[slot], true);
+        if (auto* level = findLayoutChild<ui::TextAtlas>(_levelNodes[slot], "lablv")) {
+            level->setString(std::to_string(UserData::getInstance()->current().weaponLv[number]));
+        }
+    } else if (parts < 1) {
+        show(_partMarkers[slot], false);
+        show(_icons[slot], false);
+        show(_barNodes[slot], false);
+    } else {
+        show(_barNodes[slot], true);
+        show(_partMarkers[slot], true);
+        show(_icons[slot], true);
+    }
 }
 
 void EquipLayer::updateActionButton() {
-    if (_selected >= 0) {
-        showWeapon(_selected);
+    auto hideBoth = [this] {
+        if (_actionButton) {
+            _actionButton->setVisible(false);
+        }
+        _costNode->setVisible(false);
+    };
+    if (!validSlot(_selected) || !_actionButton) {
+        hideBoth();
+        return;
+    }
+    const Vec2 equipAt = _equipNode ? _equipNode->getPosition() : Vec2::ZERO;
+    const int number = weaponNumber(_selected);
+    if (WeaponMgr::getInstance()->isWeaponOwned(weaponId(_selected))) {
+        _actionButton->setVisible(true);
+        _actionButton->setPositionVec(equipAt + Vec2(-90.0f, 0.0f));
+        if (_arrow) {
+            _arrow->setSpriteFrame("wup_jiantou_up.png");
+        }
+        if (_caption) {
+            _caption->setSpriteFrame("wup_text_sj0.png");
+        }
+        _costNode->setVisible(false);
+        return;
+    }
+    const WeaponUpgrade* row = upgradeRowOf(number);
+    if (!row || partsOf(number) < row->partsNeeded) {
+        hideBoth();
+        return;
+    }
+    _actionButton->setVisible(true);
+    _actionButton->setPositionVec(equipAt);
+    if (_arrow) {
+        _arrow->setSpriteFrame("wup_jiantou_down.png");
+    }
+    if (_caption) {
+        _caption->setSpriteFrame("wup_text_hc.png");
+    }
+    _costNode->setVisible(true);
+    if (auto* gold = findLayoutChild<ui::Text>(_costNode, "goldnum")) {
+        gold->setString(std::to_string(row->gold));
+    }
+}
+
+void EquipLayer::updateBonusNodes(int slot) {
+    if (!validSlot(slot)) {
+        return;
+    }
+    const SaveQuad& bonus = UserData::getInstance()->current().weaponAttack[weaponNumber(slot)];
+    // Which bonus each row shows, per character; -1 leaves the row alone.
+    int values[3] = {bonus[0], -1, -1};
+    const char* icon = nullptr;
+    switch (_character) {
+    case 0:
+        icon = "mainui_shuxinicon_3.png";
+        break;
+    case 1:
+        values[1] = bonus[1];
+        values[2] = bonus[2];
+        break;
+    case 3:
+        values[0] = bonus[3];
+        icon = "mainui_shuxinicon_10.png";
+        break;
+    default:
+        icon = "mainui_shuxinicon_2.png";
+        break;
+    }
+    for (int k = 0; k < 3; ++k) {
+        if (!_bonusNodes[k] || (k > 0 && _character != 1)) {
+            continue;
+        }
+        if (auto* value = findLayoutChild<ui::TextAtlas>(_bonusNodes[k], "attack_next")) {
+            value->setString(std::to_string(values[k]));
+        }
+    }
+    if (icon && _bonusNodes[0]) {
+        if (auto* picture = findLayoutChild<Sprite>(_bonusNodes[0], "mainui_shuxinicon_0_24")) {
+            picture->setSpriteFrame(icon);
+        }
+    }
+}
+
+void EquipLayer::onEquipButton(Ref*, ui::Widget::TouchEventType type) {
+    if (type != ui::Widget::TouchEventType::ENDED || !validSlot(_selected)) {
+        return;
+    }
+    const EquipParam* weapon = ParamMgr::getInstance()->getEquip(weaponId(_selected));
+    if (!weapon) {
+        return;
+    }
+    if (UserData::getInstance()->getPlayerLv(_character) < weapon->levelLimit) {
+        // Filled as text, never as a printf format: the strings table is data.
+        popMessageBox(formatTextWithInt(ResMgr::getInstance()->text("lv_limit"), weapon->levelLimit));
+        return;
+    }
+    WeaponMgr::getInstance()->equipWeapon(_character, weaponId(_selected));
+}
+
+void EquipLayer::onActionButton(Ref*, ui::Widget::TouchEventType type) {
+    if (type != ui::Widget::TouchEventType::ENDED || !validSlot(_selected)) {
+        return;
+    }
+    if (WeaponMgr::getInstance()->isWeaponOwned(weaponId(_selected))) {
+        if (onTutorialPage() && MainMenuHooks::get().guideStepEnd) {
+            MainMenuHooks::get().guideStepEnd();
+        }
+        showUpdataWeapon();
+        return;
+    }
+    compose();
+}
+
+void EquipLayer::compose() {
+    const int number = weaponNumber(_selected);
+    const WeaponUpgrade* row = upgradeRowOf(number);
+    UserData* data = UserData::getInstance();
+    if (!row || partsOf(number) < row->partsNeeded) {
+        return;
+    }
+    if (data->getGold() < row->gold) {
+        popMessageBox(ResMgr::getInstance()->text("no_gold"));
+        return;
+    }
+    // The price and the weapon go into one save, so that no stop between them loses either.
+    data->current().weaponPartsNum[number] = partsOf(number) - row->partsNeeded;
+    data->addGold(-row->gold);
+    data->addItem("itemid_good_weapon_" + std::to_string(weaponId(_selected)), 1, true);
+    WeaponMgr::getInstance()->obtainWeapon(weaponId(_selected));
+    for (int s = 0; s < kSlots; ++s) {
+        updateSlot(s);
+    }
+    playCompose(_root, _slotPositions[_selected]);
+    updateActionButton();
+    if (_equipNode) {
+        _equipNode->setVisible(true);
+    }
+}
+
+void EquipLayer::playCompose(Node* parent, const Vec2& at) {
+    if (!mosaic::ArmatureDataManager::getInstance()->addArmatureFileInfo(kEffectFile)) {
+        log("weapon page: no effect %s", kEffectFile);
+        return;
+    }
+    mosaic::Armature* effect = mosaic::Armature::create(kEffectName);
+    if (!effect) {
+        log("weapon page: no armature %s in %s", kEffectName, kEffectFile);
+        return;
+    }
+    effect->setName(kEffectName);
+    effect->setPositionVec(at);
+    parent->addChildWithZ(effect, 20);
+    effect->getAnimation()->play("hecheng");
+    effect->runAction(Sequence::create(DelayTime::create(kEffectSeconds), RemoveSelf::create(true)));
+}
+
+void EquipLayer::putCheckMark(int slot) {
+    if (_checkMark) {
+        _checkMark->removeFromParent();
+        _checkMark = nullptr;
+    }
+    _checkMark = Sprite::createWithSpriteFrameName("skill_gou.png");
+    if (_checkMark) {
+        _checkMark->setPositionVec(_slotPositions[slot] + Vec2(35.0f, -35.0f));
+        _root->addChildWithZ(_checkMark, 7);
+    }
+}
+
+void EquipLayer::onWeaponChanged(int character, int weapon, int change) {
+    const int slot = weapon - WeaponMgr::kFirstWeaponId - character * kSlots;
+    if (character != _character || !validSlot(slot)) {
+        return;
+    }
+    switch (change) {
+    case WeaponMgr::kEquipped:
+        putCheckMark(slot);
+        if (_equipNode) {
+            _equipNode->setVisible(false);
+        }
+        if (PlayersLayer* players = characterPage()) {
+            players->changeWeaponSkins(_character, weapon);
+        }
+        if (Player* party = Player::getInstance()) {
+            party->setRoleWeapon(_character, weapon);
+        }
+        break;
+    case WeaponMgr::kUnequipped:
+        if (_checkMark) {
+            _checkMark->removeFromParent();
+            _checkMark = nullptr;
+        }
+        break;
+    case WeaponMgr::kObtained:
+        if (!_icons[slot]) {
+            if (const EquipParam* record = ParamMgr::getInstance()->getEquip(weapon)) {
+                _icons[slot] = Sprite::createWithSpriteFrameName(record->picName);
+                if (_icons[slot]) {
+                    _icons[slot]->setPositionVec(_slotPositions[slot]);
+                    _root->addChildWithZ(_icons[slot], 2);
+                }
+            }
+        }
+        updateSlot(slot);
+        break;
+    default:
+        break;
+    }
+}
+
+void EquipLayer::onGuideEnd() {
+    const MainMenuHooks& hooks = MainMenuHooks::get();
+    if (!hooks.guideOverlay || !hooks.guideOverlay() || !hooks.guideKind || !hooks.guideStep ||
+        !hooks.showGuideTip) {
+        return;
+    }
+    if (hooks.guideKind() == 1 && hooks.guideStep() == 3) {
+        hooks.showGuideTip(1, _root->convertToWorldSpace(_slotPositions[0]));
     }
 }

@@ -5,9 +5,17 @@
 #include "2d/ActionEase.h"
 #include "2d/ActionInstant.h"
 #include "2d/ActionInterval.h"
+#include "2d/Sprite.h"
 #include "base/Log.h"
+#include "data/ParamMgr.h"
+#include "data/TeamRosterMgr.h"
+#include "data/WeaponMgr.h"
+#include "fight/GameArmtr.h"
+#include "fight/Role.h"
+#include "mainmenu/MainLayer.h"
 #include "mainmenu/PlayerPanel.h"
-#include "ui/Layout.h"
+#include "scenes/NewWorldStoneDrop.h"
+#include "ui/Button.h"
 #include "ui/ScrollView.h"
 #include "widgets/GameLayoutLoader.h"
 #include "widgets/LayoutChild.h"
@@ -21,17 +29,25 @@ const std::array<Vec2, PlayersLayer::kCharacters> PlayersLayer::kListPositions =
 const Vec2 PlayersLayer::kBoxRaised(298, -45);
 const Vec2 PlayersLayer::kBoxResting(-1, -230);
 const Vec2 PlayersLayer::kBoxStart(-2, -230);
+const Vec2 PlayersLayer::kArmatureOffset(-80, -110);
 
 namespace {
 
 constexpr float kListWidth = 640.0f;
-constexpr float kListHeight = 550.0f;
-constexpr float kInnerHeight = 1640.0f;
 constexpr float kFlyOut = 4.0f;
 constexpr float kRise = 100.0f;
 
 std::string cardFile(int character) {
     return "lyt/player_" + std::to_string(character) + ".lyt";
+}
+
+std::string buyFile(int character) {
+    return "lyt/player_" + std::to_string(character) + "_buy.lyt";
+}
+
+int indexOf(Ref* sender) {
+    auto* node = dynamic_cast<Node*>(sender);
+    return node ? node->getTag() : -1;
 }
 
 } // namespace
@@ -47,59 +63,250 @@ PlayersLayer* PlayersLayer::create() {
 }
 
 bool PlayersLayer::init() {
-    if (!Layer::init()) {
+    if (!ui::Layout::init()) {
         return false;
     }
     const float top = ScreenAnchors::top().y;
-    const Vec2 at(0.0f, top / 2.0f - 350.0f);
+    const Vec2 rightTop = ScreenAnchors::rightTop();
+    _details = qxui::QxPageView::create();
+    _details->setContentSize(Size(rightTop.x, rightTop.y));
+    _details->setTouchEnabled(false);
+    _details->setVisible(false);
+    _details->setPagingEnabled(false);
+    _details->setCustomScrollThreshold(150.0f);
+    addChildWithZ(_details, 1);
     _list = ui::ScrollView::create();
     _list->setDirection(ui::ScrollView::Direction::VERTICAL);
-    _list->setContentSize(Size(kListWidth, kListHeight));
+    _list->setContentSize(Size(kListWidth, top - 50.0f));
     _list->setInnerContainerSize(Size(kListWidth, kInnerHeight));
-    _list->setPositionVec(at);
+    _list->setClippingEnabled(true);
     addChildWithZ(_list, 0);
-    _details = qxui::QxPageView::create();
-    _details->setContentSize(Size(kListWidth, kListHeight));
-    _details->setPositionVec(at);
-    _details->setPagingEnabled(false);
-    _details->setVisible(false);
-    addChildWithZ(_details, 1);
+
+    TeamRosterMgr* roster = TeamRosterMgr::getInstance();
+    // Read once: the fifth character's state is a read of the save store.
+    std::array<int, kCharacters> states{};
     for (int i = 0; i < kCharacters; ++i) {
-        _entries[i] = createLayoutNode(cardFile(i));
-        if (!_entries[i]) {
-            _entries[i] = Node::create();
+        states[i] = roster->getRoleState(i);
+    }
+    Vec2 firstWorld;
+    for (int i = 0; i < kCharacters; ++i) {
+        const bool locked = states[i] == TeamRosterMgr::kNotOwned;
+        _entries[i] = Node::create();
+        _listCards[i] = createLayoutNode(cardFile(i));
+        if (!_listCards[i]) {
+            _listCards[i] = Node::create();
         }
+        _entries[i]->addChild(_listCards[i]);
         _entries[i]->setPositionVec(kListPositions[i]);
         _list->addChild(_entries[i]);
-        _entryBoxes[i] = findLayoutNode(_entries[i], "wenpon_node");
-        ui::Layout* page = ui::Layout::create();
-        page->setContentSize(Size(kListWidth, kListHeight));
-        _detailCards[i] = createLayoutNode(cardFile(i));
-        if (_detailCards[i]) {
-            _detailCards[i]->setPositionXY(165.0f, kListHeight / 2.0f + 60.0f);
-            if (Node* box = findLayoutNode(_detailCards[i], "wenpon_node")) {
-                box->setPositionVec(kBoxRaised);
-            }
-            page->addChild(_detailCards[i]);
+        if (i == 0) {
+            firstWorld = convertToNodeSpace(_entries[i]->convertToWorldSpaceAR(Vec2::ZERO));
         }
+        _entryBoxes[i] = findLayoutNode(_listCards[i], "wenpon_node");
+        _roleButtons[i] = findLayoutChild<ui::Button>(_listCards[i], "equipbtn");
+        if (_roleButtons[i]) {
+            _roleButtons[i]->setTag(i);
+            _roleButtons[i]->addTouchEventListener(
+                [this](Ref* sender, ui::Widget::TouchEventType type) { onRoleButton(sender, type); });
+        }
+        _listArmatures[i] = makeArmature(i, _entries[i], _listCards[i]->getPosition());
+        if (locked) {
+            _listBuy[i] = makeBuyCard(i, _entries[i]);
+            _listCards[i]->setVisible(false);
+        }
+
+        ui::Layout* page = ui::Layout::create();
+        page->setContentSize(Size(rightTop.x, rightTop.y));
+        _detailCards[i] = createLayoutNode(cardFile(i));
+        if (!_detailCards[i]) {
+            _detailCards[i] = Node::create();
+        }
+        if (Node* box = findLayoutNode(_detailCards[i], "wenpon_node")) {
+            box->setPositionVec(kBoxRaised);
+        }
+        // The same place on every page: above where the first card rests.
+        const Vec2 at = firstWorld + Vec2(0.0f, kRise);
+        _detailCards[i]->setPositionVec(at);
+        page->addChild(_detailCards[i]);
         _details->addPage(page);
+        if (Node* button = findLayoutNode(_detailCards[i], "equipbtn")) {
+            button->setVisible(false);
+        }
+        _detailArmatures[i] = makeArmature(i, page, at);
+        if (locked) {
+            _detailBuy[i] = makeBuyCard(i, page);
+            if (_detailBuy[i]) {
+                _detailBuy[i]->setPositionVec(at);
+            }
+            _detailCards[i]->setVisible(false);
+        }
     }
     showListAtOnce();
+    updateAllPlayerInfo();
+    // The managers key their listeners by the owner's name: it comes first.
+    setName("playerlayer");
+    _weaponListener =
+        WeaponMgr::getInstance()->addListener(this, [this](int character, int weaponId, int change) {
+            onWeaponChanged(character, weaponId, change);
+        });
+    _rosterListener =
+        roster->addListener(this, [this](int character, int change) { onRosterChanged(character, change); });
+    for (int i = 0; i < kCharacters; ++i) {
+        showRoleState(i, states[i]);
+    }
+    return true;
+}
+
+GameArmtr* PlayersLayer::makeArmature(int character, Node* parent, const Vec2& card) {
+    const RoleRes* res = ParamMgr::getInstance()->getRoleRes(character);
+    if (!res) {
+        return nullptr;
+    }
+    GameArmtr* armature = GameArmtr::createWithRes(*res);
+    if (!armature) {
+        return nullptr;
+    }
+    armature->setPositionVec(card + kArmatureOffset);
+    parent->addChildWithZ(armature, 2);
+    armature->playAnimation(ANI_STAND, -1, -1);
+    return armature;
+}
+
+Node* PlayersLayer::makeBuyCard(int character, Node* parent) {
+    Node* card = createLayoutNode(buyFile(character));
+    if (!card) {
+        return nullptr;
+    }
+    if (auto* buy = findLayoutChild<ui::Button>(card, "equipbtn")) {
+        buy->setTag(character);
+        buy->addTouchEventListener(
+            [this](Ref* sender, ui::Widget::TouchEventType type) { onBuyButton(sender, type); });
+    }
+    parent->addChild(card);
+    return card;
+}
+
+void PlayersLayer::updateAllPlayerInfo() {
     for (int i = 0; i < kCharacters; ++i) {
         updatePlayerInfo(i);
     }
-    return true;
+    NewWorldStoneDrop* stones = NewWorldStoneDrop::getInstance();
+    for (int i = 0; i < 4; ++i) {
+        stones->tryDrop(3 + i, false);
+    }
+    stones->showReward();
 }
 
 void PlayersLayer::updatePlayerInfo(int character) {
     if (!valid(character)) {
         return;
     }
-    for (Node* card : {_entries[character], _detailCards[character]}) {
+    showWeaponInfo(character, PlayerPanel::equippedWeaponId(character));
+}
+
+void PlayersLayer::showWeaponInfo(int character, int weaponId) {
+    if (!valid(character)) {
+        log("character page: no character %d", character);
+        return;
+    }
+    changeWeaponSkins(character, weaponId);
+    for (Node* card : {_listCards[character], _detailCards[character]}) {
         if (card) {
-            PlayerPanel::fill(card, character);
+            PlayerPanel::fillForWeapon(card, character, weaponId);
         }
     }
+}
+
+void PlayersLayer::changeWeaponSkins(int character, int weaponId) {
+    if (!valid(character)) {
+        return;
+    }
+    for (GameArmtr* armature : {_listArmatures[character], _detailArmatures[character]}) {
+        if (armature) {
+            changeWeaponSkin(armature, character, weaponId);
+        }
+    }
+}
+
+void PlayersLayer::updateRoleButton(int character) {
+    if (valid(character)) {
+        showRoleState(character, TeamRosterMgr::getInstance()->getRoleState(character));
+    }
+}
+
+void PlayersLayer::showRoleState(int character, int state) {
+    if (state == TeamRosterMgr::kNotOwned) {
+        _listCards[character]->setVisible(false);
+        if (_listBuy[character]) {
+            _listBuy[character]->setVisible(true);
+        }
+        return;
+    }
+    ui::Button* button = _roleButtons[character];
+    if (!button) {
+        return;
+    }
+    const bool inTeam = state == TeamRosterMgr::kInTeam;
+    button->loadTextures(inTeam ? "main_player_off_0.png" : "main_playeron_0.png",
+                         inTeam ? "main_player_off_1.png" : "main_playeron_1.png", "",
+                         ui::Widget::TextureResType::PLIST);
+    if (auto* des = findLayoutChild<Sprite>(button, "des")) {
+        des->setSpriteFrame(inTeam ? "main_text_ljxx.png" : "main_text_ljcz.png");
+    }
+}
+
+void PlayersLayer::onRoleButton(Ref* sender, ui::Widget::TouchEventType type) {
+    if (type != ui::Widget::TouchEventType::ENDED) {
+        return;
+    }
+    const int character = indexOf(sender);
+    if (valid(character)) {
+        TeamRosterMgr::getInstance()->toggleRole(character);
+    }
+}
+
+void PlayersLayer::onBuyButton(Ref* sender, ui::Widget::TouchEventType type) {
+    if (type != ui::Widget::TouchEventType::ENDED || indexOf(sender) != TeamRosterMgr::kUnlockableRole) {
+        return;
+    }
+    MainLayer* menu = MainLayer::getInstance();
+    if (!menu) {
+        log("character page: no main menu to open the purchase of %s on", kFifthGoods);
+        return;
+    }
+    menu->showPurchase(kFifthGoods, true);
+}
+
+void PlayersLayer::onWeaponChanged(int character, int, int) {
+    if (!valid(character)) {
+        return;
+    }
+    updatePlayerInfo(character);
+    if (character < 4) {
+        NewWorldStoneDrop::getInstance()->tryDrop(3 + character, true);
+    }
+}
+
+void PlayersLayer::onRosterChanged(int character, int change) {
+    if (!valid(character)) {
+        return;
+    }
+    updateRoleButton(character);
+    if (MainLayer* menu = MainLayer::getInstance()) {
+        menu->updateTeamAttr();
+    }
+    if (change != TeamRosterMgr::kUnlocked) {
+        return;
+    }
+    if (_listBuy[character]) {
+        _listBuy[character]->setVisible(false);
+        _listCards[character]->setVisible(true);
+    }
+    if (_detailBuy[character]) {
+        _detailBuy[character]->setVisible(false);
+        _detailCards[character]->setVisible(true);
+    }
+    updatePlayerInfo(character);
 }
 
 void PlayersLayer::showChangeToOtherLayer(float d) {

@@ -7,6 +7,7 @@
 #include "base/Log.h"
 #include "data/ParamMgr.h"
 #include "data/SkillEquipMgr.h"
+#include "fight/Role.h"
 #include "ui/Button.h"
 #include "ui/Text.h"
 #include "widgets/GameLayoutLoader.h"
@@ -22,6 +23,15 @@ constexpr float kLeft = 8.0f;
 constexpr float kRight = 626.0f;
 
 } // namespace
+
+SkillLayer::EffectLoader& SkillLayer::effectLoader() {
+    static EffectLoader loader{loadSkillTexturesAsync, releaseSkillRes};
+    return loader;
+}
+
+void SkillLayer::resetEffectLoader() {
+    effectLoader() = EffectLoader{loadSkillTexturesAsync, releaseSkillRes};
+}
 
 SkillLayer* SkillLayer::create(int character) {
     auto* layer = new (std::nothrow) SkillLayer();
@@ -193,8 +203,18 @@ void SkillLayer::onSkillChanged(int skillId, int change) {
         const int slot = skills->getSkillSlot(_character, skillId);
         if (slot >= 0 && slot < kSlots) {
             setIcon(slot, skillId);
+        } else {
+            log("skill page: skill %d of character %d is in no slot", skillId, _character);
         }
         return;
+    }
+    const EffectLoader& loader = effectLoader();
+    if (change == 1 && loader.preload) {
+        loader.preload(skillId);
+    } else if (change == 0 && loader.release) {
+        // By skill id: a skill replaced by a better one of its slot is in no slot any more, and its
+        // effect still goes.
+        loader.release(skillId);
     }
     for (int s = 0; s < kSlots; ++s) {
         if (skills->getBestSkill(_character, s) == skillId) {

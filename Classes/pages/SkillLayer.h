@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 
 #include "2d/Layer.h"
 #include "data/OwnedListeners.h"
@@ -17,6 +18,16 @@ class SkillLayer : public tessel::Layer {
 public:
     static constexpr int kSlots = 12;
     static constexpr float kSlotSize = 103.0f;
+
+    /// How the pages load an equipped skill's effect and release it once it is taken off (tests record
+    /// the calls); by default the fight's skill resource loader.
+    struct EffectLoader {
+        std::function<void(int skillId)> preload;
+        std::function<void(int skillId)> release;
+    };
+    static EffectLoader& effectLoader();
+    /// The loader's defaults again.
+    static void resetEffectLoader();
 
     static SkillLayer* create(int character);
     bool initWithIdx(int character);

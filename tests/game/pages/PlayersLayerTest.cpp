@@ -1,16 +1,36 @@
 // The character page on the real bundle: its cards at rest, the list giving way to the details (and at
-// once, from the bag), the way back with one character's card first, and the menu's tabs driving it.
+// once, from the bag), the way back with one character's card first, the menu's tabs driving it, the
+// fifth character's buy card and unlock, the role buttons by touch, the panels at the last level and for
+// a previewed weapon, listeners that end with the page, and the weapon drawn on the armature.
 #include "pages/PlayersLayer.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "2d/Scene.h"
+#include "2d/Sprite.h"
+#include "2d/SpriteFrameCache.h"
 #include "app/MainMenuWiring.h"
+#include "data/GameUtils.h"
 #include "data/ParamMgr.h"
+#include "data/TeamRosterMgr.h"
+#include "data/UserData.h"
+#include "data/WeaponMgr.h"
+#include "fight/GameArmtr.h"
 #include "mainmenu/MainLayer.h"
 #include "mainmenu/MainMenuHooks.h"
+#include "mainmenu/PlayerPanel.h"
+#include "pages/PageSheets.h"
 #include "scenes/ScreenTestSupport.h"
+#include "store/PurchaseLayer.h"
+#include "ui/Button.h"
+#include "ui/LoadingBar.h"
+#include "ui/Scale9Sprite.h"
 #include "ui/ScrollView.h"
+#include "ui/TextAtlas.h"
+#include "widgets/LayoutChild.h"
 #include "widgets/QxMenuItemSprite.h"
 #include "widgets/QxPageView.h"
 
@@ -20,12 +40,39 @@ class PlayersLayerTest : public ScreenTest {
 protected:
     void SetUp() override {
         ScreenTest::SetUp();
+        WeaponMgr::destroyInstance();
+        TeamRosterMgr::destroyInstance();
         ASSERT_TRUE(ParamMgr::getInstance()->loadAll());
         MainMenuHooks::get() = MainMenuHooks{};
+        loadPageSheets();
     }
     void TearDown() override {
         ScreenTest::TearDown();
         MainMenuHooks::get() = MainMenuHooks{};
+    }
+    static std::string atlas(Node* card, const std::string& path) {
+        auto* label = findLayoutChild<ui::TextAtlas>(card, path);
+        return label ? label->getString() : "<missing>";
+    }
+    static bool shows(Sprite* sprite, const std::string& frame) {
+        SpriteFrame* wanted = SpriteFrameCache::getInstance()->getSpriteFrameByName(frame);
+        return sprite && wanted && sprite->isFrameDisplayed(wanted);
+    }
+    void tapNode(Node* node) {
+        ASSERT_NE(node, nullptr);
+        const Vec2 at = node->getParent()->convertToWorldSpace(node->getPosition());
+        tap(at.x, at.y);
+        step();
+    }
+    /// A sum over the pixels of a box of design points, one sample per pixel.
+    uint64_t boxSum(float x0, float y0, float x1, float y1) {
+        uint64_t sum = 0;
+        for (float y = y0; y < y1; y += kPointsPerPixel) {
+            for (float x = x0; x < x1; x += kPointsPerPixel) {
+                sum = sum * 31 + pixelAt(x, y);
+            }
+        }
+        return sum;
     }
     PlayersLayer* open() {
         Scene* scene = Scene::create();
@@ -98,4 +145,146 @@ TEST_F(PlayersLayerTest, TheMenuTabsDriveTheCharacterPage) {
     seconds(0.6f);
     EXPECT_FALSE(page->getDetails()->isVisible());
     EXPECT_EQ(page->getEntryBox(3)->getPosition(), PlayersLayer::kBoxRaised + Vec2(-300, -185));
+}
+
+TEST_F(PlayersLayerTest, TheFifthCharacterShowsItsBuyCardUntilTheRosterUnlocksIt) {
+    ASSERT_EQ(TeamRosterMgr::getInstance()->getRoleState(4), TeamRosterMgr::kNotOwned);
+    // One purchase at a time: an offer an earlier test of the program left open would refuse this one.
+    if (PurchaseLayer* left = PurchaseLayer::getInstance()) {
+        left->removeFromParent();
+    }
+    ASSERT_EQ(PurchaseLayer::getInstance(), nullptr);
+    wireMainMenu();
+    show(MainLayer::createScene());
+    MainLayer* menu = MainLayer::getInstance();
+    ASSERT_NE(menu, nullptr);
+    menu->selectTab(0);
+    seconds(0.6f);
+    PlayersLayer* page = firstChildOf<PlayersLayer>(menu->getPageContainer());
+    ASSERT_NE(page, nullptr);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(page->getListBuyCard(i), nullptr) << i;
+        EXPECT_TRUE(page->getListCard(i)->isVisible()) << i;
+    }
+    ASSERT_NE(page->getListBuyCard(4), nullptr);
+    ASSERT_NE(page->getDetailBuyCard(4), nullptr);
+    EXPECT_FALSE(page->getListCard(4)->isVisible());
+    EXPECT_FALSE(page->getDetailCard(4)->isVisible());
+
+    page->getList()->jumpToBottom();
+    step();
+    ASSERT_EQ(PurchaseLayer::getInstance(), nullptr);
+    tapNode(findLayoutNode(page->getListBuyCard(4), "equipbtn"));
+    ASSERT_NE(PurchaseLayer::getInstance(), nullptr);
+    EXPECT_EQ(PurchaseLayer::getInstance()->getItemId(), PlayersLayer::kFifthGoods);
+    PurchaseLayer::getInstance()->removeFromParent();
+
+    UserData::getInstance()->setPlayerLv(4, 7);
+    TeamRosterMgr::getInstance()->unlockRole(4);
+    EXPECT_FALSE(page->getListBuyCard(4)->isVisible());
+    EXPECT_FALSE(page->getDetailBuyCard(4)->isVisible());
+    EXPECT_TRUE(page->getListCard(4)->isVisible());
+    EXPECT_TRUE(page->getDetailCard(4)->isVisible());
+    const int level = UserData::getInstance()->getPlayerLv(4);
+    EXPECT_EQ(atlas(page->getDetailCard(4), "text_lv"), std::to_string(level));
+    EXPECT_EQ(atlas(page->getListCard(4), "player_hp"),
+              std::to_string(ParamMgr::getInstance()->getPlayerLvAttr(4, level)->hp));
+}
+
+TEST_F(PlayersLayerTest, ARoleButtonTogglesTheTeamWithItsLookAndTheTopBarTotals) {
+    wireMainMenu();
+    show(MainLayer::createScene());
+    MainLayer* menu = MainLayer::getInstance();
+    ASSERT_NE(menu, nullptr);
+    menu->selectTab(0);
+    seconds(0.6f);
+    PlayersLayer* page = firstChildOf<PlayersLayer>(menu->getPageContainer());
+    ASSERT_NE(page, nullptr);
+    TeamRosterMgr* roster = TeamRosterMgr::getInstance();
+    ASSERT_EQ(roster->getRoleState(1), TeamRosterMgr::kInTeam);
+    ui::Button* button = page->getRoleButton(1);
+    auto* des = findLayoutChild<Sprite>(button, "des");
+    EXPECT_TRUE(shows(button->getRendererNormal()->getSprite(), "main_player_off_0.png"));
+    EXPECT_TRUE(shows(des, "main_text_ljxx.png"));
+    auto* totals = findLayoutChild<ui::TextAtlas>(menu->getTopInfoNode(), "AtlasLabel_1");
+    ASSERT_NE(totals, nullptr);
+    const std::string before = totals->getString();
+
+    tapNode(button);
+    EXPECT_EQ(roster->getRoleState(1), TeamRosterMgr::kIdle);
+    EXPECT_TRUE(shows(button->getRendererNormal()->getSprite(), "main_playeron_0.png"));
+    EXPECT_TRUE(shows(des, "main_text_ljcz.png"));
+    EXPECT_EQ(totals->getString(), std::to_string(PlayerPanel::teamTotals().hp));
+    EXPECT_NE(totals->getString(), before);
+
+    tapNode(button);
+    EXPECT_EQ(roster->getRoleState(1), TeamRosterMgr::kInTeam);
+    EXPECT_TRUE(shows(des, "main_text_ljxx.png"));
+    EXPECT_EQ(totals->getString(), before);
+}
+
+TEST_F(PlayersLayerTest, PanelsHideTheNextExperienceAtTheLastLevelAndPreviewCharacterThreesHpAdd) {
+    UserData* data = UserData::getInstance();
+    data->setPlayerLv(2, PlayerPanel::kMaxLevel);
+    const int weapon = 537; // character 3's eighth weapon, not owned
+    data->current().weaponAttack[37] = {1, 2, 3, 40};
+    PlayersLayer* page = open();
+    ASSERT_NE(page, nullptr);
+    const PlayerLvAttr* last = ParamMgr::getInstance()->getPlayerLvAttr(2, PlayerPanel::kMaxLevel);
+    for (Node* card : {page->getListCard(2), page->getDetailCard(2)}) {
+        EXPECT_FALSE(findLayoutNode(card, "player_nextexp")->isVisible());
+        EXPECT_FLOAT_EQ(findLayoutChild<ui::LoadingBar>(card, "expbar")->getPercent(),
+                        PlayerPanel::expPercent(data->getPlayerExp(2), last->nextExp));
+    }
+    EXPECT_TRUE(findLayoutNode(page->getListCard(1), "player_nextexp")->isVisible());
+
+    ASSERT_FALSE(WeaponMgr::getInstance()->isWeaponOwned(weapon));
+    page->showWeaponInfo(3, weapon);
+    const int hpAdd = ParamMgr::getInstance()->getPlayerLvAttr(3, data->getPlayerLv(3))->hpAdd;
+    for (Node* card : {page->getListCard(3), page->getDetailCard(3)}) {
+        EXPECT_EQ(atlas(card, "wenpon_node/attack_cur"), std::to_string(hpAdd));
+        EXPECT_EQ(atlas(card, "wenpon_node/attack_next"), std::to_string(hpAdd + 40));
+        EXPECT_TRUE(shows(findLayoutChild<Sprite>(card, "wenpon_node/weapon"),
+                          ParamMgr::getInstance()->getEquip(weapon)->picName));
+    }
+    // A weapon of another character previews nothing.
+    page->showWeaponInfo(3, 500);
+    EXPECT_EQ(atlas(page->getListCard(3), "wenpon_node/attack_next"), std::to_string(hpAdd + 40));
+}
+
+TEST_F(PlayersLayerTest, ADestroyedPageIsNeverCalledBack) {
+    WeaponMgr::getInstance()->obtainWeapon(511);
+    PlayersLayer* page = PlayersLayer::create();
+    ASSERT_NE(page, nullptr);
+    page->retain();
+    step();
+    page->release(); // destroyed here
+    WeaponMgr::getInstance()->equipWeapon(1, 511);
+    TeamRosterMgr::getInstance()->toggleRole(1);
+    TeamRosterMgr::getInstance()->unlockRole(4);
+    EXPECT_TRUE(WeaponMgr::getInstance()->isWeaponEquipped(1, 511));
+}
+
+TEST_F(PlayersLayerTest, TheEquippedWeaponIsDrawnOnTheCharactersArmature) {
+    WeaponMgr* weapons = WeaponMgr::getInstance();
+    weapons->obtainWeapon(500);
+    weapons->obtainWeapon(509);
+    weapons->equipWeapon(0, 500);
+    PlayersLayer* page = open();
+    ASSERT_NE(page, nullptr);
+    GameArmtr* figure = page->getListArmature(0);
+    ASSERT_NE(figure, nullptr);
+    ASSERT_NE(figure->getArmature(), nullptr);
+    pauseNodeTree(page); // one pose for every picture
+    step();
+    const Vec2 at = worldPosition(figure);
+    auto sum = [&] { return boxSum(at.x - 120, at.y - 40, at.x + 120, at.y + 260); };
+    const uint64_t first = sum();
+    weapons->equipWeapon(0, 509);
+    step();
+    const uint64_t other = sum();
+    EXPECT_NE(other, first) << "the other weapon's picture is drawn";
+    weapons->equipWeapon(0, 500);
+    step();
+    EXPECT_EQ(sum(), first) << "and the first one again";
 }
