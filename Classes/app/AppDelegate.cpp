@@ -4,6 +4,7 @@
 #include "app/MainMenuWiring.h"
 #include "app/MessageBoxLayer.h"
 #include "app/ScenesWiring.h"
+#include "app/ShopsWiring.h"
 #include "app/StarterGoods.h"
 #include "app/VideoAds.h"
 #include "audio/SimpleAudioEngine.h"
@@ -74,6 +75,7 @@ AppDelegate::AppDelegate()
     setVideoAdClient(_adClient.get());
     wireMainMenu();
     wireScenes();
+    wireBagAndShops();
     GameHooks& hooks = GameHooks::get();
     if (!hooks.createMainMenuScene) {
         hooks.createMainMenuScene = &MainLayer::createScene;

@@ -1,0 +1,14 @@
+#include "app/ShopsWiring.h"
+
+#include "mainmenu/MainMenuHooks.h"
+#include "pages/BagLayer.h"
+
+void wireBagAndShops() {
+    MainMenuHooks& menu = MainMenuHooks::get();
+    menu.createBagPage = []() -> tessel::Node* { return BagLayer::create(); };
+    menu.setBagTouchListening = [](tessel::Node* page, bool listening) {
+        if (auto* bag = dynamic_cast<BagLayer*>(page)) {
+            bag->enableTouches(listening);
+        }
+    };
+}
