@@ -2,6 +2,8 @@
 
 #include "mainmenu/MainMenuHooks.h"
 #include "pages/BagLayer.h"
+#include "scenes/MapHooks.h"
+#include "shop/ShopLayer.h"
 
 void wireBagAndShops() {
     MainMenuHooks& menu = MainMenuHooks::get();
@@ -11,4 +13,5 @@ void wireBagAndShops() {
             bag->enableTouches(listening);
         }
     };
+    MapHooks::get().createShopLayer = [](int shop) -> tessel::Node* { return ShopLayer::create(shop); };
 }
