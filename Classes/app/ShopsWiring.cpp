@@ -1,6 +1,9 @@
 #include "app/ShopsWiring.h"
 
+#include <string>
+
 #include "mainmenu/MainMenuHooks.h"
+#include "pages/BGLLayer.h"
 #include "pages/BagLayer.h"
 #include "scenes/MapHooks.h"
 #include "shop/ShopLayer.h"
@@ -12,6 +15,13 @@ void wireBagAndShops() {
         if (auto* bag = dynamic_cast<BagLayer*>(page)) {
             bag->enableTouches(listening);
         }
+    };
+    // The furnace among the side menus' screens; any other by whatever was wired before.
+    menu.createScreen = [other = menu.createScreen](const std::string& screen) -> tessel::Node* {
+        if (screen == "BGLLayer") {
+            return BGLLayer::create();
+        }
+        return other ? other(screen) : nullptr;
     };
     MapHooks::get().createShopLayer = [](int shop) -> tessel::Node* { return ShopLayer::create(shop); };
 }
