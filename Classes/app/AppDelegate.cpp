@@ -6,6 +6,7 @@
 #include "app/ScenesWiring.h"
 #include "app/ShopsWiring.h"
 #include "app/StarterGoods.h"
+#include "app/StoreWiring.h"
 #include "app/VideoAds.h"
 #include "audio/SimpleAudioEngine.h"
 #include "base/Director.h"
@@ -42,7 +43,10 @@ namespace {
 // until a main menu installs itself as their parent. The new character's figure is the fight's wrapper.
 void installRewardScreens() {
     BoxRules::installHooks();
-    PopRewardLayer::installHooks([]() -> Node* { return Director::getInstance()->getRunningScene(); });
+    PopRewardLayer::installHooks([]() -> Node* {
+        Node* menu = MainLayer::getInstance();
+        return menu ? menu : Director::getInstance()->getRunningScene();
+    });
     PopRewardLayer::setRoleFigureMaker([](int role) -> Node* {
         const RoleRes* record = ParamMgr::getInstance()->getRoleRes(role);
         GameArmtr* figure = record ? GameArmtr::createWithRes(*record) : nullptr;
@@ -76,6 +80,7 @@ AppDelegate::AppDelegate()
     wireMainMenu();
     wireScenes();
     wireBagAndShops();
+    wireStore();
     GameHooks& hooks = GameHooks::get();
     if (!hooks.createMainMenuScene) {
         hooks.createMainMenuScene = &MainLayer::createScene;

@@ -98,6 +98,8 @@ public:
     /// Weapon and part records in file order (the first 50 are the weapons).
     const std::vector<EquipParam>& equips() const { return _equips; }
     const std::vector<int32_t>& stageNameIds() const { return _stageNameIds; }
+    const std::vector<SkillParam>& skills() const { return _skills; }
+    const std::vector<ShopItemParam>& shopItems() const { return _shopItems; }
     const std::vector<StorePageItem>& storePageItems() const { return _storePageItems; }
     const std::array<std::vector<WeaponUpgrade>, param_counts::kUpgradeGrades>& weaponUpgrades() const {
         return _weaponUpgrades;

@@ -107,3 +107,44 @@ std::string formatTextWithInt(const std::string& format, int value) {
     }
     return result;
 }
+
+std::string formatTextWithInts(const std::string& format, std::initializer_list<int> values) {
+    std::string result;
+    result.reserve(format.size() + 8 * values.size());
+    const int* next = values.begin();
+    for (size_t i = 0; i < format.size(); ++i) {
+        if (format[i] != '%') {
+            result += format[i];
+            continue;
+        }
+        if (i + 1 < format.size() && format[i + 1] == '%') {
+            result += '%';
+            ++i;
+            continue;
+        }
+        size_t at = i + 1;
+        const bool zeros = at < format.size() && format[at] == '0';
+        at += zeros ? 1 : 0;
+        int width = 0;
+        const size_t digitsStart = at;
+        while (at < format.size() && at - digitsStart < 2 && format[at] >= '0' && format[at] <= '9') {
+            width = width * 10 + (format[at] - '0');
+            ++at;
+        }
+        if (at >= format.size() || format[at] != 'd' || next == values.end()) {
+            return format;
+        }
+        std::string number = std::to_string(*next++);
+        const bool negative = !number.empty() && number[0] == '-';
+        const size_t padding =
+            static_cast<size_t>(width) > number.size() ? static_cast<size_t>(width) - number.size() : 0;
+        if (zeros) {
+            number.insert(negative ? 1 : 0, padding, '0');
+        } else {
+            number.insert(0, padding, ' ');
+        }
+        result += number;
+        i = at;
+    }
+    return next == values.end() ? result : format;
+}

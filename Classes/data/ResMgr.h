@@ -2,6 +2,7 @@
 // texts) loaded once, and the message box and toast helpers that show a text by key.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 
 #include "base/Ref.h"
@@ -47,3 +48,7 @@ void showToastTip(int n);
 /// Formats a strings-table text that takes one integer: its "%d" becomes the number and "%%" a percent
 /// sign; anything else is kept as written. The texts come from a file, so they are never handed to printf.
 std::string formatTextWithInt(const std::string& format, int value);
+/// Fills a layout or strings text that takes integers: each "%d", or "%0Nd" / "%Nd" with a width N of
+/// one or two digits, takes the next value, and "%%" becomes a percent sign. A text with any other
+/// conversion, or with a count of conversions unlike the values', comes back as written (never printf).
+std::string formatTextWithInts(const std::string& format, std::initializer_list<int> values);

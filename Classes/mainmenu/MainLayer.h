@@ -122,6 +122,9 @@ public:
     void initGuoqingActivity(int activityDay);
     void restartBoxCountdown(int seconds);
     void hideFirstGift();
+    /// Opens the purchase of the goods id at z 9 with the menu as its opener (immediately when asked);
+    /// nothing while another purchase is open.
+    void showPurchase(const std::string& itemid, bool immediate);
     /// The free-crystal button (shown when a rewarded video is ready), then the right column again.
     void setAdButtonVisible(bool visible);
     /// Sends the player's ranking entry, answered by onRankReply.
@@ -166,6 +169,8 @@ public:
     GameButton* getOnlineRewardButton() const { return _onlineRewardButton; }
     tessel::ui::TextAtlas* getBoxCountdownLabel() const { return _boxCountdownLabel; }
     TimeCountDownNode* getBoxCountdown() const { return _boxCountdown; }
+    /// The 43 200 s countdown of timer slot 1 (the ten-victories box's cooldown).
+    TimeCountDownNode* getDayTicker() const { return _dayTicker; }
     bool isBoxAlert() const { return _boxAlert; }
     bool hasPendingDailyReward(int which) const {
         return which >= 0 && which < 3 && _pendingDailyReward[which];

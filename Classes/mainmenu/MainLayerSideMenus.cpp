@@ -27,6 +27,7 @@
 #include "net/TimeCountDownNode.h"
 #include "rewards/DayActivityMgr.h"
 #include "rewards/MagPieMgr.h"
+#include "store/PurchaseLayer.h"
 #include "ui/Button.h"
 #include "ui/Text.h"
 #include "ui/TextAtlas.h"
@@ -278,6 +279,8 @@ void MainLayer::initRightMenu() {
             MainMenuHooks& hooks = MainMenuHooks::get();
             if (screen == "StoreLayer2") {
                 openAtZ9(hooks.createStore ? hooks.createStore(0) : nullptr);
+            } else if (screen == "FirstGiftPurchase") {
+                showPurchase("item_good_firstgift", false);
             } else if (hooks.createScreen) {
                 openAtZ9(hooks.createScreen(screen));
             }
@@ -491,6 +494,10 @@ void MainLayer::hideFirstGift() {
         }
     }
     updateRedPoints();
+}
+
+void MainLayer::showPurchase(const std::string& itemid, bool immediate) {
+    openAtZ9(PurchaseLayer::create(itemid, "", this, immediate));
 }
 
 void MainLayer::refreshOnlineRedPoint() {

@@ -83,6 +83,29 @@ TEST(ResMgrFormat, PutsTheNumberInPlaceOfItsOneIntegerOnly) {
     }
 }
 
+TEST(ResMgrFormat, FillsOnlyIntegerConversionsInOrderElseKeepsTheText) {
+    struct Row {
+        const char* format;
+        const char* text;
+    };
+    // Values 1, 2 and 3 for each row.
+    const Row rows[] = {
+        {"New goods in %02d:%02d:%02d", "New goods in 01:02:03"},
+        {"%d/%3d/%d%%", "1/  2/3%"},
+        {"%d:%d", "%d:%d"},             // fewer conversions than values
+        {"%d %d %d %d", "%d %d %d %d"}, // more
+        {"%s %d %d", "%s %d %d"},
+        {"%d %d %n", "%d %d %n"},
+        {"%123d %d %d", "%123d %d %d"}, // a width of three digits
+        {"%d %d %d%", "%d %d %d%"},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(formatTextWithInts(row.format, {1, 2, 3}), row.text) << row.format;
+    }
+    EXPECT_EQ(formatTextWithInts("Parts x%d", {-4}), "Parts x-4");
+    EXPECT_EQ(formatTextWithInts("%03d", {-4}), "-04");
+}
+
 TEST_F(ResMgrTest, CacheKeepsTheFirstMapLoadedUnderANameAndHandsOutCopies) {
     const auto plist = [](const char* value) {
         return std::string(

@@ -14,6 +14,7 @@
 #include "2d/SpriteFrameCache.h"
 #include "data/BagMgr.h"
 #include "data/ParamMgr.h"
+#include "data/ResMgr.h"
 #include "data/SkillEquipMgr.h"
 #include "data/UserData.h"
 #include "data/WeaponMgr.h"
@@ -292,7 +293,7 @@ TEST_F(ItemsShopTest, AFullBagPageRefusesTheButtonPurchaseAndAnotherPageAllowsIt
     press(page->getOkButton());
     EXPECT_EQ(page->getDialog(), nullptr);
     ASSERT_EQ(_messages.size(), 1u);
-    EXPECT_NE(_messages[0].find("full"), std::string::npos);
+    EXPECT_EQ(_messages[0], ResMgr::getInstance()->text("pop_toast_1"));
     page->getSelector()->nextPage();
     press(page->getOkButton());
     pressDialog(page, "btn_ok");

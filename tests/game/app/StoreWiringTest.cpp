@@ -1,0 +1,117 @@
+// The store's screens opened from the real main menu, headless, by touches on its right-hand column:
+// the store, the treasure boxes, the gift packs and the first-gift offer, each at z-order 9, and the
+// treasure-box screen reaching the menu's clock and countdowns.
+#include "app/StoreWiring.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "2d/Layer.h"
+#include "2d/Scene.h"
+#include "2d/SpriteFrameCache.h"
+#include "data/ParamMgr.h"
+#include "ground/PlatformBridge.h"
+#include "mainmenu/MainLayer.h"
+#include "mainmenu/MainMenuHooks.h"
+#include "scenes/ScreenTestSupport.h"
+#include "store/BoxLayer.h"
+#include "store/BoxLayerHooks.h"
+#include "store/GiftLayer.h"
+#include "store/PurchaseLayer.h"
+#include "store/StoreLayer2.h"
+#include "widgets/GameButton.h"
+
+using namespace tessel;
+
+namespace {
+
+class StoreWiringTest : public ScreenTest {
+protected:
+    void SetUp() override {
+        ScreenTest::SetUp();
+        ASSERT_TRUE(ParamMgr::getInstance()->loadAll());
+        MainMenuHooks::get() = MainMenuHooks{};
+        BoxLayerHooks::get() = BoxLayerHooks{};
+        _previous = setMessageBoxPresenter([this](const std::string& text) { _messages.push_back(text); });
+        MainMenuHooks::get().createWordMap = [] { return LayerColor::createWithColor(ColorRGBA(0, 0, 0, 255)); };
+        SpriteFrameCache::getInstance()->addSpriteFramesWithFile("ui/newstoreui.plist");
+        wireStore();
+        Scene* scene = MainLayer::createScene();
+        ASSERT_NE(scene, nullptr);
+        show(scene);
+        _menu = MainLayer::getInstance();
+        ASSERT_NE(_menu, nullptr);
+        step(40);
+    }
+    void TearDown() override {
+        setMessageBoxPresenter(_previous);
+        ScreenTest::TearDown();
+        MainMenuHooks::get() = MainMenuHooks{};
+        BoxLayerHooks::get() = BoxLayerHooks{};
+    }
+    void tapButton(int index) {
+        GameButton* button = _menu->getRightMenuButtons()[static_cast<size_t>(index)];
+        const Vec2 at = worldPosition(button);
+        tap(at.x, at.y);
+        step(2);
+    }
+    template <class T> T* openedAtZ9() {
+        T* screen = firstChildOf<T>(_menu);
+        EXPECT_NE(screen, nullptr);
+        if (screen) {
+            EXPECT_EQ(screen->getLocalZOrder(), 9);
+        }
+        return screen;
+    }
+
+    MainLayer* _menu = nullptr;
+    std::vector<std::string> _messages;
+    MessageBoxPresenter _previous;
+};
+
+TEST_F(StoreWiringTest, TheRightColumnOpensTheStoreTheBoxesTheGiftsAndTheFirstGift) {
+    tapButton(0);
+    StoreLayer2* store = openedAtZ9<StoreLayer2>();
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(store->currentPage(), 0);
+    store->removeFromParent();
+
+    _menu->setOnlineTimeReady(true);
+    _menu->setOnlineSeconds(3600);
+    tapButton(1);
+    BoxLayer* boxes = openedAtZ9<BoxLayer>();
+    ASSERT_NE(boxes, nullptr);
+    const BoxLayerHooks& hooks = BoxLayerHooks::get();
+    EXPECT_TRUE(hooks.isOnlineTimeReady());
+    EXPECT_EQ(hooks.onlineSecondsOfDay(), 3600);
+    EXPECT_EQ(hooks.unlockCountdown(), _menu->getBoxCountdown());
+    EXPECT_EQ(hooks.boxCooldown(), _menu->getDayTicker());
+    EXPECT_NE(hooks.boxCooldown(), nullptr);
+    boxes->removeFromParent();
+
+    tapButton(2);
+    GiftLayer* gifts = openedAtZ9<GiftLayer>();
+    ASSERT_NE(gifts, nullptr);
+    gifts->removeFromParent();
+
+    tapButton(3);
+    PurchaseLayer* offer = openedAtZ9<PurchaseLayer>();
+    ASSERT_NE(offer, nullptr);
+    EXPECT_EQ(offer->getItemId(), "item_good_firstgift");
+    EXPECT_NE(offer->dialogRoot(), nullptr) << "the first gift is offered in a dialog";
+    EXPECT_EQ(offer->opener(), _menu);
+}
+
+TEST_F(StoreWiringTest, TheTopBarOpensTheStoreOnItsPages) {
+    for (int page : {1, 2, 3}) {
+        SCOPED_TRACE(page);
+        tessel::Node* made = MainMenuHooks::get().createStore(page);
+        auto* store = dynamic_cast<StoreLayer2*>(made);
+        ASSERT_NE(store, nullptr);
+        EXPECT_EQ(store->currentPage(), page);
+    }
+}
+
+} // namespace

@@ -1,0 +1,370 @@
+// The store screen on the real bundle, headless, driven by touches: the refresh's costs in sequence, a
+// scripted deal of the hot goods, sold-out cells and skills already owned, the four-hour countdown (also
+// run out while the store was closed), the store boxes, and a crystal pack this build does not sell.
+// The online clock is the test's; saves are read back after the store is reopened.
+#include "store/StoreLayer2.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "2d/Scene.h"
+#include "2d/SpriteFrameCache.h"
+#include "data/DataFileCipher.h"
+#include "data/GameUtils.h"
+#include "data/ParamMgr.h"
+#include "data/ResMgr.h"
+#include "data/SkillEquipMgr.h"
+#include "data/UserData.h"
+#include "data/WeaponMgr.h"
+#include "ground/PlatformBridge.h"
+#include "net/TimeCountDownNode.h"
+#include "net/TimeMgr.h"
+#include "rewards/PopRewardLayer.h"
+#include "scenes/ScreenTestSupport.h"
+#include "store/PurchaseLayer.h"
+#include "store/StoreCatalog.h"
+#include "ui/Button.h"
+#include "ui/Text.h"
+#include "ui/TextAtlas.h"
+#include "widgets/LayoutChild.h"
+
+using namespace tessel;
+
+namespace {
+
+constexpr int32_t kNow = 1000000;
+
+class StoreLayer2Test : public ScreenTest {
+protected:
+    void SetUp() override {
+        ScreenTest::SetUp();
+        startGame();
+    }
+    void startGame() {
+        ASSERT_TRUE(ParamMgr::getInstance()->loadAll());
+        for (const char* sheet : {"ui/comui.plist", "ui/comitems.plist", "ui/newstoreui.plist", "ui/wupui.plist",
+                                  "ui/mainui.plist", "ui/boxlayerui.plist", "ui/skillicon.plist"}) {
+            SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
+        }
+        TimeMgr::setTimeSource([] { return std::string("error"); });
+        TimeMgr::getInstance()->setSeconds(kNow);
+        _previous = setMessageBoxPresenter([this](const std::string& text) { _messages.push_back(text); });
+        _scene = Scene::create();
+        show(_scene);
+    }
+    void TearDown() override {
+        setMessageBoxPresenter(_previous);
+        ScreenTest::TearDown();
+        TimeMgr::destroyInstance();
+        TimeMgr::setTimeSource(nullptr);
+    }
+    static UserData* data() { return UserData::getInstance(); }
+    static SaveRecord& record() { return data()->current(); }
+    static void setMoney(int32_t gold, int32_t crystals) {
+        data()->addGold(gold - data()->getGold());
+        data()->addCrystal(crystals - data()->getCrystal());
+        data()->saveAll(true);
+    }
+    StoreLayer2* open() {
+        StoreLayer2* store = StoreLayer2::create();
+        EXPECT_NE(store, nullptr);
+        if (store) {
+            _scene->addChild(store);
+            step(20); // the slide of 0.3 s
+        }
+        return store;
+    }
+    void tapNode(Node* node) {
+        ASSERT_NE(node, nullptr);
+        const Vec2 p = node->convertToWorldSpace(
+            Vec2(node->getContentSize().width / 2, node->getContentSize().height / 2));
+        tap(p.x, p.y);
+        step();
+    }
+    void tapTab(StoreLayer2* store, int page) {
+        tapNode(findLayoutNode(store->root(), "Node_2/selectbtn_" + std::to_string(page)));
+        step(2);
+    }
+    // A purchase runs 0.01 s after it is made and goes 0.1 s after it ends.
+    void settle() { step(12); }
+    static std::string text(const char* key) { return ResMgr::getInstance()->text(key); }
+    static int popups(Node* parent) {
+        int count = 0;
+        for (Node* child : parent->getChildren()) {
+            count += dynamic_cast<PopRewardLayer*>(child) ? 1 : 0;
+        }
+        return count;
+    }
+    // Puts references into the saved cells, as a deal would have left them.
+    static void saveCells(const std::vector<int32_t>& references, const std::vector<int32_t>& stages) {
+        for (int cell = 0; cell < StoreLayer2::kCells; ++cell) {
+            record().storePage[cell] = references[static_cast<size_t>(cell)];
+            record().storePageStage[cell] = stages[static_cast<size_t>(cell)];
+        }
+        data()->saveAll(true);
+    }
+
+    Scene* _scene = nullptr;
+    std::vector<std::string> _messages;
+    MessageBoxPresenter _previous;
+};
+
+TEST_F(StoreLayer2Test, TheRefreshCostsRiseThroughTheTableOnceEachAndDealAnew) {
+    setMoney(0, 200);
+    StoreLayer2* store = open();
+    ASSERT_NE(store, nullptr);
+    tapTab(store, 1);
+    EXPECT_EQ(store->currentPage(), 1);
+    const int32_t expected[] = {6, 8, 12, 18, 25, 40, 40};
+    auto* price = findLayoutChild<ui::TextAtlas>(store->refreshButton(), "AtlasLabel_22");
+    ASSERT_NE(price, nullptr);
+    int32_t crystals = 200;
+    for (int32_t cost : expected) {
+        SCOPED_TRACE(cost);
+        EXPECT_EQ(price->getString(), std::to_string(cost));
+        record().storePageStage[0] = 0; // sold out: the deal makes it buyable again
+        tapNode(store->refreshButton());
+        settle();
+        crystals -= cost;
+        EXPECT_EQ(data()->getCrystal(), crystals) << "charged once, at the table's cost";
+        EXPECT_EQ(record().storePageStage[0], 1);
+    }
+    UserData::destroyInstance();
+    EXPECT_EQ(record().refashTimes, 7);
+    EXPECT_EQ(data()->getCrystal(), crystals);
+    // Too few crystals: the message, and nothing else.
+    setMoney(0, 39);
+    tapNode(store->refreshButton());
+    settle();
+    EXPECT_EQ(_messages.back(), text("no_caystal"));
+    EXPECT_EQ(data()->getCrystal(), 39);
+    EXPECT_EQ(record().refashTimes, 7);
+}
+
+TEST_F(StoreLayer2Test, AScriptedDealFollowsTheCandidatesAndTheOwnedWeapons) {
+    WeaponMgr* weapons = WeaponMgr::getInstance();
+    for (int weapon : {501, 503, 512, 520, 531, 533, 545, 547}) {
+        weapons->obtainWeapon(weapon);
+    }
+    std::vector<std::vector<int>> owned(5);
+    for (int c = 0; c < 5; ++c) {
+        weapons->getOwnedWeapons(c, owned[static_cast<size_t>(c)]);
+    }
+    ASSERT_TRUE(ParamMgr::getInstance()->loadStoreBoxConfig());
+    const auto& lists = ParamMgr::getInstance()->storeBoxLists();
+    ASSERT_EQ(lists.size(), 9u);
+    // Per cell: the candidate, then (cells 1 to 5) the weapon's place, (cell 6) the character.
+    // Characters 1 and 2 own one weapon each, so their draws are over a single place.
+    scriptRandomInts({2, 0, 1, 0, 0, 0, 0, 0, 1, 0, 1, 0, 3, 1, 0});
+    StoreLayer2* store = open();
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(store->cellItem(0), lists[0][2].itemId - 1);
+    EXPECT_EQ(store->cellItem(1), owned[0][1]);
+    EXPECT_EQ(store->cellItem(2), owned[1][0]);
+    EXPECT_EQ(store->cellItem(3), owned[2][0]);
+    EXPECT_EQ(store->cellItem(4), owned[3][1]);
+    EXPECT_EQ(store->cellItem(5), owned[4][1]);
+    EXPECT_EQ(store->cellItem(6), owned[3].back());
+    EXPECT_EQ(store->cellItem(7), lists[7][1].itemId - 1);
+    EXPECT_EQ(store->cellItem(8), lists[8][0].itemId - 1);
+    // The deal is kept: a reopened store shows the same cells without drawing.
+    std::vector<int32_t> dealt;
+    for (int cell = 0; cell < 9; ++cell) {
+        dealt.push_back(store->cellItem(cell));
+    }
+    store->removeFromParent();
+    UserData::destroyInstance();
+    StoreLayer2* again = open();
+    ASSERT_NE(again, nullptr);
+    for (int cell = 0; cell < 9; ++cell) {
+        EXPECT_EQ(again->cellItem(cell), dealt[static_cast<size_t>(cell)]) << cell;
+        EXPECT_EQ(record().storePage[cell], dealt[static_cast<size_t>(cell)]) << cell;
+    }
+}
+
+TEST_F(StoreLayer2Test, ACharacterWithoutWeaponsKeepsItsCellsCandidateRecord) {
+    // No weapon is owned at all: cells 1 to 6 keep the store page records they drew.
+    StoreLayer2* store = open();
+    ASSERT_NE(store, nullptr);
+    const auto& lists = ParamMgr::getInstance()->storeBoxLists();
+    for (int cell = 1; cell <= 6; ++cell) {
+        SCOPED_TRACE(cell);
+        EXPECT_EQ(store->cellItem(cell), lists[static_cast<size_t>(cell)][0].itemId - 1);
+        EXPECT_EQ(record().storePageStage[cell], 1);
+        EXPECT_FALSE(store->soldOutNode(cell)->isVisible());
+    }
+}
+
+TEST_F(StoreLayer2Test, ABoughtCellIsSoldOutAndIgnoresTapsUntilTheNextDeal) {
+    // Cell 0 holds record 8 (a gem for 7 crystals), cell 1 weapon 524's parts (4 for 500 gold).
+    saveCells({8, 524, 0, 0, 0, 0, 0, 0, 0}, {1, 1, 1, 1, 1, 1, 1, 0, 1});
+    setMoney(600, 10);
+    StoreLayer2* store = open();
+    ASSERT_NE(store, nullptr);
+    tapTab(store, 1);
+    EXPECT_TRUE(store->soldOutNode(7)->isVisible());
+    tapNode(store->cellButton(7));
+    EXPECT_EQ(data()->getGold(), 600);
+    tapNode(store->cellButton(0));
+    EXPECT_EQ(data()->getCrystal(), 3);
+    EXPECT_TRUE(store->soldOutNode(0)->isVisible());
+    EXPECT_EQ(popups(store), 1);
+    tapNode(store->cellButton(0));
+    EXPECT_EQ(data()->getCrystal(), 3) << "a sold-out cell is not sold twice";
+    tapNode(store->cellButton(1));
+    EXPECT_EQ(data()->getGold(), 100);
+    UserData::destroyInstance();
+    EXPECT_EQ(record().storePageStage[0], 0);
+    EXPECT_EQ(record().storePageStage[1], 0);
+    EXPECT_EQ(record().weaponPartsNum[24], 4);
+    EXPECT_EQ(record().dayBuyItem, 2);
+    EXPECT_EQ(record().dayBuyZuanshi, 1);
+}
+
+TEST_F(StoreLayer2Test, AShortageSaysSoAndChangesNothing) {
+    saveCells({8, 524, 0, 0, 0, 0, 0, 0, 0}, {1, 1, 1, 1, 1, 1, 1, 1, 1});
+    setMoney(499, 6);
+    StoreLayer2* store = open();
+    ASSERT_NE(store, nullptr);
+    tapTab(store, 1);
+    tapNode(store->cellButton(0));
+    tapNode(store->cellButton(1));
+    EXPECT_EQ(_messages, (std::vector<std::string>{text("no_caystal"), text("no_gold")}));
+    EXPECT_EQ(data()->getGold(), 499);
+    EXPECT_EQ(data()->getCrystal(), 6);
+    EXPECT_EQ(record().storePageStage[0], 1);
+}
+
+TEST_F(StoreLayer2Test, SavedCellsTheTablesLackAreDealtAnew) {
+    saveCells({99, 524, 0, 0, 0, 0, 0, 0, 0}, {1, 1, 1, 1, 1, 1, 1, 1, 1});
+    StoreLayer2* store = open();
+    ASSERT_NE(store, nullptr);
+    EXPECT_TRUE(_log.sawLineContaining("dealt anew"));
+    EXPECT_LT(store->cellItem(0), static_cast<int32_t>(ParamMgr::getInstance()->storePageItems().size()));
+    EXPECT_GE(store->cellItem(0), 0);
+}
+
+TEST_F(StoreLayer2Test, TheCountdownShowsTheTimeLeftAndDealsAnewWhenItRunsOut) {
+    saveCells({8, 524, 0, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0, 0, 0});
+    record().boxCountdown[StoreLayer2::kRefreshSlot] = StoreLayer2::kRefreshSeconds;
+    record().boxCountdownStart[StoreLayer2::kRefreshSlot] = kNow - (StoreLayer2::kRefreshSeconds - 3);
+    StoreLayer2* store = open(); // 20 frames: no tick yet
+    ASSERT_NE(store, nullptr);
+    auto* left = findLayoutChild<ui::Text>(store->pageRoot(1), "Text_1");
+    ASSERT_NE(left, nullptr);
+    TimeMgr::getInstance()->setSeconds(kNow + 1);
+    step(60);
+    EXPECT_EQ(left->getString(), "New goods in 00:00:02");
+    EXPECT_EQ(record().storePageStage[0], 0);
+    for (int32_t second = 2; second <= 5; ++second) {
+        TimeMgr::getInstance()->setSeconds(kNow + second);
+        step(60);
+    }
+    EXPECT_EQ(record().storePageStage[0], 1) << "dealt anew when the countdown ran out";
+    EXPECT_GT(store->countdown()->getRemaining(), StoreLayer2::kRefreshSeconds - 10);
+}
+
+TEST_F(StoreLayer2Test, AStoreClosedForMoreThanFourHoursDealsAtItsFirstTick) {
+    saveCells({8, 524, 0, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0, 0, 0});
+    record().boxCountdown[StoreLayer2::kRefreshSlot] = StoreLayer2::kRefreshSeconds;
+    record().boxCountdownStart[StoreLayer2::kRefreshSlot] = kNow - StoreLayer2::kRefreshSeconds - 3600;
+    data()->saveAll(true);
+    StoreLayer2* store = open();
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(record().storePageStage[0], 0) << "not before the first tick";
+    TimeMgr::getInstance()->setSeconds(kNow + 1);
+    step(60);
+    EXPECT_EQ(record().storePageStage[0], 1);
+    UserData::destroyInstance();
+    EXPECT_EQ(record().storePageStage[0], 1);
+    EXPECT_GE(record().boxCountdownStart[StoreLayer2::kRefreshSlot], kNow);
+}
+
+TEST_F(StoreLayer2Test, AStoreBoxIsPaidAndOpensOnTheStore) {
+    setMoney(0, 100);
+    StoreLayer2* store = open();
+    ASSERT_NE(store, nullptr);
+    auto* parts = findLayoutChild<ui::Text>(store->pageRoot(0), "btn_0/partsnumtext");
+    ASSERT_NE(parts, nullptr);
+    EXPECT_EQ(parts->getString().find('%'), std::string::npos) << parts->getString();
+    auto* price = findLayoutChild<ui::Text>(store->pageRoot(0), "btn_0/num");
+    ASSERT_NE(price, nullptr);
+    EXPECT_EQ(price->getString(), std::to_string(StoreCatalog::getInstance()->getPrice("item_good_storebox_0")));
+    tapNode(findLayoutNode(store->pageRoot(0), "btn_0"));
+    settle();
+    // The box itself may hold crystals: its opening is what shows that the purchase went through.
+    EXPECT_EQ(popups(store), 1);
+    UserData::destroyInstance();
+    EXPECT_EQ(data()->getItemCount("item_good_storebox_0", true), 1);
+}
+
+TEST_F(StoreLayer2Test, ACrystalPackIsNotSoldInThisBuild) {
+    setMoney(0, 500);
+    StoreLayer2* store = open();
+    ASSERT_NE(store, nullptr);
+    tapTab(store, 3);
+    EXPECT_EQ(store->currentPage(), 3);
+    tapNode(findLayoutNode(store->pageRoot(3), "btn_0"));
+    settle();
+    EXPECT_EQ(_messages, std::vector<std::string>{text("pay_not_available")});
+    EXPECT_EQ(data()->getCrystal(), 500);
+    EXPECT_EQ(PurchaseLayer::getInstance(), nullptr);
+    UserData::destroyInstance();
+    EXPECT_EQ(data()->getItemCount("item_good_newcrystalpack_0", true), 0);
+}
+
+TEST_F(StoreLayer2Test, TheGiftCodePanelStaysHiddenOnEveryPage) {
+    StoreLayer2* store = open();
+    ASSERT_NE(store, nullptr);
+    Node* panel = findLayoutNode(store->root(), "Node_1");
+    ASSERT_NE(panel, nullptr);
+    for (int page : {1, 2, 3, 0}) {
+        tapTab(store, page);
+        EXPECT_EQ(store->currentPage(), page);
+        EXPECT_FALSE(panel->isVisible());
+    }
+}
+
+// A store page table with a skill in it, in a bundle of the test's own.
+class StoreLayer2SkillTest : public StoreLayer2Test {
+protected:
+    void SetUp() override {
+        ScreenTest::SetUp();
+        useBundleWithout({"jsonb"});
+        const std::filesystem::path real = std::filesystem::path(bundle()) / "jsonb";
+        const std::filesystem::path own = std::filesystem::path(_scratch.file("bundle/")) / "jsonb";
+        std::filesystem::create_directories(own);
+        for (const auto& entry : std::filesystem::directory_iterator(real)) {
+            if (entry.path().filename() != "storepage_0.b") {
+                std::filesystem::create_symlink(entry.path(), own / entry.path().filename());
+            }
+        }
+        std::string table = R"([{"id":0,"itemid":3,"num":1,"price":5,"type":2,"des":"a skill"})";
+        for (int k = 1; k < 18; ++k) {
+            table += R"(,{"id":)" + std::to_string(k) + R"(,"itemid":1000,"num":1,"price":5,"type":2,"des":"x"})";
+        }
+        table += "]";
+        encipherDataBytes(reinterpret_cast<unsigned char*>(table.data()), table.size());
+        std::ofstream(own / "storepage_0.b", std::ios::binary) << table;
+        startGame();
+    }
+};
+
+TEST_F(StoreLayer2SkillTest, ASkillAlreadyOwnedOrInTheBagIsNotSoldAgain) {
+    saveCells({0, 524, 0, 0, 0, 0, 0, 0, 0}, {1, 1, 1, 1, 1, 1, 1, 1, 1});
+    setMoney(0, 100);
+    SkillEquipMgr::getInstance()->obtainSkill(3);
+    StoreLayer2* store = open();
+    ASSERT_NE(store, nullptr);
+    tapTab(store, 1);
+    tapNode(store->cellButton(0));
+    EXPECT_EQ(_messages, std::vector<std::string>{text("allready_have_skill")});
+    EXPECT_EQ(data()->getCrystal(), 100);
+    EXPECT_EQ(record().storePageStage[0], 1);
+}
+
+} // namespace
