@@ -23,7 +23,8 @@
 #include "mainmenu/MainLayer.h"
 #include "pages/PageSelecter.h"
 #include "platform/Touch.h"
-#include "shop/ShopHooks.h"
+#include "store/PurchaseLayer.h"
+#include "store/StoreCatalog.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"
 #include "ui/Text.h"
@@ -944,18 +945,13 @@ void ItemsShop::showBuyDialog(bool) {
             if (type != ui::Widget::TouchEventType::ENDED) {
                 return;
             }
-            const ShopHooks& hooks = ShopHooks::get();
             closeDialogMask();
-            if (!hooks.canAfford || !hooks.createPurchase) {
-                log("shop: no purchase service; buying %d is cancelled", id);
+            if (!StoreCatalog::canAfford(info.priceType, info.price, true)) {
                 touchBuyCallBack(0, false);
                 return;
             }
-            if (!hooks.canAfford(info.priceType, info.price)) {
-                touchBuyCallBack(0, false);
-                return;
-            }
-            if (Node* purchase = hooks.createPurchase(goodsKey(id), this)) {
+            // The purchase dialog buys at once and answers through touchBuyCallBack.
+            if (PurchaseLayer* purchase = PurchaseLayer::create(goodsKey(id), "", this, true)) {
                 addChildWithZ(purchase, 1000);
             } else {
                 touchBuyCallBack(0, false);

@@ -1,7 +1,8 @@
 // One page of a shop (items, skills or weapons): the goods in a row above, the shopkeeper, the panel of
 // the selected thing with its buy or sell button, and below the player's bag (five pages of fourteen
 // slots), gold, crystals and the four team characters. Buying and selling go by dragging or by the
-// button, each through a confirmation dialog; a purchase itself goes through the store's purchase dialog.
+// button, each through a confirmation dialog; a purchase itself goes through the store's purchase dialog,
+// which answers through touchBuyCallBack.
 #pragma once
 
 #include <array>
@@ -11,6 +12,7 @@
 #include "2d/Layer.h"
 #include "math/Rect.h"
 #include "math/Vec2.h"
+#include "store/PurchaseOpener.h"
 
 namespace tessel {
 class Sprite;
@@ -23,7 +25,7 @@ class Text;
 class GameArmtr;
 class PageSelecter;
 
-class ItemsShop : public tessel::LayerColor {
+class ItemsShop : public tessel::LayerColor, public PurchaseOpener {
 public:
     static constexpr int kBagPages = 5;
     static constexpr int kBagSlots = 14;
@@ -61,7 +63,7 @@ public:
     void showBuyDialog(bool unused);
     void showDelDialog(bool unused);
     /// The end of a purchase (kind 0) or a sale (kind 1), confirmed or not.
-    void touchBuyCallBack(int kind, bool confirmed);
+    void touchBuyCallBack(int kind, bool confirmed) override;
     /// Whether good k may be bought now.
     bool isBuyable(int goodIndex) const;
 

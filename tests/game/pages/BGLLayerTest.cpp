@@ -324,3 +324,15 @@ TEST_F(BGLLayerTest, TheFirstVisitShowsTheDescriptionOnce) {
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->getDescriptionPanel(), nullptr);
 }
+
+TEST_F(BGLLayerTest, ADamagedLevelAndNegativePartCountsAreReadInRange) {
+    UserData::getInstance()->current().bgLvl = 42;
+    parts(4) = -3;
+    BGLLayer* furnace = open();
+    ASSERT_NE(furnace, nullptr);
+    EXPECT_EQ(furnace->workingCount(4), 0);
+    EXPECT_FALSE(furnace->getUpgradeGroup()->isVisible()) << "read as the last level";
+    tapCell(4);
+    EXPECT_EQ(furnace->workingCount(4), 0);
+    EXPECT_FLOAT_EQ(furnace->pendingExperience(), 0.0f);
+}

@@ -327,3 +327,15 @@ TEST_F(BagLayerTest, TurningPagesSlidesAllFivePagesAndAddressesTheNewPageAtOnce)
     EXPECT_EQ(page->getSelectedSlot(), 0);
     EXPECT_EQ(page->cell(1, 0).itemId, kScroll);
 }
+
+TEST_F(BagLayerTest, AnUnknownItemIsLoggedAndLeftOutOfTheGrid) {
+    BagMgr::getInstance()->setItem(4, 1499, 0);
+    BagLayer* page = open();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->cell(0, 4).sprite, nullptr);
+    EXPECT_TRUE(_log.sawLineContaining("item 1499 is unknown"));
+    touchDown(bagSlot(4).x, bagSlot(4).y);
+    touchUp(300, 300);
+    EXPECT_FALSE(page->isBusy());
+    EXPECT_EQ(BagMgr::getInstance()->getItem(4, 0), 1499) << "the save keeps what it holds";
+}

@@ -1,7 +1,6 @@
 // The item shop pages on the real bundle: the goods of each page type, the skills page's refill, the
 // bag grid's hit test, buying by button and by drag, selling, the full page, crystal items, and the
-// drops that fly back. The purchase dialog of the store stands behind ShopHooks; here a small double
-// charges the price and answers as the store's dialog does.
+// drops that fly back, with the store's own purchase dialog doing the paying.
 #include "shop/ItemsShop.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +21,7 @@
 #include "pages/PageSelecter.h"
 #include "pages/PageTouches.h"
 #include "scenes/ScreenTestSupport.h"
-#include "shop/ShopHooks.h"
+#include "store/PurchaseLayer.h"
 #include "ui/Button.h"
 #include "ui/Text.h"
 #include "widgets/LayoutChild.h"
@@ -64,25 +63,9 @@ protected:
         UserData::getInstance()->addGold(10000 - UserData::getInstance()->getGold());
         _previousPresenter =
             setMessageBoxPresenter([this](const std::string& text) { _messages.push_back(text); });
-        ShopHooks::get() = ShopHooks{};
-        ShopHooks::get().canAfford = [](int priceType, int price) {
-            UserData* data = UserData::getInstance();
-            return (priceType == 2 ? data->getCrystal() : data->getGold()) >= price;
-        };
-        // As the store's dialog: it charges, then tells the opener.
-        ShopHooks::get().createPurchase = [this](const std::string& key, ItemsShop* opener) -> Node* {
-            _purchases.push_back(key);
-            const int id = opener->getGoodsIds()[static_cast<size_t>(opener->getSelectedIndex() - 14)];
-            ItemInfo info;
-            ParamMgr::getInstance()->getItemInfo(id, info);
-            UserData::getInstance()->addGold(-info.price);
-            opener->touchBuyCallBack(0, true);
-            return Node::create();
-        };
     }
     void TearDown() override {
         ScreenTest::TearDown();
-        ShopHooks::get() = ShopHooks{};
         setMessageBoxPresenter(_previousPresenter);
     }
     ItemsShop* open(int pageType, int shop = kShop) {
@@ -110,6 +93,11 @@ protected:
     void pressDialog(ItemsShop* page, const char* name) {
         ASSERT_NE(page->getDialog(), nullptr);
         press(findLayoutNode(page->getDialog()->getChildren().at(0), name));
+        // The purchase dialog buys after its first frame and goes.
+        ASSERT_TRUE(stepUntil([] { return PurchaseLayer::getInstance() == nullptr; }, 10));
+    }
+    static int timesBought(const std::string& goods) {
+        return UserData::getInstance()->getItemCount(goods, true);
     }
     static int savedItem(int slot, int page) {
         UserData::getInstance()->saveAll(true);
@@ -129,7 +117,6 @@ protected:
     }
     MessageBoxPresenter _previousPresenter;
     std::vector<std::string> _messages;
-    std::vector<std::string> _purchases;
 };
 
 TEST_F(ItemsShopTest, EachPageTypeShowsItsListOfTheShopCentredInARow) {
@@ -233,7 +220,7 @@ TEST_F(ItemsShopTest, AButtonPurchaseFliesTheGoodIntoTheFirstFreeSlot) {
     ASSERT_TRUE(stepUntil([page] { return !page->isBusy(); }, 60));
     press(page->getOkButton());
     pressDialog(page, "btn_ok");
-    ASSERT_EQ(_purchases, std::vector<std::string>{"itemid_good_item_1001"});
+    EXPECT_EQ(timesBought("itemid_good_item_1001"), 1);
     EXPECT_EQ(BagMgr::getInstance()->getItem(1, 0), 1001);
     Sprite* flying = page->itemSprite(0, 1);
     ASSERT_NE(flying, nullptr);
@@ -261,7 +248,7 @@ TEST_F(ItemsShopTest, ACancelledDraggedPurchaseFliesBackAndBuysNothing) {
     ASSERT_NE(page, nullptr);
     drag(good(page, 0), bagSlot(10));
     pressDialog(page, "btn_cancle");
-    EXPECT_TRUE(_purchases.empty());
+    EXPECT_EQ(timesBought("itemid_good_item_1000"), 0);
     EXPECT_EQ(BagMgr::getInstance()->getItem(10, 0), BagMgr::kEmpty);
     EXPECT_TRUE(page->isBusy());
 }
@@ -330,7 +317,7 @@ TEST_F(ItemsShopTest, GoodsDroppedOnATakenSlotAnotherGoodOrOutsideFlyBackAndVani
         step(1);
         EXPECT_EQ(page->getChildrenCount(), children) << "the flying icon is gone";
         EXPECT_EQ(BagMgr::getInstance()->getItem(5, 0), 1002);
-        EXPECT_TRUE(_purchases.empty());
+        EXPECT_EQ(timesBought("itemid_good_item_1000"), 0);
     }
 }
 
@@ -363,4 +350,50 @@ TEST_F(ItemsShopTest, SwappingBagItemsJumpsOneAndGlidesTheOther) {
     EXPECT_EQ(second->getPosition(), bagSlot(0));
     EXPECT_EQ(savedItem(0, 0), 1002);
     EXPECT_EQ(BagMgr::getInstance()->getItem(1, 0), 1000);
+}
+
+TEST_F(ItemsShopTest, AButtonPurchaseWhosePageFilledMeanwhileGoesToTheBagsFirstFreeSlot) {
+    for (int slot = 0; slot < 13; ++slot) {
+        BagMgr::getInstance()->setItem(slot, 1002, 0);
+    }
+    ItemsShop* page = open(0);
+    ASSERT_NE(page, nullptr);
+    tap(good(page, 0).x, good(page, 0).y);
+    ASSERT_TRUE(stepUntil([page] { return !page->isBusy(); }, 60));
+    press(page->getOkButton());
+    ASSERT_NE(page->getDialog(), nullptr);
+    BagMgr::getInstance()->putItemAt(1003, 13, 0); // the last free slot of the page goes meanwhile
+    pressDialog(page, "btn_ok");
+    EXPECT_EQ(BagMgr::getInstance()->getItem(13, 0), 1003);
+    EXPECT_EQ(BagMgr::getInstance()->getItem(0, 1), 1000);
+    EXPECT_NE(page->itemSprite(1, 0), nullptr);
+}
+
+TEST_F(ItemsShopTest, IconsOfItemsTheBagGaveUpLeaveTheGrid) {
+    BagMgr::getInstance()->setItem(3, 500, 0);
+    ItemsShop* page = open(2);
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(page->itemSprite(0, 3), nullptr);
+    BagMgr::getInstance()->removeItem(3, 0);
+    page->refreshBagSprites();
+    EXPECT_EQ(page->itemSprite(0, 3), nullptr);
+    EXPECT_FALSE(page->isBusy());
+}
+
+TEST_F(ItemsShopTest, UnknownIdsInTheBagAndTheShopListAreLoggedAndSkipped) {
+    BagMgr::getInstance()->setItem(0, 1499, 0);
+    auto& shops = const_cast<std::vector<ShopAttr>&>(ParamMgr::getInstance()->shopAttrs());
+    shops[kShop].medical = {1000, 1498, 1001};
+    ItemsShop* page = open(0);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->getGoodsIds(), (std::vector<int>{1000, 1001}));
+    EXPECT_EQ(page->itemSprite(0, 0), nullptr);
+    std::string lines;
+    for (const std::string& line : _log.takeLines()) {
+        lines += line;
+    }
+    EXPECT_NE(lines.find("unknown item 1498"), std::string::npos) << lines;
+    EXPECT_NE(lines.find("unknown item 1499"), std::string::npos) << lines;
+    EXPECT_EQ(ItemsShop::create(0, 99), nullptr);
+    EXPECT_EQ(ItemsShop::create(3, 0), nullptr);
 }
