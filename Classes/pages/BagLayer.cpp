@@ -98,6 +98,8 @@ bool BagLayer::init() {
     ui::Layout* clip = ui::Layout::create();
     clip->setContentSize(Size(kPageWidth, top));
     clip->setClippingEnabled(true);
+    // A rectangle clips the pages: the scissor costs no stencil pass per frame.
+    clip->setClippingType(ui::Layout::ClippingType::SCISSOR);
     _root->addChild(clip);
     for (int p = 0; p < kPages; ++p) {
         Node* page = Node::create();
