@@ -17,6 +17,9 @@
 #include "data/SkillEquipMgr.h"
 #include "data/UserData.h"
 #include "data/WeaponMgr.h"
+#include "editor-support/armature/Armature.h"
+#include "editor-support/armature/ArmatureAnimation.h"
+#include "fight/GameArmtr.h"
 #include "ground/PlatformBridge.h"
 #include "pages/PageSelecter.h"
 #include "pages/PageTouches.h"
@@ -396,4 +399,24 @@ TEST_F(ItemsShopTest, UnknownIdsInTheBagAndTheShopListAreLoggedAndSkipped) {
     EXPECT_NE(lines.find("unknown item 1499"), std::string::npos) << lines;
     EXPECT_EQ(ItemsShop::create(0, 99), nullptr);
     EXPECT_EQ(ItemsShop::create(3, 0), nullptr);
+}
+
+TEST_F(ItemsShopTest, AWeaponGoodShowsItsRowsAndCheersItsOwner) {
+    ItemsShop* page = open(2);
+    ASSERT_NE(page, nullptr);
+    const int weapon = page->getGoodsIds()[2]; // 510: character 1's
+    const int owner = WeaponMgr::getInstance()->getWeaponRole(weapon);
+    tap(good(page, 2).x, good(page, 2).y);
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        GameArmtr* figure = page->character(i);
+        ASSERT_NE(figure, nullptr);
+        EXPECT_EQ(figure->getArmature()->getAnimation()->getCurrentMovementID(),
+                  i == owner ? "win" : "stand");
+    }
+    Node* rows = findLayoutNode(page->getRoot(), "node_1/wenponinfo");
+    ASSERT_NE(rows, nullptr);
+    EXPECT_EQ(rows->getChildrenCount(), owner == 1 ? 3u : 1u);
+    tap(320, 600); // nothing: everyone stands again
+    EXPECT_EQ(page->character(owner)->getArmature()->getAnimation()->getCurrentMovementID(), "stand");
 }
