@@ -61,7 +61,7 @@ bool GiftLayer::init() {
     if (!Layer::init()) {
         return false;
     }
-    SpriteFrameCache::getInstance()->addSpriteFramesWithFile("ui/newstoreui.plist");
+    SpriteFrameCache::getInstance()->addSpriteFramesWithFile("ui/storeui.plist");
     auto* listener = EventListenerTouchOneByOne::create();
     listener->setSwallowTouches(true);
     listener->onTouchBegan = [](Touch*, Event*) { return true; };

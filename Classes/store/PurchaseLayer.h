@@ -38,6 +38,7 @@ public:
     static bool isRebornGoods(const std::string& itemid);
 
     ~PurchaseLayer() override;
+    using tessel::LayerColor::init;
     bool init(const std::string& itemid, const std::string& caption, tessel::Node* opener, bool immediate);
 
     virtual const std::string& getItemId() const { return _itemid; }

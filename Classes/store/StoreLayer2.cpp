@@ -62,7 +62,8 @@ constexpr ColorRGBA kTextColour{255, 248, 189, 255};
 constexpr ColorRGBA kValueColour{81, 255, 5, 255};
 const char* const kTabFrames[StoreLayer2::kPages] = {"store_text_tag_1_%d.png", "store_text_tag_0_%d.png",
                                                      "store_text_tag_3_%d.png", "store_text_tag_2_%d.png"};
-const char* const kBoxGoods[kBoxes] = {"item_good_storebox_0", "item_good_storebox_1", "item_good_storebox_2"};
+const char* const kBoxGoods[kBoxes] = {"item_good_storebox_0", "item_good_storebox_1",
+                                       "item_good_storebox_2"};
 const char* const kGoldPacks[kPacks] = {"item_good_newgoldpack_0", "item_good_newgoldpack_1",
                                         "item_good_newgoldpack_2", "item_good_newgoldpack_3"};
 const char* const kCrystalPacks[kPacks] = {"item_good_newcrystalpack_0", "item_good_newcrystalpack_1",
@@ -272,7 +273,8 @@ void StoreLayer2::initHotGoodsPage() {
     onEnded(_refreshButton, [this] { onRefreshClicked(); });
     if (_refreshButton) {
         if (auto* price = findLayoutChild<ui::TextAtlas>(_refreshButton, "AtlasLabel_22")) {
-            price->setString(std::to_string(StoreCatalog::getInstance()->getPrice("item_good_refresh_store")));
+            price->setString(
+                std::to_string(StoreCatalog::getInstance()->getPrice("item_good_refresh_store")));
         }
     }
     _refreshText = findLayoutChild<Text>(page, "Text_1");
@@ -293,11 +295,13 @@ void StoreLayer2::initBoxPage(int tier) {
         onEnded(box, [this, j] { onBoxClicked(j); });
         // The layout's own texts are the formats: only their integer conversions are filled.
         if (auto* parts = findLayoutChild<Text>(box, "partsnumtext")) {
-            parts->setString(formatTextWithInts(parts->getString(), {BoxRules::getPartsAmount(type, tier, 0, true)}));
+            parts->setString(
+                formatTextWithInts(parts->getString(), {BoxRules::getPartsAmount(type, tier, 0, true)}));
         }
         if (auto* rare = findLayoutChild<Text>(box, "partsnumtext2")) {
             const int slot = j == 0 ? 1 : 2;
-            rare->setString(formatTextWithInts(rare->getString(), {BoxRules::getPartsAmount(type, tier, slot, true)}));
+            rare->setString(
+                formatTextWithInts(rare->getString(), {BoxRules::getPartsAmount(type, tier, slot, true)}));
         }
         setText(findLayoutChild<Text>(box, "num"), std::to_string(BoxRules::getStorePrice(type)));
         if (Node* light = findLayoutNode(box, "light")) {
@@ -337,7 +341,8 @@ void StoreLayer2::initCountdown() {
     _countdown->setTickCallback([this](int32_t seconds) {
         if (seconds >= 0) {
             const std::string format = ResMgr::getInstance()->text("text_fresh");
-            setText(_refreshText, formatTextWithInts(format, {seconds / 3600, seconds % 3600 / 60, seconds % 60}));
+            setText(_refreshText,
+                    formatTextWithInts(format, {seconds / 3600, seconds % 3600 / 60, seconds % 60}));
             return;
         }
         // Restarted first, so that the deal's save also keeps the new start.
@@ -368,7 +373,8 @@ void StoreLayer2::updateTabs() {
             setFrame(picture, formatTextWithInts(kTabFrames[t], {current ? 1 : 0}));
         }
         if (Button* button = _tabButtons[t]) {
-            button->loadTextureNormal(current ? "store_tag_1.png" : "store_tag_0.png", Widget::TextureResType::PLIST);
+            button->loadTextureNormal(current ? "store_tag_1.png" : "store_tag_0.png",
+                                      Widget::TextureResType::PLIST);
             button->setLocalZOrder(current ? 1 : 0);
         }
     }
@@ -436,7 +442,9 @@ void StoreLayer2::dealCell(int cell, bool regenerate, const std::vector<std::vec
     }
     int32_t& reference = _cellItems[static_cast<size_t>(cell)];
     const int32_t drawn =
-        candidates.empty() ? -1 : candidates[static_cast<size_t>(randomInt(0, static_cast<int32_t>(candidates.size()) - 1))];
+        candidates.empty()
+            ? -1
+            : candidates[static_cast<size_t>(randomInt(0, static_cast<int32_t>(candidates.size()) - 1))];
     if (regenerate) {
         reference = drawn;
         save().storePageStage[cell] = drawn < 0 ? 0 : 1;
@@ -456,7 +464,8 @@ void StoreLayer2::dealCell(int cell, bool regenerate, const std::vector<std::vec
         // A character owning no weapon keeps the cell's candidate record in its place.
         if (!weapons->empty()) {
             const size_t pick =
-                last ? weapons->size() - 1 : static_cast<size_t>(randomInt(0, static_cast<int32_t>(weapons->size()) - 1));
+                last ? weapons->size() - 1
+                     : static_cast<size_t>(randomInt(0, static_cast<int32_t>(weapons->size()) - 1));
             reference = (*weapons)[pick];
             if (regenerate) {
                 save().storePageStage[cell] = 1;
@@ -515,7 +524,8 @@ void StoreLayer2::showCell(int i) {
             cell.part->setVisible(true);
         }
         if (cell.background) {
-            setFrame(cell.background, withIndex("wup_itembg_%d.png", WeaponMgr::getWeaponGrade((n - kFirstPart) % 10)));
+            setFrame(cell.background,
+                     withIndex("wup_itembg_%d.png", WeaponMgr::getWeaponGrade((n - kFirstPart) % 10)));
             cell.background->setScale(0.9f);
         }
     } else {

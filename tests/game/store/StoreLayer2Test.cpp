@@ -46,8 +46,9 @@ protected:
     }
     void startGame() {
         ASSERT_TRUE(ParamMgr::getInstance()->loadAll());
-        for (const char* sheet : {"ui/comui.plist", "ui/comitems.plist", "ui/newstoreui.plist", "ui/wupui.plist",
-                                  "ui/mainui.plist", "ui/boxlayerui.plist", "ui/skillicon.plist"}) {
+        for (const char* sheet :
+             {"ui/comui.plist", "ui/comitems.plist", "ui/newstoreui.plist", "ui/wupui.plist",
+              "ui/mainui.plist", "ui/boxlayerui.plist", "ui/skillicon.plist"}) {
             SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
         }
         TimeMgr::setTimeSource([] { return std::string("error"); });
@@ -293,7 +294,8 @@ TEST_F(StoreLayer2Test, AStoreBoxIsPaidAndOpensOnTheStore) {
     EXPECT_EQ(parts->getString().find('%'), std::string::npos) << parts->getString();
     auto* price = findLayoutChild<ui::Text>(store->pageRoot(0), "btn_0/num");
     ASSERT_NE(price, nullptr);
-    EXPECT_EQ(price->getString(), std::to_string(StoreCatalog::getInstance()->getPrice("item_good_storebox_0")));
+    EXPECT_EQ(price->getString(),
+              std::to_string(StoreCatalog::getInstance()->getPrice("item_good_storebox_0")));
     tapNode(findLayoutNode(store->pageRoot(0), "btn_0"));
     settle();
     // The box itself may hold crystals: its opening is what shows that the purchase went through.
@@ -329,28 +331,39 @@ TEST_F(StoreLayer2Test, TheGiftCodePanelStaysHiddenOnEveryPage) {
     }
 }
 
-// A store page table with a skill in it, in a bundle of the test's own.
-class StoreLayer2SkillTest : public StoreLayer2Test {
+// The real bundle with one table of the test's own in place of the shipped one.
+class StoreLayer2TableTest : public StoreLayer2Test {
 protected:
-    void SetUp() override {
-        ScreenTest::SetUp();
-        useBundleWithout({"jsonb"});
-        const std::filesystem::path real = std::filesystem::path(bundle()) / "jsonb";
-        const std::filesystem::path own = std::filesystem::path(_scratch.file("bundle/")) / "jsonb";
+    void SetUp() override { ScreenTest::SetUp(); }
+    void useTable(const std::string& folder, const std::string& name, std::string text, bool enciphered) {
+        useBundleWithout({folder});
+        const std::filesystem::path real = std::filesystem::path(bundle()) / folder;
+        const std::filesystem::path own = std::filesystem::path(_scratch.file("bundle/")) / folder;
         std::filesystem::create_directories(own);
         for (const auto& entry : std::filesystem::directory_iterator(real)) {
-            if (entry.path().filename() != "storepage_0.b") {
+            if (entry.path().filename() != name) {
                 std::filesystem::create_symlink(entry.path(), own / entry.path().filename());
             }
         }
+        if (enciphered) {
+            encipherDataBytes(reinterpret_cast<unsigned char*>(text.data()), text.size());
+        }
+        std::ofstream(own / name, std::ios::binary) << text;
+        startGame();
+    }
+};
+
+// A store page table with a skill in it.
+class StoreLayer2SkillTest : public StoreLayer2TableTest {
+protected:
+    void SetUp() override {
+        StoreLayer2TableTest::SetUp();
         std::string table = R"([{"id":0,"itemid":3,"num":1,"price":5,"type":2,"des":"a skill"})";
         for (int k = 1; k < 18; ++k) {
-            table += R"(,{"id":)" + std::to_string(k) + R"(,"itemid":1000,"num":1,"price":5,"type":2,"des":"x"})";
+            table +=
+                R"(,{"id":)" + std::to_string(k) + R"(,"itemid":1000,"num":1,"price":5,"type":2,"des":"x"})";
         }
-        table += "]";
-        encipherDataBytes(reinterpret_cast<unsigned char*>(table.data()), table.size());
-        std::ofstream(own / "storepage_0.b", std::ios::binary) << table;
-        startGame();
+        useTable("jsonb", "storepage_0.b", table + "]", true);
     }
 };
 
@@ -365,6 +378,26 @@ TEST_F(StoreLayer2SkillTest, ASkillAlreadyOwnedOrInTheBagIsNotSoldAgain) {
     EXPECT_EQ(_messages, std::vector<std::string>{text("allready_have_skill")});
     EXPECT_EQ(data()->getCrystal(), 100);
     EXPECT_EQ(record().storePageStage[0], 1);
+}
+
+TEST_F(StoreLayer2TableTest, CandidatesOutsideTheStorePageTableAreSkippedAndAnEmptyCellIsSoldOut) {
+    // Band 0: cell 0 names only records the table lacks; cell 8 one it lacks and record 2.
+    std::string cells = "[[{\"itemid\":0},{\"itemid\":99}]";
+    for (int cell = 1; cell < 8; ++cell) {
+        cells += ",[{\"itemid\":1}]";
+    }
+    useTable("json", "storebox_config_0.json", cells + ",[{\"itemid\":99},{\"itemid\":2}]]", false);
+    setMoney(1000, 1000);
+    StoreLayer2* store = open();
+    ASSERT_NE(store, nullptr);
+    EXPECT_TRUE(_log.sawLineContaining("names record 99"));
+    EXPECT_TRUE(store->soldOutNode(0)->isVisible());
+    EXPECT_EQ(record().storePageStage[0], 0);
+    EXPECT_EQ(store->cellItem(8), 1);
+    tapTab(store, 1);
+    tapNode(store->cellButton(0));
+    EXPECT_EQ(data()->getGold(), 1000);
+    EXPECT_EQ(data()->getCrystal(), 1000);
 }
 
 } // namespace
