@@ -7,6 +7,7 @@
 #include "app/MapsWiring.h"
 #include "app/MessageBoxLayer.h"
 #include "app/ScenesWiring.h"
+#include "app/ShopsWiring.h"
 #include "app/StarterGoods.h"
 #include "app/StoreWiring.h"
 #include "app/StoryWiring.h"
@@ -86,6 +87,7 @@ AppDelegate::AppDelegate()
     wireStories();
     wireLevel();
     wireActivities();
+    wireBagAndShops();
     wireStore();
     GameHooks& hooks = GameHooks::get();
     if (!hooks.createMainMenuScene) {

@@ -107,6 +107,9 @@ public:
     void openStoreAtCrystals();
     /// The showcase of the next new weapon or skill; nothing when there is none.
     void showNewGetItem();
+    /// Told after the showcase took items out of the bag (an open shop page drops their icons); the
+    /// page sets it while it lives and empties it when it goes.
+    std::function<void()> bagChangedCallback;
 
     // Side menus and the server's time of day.
     void updateRedPoints();

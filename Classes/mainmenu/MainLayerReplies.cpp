@@ -331,7 +331,11 @@ void fillShowcase(Node* layer, const ShowcaseTexts& texts) {
 
 void MainLayer::showNewGetItem() {
     ShowcaseTexts texts;
-    if (!takeShowcaseItem(texts)) {
+    const bool taken = takeShowcaseItem(texts);
+    if (bagChangedCallback) {
+        bagChangedCallback();
+    }
+    if (!taken) {
         return;
     }
     const float top = ScreenAnchors::top().y;
