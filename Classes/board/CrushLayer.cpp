@@ -523,6 +523,29 @@ void CrushLayer::removeEffectIcon(EleIcon* icon) {
     }
 }
 
+bool CrushLayer::hitFromOutside(EleIcon* icon, int strength, float delaySeconds) {
+    if (!icon) {
+        return false;
+    }
+    const BoardCell cell = icon->getCell();
+    if (!isOnBoard(cell.row, cell.col)) {
+        return false;
+    }
+    const size_t index = size_t(cellIndex(cell.row, cell.col));
+    if (_grid[index] != icon) {
+        return false;
+    }
+    const bool special = !icon->getState() && icon->getSpecial();
+    if (!icon->hit(strength, delaySeconds)) {
+        return false;
+    }
+    if (special) {
+        removeEffectIcon(icon);
+        _grid[index] = nullptr;
+    }
+    return true;
+}
+
 void CrushLayer::onEffectArmatureEvent(mosaic::Armature* armature, int movementType,
                                        const std::string& /*movementName*/) {
     if (movementType != int(mosaic::COMPLETE) || !armature) {

@@ -157,6 +157,9 @@ public:
     /// Removes the first occurrence and releases it.
     void removeEffectIcon(EleIcon* icon);
     const std::vector<EleIcon*>& getEffectIcons() const { return _effectIcons; }
+    /// A hit from off the board (the party's strike) on an icon of the grid: true when its state or
+    /// special element broke; a broken special element leaves its cell free for the next fall.
+    bool hitFromOutside(EleIcon* icon, int strength, float delaySeconds);
     /// A one-shot effect armature ended: back to the pool and off the board.
     void onEffectArmatureEvent(mosaic::Armature* armature, int movementType, const std::string& movementName);
 

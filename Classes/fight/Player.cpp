@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <vector>
 
 #include "2d/ActionInstant.h"
 #include "2d/ActionInterval.h"
@@ -920,17 +921,36 @@ bool Player::breakSpecials(int strength, int count, bool fromEnd, bool withBeam,
     if (!board || count == 0) {
         return false;
     }
-    // Hitting a cover or a special element belongs to the board's element states, which have no hit
-    // yet: the party names the icons it would break and the board answers that nothing broke.
-    static bool s_reported = false;
-    if (!s_reported) {
-        log("party: breaking covers (strength %d, count %d, %s, %s beams from %.0f, %.0f) waits for the "
-            "board's element hits; nothing broke",
-            strength, count, fromEnd ? "from the end" : "from the start", withBeam ? "with" : "without",
-            from.x, from.y);
-        s_reported = true;
+    // A broken element leaves the board's list (and may be freed) while the strike walks a copy.
+    std::vector<EleIcon*> icons = board->getEffectIcons();
+    if (fromEnd) {
+        std::reverse(icons.begin(), icons.end());
     }
-    return false;
+    for (EleIcon* icon : icons) {
+        icon->retain();
+    }
+    std::vector<EleIcon*> struck;
+    for (EleIcon* icon : icons) {
+        if (count >= 0 && int(struck.size()) >= count) {
+            break;
+        }
+        if (!icon->canBeHitBy(strength) || std::find(struck.begin(), struck.end(), icon) != struck.end()) {
+            continue;
+        }
+        const BoardCell cell = icon->getCell();
+        if (board->getEleIcon(cell.row, cell.col) != icon) {
+            continue;
+        }
+        if (withBeam) {
+            flyBeam(from, board->getCellPosition(cell.row, cell.col));
+        }
+        board->hitFromOutside(icon, strength, withBeam ? kBeamSeconds : 0.0f);
+        struck.push_back(icon);
+    }
+    for (EleIcon* icon : icons) {
+        icon->release();
+    }
+    return !struck.empty();
 }
 
 bool Player::upgradeRandomIcons(int count, bool withBeam, const Vec2& from) {
