@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "level/StoryHooks.h"
 #include "mainmenu/MainLayer.h"
 #include "mainmenu/MainMenuHooks.h"
 #include "store/BoxLayer.h"
@@ -65,5 +66,10 @@ void wireStore() {
         if (MainMenuHooks::get().guideStepEnd) {
             MainMenuHooks::get().guideStepEnd();
         }
+    };
+
+    // A lost fight's revive offer is a purchase over the menu; the party hears its answer.
+    StoryHookSet::hooks().openPurchase = [](const std::string& pack) {
+        return menu() && menu()->showPurchase(pack, false);
     };
 }

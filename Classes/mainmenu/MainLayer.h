@@ -123,8 +123,8 @@ public:
     void restartBoxCountdown(int seconds);
     void hideFirstGift();
     /// Opens the purchase of the goods id at z 9 with the menu as its opener (immediately when asked);
-    /// nothing while another purchase is open.
-    void showPurchase(const std::string& itemid, bool immediate);
+    /// nothing (false) while another purchase is open.
+    bool showPurchase(const std::string& itemid, bool immediate);
     /// The free-crystal button (shown when a rewarded video is ready), then the right column again.
     void setAdButtonVisible(bool visible);
     /// Sends the player's ranking entry, answered by onRankReply.

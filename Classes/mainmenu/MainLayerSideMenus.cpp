@@ -496,8 +496,10 @@ void MainLayer::hideFirstGift() {
     updateRedPoints();
 }
 
-void MainLayer::showPurchase(const std::string& itemid, bool immediate) {
-    openAtZ9(PurchaseLayer::create(itemid, "", this, immediate));
+bool MainLayer::showPurchase(const std::string& itemid, bool immediate) {
+    PurchaseLayer* purchase = PurchaseLayer::create(itemid, "", this, immediate);
+    openAtZ9(purchase);
+    return purchase != nullptr;
 }
 
 void MainLayer::refreshOnlineRedPoint() {

@@ -13,6 +13,7 @@
 #include "2d/SpriteFrameCache.h"
 #include "data/ParamMgr.h"
 #include "ground/PlatformBridge.h"
+#include "level/StoryHooks.h"
 #include "mainmenu/MainLayer.h"
 #include "mainmenu/MainMenuHooks.h"
 #include "scenes/ScreenTestSupport.h"
@@ -52,6 +53,7 @@ protected:
         ScreenTest::TearDown();
         MainMenuHooks::get() = MainMenuHooks{};
         BoxLayerHooks::get() = BoxLayerHooks{};
+        StoryHookSet::hooks().openPurchase = nullptr;
     }
     void tapButton(int index) {
         GameButton* button = _menu->getRightMenuButtons()[static_cast<size_t>(index)];
@@ -104,6 +106,18 @@ TEST_F(StoreWiringTest, TheRightColumnOpensTheStoreTheBoxesTheGiftsAndTheFirstGi
     EXPECT_EQ(offer->getItemId(), "item_good_firstgift");
     EXPECT_NE(offer->dialogRoot(), nullptr) << "the first gift is offered in a dialog";
     EXPECT_EQ(offer->opener(), _menu);
+}
+
+TEST_F(StoreWiringTest, ALostFightsReviveOfferOpensOverTheMenuOneAtATime) {
+    const auto& open = StoryHookSet::hooks().openPurchase;
+    ASSERT_TRUE(open);
+    EXPECT_TRUE(open("item_good_reborn2"));
+    PurchaseLayer* offer = openedAtZ9<PurchaseLayer>();
+    ASSERT_NE(offer, nullptr);
+    EXPECT_EQ(offer->getItemId(), "item_good_reborn2");
+    EXPECT_EQ(offer->opener(), _menu);
+    EXPECT_FALSE(open("item_good_reborn4"))
+        << "refused while the first is open, so the fight counts it declined";
 }
 
 TEST_F(StoreWiringTest, TheTopBarOpensTheStoreOnItsPages) {
