@@ -8,6 +8,7 @@
 #include "base/EventDispatcher.h"
 #include "base/EventListenerTouchOneByOne.h"
 #include "base/Log.h"
+#include "data/ResMgr.h"
 #include "ui/Widget.h"
 #include "widgets/LayoutChild.h"
 #include "widgets/ScreenAnchors.h"
@@ -44,39 +45,7 @@ bool onRelease(Node* root, const std::string& path, std::function<void()> action
 }
 
 std::string fillOneNumber(const std::string& format, int value) {
-    size_t at = std::string::npos;
-    for (size_t i = 0; i < format.size(); ++i) {
-        if (format[i] != '%') {
-            continue;
-        }
-        if (i + 1 < format.size() && format[i + 1] == '%') {
-            ++i;
-            continue;
-        }
-        if (at != std::string::npos || i + 1 >= format.size() || format[i + 1] != 'd') {
-            log("activities: the text '%s' is not a format of one number; shown as it stands",
-                format.c_str());
-            return format;
-        }
-        at = i;
-        ++i;
-    }
-    if (at == std::string::npos) {
-        return format;
-    }
-    std::string filled;
-    for (size_t i = 0; i < format.size(); ++i) {
-        if (i == at) {
-            filled += std::to_string(value);
-            ++i;
-        } else if (format[i] == '%' && i + 1 < format.size() && format[i + 1] == '%') {
-            filled += '%';
-            ++i;
-        } else {
-            filled += format[i];
-        }
-    }
-    return filled;
+    return formatTextWithInts(format, {value});
 }
 
 } // namespace activity_dialogs

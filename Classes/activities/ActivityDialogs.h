@@ -20,9 +20,9 @@ void slideUp(tessel::Node* node, float restY = 0.0f);
 /// Returns whether the button was there.
 bool onRelease(tessel::Node* root, const std::string& path, std::function<void()> action);
 
-/// The layout's text with its one "%d" filled with the value. A text with no conversion, more than one,
-/// or any other conversion than "%d" (or "%%") is answered as it stands, so layout text never steers
-/// the formatting.
+/// The layout's text with its one integer conversion ("%d", "%3d", "%03d") filled with the value. A text
+/// with no conversion, more than one, or any other conversion (or "%%") is answered as it stands, so
+/// layout text never steers the formatting.
 std::string fillOneNumber(const std::string& format, int value);
 
 } // namespace activity_dialogs

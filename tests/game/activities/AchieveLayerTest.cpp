@@ -126,7 +126,7 @@ TEST(ActivityTexts, ALayoutTextFillsOnlyItsOneNumber) {
     for (const Case& c :
          {Case{"Win %d stages", "Win 7 stages"}, Case{"%d%% done", "7% done"}, Case{"no number", "no number"},
           Case{"%s stages", "%s stages"}, Case{"%d of %d", "%d of %d"}, Case{"%n%d", "%n%d"},
-          Case{"ends in %", "ends in %"}, Case{"%08d", "%08d"}}) {
+          Case{"ends in %", "ends in %"}, Case{"%03d", "007"}}) {
         EXPECT_EQ(activity_dialogs::fillOneNumber(c.format, 7), c.filled) << c.format;
     }
 }
