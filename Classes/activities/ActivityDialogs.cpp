@@ -6,23 +6,16 @@
 #include "2d/ActionInterval.h"
 #include "2d/Node.h"
 #include "base/EventDispatcher.h"
-#include "base/EventListenerTouchOneByOne.h"
 #include "base/Log.h"
 #include "data/ResMgr.h"
 #include "ui/Widget.h"
 #include "widgets/LayoutChild.h"
 #include "widgets/ScreenAnchors.h"
+#include "widgets/TouchHandlers.h"
 
 using namespace tessel;
 
 namespace activity_dialogs {
-
-void swallowTouches(Node* node) {
-    auto* listener = EventListenerTouchOneByOne::create();
-    listener->setSwallowTouches(true);
-    listener->onTouchBegan = [](Touch*, Event*) { return true; };
-    node->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, node);
-}
 
 void slideUp(Node* node, float restY) {
     const float top = ScreenAnchors::top().y;
@@ -36,11 +29,7 @@ bool onRelease(Node* root, const std::string& path, std::function<void()> action
         log("activities: the layout has no button '%s'", path.c_str());
         return false;
     }
-    button->addTouchEventListener([action = std::move(action)](Ref*, ui::Widget::TouchEventType type) {
-        if (type == ui::Widget::TouchEventType::ENDED) {
-            action();
-        }
-    });
+    onButtonReleased(button, std::move(action));
     return true;
 }
 

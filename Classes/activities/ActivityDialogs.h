@@ -1,10 +1,12 @@
-// What the activity dialogs share: the modal touch swallower, the slide up from below the screen, the
-// touch-ended and click callbacks of their layouts' buttons, and the layout texts they use as formats.
+// What the activity dialogs share: the slide up from below the screen, the touch-ended callbacks of
+// their layouts' buttons, and the layout texts they use as formats.
 // Main thread.
 #pragma once
 
 #include <functional>
 #include <string>
+
+#include "widgets/TouchHandlers.h"
 
 namespace tessel {
 class Node;
@@ -12,8 +14,7 @@ class Node;
 
 namespace activity_dialogs {
 
-/// A one-by-one listener on the node that claims every touch, so nothing below it reacts.
-void swallowTouches(tessel::Node* node);
+using ::swallowTouches;
 /// Places the node at y = 100 - top and moves it to (x, restY) in 0.3 s, eased (sine out).
 void slideUp(tessel::Node* node, float restY = 0.0f);
 /// Calls the action on the touch end of the layout's button at the path; a missing one is logged.

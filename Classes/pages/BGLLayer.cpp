@@ -33,6 +33,7 @@
 #include "widgets/LayoutChild.h"
 #include "widgets/QxPageView.h"
 #include "widgets/ScreenAnchors.h"
+#include "widgets/TouchHandlers.h"
 
 using namespace tessel;
 
@@ -125,10 +126,7 @@ bool BGLLayer::init() {
 
     LayerColor* dim = LayerColor::createWithColorSize(ColorRGBA(0, 0, 0, 188), 640.0f, top);
     addChild(dim);
-    auto* swallow = EventListenerTouchOneByOne::create();
-    swallow->setSwallowTouches(true);
-    swallow->onTouchBegan = [](Touch*, Event*) { return true; };
-    getEventDispatcher()->addEventListenerWithSceneGraphPriority(swallow, dim);
+    swallowTouches(dim);
     _content = Node::create();
     _content->setPositionXY(0.0f, 100.0f - top);
     addChild(_content);
@@ -668,10 +666,7 @@ void BGLLayer::showDes() {
     const float top = ScreenAnchors::top().y;
     LayerColor* dim = LayerColor::createWithColorSize(ColorRGBA(0, 0, 0, 188), 640.0f, top);
     addChildWithZ(dim, 1000);
-    auto* swallow = EventListenerTouchOneByOne::create();
-    swallow->setSwallowTouches(true);
-    swallow->onTouchBegan = [](Touch*, Event*) { return true; };
-    getEventDispatcher()->addEventListenerWithSceneGraphPriority(swallow, dim);
+    swallowTouches(dim);
     _description = dim;
     Node* panel = createLayoutNode("lyt/bgldes.lyt");
     ui::Button* get = panel ? findLayoutChild<ui::Button>(panel, "btn_get") : nullptr;

@@ -24,6 +24,7 @@
 #include "widgets/LayoutChild.h"
 #include "widgets/ScreenAnchors.h"
 #include "widgets/SoundsMgr.h"
+#include "widgets/TouchHandlers.h"
 
 using namespace tessel;
 
@@ -569,10 +570,7 @@ void BagLayer::showDelDialog(int slot) {
         return;
     }
     addChildWithZ(dim, 1000);
-    auto* swallow = EventListenerTouchOneByOne::create();
-    swallow->setSwallowTouches(true);
-    swallow->onTouchBegan = [](Touch*, Event*) { return true; };
-    getEventDispatcher()->addEventListenerWithSceneGraphPriority(swallow, dim);
+    swallowTouches(dim);
     _deleteDialog = dim;
 
     Node* dialog = createLayoutNode("lyt/itemdelnode.lyt");

@@ -6,7 +6,6 @@
 #include "2d/Layer.h"
 #include "2d/Sprite.h"
 #include "base/EventDispatcher.h"
-#include "base/EventListenerTouchOneByOne.h"
 #include "base/Log.h"
 #include "data/AchieveMgr.h"
 #include "data/GameUtils.h"
@@ -28,6 +27,7 @@
 #include "widgets/GameLayoutLoader.h"
 #include "widgets/LayoutChild.h"
 #include "widgets/ScreenAnchors.h"
+#include "widgets/TouchHandlers.h"
 
 using namespace tessel;
 
@@ -68,10 +68,7 @@ void EquipLayer::showUpdataWeapon() {
     _dialog = LayerColor::createWithColorSize(ColorRGBA(0, 0, 0, 188), 640.0f, top);
     _dialog->retain();
     menu->addChildWithZ(_dialog, 9);
-    auto* swallow = EventListenerTouchOneByOne::create();
-    swallow->setSwallowTouches(true);
-    swallow->onTouchBegan = [](Touch*, Event*) { return true; };
-    _dialog->getEventDispatcher()->addEventListenerWithSceneGraphPriority(swallow, _dialog);
+    swallowTouches(_dialog);
     root->setPositionY(top / 2.0f - 480.0f);
     root->setName("wuplayer");
     _dialog->addChild(root);

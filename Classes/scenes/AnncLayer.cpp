@@ -7,7 +7,6 @@
 #include "2d/ActionInterval.h"
 #include "2d/SpriteFrameCache.h"
 #include "base/EventDispatcher.h"
-#include "base/EventListenerTouchOneByOne.h"
 #include "base/Log.h"
 #include "ground/PlatformBridge.h"
 #include "mainmenu/MainLayer.h"
@@ -16,6 +15,7 @@
 #include "widgets/GameLayoutLoader.h"
 #include "widgets/LayoutChild.h"
 #include "widgets/ScreenAnchors.h"
+#include "widgets/TouchHandlers.h"
 
 using namespace tessel;
 
@@ -48,10 +48,7 @@ bool AnncLayer::init() {
     }
     setPositionY(100.0f - top);
     runAction(EaseSineOut::create(MoveTo::create(0.3f, Vec2(0.0f, 0.0f))));
-    auto* listener = EventListenerTouchOneByOne::create();
-    listener->setSwallowTouches(true);
-    listener->onTouchBegan = [](Touch*, Event*) { return true; };
-    getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
+    swallowTouches(this);
     _root = createLayoutNode(kLayout);
     // The setting is cleared whatever follows, so that one announcement is offered once.
     const std::string text = getConfigString(kContentKey);

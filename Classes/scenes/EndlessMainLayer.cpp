@@ -23,6 +23,7 @@
 #include "widgets/GameLayoutLoader.h"
 #include "widgets/LayoutChild.h"
 #include "widgets/ScreenAnchors.h"
+#include "widgets/TouchHandlers.h"
 
 using namespace tessel;
 using namespace tessel::extension;
@@ -44,13 +45,6 @@ std::function<bool()>& startRunHook() {
 }
 
 constexpr const char* kMedals[3] = {"rank_first.png", "rank_second.png", "rank_third.png"};
-
-void swallowTouches(Node* node) {
-    auto* listener = EventListenerTouchOneByOne::create();
-    listener->setSwallowTouches(true);
-    listener->onTouchBegan = [](Touch*, Event*) { return true; };
-    node->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, node);
-}
 
 template <class F> void onRelease(ui::Widget* button, F action) {
     button->addTouchEventListener([action](Ref*, TouchType type) {

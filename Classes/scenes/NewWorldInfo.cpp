@@ -5,7 +5,6 @@
 
 #include "2d/Sprite.h"
 #include "base/EventDispatcher.h"
-#include "base/EventListenerTouchOneByOne.h"
 #include "base/Log.h"
 #include "data/ResMgr.h"
 #include "data/UserData.h"
@@ -15,6 +14,7 @@
 #include "widgets/GameLayoutLoader.h"
 #include "widgets/LayoutChild.h"
 #include "widgets/ScreenAnchors.h"
+#include "widgets/TouchHandlers.h"
 
 using namespace tessel;
 
@@ -62,10 +62,7 @@ bool NewWorldInfo::init() {
     if (!LayerColor::initWithColorSize(ColorRGBA{0, 0, 0, kDimOpacity}, 640.0f, top)) {
         return false;
     }
-    auto* listener = EventListenerTouchOneByOne::create();
-    listener->setSwallowTouches(true);
-    listener->onTouchBegan = [](Touch*, Event*) { return true; };
-    getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
+    swallowTouches(this);
 
     _root = createLayoutNode(kLayout);
     if (!_root) {

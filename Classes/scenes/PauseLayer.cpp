@@ -6,7 +6,6 @@
 #include "2d/Scene.h"
 #include "base/Director.h"
 #include "base/EventDispatcher.h"
-#include "base/EventListenerTouchOneByOne.h"
 #include "base/Log.h"
 #include "data/GameUtils.h"
 #include "level/GameLayer.h"
@@ -19,6 +18,7 @@
 #include "widgets/LayoutChild.h"
 #include "widgets/ScreenAnchors.h"
 #include "widgets/SoundsMgr.h"
+#include "widgets/TouchHandlers.h"
 
 using namespace tessel;
 
@@ -71,10 +71,7 @@ bool PauseLayer::init() {
     const float top = ScreenAnchors::top().y;
     if (LayerColor* dim = LayerColor::createWithColorSize(ColorRGBA{0, 0, 0, kDimOpacity}, 640.0f, top)) {
         addChild(dim);
-        auto* listener = EventListenerTouchOneByOne::create();
-        listener->setSwallowTouches(true);
-        listener->onTouchBegan = [](Touch*, Event*) { return true; };
-        getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, dim);
+        swallowTouches(dim);
     }
     Node* page = createLayoutNode(kLayout);
     if (page) {

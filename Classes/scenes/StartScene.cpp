@@ -24,6 +24,7 @@
 #include "widgets/GameLayoutLoader.h"
 #include "widgets/LayoutChild.h"
 #include "widgets/ScreenAnchors.h"
+#include "widgets/TouchHandlers.h"
 
 using namespace tessel;
 
@@ -177,10 +178,7 @@ void StartScene::showHelp() {
     page->setName(kHelpPageName);
     addChildWithZ(page, kHelpZOrder);
 
-    auto* listener = EventListenerTouchOneByOne::create();
-    listener->setSwallowTouches(true);
-    listener->onTouchBegan = [](Touch*, Event*) { return true; };
-    getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, page);
+    EventListenerTouchOneByOne* listener = swallowTouches(page);
 
     const float top = visibleTop();
     setChildSize(page, "main_bg_0", 640, top);

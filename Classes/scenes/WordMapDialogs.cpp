@@ -22,6 +22,7 @@
 #include "widgets/GameLayoutLoader.h"
 #include "widgets/LayoutChild.h"
 #include "widgets/ScreenAnchors.h"
+#include "widgets/TouchHandlers.h"
 
 using tessel::Node;
 using tessel::Vec2;
@@ -71,13 +72,7 @@ Node* openDialog(WordMap* map, const char* file) {
 }
 
 void onEnded(Node* dialog, const char* name, const std::function<void()>& action) {
-    if (auto* button = findLayoutChild<tessel::ui::Button>(dialog, name)) {
-        button->addTouchEventListener([action](tessel::Ref*, tessel::ui::Widget::TouchEventType type) {
-            if (type == tessel::ui::Widget::TouchEventType::ENDED) {
-                action();
-            }
-        });
-    }
+    onButtonReleased(findLayoutChild<tessel::ui::Button>(dialog, name), action);
 }
 
 void setText(Node* dialog, const char* name, const std::string& text) {

@@ -33,6 +33,7 @@
 #include "widgets/LayoutChild.h"
 #include "widgets/ScreenAnchors.h"
 #include "widgets/SoundsMgr.h"
+#include "widgets/TouchHandlers.h"
 
 using namespace tessel;
 
@@ -883,10 +884,7 @@ void ItemsShop::openDialogMask(const std::string& layout, Node** outDialog) {
     dialog->setPositionXY(320.0f, top / 2.0f);
     _dialogMask->addChild(dialog);
     addChildWithZ(_dialogMask, 1000);
-    auto* swallow = EventListenerTouchOneByOne::create();
-    swallow->setSwallowTouches(true);
-    swallow->onTouchBegan = [](Touch*, Event*) { return true; };
-    getEventDispatcher()->addEventListenerWithSceneGraphPriority(swallow, _dialogMask);
+    swallowTouches(_dialogMask);
     *outDialog = dialog;
 }
 

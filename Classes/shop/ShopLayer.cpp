@@ -3,13 +3,13 @@
 #include "2d/ActionInstant.h"
 #include "2d/ActionInterval.h"
 #include "base/EventDispatcher.h"
-#include "base/EventListenerTouchOneByOne.h"
 #include "base/Log.h"
 #include "shop/ItemsShop.h"
 #include "ui/Button.h"
 #include "widgets/GameLayoutLoader.h"
 #include "widgets/LayoutChild.h"
 #include "widgets/ScreenAnchors.h"
+#include "widgets/TouchHandlers.h"
 
 using namespace tessel;
 
@@ -28,10 +28,7 @@ bool ShopLayer::initLayer(int shopIndex) {
         return false;
     }
     runAction(FadeTo::create(kFadeSeconds, 200));
-    auto* swallow = EventListenerTouchOneByOne::create();
-    swallow->setSwallowTouches(true);
-    swallow->onTouchBegan = [](Touch*, Event*) { return true; };
-    getEventDispatcher()->addEventListenerWithSceneGraphPriority(swallow, this);
+    swallowTouches(this);
 
     Node* menu = createLayoutNode("lyt/shopnode.lyt");
     if (!menu) {

@@ -31,6 +31,7 @@
 #include "widgets/GameLayoutLoader.h"
 #include "widgets/LayoutChild.h"
 #include "widgets/ScreenAnchors.h"
+#include "widgets/TouchHandlers.h"
 
 using namespace tessel;
 using tessel::ui::Button;
@@ -99,17 +100,6 @@ void setFrame(Sprite* sprite, const std::string& frame) {
         return;
     }
     sprite->setSpriteFrame(frame);
-}
-
-void onEnded(Button* button, std::function<void()> action) {
-    if (!button) {
-        return;
-    }
-    button->addTouchEventListener([action = std::move(action)](Ref*, Widget::TouchEventType type) {
-        if (type == Widget::TouchEventType::ENDED) {
-            action();
-        }
-    });
 }
 
 bool guideRunning() {
@@ -232,10 +222,7 @@ bool BoxLayer::init() {
     _unitMode = {-1, -1};
     const float top = ScreenAnchors::top().y;
 
-    auto* listener = EventListenerTouchOneByOne::create();
-    listener->setSwallowTouches(true);
-    listener->onTouchBegan = [](Touch*, Event*) { return true; };
-    getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
+    swallowTouches(this);
 
     _root = createLayoutNode(kLayout);
     if (!_root) {
@@ -268,10 +255,10 @@ bool BoxLayer::init() {
             _tenWinsEffect->getAnimation()->setSpeedScale(0.6f);
             _panel->addChild(_tenWinsEffect);
         }
-        onEnded(findLayoutChild<Button>(_panel, "touchget_0"), [this] { onStaminaTouched(); });
-        onEnded(findLayoutChild<Button>(_panel, "touchget_1"), [this] { onTenWinsTouched(); });
+        onButtonReleased(findLayoutChild<Button>(_panel, "touchget_0"), [this] { onStaminaTouched(); });
+        onButtonReleased(findLayoutChild<Button>(_panel, "touchget_1"), [this] { onTenWinsTouched(); });
     }
-    onEnded(findLayoutChild<Button>(_root, "Node_2/btn_exit"), [this] {
+    onButtonReleased(findLayoutChild<Button>(_root, "Node_2/btn_exit"), [this] {
         if (BoxLayerHooks::get().checkPopLayers) {
             BoxLayerHooks::get().checkPopLayers();
         }
@@ -619,8 +606,8 @@ void BoxLayer::showBoxInfo(int slot) {
     const bool unlocking = record.boxLayerTypeStage[slot] == kStateUnlocking || record.isUnlockBox != -1;
     setShown(open, unlocking);
     setShown(start, !unlocking);
-    onEnded(start, [this] { startUnlock(); });
-    onEnded(open, [this] { openAtOnce(); });
+    onButtonReleased(start, [this] { startUnlock(); });
+    onButtonReleased(open, [this] { openAtOnce(); });
 }
 
 void BoxLayer::startUnlock() {

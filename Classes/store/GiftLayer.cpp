@@ -7,7 +7,6 @@
 #include "2d/ActionInterval.h"
 #include "2d/SpriteFrameCache.h"
 #include "base/EventDispatcher.h"
-#include "base/EventListenerTouchOneByOne.h"
 #include "base/Log.h"
 #include "data/ParamMgr.h"
 #include "data/ResMgr.h"
@@ -21,6 +20,7 @@
 #include "widgets/GameLayoutLoader.h"
 #include "widgets/LayoutChild.h"
 #include "widgets/ScreenAnchors.h"
+#include "widgets/TouchHandlers.h"
 
 using namespace tessel;
 using tessel::ui::Button;
@@ -62,10 +62,7 @@ bool GiftLayer::init() {
         return false;
     }
     SpriteFrameCache::getInstance()->addSpriteFramesWithFile("ui/storeui.plist");
-    auto* listener = EventListenerTouchOneByOne::create();
-    listener->setSwallowTouches(true);
-    listener->onTouchBegan = [](Touch*, Event*) { return true; };
-    getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
+    swallowTouches(this);
 
     _root = createLayoutNode(kLayout);
     if (!_root) {

@@ -10,7 +10,6 @@
 #include "2d/SpriteFrameCache.h"
 #include "base/Director.h"
 #include "base/EventDispatcher.h"
-#include "base/EventListenerTouchOneByOne.h"
 #include "base/Log.h"
 #include "data/BagMgr.h"
 #include "data/ParamMgr.h"
@@ -33,6 +32,7 @@
 #include "widgets/GameLayoutLoader.h"
 #include "widgets/LayoutChild.h"
 #include "widgets/ScreenAnchors.h"
+#include "widgets/TouchHandlers.h"
 
 using namespace tessel;
 using tessel::ui::Button;
@@ -69,17 +69,6 @@ void tellReborn(bool bought) {
     } else {
         log("purchase: a revive offer ended with no fight to tell");
     }
-}
-
-void onEnded(Button* button, std::function<void()> action) {
-    if (!button) {
-        return;
-    }
-    button->addTouchEventListener([action = std::move(action)](Ref*, Widget::TouchEventType type) {
-        if (type == Widget::TouchEventType::ENDED) {
-            action();
-        }
-    });
 }
 
 mosaic::Armature* playArmature(const char* name, const char* movement) {
@@ -164,10 +153,7 @@ bool PurchaseLayer::init(const std::string& itemid, const std::string& caption, 
     if (_opener) {
         _opener->retain();
     }
-    auto* listener = EventListenerTouchOneByOne::create();
-    listener->setSwallowTouches(true);
-    listener->onTouchBegan = [](Touch*, Event*) { return true; };
-    getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
+    swallowTouches(this);
     if (immediate) {
         startBuy();
     } else {
@@ -201,8 +187,8 @@ void PurchaseLayer::showFirstGift(float top) {
     _dialog->setPositionXY(350.0f, top / 2.0f);
     _buyButton = findLayoutChild<Button>(_dialog, "btn_buy");
     _cancelButton = findLayoutChild<Button>(_dialog, "btn_cancle");
-    onEnded(_buyButton, [this] { onBuyClicked(); });
-    onEnded(_cancelButton, [this] { onCancelClicked(); });
+    onButtonReleased(_buyButton, [this] { onBuyClicked(); });
+    onButtonReleased(_cancelButton, [this] { onCancelClicked(); });
     mosaic::ArmatureDataManager::getInstance()->addArmatureFileInfo(kGiftArmatureFile);
     if (mosaic::Armature* gift = playArmature("libao", "libao_1")) {
         gift->setPositionXY(-88.0f, -132.0f);
@@ -221,8 +207,8 @@ void PurchaseLayer::showRebornOffer(float top) {
     _dialog->setPositionXY(220.0f, top / 2.0f);
     _buyButton = findLayoutChild<Button>(_dialog, "btn_buy");
     _cancelButton = findLayoutChild<Button>(_dialog, "btn_cancle");
-    onEnded(_buyButton, [this] { onBuyClicked(); });
-    onEnded(_cancelButton, [this] { onCancelClicked(); });
+    onButtonReleased(_buyButton, [this] { onBuyClicked(); });
+    onButtonReleased(_cancelButton, [this] { onCancelClicked(); });
     if (mosaic::Armature* figure = playArmature("uirenwu", "uirenwu")) {
         figure->setPositionXY(-100.0f, -190.0f);
         _dialog->addChild(figure);

@@ -35,6 +35,7 @@
 #include "widgets/GameLayoutLoader.h"
 #include "widgets/LayoutChild.h"
 #include "widgets/ScreenAnchors.h"
+#include "widgets/TouchHandlers.h"
 
 using namespace tessel;
 using tessel::ui::Button;
@@ -98,17 +99,6 @@ void setText(Text* text, const std::string& value) {
     }
 }
 
-void onEnded(Button* button, std::function<void()> action) {
-    if (!button) {
-        return;
-    }
-    button->addTouchEventListener([action = std::move(action)](Ref*, Widget::TouchEventType type) {
-        if (type == Widget::TouchEventType::ENDED) {
-            action();
-        }
-    });
-}
-
 int32_t refreshCost() {
     const size_t index = static_cast<size_t>(std::clamp(save().refashTimes, 0, 5));
     return StoreLayer2::kRefreshCosts[index];
@@ -155,10 +145,7 @@ bool StoreLayer2::init() {
         return false;
     }
     ParamMgr::getInstance()->loadStoreBoxConfig();
-    auto* listener = EventListenerTouchOneByOne::create();
-    listener->setSwallowTouches(true);
-    listener->onTouchBegan = [](Touch*, Event*) { return true; };
-    getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
+    swallowTouches(this);
 
     _root = createLayoutNode(kLayout);
     if (!_root) {
@@ -183,7 +170,7 @@ bool StoreLayer2::init() {
     _tabBar = findLayoutNode(_root, "Node_2");
     if (_tabBar) {
         _tabBar->setPositionY(top - 960.0f);
-        onEnded(findLayoutChild<Button>(_tabBar, "btn_exit"), [this] { removeFromParent(); });
+        onButtonReleased(findLayoutChild<Button>(_tabBar, "btn_exit"), [this] { removeFromParent(); });
     }
     if (Node* codePanel = findLayoutNode(_root, "Node_1")) {
         // The store offers no gift-code entry: the panel stays hidden.
@@ -223,7 +210,7 @@ void StoreLayer2::initTabs() {
         if (_tabButtons[p]) {
             _tabButtons[p]->setTag(page);
         }
-        onEnded(_tabButtons[p], [this, page] { onTabClicked(page); });
+        onButtonReleased(_tabButtons[p], [this, page] { onTabClicked(page); });
     }
 }
 
@@ -239,13 +226,13 @@ void StoreLayer2::initHotGoodsPage() {
             continue;
         }
         cell.button->setTag(i);
-        onEnded(cell.button, [this, i] { onHotGoodsClicked(i); });
+        onButtonReleased(cell.button, [this, i] { onHotGoodsClicked(i); });
         if (GameButton* info = GameButton::create("store_iteminfo_btn.png", "", "", 1)) {
             info->setTag(i);
             info->setPositionXY(135.0f, 155.0f);
             info->setScale(1.2f);
             cell.button->addChildWithZ(info, 3);
-            onEnded(info, [this, i] { onInfoClicked(i); });
+            onButtonReleased(info, [this, i] { onInfoClicked(i); });
             cell.info = info;
         }
         cell.name = findLayoutChild<Text>(cell.button, "Text_1_0");
@@ -270,7 +257,7 @@ void StoreLayer2::initHotGoodsPage() {
         _soldOut[static_cast<size_t>(i)] = soldOut;
     }
     _refreshButton = findLayoutChild<Button>(page, "Button_27");
-    onEnded(_refreshButton, [this] { onRefreshClicked(); });
+    onButtonReleased(_refreshButton, [this] { onRefreshClicked(); });
     if (_refreshButton) {
         if (auto* price = findLayoutChild<ui::TextAtlas>(_refreshButton, "AtlasLabel_22")) {
             price->setString(
@@ -292,7 +279,7 @@ void StoreLayer2::initBoxPage(int tier) {
         }
         const int type = kFirstStoreBoxType + j;
         box->setTag(j);
-        onEnded(box, [this, j] { onBoxClicked(j); });
+        onButtonReleased(box, [this, j] { onBoxClicked(j); });
         // The layout's own texts are the formats: only their integer conversions are filled.
         if (auto* parts = findLayoutChild<Text>(box, "partsnumtext")) {
             parts->setString(
@@ -323,9 +310,9 @@ void StoreLayer2::initPackPages() {
             }
             pack->setTag(j);
             if (page == 2) {
-                onEnded(pack, [this, j] { onGoldPackClicked(j); });
+                onButtonReleased(pack, [this, j] { onGoldPackClicked(j); });
             } else {
-                onEnded(pack, [this, j] { onCrystalPackClicked(j); });
+                onButtonReleased(pack, [this, j] { onCrystalPackClicked(j); });
             }
         }
     }
