@@ -78,6 +78,14 @@ private:
 bool goldYellow(int r, int g, int b) {
     return r > 200 && g > 150 && b < 110;
 }
+// The red of the party's marker pin on the world map.
+bool markerRed(int r, int g, int b) {
+    return r > 180 && g < 90 && b < 80;
+}
+// The brown ground of the fight field.
+bool groundBrown(int r, int g, int b) {
+    return r > 90 && r < 150 && g > 60 && g < 110 && b < 70;
+}
 
 class FirstPathTest : public ::testing::Test {
 protected:
@@ -116,7 +124,7 @@ protected:
     std::vector<std::string> _environment;
 };
 
-TEST_F(FirstPathTest, PlaysToTheMainMenuWithNoMissAndLeavesTheSaveAsAFreshLaunchDoes) {
+TEST_F(FirstPathTest, PlaysToTheLevelScreenWithNoMissAndLeavesTheSaveAsAFreshLaunchDoes) {
     std::string output;
     ASSERT_EQ(playIn("first", &output), 0) << output;
     EXPECT_NE(output.find("audit: 0 missing resources\n"), std::string::npos) << output;
@@ -135,6 +143,23 @@ TEST_F(FirstPathTest, PlaysToTheMainMenuWithNoMissAndLeavesTheSaveAsAFreshLaunch
     EXPECT_GT(menu.share(22, 22, 58, 58, goldYellow), 0.4);
     EXPECT_GT(menu.share(95, 28, 170, 52, goldYellow), 0.1);
     EXPECT_EQ(menu.share(175, 28, 220, 52, goldYellow), 0.0);
+    // The world map under the menu: the party's red marker pin on position 0, and no red on the open
+    // land right of it.
+    EXPECT_GT(menu.share(266, 478, 286, 498, markerRed), 0.15);
+    EXPECT_EQ(menu.share(380, 520, 440, 560, markerRed), 0.0);
+
+    // Stage 0's dialog: its gold-yellow "FIGHT" title at the top of the panel.
+    const Shot dialog(_folder + "first/03-stage-dialog.png");
+    ASSERT_TRUE(dialog.loaded());
+    EXPECT_GT(dialog.share(262, 238, 378, 272, goldYellow), 0.2);
+    EXPECT_EQ(dialog.share(200, 370, 440, 380, goldYellow), 0.0);
+
+    // The level screen slid up over the map: the fight field's brown ground across its width where
+    // the world map's water and land were.
+    const Shot level(_folder + "first/04-level.png");
+    ASSERT_TRUE(level.loaded());
+    EXPECT_GT(level.share(240, 260, 340, 300, groundBrown), 0.8);
+    EXPECT_EQ(menu.share(240, 260, 340, 300, groundBrown), 0.0);
 
     // The path to the main menu spends nothing: the save holds what a launch of a fresh save writes
     // (with the starter gold the top bar shows); only what the main menu's first showing records
@@ -158,7 +183,7 @@ TEST_F(FirstPathTest, PlaysToTheMainMenuWithNoMissAndLeavesTheSaveAsAFreshLaunch
     for (int weapon = 0; weapon < 50; ++weapon) {
         expected.insert("key_weapon_attack_" + std::to_string(weapon));
     }
-    EXPECT_EQ(changed, expected);
+    EXPECT_EQ(changed, expected) << ::testing::PrintToString(changed);
     EXPECT_EQ(played.at("key_last_login"), played.at("key_last_settle"));
     EXPECT_EQ(played.at("boxcountdown_1"), "43200"); // the free box's twelve hours
     EXPECT_EQ(played.at("boxcountdown_3"), "20");
@@ -170,7 +195,7 @@ TEST_F(FirstPathTest, TheSameScriptTwiceGivesTheSameScreenshotsAndTheSameSave) {
     std::string output;
     ASSERT_EQ(playIn("one", &output), 0) << output;
     ASSERT_EQ(playIn("two", &output), 0) << output;
-    for (const char* shot : {"01-start.png", "02-main-menu.png"}) {
+    for (const char* shot : {"01-start.png", "02-main-menu.png", "03-stage-dialog.png", "04-level.png"}) {
         SCOPED_TRACE(shot);
         const std::string first = bytesOf(_folder + "one/" + shot);
         ASSERT_FALSE(first.empty());
