@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -78,6 +79,28 @@ private:
 bool goldYellow(int r, int g, int b) {
     return r > 200 && g > 150 && b < 110;
 }
+// The red of the party's marker pin on the world map.
+bool markerRed(int r, int g, int b) {
+    return r > 180 && g < 90 && b < 80;
+}
+// The brown ground of the fight field.
+bool groundBrown(int r, int g, int b) {
+    return r > 90 && r < 150 && g > 60 && g < 110 && b < 70;
+}
+// The tan of a story line.
+bool storyTan(int r, int g, int b) {
+    return r > 185 && r < 215 && g > 145 && g < 175 && b > 70 && b < 100;
+}
+// A tutorial slate: its grey face and its two dark bars.
+bool slate(int r, int g, int b) {
+    const auto near = [&](int cr, int cg, int cb) {
+        return std::abs(r - cr) < 14 && std::abs(g - cg) < 14 && std::abs(b - cb) < 14;
+    };
+    return near(120, 110, 100) || near(60, 55, 50);
+}
+bool near(int r, int g, int b, int cr, int cg, int cb) {
+    return std::abs(r - cr) < 30 && std::abs(g - cg) < 30 && std::abs(b - cb) < 30;
+}
 
 class FirstPathTest : public ::testing::Test {
 protected:
@@ -116,7 +139,7 @@ protected:
     std::vector<std::string> _environment;
 };
 
-TEST_F(FirstPathTest, PlaysToTheMainMenuWithNoMissAndLeavesTheSaveAsAFreshLaunchDoes) {
+TEST_F(FirstPathTest, PlaysToStageZerosBoardWithNoMissAndLeavesTheSaveAsAFreshLaunchDoes) {
     std::string output;
     ASSERT_EQ(playIn("first", &output), 0) << output;
     EXPECT_NE(output.find("audit: 0 missing resources\n"), std::string::npos) << output;
@@ -135,11 +158,68 @@ TEST_F(FirstPathTest, PlaysToTheMainMenuWithNoMissAndLeavesTheSaveAsAFreshLaunch
     EXPECT_GT(menu.share(22, 22, 58, 58, goldYellow), 0.4);
     EXPECT_GT(menu.share(95, 28, 170, 52, goldYellow), 0.1);
     EXPECT_EQ(menu.share(175, 28, 220, 52, goldYellow), 0.0);
+    // The world map under the menu: the party's red marker pin on position 0, and no red on the open
+    // land right of it.
+    EXPECT_GT(menu.share(266, 478, 286, 498, markerRed), 0.15);
+    EXPECT_EQ(menu.share(380, 520, 440, 560, markerRed), 0.0);
 
-    // The path to the main menu spends nothing: the save holds what a launch of a fresh save writes
-    // (with the starter gold the top bar shows); only what the main menu's first showing records
-    // differs from it: the two treasure-box countdowns it starts, the day of the login and of its
-    // settlement, and the weapons' attack values it works out.
+    // Stage 0's dialog: its gold-yellow "FIGHT" title at the top of the panel.
+    const Shot dialog(_folder + "first/03-stage-dialog.png");
+    ASSERT_TRUE(dialog.loaded());
+    EXPECT_GT(dialog.share(262, 238, 378, 272, goldYellow), 0.2);
+    EXPECT_EQ(dialog.share(200, 370, 440, 380, goldYellow), 0.0);
+
+    // The level screen slid up over the map: the fight field's brown ground where the world map's
+    // water and land were; the party of four on its left (each in the colour of their clothes) and
+    // the slime on its right; story 0's first line in tan on the panel below.
+    const Shot level(_folder + "first/04-level.png");
+    ASSERT_TRUE(level.loaded());
+    EXPECT_GT(level.share(240, 260, 340, 300, groundBrown), 0.8);
+    EXPECT_EQ(menu.share(240, 260, 340, 300, groundBrown), 0.0);
+    const struct {
+        const char* who;
+        int x0, y0, x1, y1, r, g, b;
+    } figures[] = {{"Ruk, yellow", 30, 150, 95, 270, 245, 215, 40},
+                   {"Sil, green", 80, 130, 135, 240, 50, 200, 80},
+                   {"Tor, blue", 110, 170, 180, 290, 30, 60, 205},
+                   {"Hap, red", 175, 160, 235, 275, 235, 75, 35},
+                   {"the slime, teal", 465, 185, 555, 265, 80, 200, 170}};
+    for (const auto& figure : figures) {
+        EXPECT_GT(
+            level.share(figure.x0, figure.y0, figure.x1, figure.y1,
+                        [&](int r, int g, int b) { return near(r, g, b, figure.r, figure.g, figure.b); }),
+            0.05)
+            << figure.who;
+    }
+    EXPECT_GT(level.share(20, 430, 600, 520, storyTan), 0.03);
+
+    // After the opening's last line the board shows its 8 x 7 cells below the field, every one a
+    // tutorial slate (a fresh save's stage 0 is the board tutorial); the field still holds the party
+    // and the slime.
+    const Shot board(_folder + "first/05-board.png");
+    ASSERT_TRUE(board.loaded());
+    for (int row = 0; row < 7; ++row) {
+        for (int col = 0; col < 8; ++col) {
+            const int x = 53 + col * 765 / 10;
+            const int y = 441 + row * 765 / 10;
+            EXPECT_GT(board.share(x - 20, y - 20, x + 20, y + 20, slate), 0.8)
+                << "cell " << row << ", " << col;
+        }
+    }
+    EXPECT_EQ(board.share(20, 430, 600, 520, storyTan), 0.0) << "the story panel is gone";
+    for (const auto& figure : figures) {
+        EXPECT_GT(
+            board.share(figure.x0, figure.y0, figure.x1, figure.y1,
+                        [&](int r, int g, int b) { return near(r, g, b, figure.r, figure.g, figure.b); }),
+            0.05)
+            << figure.who;
+    }
+
+    // The path to stage 0's board spends nothing: the stage dialog charges no stamina for stage 0 and
+    // the story's opening records nothing until the stage is won, so the save holds what a launch of a
+    // fresh save writes (with the starter gold the top bar shows); only what the main menu's first
+    // showing records differs from it: the two treasure-box countdowns it starts, the day of the login and of
+    // its settlement, and the weapons' attack values it works out.
     test::GameProcess reference;
     ASSERT_TRUE(reference.start({"--headless", "--frames", "2", "--save-dir", _folder + "reference"}, {},
                                 _environment));
@@ -158,7 +238,7 @@ TEST_F(FirstPathTest, PlaysToTheMainMenuWithNoMissAndLeavesTheSaveAsAFreshLaunch
     for (int weapon = 0; weapon < 50; ++weapon) {
         expected.insert("key_weapon_attack_" + std::to_string(weapon));
     }
-    EXPECT_EQ(changed, expected);
+    EXPECT_EQ(changed, expected) << ::testing::PrintToString(changed);
     EXPECT_EQ(played.at("key_last_login"), played.at("key_last_settle"));
     EXPECT_EQ(played.at("boxcountdown_1"), "43200"); // the free box's twelve hours
     EXPECT_EQ(played.at("boxcountdown_3"), "20");
@@ -170,7 +250,8 @@ TEST_F(FirstPathTest, TheSameScriptTwiceGivesTheSameScreenshotsAndTheSameSave) {
     std::string output;
     ASSERT_EQ(playIn("one", &output), 0) << output;
     ASSERT_EQ(playIn("two", &output), 0) << output;
-    for (const char* shot : {"01-start.png", "02-main-menu.png"}) {
+    for (const char* shot :
+         {"01-start.png", "02-main-menu.png", "03-stage-dialog.png", "04-level.png", "05-board.png"}) {
         SCOPED_TRACE(shot);
         const std::string first = bytesOf(_folder + "one/" + shot);
         ASSERT_FALSE(first.empty());
