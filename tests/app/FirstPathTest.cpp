@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -219,7 +220,9 @@ TEST_F(FirstPathTest, PlaysToStageZerosBoardWithNoMissAndLeavesTheSaveAsAFreshLa
     // the story's opening records nothing until the stage is won, so the save holds what a launch of a
     // fresh save writes (with the starter gold the top bar shows); only what the main menu's first
     // showing records differs from it: the two treasure-box countdowns it starts, the day of the login and of
-    // its settlement, and the weapons' attack values it works out.
+    // its settlement, the first day of play and the online reward's countdown, the weapons' attack values it
+    // works out, and the first day's sign-in gift taken (its day marked, its items in the bag's first page,
+    // the characters of the week's weapon parts drawn).
     test::GameProcess reference;
     ASSERT_TRUE(reference.start({"--headless", "--frames", "2", "--save-dir", _folder + "reference"}, {},
                                 _environment));
@@ -233,12 +236,23 @@ TEST_F(FirstPathTest, PlaysToStageZerosBoardWithNoMissAndLeavesTheSaveAsAFreshLa
             changed.insert(key);
         }
     }
-    std::set<std::string> expected{"boxcountdown_1",      "boxcountdown_3", "boxcountdownstart_1",
-                                   "boxcountdownstart_3", "key_last_login", "key_last_settle"};
+    std::set<std::string> expected{
+        "boxcountdown_1",         "boxcountdown_3",          "boxcountdownstart_1",
+        "boxcountdownstart_3",    "key_last_login",          "key_last_settle",
+        "key_daily_reward_0",     "key_firstplay_dayinyear", "key_online_countdown_time",
+        "itemposconfig_0_page_0", "itemposconfig_1_page_0",  "key_week_wenponparts_0",
+        "key_week_wenponparts_1", "key_week_wenponparts_2"};
     for (int weapon = 0; weapon < 50; ++weapon) {
         expected.insert("key_weapon_attack_" + std::to_string(weapon));
     }
-    EXPECT_EQ(changed, expected) << ::testing::PrintToString(changed);
+    std::vector<std::string> unexpected, unchanged;
+    std::set_difference(changed.begin(), changed.end(), expected.begin(), expected.end(),
+                        std::back_inserter(unexpected));
+    std::set_difference(expected.begin(), expected.end(), changed.begin(), changed.end(),
+                        std::back_inserter(unchanged));
+    EXPECT_TRUE(unexpected.empty()) << "changed beyond a fresh launch: "
+                                    << ::testing::PrintToString(unexpected);
+    EXPECT_TRUE(unchanged.empty()) << "expected to change: " << ::testing::PrintToString(unchanged);
     EXPECT_EQ(played.at("key_last_login"), played.at("key_last_settle"));
     EXPECT_EQ(played.at("boxcountdown_1"), "43200"); // the free box's twelve hours
     EXPECT_EQ(played.at("boxcountdown_3"), "20");
