@@ -7,6 +7,7 @@
 #include "app/MessageBoxLayer.h"
 #include "app/ScenesWiring.h"
 #include "app/StarterGoods.h"
+#include "app/StoryWiring.h"
 #include "app/VideoAds.h"
 #include "audio/SimpleAudioEngine.h"
 #include "base/Director.h"
@@ -77,6 +78,7 @@ AppDelegate::AppDelegate()
     wireMaps();
     wireMainMenu();
     wireScenes();
+    wireStories();
     wireLevel();
     GameHooks& hooks = GameHooks::get();
     if (!hooks.createMainMenuScene) {

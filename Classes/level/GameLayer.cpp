@@ -497,14 +497,6 @@ void GameLayer::setBossHp(float hp, float percent) {
     _bossBar->runAction(QxProgressTo::create(0, kBarSeconds, percent));
 }
 
-void GameLayer::startTurnTimer() {
-    _turnTimerRunning = true;
-}
-
-void GameLayer::stopTurnTimer() {
-    _turnTimerRunning = false;
-}
-
 void GameLayer::setItemButtonsEnabled(bool enabled) {
     for (tessel::ui::Widget* button : _itemButtons) {
         if (button) {
@@ -522,10 +514,6 @@ void GameLayer::setItemButton(int slot, tessel::ui::Widget* button) {
         _itemButtons[size_t(slot)] = button;
     }
 }
-
-void GameLayer::onStoryPartDone(int) {}
-
-void GameLayer::offerReborn() {}
 
 int GameLayer::shownNumber(float value) {
     return value > 0.0f && value < 1.0f ? 1 : int(value);

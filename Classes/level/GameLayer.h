@@ -12,11 +12,15 @@
 #include "ui/Widget.h"
 
 struct _LoadResInfo;
+struct RewardItem;
+class CrushLayer;
 class FightLayer;
 
 namespace tessel {
+class EventListenerTouchOneByOne;
 class Label;
 class LayerColor;
+class Menu;
 class Sprite;
 } // namespace tessel
 namespace tessel::ui {
@@ -159,6 +163,44 @@ public:
     virtual void pauseGame();
     virtual void resumeGame();
 
+    // The fight flow and the story panel (GameLayerFlow.cpp).
+    static constexpr int kBoardZOrder = 1;
+    static constexpr int kStoryNodeZOrder = 2;
+    static constexpr int kSelectMenuZOrder = 3;
+    static constexpr int kGuideZOrder = 4;
+    static constexpr int kDialogZOrder = 9;
+    static constexpr int kRewardZOrder = 10;
+    static constexpr float kTurnSeconds = 6.0f;
+    /// Starts a fight in the battle map's mode at the world map's position; nothing unless the battle
+    /// map is in a fight.
+    virtual void startFight();
+    /// Tears the fight down (the board goes); nothing while no fight runs.
+    virtual void endFight();
+    /// The same as onStoryPartDone: the fight goes on after the story part of this kind.
+    void resumeAfterStory(int kind) { onStoryPartDone(kind); }
+    /// The endless turn ran out: the monsters take the turn.
+    virtual void startMonsterTurn();
+    /// Plays a story part (0 opening, 1 boss, 2 ending) on the story panel; every touch goes to it.
+    virtual void showStory(int part);
+    /// Closes the story panel.
+    virtual void storyend();
+    /// Shows a choice menu at (320, 400), replacing the one shown.
+    void showSelectMenu(tessel::Menu* menu);
+    void removeSelectMenu();
+    /// After a choice: the choice menu goes and the story goes on with that command, 0.01 s later.
+    void contitueStoryAfterSelect(int next);
+    /// Gives the first reward's count as gold through a reward pop-up.
+    void showStoryReward(const std::vector<RewardItem>& rewards);
+    tessel::Menu* getSelectMenu() const { return _selectMenu; }
+    tessel::EventListenerTouchOneByOne* getStoryListener() const { return _storyListener; }
+    int getStoryPart() const { return _storyPart; }
+    CrushLayer* getBoard() const { return _board; }
+    bool isFightRunning() const { return _fightRunning; }
+    /// The tutorial overlay of the running fight, or null.
+    tessel::Node* getGuideOverlay() const { return _guideOverlay; }
+    /// The reborn pack the rotation picks for a stage kind, advancing the saved index.
+    static std::string nextRebornPack(bool bossStage);
+
 protected:
     GameLayer();
 
@@ -221,4 +263,15 @@ private:
     std::array<tessel::Node*, 4> _expPanels{};
     bool _expPanelsShown = false;
     bool _expAnimating = false;
+
+    // The fight flow and the story panel (GameLayerFlow.cpp). Nodes are children of the layer.
+    bool guideTestPasses() const;
+    void runStoryPart();
+    bool _fightRunning = false;
+    CrushLayer* _board = nullptr;
+    tessel::Node* _guideOverlay = nullptr;
+    int _storyPart = 0;
+    tessel::Node* _storyNode = nullptr;
+    tessel::EventListenerTouchOneByOne* _storyListener = nullptr; // registered on _storyNode
+    tessel::Menu* _selectMenu = nullptr;
 };

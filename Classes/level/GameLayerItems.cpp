@@ -106,9 +106,6 @@ void GameLayer::onItemButton(tessel::Ref* sender, tessel::ui::Widget::TouchEvent
         tessel::log("level: an item button without its slot was touched");
         return;
     }
-    // The button leaves the screen inside its own touch callback: it lives to the frame's end.
-    button->retain();
-    button->autorelease();
     BagMgr* bag = BagMgr::getInstance();
     const int itemId = bag->getItem(BagMgr::kFirstEquipSlot + slot, 0);
     const ShopItemParam* record =
