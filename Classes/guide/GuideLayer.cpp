@@ -418,6 +418,10 @@ bool GuideLayer::cellCentre(int row, int col, tessel::Vec2* out) const {
 }
 
 bool GuideLayer::onTouchBegan(tessel::Touch* touch, tessel::Event* event) {
+    // A story told mid-fight lies below the overlay: it takes its own taps, or the fight would freeze.
+    if (GameLayer* level = GameLayer::getInstance(); level && level->getStoryListener()) {
+        return false;
+    }
     if (!_active) {
         return true;
     }
