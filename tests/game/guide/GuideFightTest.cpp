@@ -36,8 +36,6 @@ using namespace tessel;
 
 namespace {
 
-constexpr int kSlate = 14;
-
 class GuideFight : public StoryTest {
 protected:
     void SetUp() override {
