@@ -3,6 +3,7 @@
 #include <string>
 
 #include "fight/FightHooks.h"
+#include "guide/GuideLayer.h"
 #include "level/GameLayer.h"
 #include "level/RoundHooks.h"
 #include "level/StoryHooks.h"
@@ -31,6 +32,7 @@ template <class F> void withWorld(F action) {
 
 void wireStoryHooks() {
     StoryHooks& story = StoryHookSet::hooks();
+    story.createGuideOverlay = []() -> tessel::Node* { return GuideLayer::create(); };
     story.storyEnd = [](int kind) {
         if (GameMap* map = GameMap::getInstance()) {
             map->storyEnd(kind);

@@ -100,6 +100,9 @@ GameLayer::~GameLayer() {
     if (s_instance == this) {
         s_instance = nullptr;
     }
+    if (_guideOverlay) {
+        _guideOverlay->release();
+    }
 }
 
 GameLayer* GameLayer::create() {

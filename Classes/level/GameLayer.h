@@ -197,7 +197,9 @@ public:
     CrushLayer* getBoard() const { return _board; }
     bool isFightRunning() const { return _fightRunning; }
     /// The tutorial overlay of the running fight, or null.
-    tessel::Node* getGuideOverlay() const { return _guideOverlay; }
+    tessel::Node* getGuideOverlay() const {
+        return _guideOverlay && _guideOverlay->getParent() ? _guideOverlay : nullptr;
+    }
     /// The reborn pack the rotation picks for a stage kind, advancing the saved index.
     static std::string nextRebornPack(bool bossStage);
 
@@ -205,6 +207,8 @@ protected:
     GameLayer();
 
 private:
+    /// Removes the tutorial overlay (if it has not removed itself) and lets it go.
+    void dropGuideOverlay();
     int _fightMode = 0;
     bool _nonStageFight = false;
     int _stageId = 0;

@@ -182,9 +182,9 @@ void GameLayer::onStoryPartDone(int part) {
                                       ? hooks.createGuideOverlay()
                                       : nullptr;
             if (guide) {
-                if (_guideOverlay) {
-                    _guideOverlay->removeFromParent();
-                }
+                dropGuideOverlay();
+                // Held, because the overlay removes itself when its last step ends.
+                guide->retain();
                 _guideOverlay = guide;
                 addChildWithZ(guide, kGuideZOrder);
                 if (BoardGuide* steps = BoardGuide::getInstance()) {
@@ -217,14 +217,21 @@ void GameLayer::onStoryPartDone(int part) {
     }
 }
 
+void GameLayer::dropGuideOverlay() {
+    if (_guideOverlay) {
+        _guideOverlay->removeFromParent();
+        _guideOverlay->release();
+        _guideOverlay = nullptr;
+    }
+}
+
 void GameLayer::endFight() {
     if (!_fightRunning) {
         return;
     }
     _fightRunning = false;
     if (_guideOverlay) {
-        _guideOverlay->removeFromParent();
-        _guideOverlay = nullptr;
+        dropGuideOverlay();
         _guideFight = false;
     }
     if (FightLayer* field = FightLayer::getInstance()) {
