@@ -195,11 +195,12 @@ TEST_F(FirstPathTest, PlaysToStageZerosBoardWithNoMissAndLeavesTheSaveAsAFreshLa
     EXPECT_GT(level.share(20, 430, 600, 520, storyTan), 0.03);
 
     // After the opening's last line the board shows its 8 x 7 cells below the field, every one a
-    // tutorial slate (a fresh save's stage 0 is the board tutorial); the field still holds the party
-    // and the slime.
+    // tutorial slate (a fresh save's stage 0 is the board tutorial), and the tutorial's first lesson
+    // opens over the bottom rows: its brown panel with the red drop of its guide; the field still holds
+    // the party and the slime.
     const Shot board(_folder + "first/05-board.png");
     ASSERT_TRUE(board.loaded());
-    for (int row = 0; row < 7; ++row) {
+    for (int row = 0; row < 4; ++row) { // the lesson's panel covers the rows below
         for (int col = 0; col < 8; ++col) {
             const int x = 53 + col * 765 / 10;
             const int y = 441 + row * 765 / 10;
@@ -207,6 +208,11 @@ TEST_F(FirstPathTest, PlaysToStageZerosBoardWithNoMissAndLeavesTheSaveAsAFreshLa
                 << "cell " << row << ", " << col;
         }
     }
+    const auto lessonBrown = [](int r, int g, int b) { return near(r, g, b, 150, 100, 55); };
+    const auto dropRed = [](int r, int g, int b) { return near(r, g, b, 235, 75, 35); };
+    EXPECT_GT(board.share(250, 830, 620, 950, lessonBrown), 0.5) << "the lesson's panel at the bottom";
+    EXPECT_GT(board.share(70, 780, 170, 880, dropRed), 0.5) << "the guide's red drop on it";
+    EXPECT_EQ(board.share(250, 450, 620, 700, lessonBrown), 0.0) << "no panel over the board's upper rows";
     EXPECT_EQ(board.share(20, 430, 600, 520, storyTan), 0.0) << "the story panel is gone";
     for (const auto& figure : figures) {
         EXPECT_GT(
