@@ -369,9 +369,11 @@ void EleIcon::playCrushAnim(int variant) {
         }
     }
     if (variant == 0 || variant == 2 || variant == 3) {
-        const ValueMap particles = PlistCache::getInstance()->get("crush_1");
+        PlistCache* cache = PlistCache::getInstance();
+        const ValueMap particles = cache->get("crush_1");
         if (!particles.empty()) {
-            if (ParticleSystemQuad* system = ParticleSystemQuad::create(particles)) {
+            if (ParticleSystemQuad* system =
+                    ParticleSystemQuad::create(particles, cache->directoryOf("crush_1"))) {
                 system->setAutoRemoveOnFinish(true);
                 system->setPositionVec(getPosition());
                 board->addChildWithZ(system, kEffectZ);

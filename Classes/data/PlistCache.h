@@ -17,12 +17,19 @@ public:
     void load(const std::string& file, const std::string& name);
     /// A copy of the map kept under the name; empty for a name never loaded.
     tessel::ValueMap get(const std::string& name) const;
+    /// The folder of the file kept under the name ("" for a name never loaded or a file at the root),
+    /// which the names inside it (a particle description's texture) are relative to.
+    std::string directoryOf(const std::string& name) const;
 
     /// Forgets every map (tests).
-    void clear() { _maps.clear(); }
+    void clear() {
+        _maps.clear();
+        _directories.clear();
+    }
 
 private:
     PlistCache() = default;
 
     std::map<std::string, tessel::ValueMap> _maps;
+    std::map<std::string, std::string> _directories;
 };

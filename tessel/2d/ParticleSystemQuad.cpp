@@ -49,6 +49,11 @@ ParticleSystemQuad* ParticleSystemQuad::create(const ValueMap& dictionary) {
     return finishCreate(system, system != nullptr && system->initWithDictionary(dictionary));
 }
 
+ParticleSystemQuad* ParticleSystemQuad::create(const ValueMap& dictionary, const std::string& directory) {
+    auto* system = new (std::nothrow) ParticleSystemQuad();
+    return finishCreate(system, system != nullptr && system->initWithDictionary(dictionary, directory));
+}
+
 ParticleSystemQuad* ParticleSystemQuad::createWithTotalParticles(int numberOfParticles) {
     auto* system = new (std::nothrow) ParticleSystemQuad();
     return finishCreate(system, system != nullptr && system->initWithTotalParticles(numberOfParticles));

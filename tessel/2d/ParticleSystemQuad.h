@@ -19,6 +19,8 @@ public:
     static ParticleSystemQuad* create(const std::string& plistFile);
     /// A system from the dictionary (no folder for texture names), autoreleased; null when its init fails.
     static ParticleSystemQuad* create(const ValueMap& dictionary);
+    /// A system from the dictionary whose texture names are relative to the folder (as in its file).
+    static ParticleSystemQuad* create(const ValueMap& dictionary, const std::string& directory);
     /// An empty system with room for n particles, autoreleased; null when n cannot be held.
     static ParticleSystemQuad* createWithTotalParticles(int numberOfParticles);
 

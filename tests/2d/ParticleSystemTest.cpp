@@ -322,6 +322,12 @@ TEST_F(ParticleTextureTest, PrefersTheTextureFileInThePlistFolderAndKeysEmbedded
     EXPECT_EQ(fromFile->getTexture()->getPixelsWide(), 8);
     EXPECT_EQ(fromFile->getPlistFile(), folder.file("fire.plist"));
     EXPECT_FLOAT_EQ(fromFile->getEmissionRate(), 1.5f);
+    // A dictionary kept apart from its file finds the texture in the folder it is given.
+    ParticleSystemQuad* fromDictionary = ParticleSystemQuad::create(
+        quietEmitter({{"textureFileName", Value("spark.png")}}), folder.path().string() + "/");
+    ASSERT_NE(fromDictionary, nullptr);
+    ASSERT_NE(fromDictionary->getTexture(), nullptr);
+    EXPECT_EQ(fromDictionary->getTexture()->getPixelsWide(), 8);
 
     // A missing file falls back to the embedded image, cached under the plist's path and the name.
     const std::string data = base64Encode(gzipCompress(pngOf(kYellow, "embedded.png")));

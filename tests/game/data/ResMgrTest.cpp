@@ -136,6 +136,11 @@ TEST_F(ResMgrTest, CacheKeepsTheFirstMapLoadedUnderANameAndHandsOutCopies) {
     copy["particleLifespan"] = tessel::Value(3.0);
     EXPECT_DOUBLE_EQ(cache->get("crush_1").at("particleLifespan").asDouble(), 1.5);
     EXPECT_TRUE(cache->get("never").empty());
+    writeBundleFile("effects/star/star.plist", plist("2"));
+    cache->load("effects/star/star.plist", "star");
+    EXPECT_EQ(cache->directoryOf("star"), "effects/star/") << "its texture names are relative to it";
+    EXPECT_EQ(cache->directoryOf("crush_1"), "") << "a file at the root";
+    EXPECT_EQ(cache->directoryOf("never"), "");
     cache->load("missing.plist", "gone");
     EXPECT_TRUE(cache->get("gone").empty());
     EXPECT_TRUE(loggedLineWith({"plist cache: 'missing.plist'"}));
