@@ -69,6 +69,7 @@ void wireMapHooks() {
     map.showStoryMark = [] { StoryMgr::getInstance()->showStoryMark(); };
     map.storyPartSize = [](int kind) { return StoryMgr::getInstance()->partSize(kind); };
     map.reloadStoryParts = [] { StoryMgr::getInstance()->reloadParts(); };
+    map.finishStory = [] { StoryMgr::getInstance()->finishStory(); };
     map.showStory = [](int kind) { withLevel([kind](GameLayer* level) { level->showStory(kind); }); };
     map.storyEnded = [] { withLevel([](GameLayer* level) { level->storyend(); }); };
     map.resumeAfterStory = [](int kind) {

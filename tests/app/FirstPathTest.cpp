@@ -140,7 +140,7 @@ protected:
     std::vector<std::string> _environment;
 };
 
-TEST_F(FirstPathTest, PlaysToStageZerosBoardWithNoMissAndLeavesTheSaveAsAFreshLaunchDoes) {
+TEST_F(FirstPathTest, PlaysStageZeroThroughItsTutorialToTheSettlementAndBackWithNoMissAndSavesTheWin) {
     std::string output;
     ASSERT_EQ(playIn("first", &output), 0) << output;
     EXPECT_NE(output.find("audit: 0 missing resources\n"), std::string::npos) << output;
@@ -222,32 +222,73 @@ TEST_F(FirstPathTest, PlaysToStageZerosBoardWithNoMissAndLeavesTheSaveAsAFreshLa
             << figure.who;
     }
 
-    // The path to stage 0's board spends nothing: the stage dialog charges no stamina for stage 0 and
-    // the story's opening records nothing until the stage is won, so the save holds what a launch of a
-    // fresh save writes (with the starter gold the top bar shows); only what the main menu's first
-    // showing records differs from it: the two treasure-box countdowns it starts, the day of the login and of
-    // its settlement, the first day of play and the online reward's countdown, the weapons' attack values it
-    // works out, and the first day's sign-in gift taken (its day marked, its items in the bag's first page,
-    // the characters of the week's weapon parts drawn).
+    // The settlement: its "Rewards" title in cream on the dark panel, and the experience row's gold
+    // digits; the rest of the panel's foot is plain.
+    const Shot result(_folder + "first/06-result.png");
+    ASSERT_TRUE(result.loaded());
+    const auto cream = [](int r, int g, int b) { return near(r, g, b, 255, 235, 150); };
+    const auto digitGold = [](int r, int g, int b) { return near(r, g, b, 250, 200, 50); };
+    EXPECT_GT(result.share(250, 395, 390, 425, cream), 0.1) << "the settlement's title";
+    EXPECT_GT(result.share(405, 475, 455, 505, digitGold), 0.05) << "the experience row's number";
+    EXPECT_EQ(result.share(100, 860, 540, 940, cream), 0.0);
+    // Closed, it leaves the world map with the party's marker on stage 0 again.
+    const Shot back(_folder + "first/07-map.png");
+    ASSERT_TRUE(back.loaded());
+    EXPECT_GT(back.share(266, 478, 286, 498, markerRed), 0.15) << "the marker on stage 0";
+
+    // The save against a launch of a fresh save: what the main menu's first showing records (the two
+    // treasure-box countdowns it starts, the day of the login and of its settlement, the first day of play
+    // and the online reward's countdown, the weapons' attack values it works out), the first day's
+    // sign-in gift taken (its day marked, its two items put in the quick-use slots by the level screen,
+    // the characters of the week's weapon parts drawn), and what the won stage records: stage 0 passed,
+    // story 0 finished and the next stage opened, one win and the day's passes, the achievements' counts, the
+    // experience of the three characters who crushed, and the gold (100 at the start, the ending's pouch of
+    // 50, the slime's coins and the settlement's gold). Stage 0 charges no stamina, and the tutorial, which
+    // outlasts the slime, stays to be done.
     test::GameProcess reference;
     ASSERT_TRUE(reference.start({"--headless", "--frames", "2", "--save-dir", _folder + "reference"}, {},
                                 _environment));
     ASSERT_EQ(reference.wait(), 0) << reference.output();
     const auto played = saveValues(_folder + "first/save/test.db");
     const auto fresh = saveValues(_folder + "reference/test.db");
-    EXPECT_EQ(played.at("itemid_good_gold"), "100");
+    EXPECT_EQ(played.at("itemid_good_gold"), "220");
+    EXPECT_EQ(played.at("key_is_passboss_0"), "1");
+    EXPECT_EQ(played.at("key_story_idx"), "1") << "story 0 told to its end";
+    EXPECT_GT(std::stoi(played.at("key_maxpos")), std::stoi(fresh.at("key_maxpos")))
+        << "the next stage opened";
+    EXPECT_EQ(played.at("key_win_times"), "1");
+    EXPECT_EQ(played.at("key_guide"), fresh.at("key_guide"));
     std::set<std::string> changed;
     for (const auto& [key, value] : played) {
         if (fresh.at(key) != value) {
             changed.insert(key);
         }
     }
-    std::set<std::string> expected{
-        "boxcountdown_1",         "boxcountdown_3",          "boxcountdownstart_1",
-        "boxcountdownstart_3",    "key_last_login",          "key_last_settle",
-        "key_daily_reward_0",     "key_firstplay_dayinyear", "key_online_countdown_time",
-        "itemposconfig_0_page_0", "itemposconfig_1_page_0",  "key_week_wenponparts_0",
-        "key_week_wenponparts_1", "key_week_wenponparts_2"};
+    std::set<std::string> expected{"boxcountdown_1",
+                                   "boxcountdown_3",
+                                   "boxcountdownstart_1",
+                                   "boxcountdownstart_3",
+                                   "key_last_login",
+                                   "key_last_settle",
+                                   "key_daily_reward_0",
+                                   "key_firstplay_dayinyear",
+                                   "key_online_countdown_time",
+                                   "equipconfig_2",
+                                   "equipconfig_3",
+                                   "key_week_wenponparts_0",
+                                   "key_week_wenponparts_1",
+                                   "key_week_wenponparts_2",
+                                   "itemid_good_gold",
+                                   "key_is_passboss_0",
+                                   "key_win_times",
+                                   "key_day_pass",
+                                   "key_ach_count_0",
+                                   "key_ach_count_3",
+                                   "playerexp_0",
+                                   "playerexp_1",
+                                   "playerexp_2",
+                                   "key_story_idx",
+                                   "key_maxpos"};
     for (int weapon = 0; weapon < 50; ++weapon) {
         expected.insert("key_weapon_attack_" + std::to_string(weapon));
     }
@@ -270,8 +311,8 @@ TEST_F(FirstPathTest, TheSameScriptTwiceGivesTheSameScreenshotsAndTheSameSave) {
     std::string output;
     ASSERT_EQ(playIn("one", &output), 0) << output;
     ASSERT_EQ(playIn("two", &output), 0) << output;
-    for (const char* shot :
-         {"01-start.png", "02-main-menu.png", "03-stage-dialog.png", "04-level.png", "05-board.png"}) {
+    for (const char* shot : {"01-start.png", "02-main-menu.png", "03-stage-dialog.png", "04-level.png",
+                             "05-board.png", "06-result.png", "07-map.png"}) {
         SCOPED_TRACE(shot);
         const std::string first = bytesOf(_folder + "one/" + shot);
         ASSERT_FALSE(first.empty());
