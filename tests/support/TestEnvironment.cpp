@@ -34,6 +34,12 @@ const char* __tsan_default_suppressions() {
     return "called_from_lib:swrast_dri.so\nrace:swrast_dri.so\n";
 }
 
+// The same driver keeps an allocation of its own past exit on some paths; it
+// is not ours to free, and the leak check would otherwise fail the test that happened to draw it.
+const char* __lsan_default_suppressions() {
+    return "leak:swrast_dri.so\n";
+}
+
 } // extern "C"
 
 namespace {
