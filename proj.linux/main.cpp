@@ -32,6 +32,7 @@
 #include "platform/ios/GLViewImpl.h"
 #include "platform/ios/TSEAGLView.h"
 #include "platform/linux/LinuxFileUtils.h"
+#include "renderer/TextureCache.h"
 
 namespace {
 
@@ -79,8 +80,11 @@ bool prepareSaveDir(const std::string& folder, std::string* outWhy) {
     return true;
 }
 
-// Every frame is exactly one animation interval later than the last on the game clock.
+// Every frame is exactly one animation interval later than the last on the game clock, and a texture
+// decoded on the loader thread is answered on the frame after its request however long it took, so a
+// scripted run repeats frame for frame on a slow or busy machine.
 void useFixedStep(tessel::Director* director) {
+    director->getTextureCache()->setAnswersWaitForLoads(true);
     director->setTimeSource([director](int64_t* outMicroseconds) {
         const auto step = int64_t(double(director->getAnimationInterval()) * 1e6 + 0.5);
         *outMicroseconds = int64_t(director->getTotalFrames()) * step;

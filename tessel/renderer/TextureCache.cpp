@@ -166,10 +166,17 @@ void TextureCache::loadImage() {
             std::lock_guard<std::mutex> lock(_responseMutex);
             _responseQueue.push_back(request);
         }
+        _responseCondition.notify_one();
     }
 }
 
 void TextureCache::addImageAsyncCallBack(float /*dt*/) {
+    if (_answersWaitForLoads && _loadingThread != nullptr) {
+        // Every outstanding request is in the request order, and only this thread shortens it.
+        const size_t outstanding = _requestOrder.size();
+        std::unique_lock<std::mutex> lock(_responseMutex);
+        _responseCondition.wait(lock, [this, outstanding] { return _responseQueue.size() >= outstanding; });
+    }
     for (;;) {
         AsyncStruct* request = nullptr;
         {

@@ -80,6 +80,12 @@ public:
     /// Asynchronous requests made and not yet answered.
     int getOutstandingRequestCount() const { return _asyncRefCount; }
 
+    /// When on, the pump waits for the loader thread to finish every outstanding request before it
+    /// answers, so each request is answered on a frame that does not depend on how fast the machine
+    /// decodes: a run on a fixed frame step then repeats frame for frame. Off by default.
+    void setAnswersWaitForLoads(bool wait) { _answersWaitForLoads = wait; }
+    bool getAnswersWaitForLoads() const { return _answersWaitForLoads; }
+
 private:
     struct AsyncStruct;
 
@@ -101,7 +107,10 @@ private:
     std::mutex _requestMutex;
     std::mutex _responseMutex;
     std::condition_variable _sleepCondition;
+    // Signalled by the loader thread after each decoded image; waited on with _responseMutex.
+    std::condition_variable _responseCondition;
     bool _needQuit = false;
+    bool _answersWaitForLoads = false;
     int _asyncRefCount = 0;
     std::unordered_map<std::string, Texture2D*> _textures;
 };

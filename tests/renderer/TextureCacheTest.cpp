@@ -242,6 +242,41 @@ TEST_F(TextureCacheTest, AnswersFiftyAsynchronousRequestsOnTheMainThreadInReques
     }
 }
 
+// A run on a fixed frame step needs each answer on a frame that does not depend on decoding speed: with
+// the switch on, the pump's first run after the requests answers all of them, however large the images.
+// (A timer's first tick only starts it, so the pump first runs on the second tick.)
+TEST_F(TextureCacheTest, WaitingForLoadsAnswersEveryEarlierRequestOnThePumpsNextRun) {
+    _cache->setAnswersWaitForLoads(true);
+    Scheduler* scheduler = Director::getInstance()->getScheduler();
+    std::vector<int> answered;
+    for (int i = 0; i < 6; ++i) {
+        const std::string name = "wait" + std::to_string(i) + ".png";
+        writeImage(name, i, i % 2 == 0 ? 512 : 4);
+        _cache->addImageAsync(name, [&answered, i](Texture2D* texture) {
+            if (texture) {
+                answered.push_back(i);
+            }
+        });
+    }
+    scheduler->update(1.0f / 60.0f);
+    scheduler->update(1.0f / 60.0f);
+    EXPECT_EQ(answered, (std::vector<int>{0, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(_cache->getOutstandingRequestCount(), 0);
+
+    // A request made from an answer waits for the pump's next run, as any new request does.
+    writeImage("later.png", 9, 256);
+    _cache->addImageAsync("wait0.png", [&](Texture2D*) {
+        _cache->addImageAsync("later.png",
+                              [&answered](Texture2D* texture) { answered.push_back(texture ? 9 : -1); });
+    });
+    EXPECT_EQ(answered.size(), 6u);
+    EXPECT_EQ(_cache->getOutstandingRequestCount(), 1);
+    scheduler->update(1.0f / 60.0f);
+    scheduler->update(1.0f / 60.0f);
+    ASSERT_EQ(answered.size(), 7u);
+    EXPECT_EQ(answered.back(), 9);
+}
+
 TEST_F(TextureCacheTest, AnswersCachedAndMissingFilesAtOnceAndSharesOneTextureBetweenTwoRequests) {
     const std::string cachedPath = writeImage("cached.png");
     Texture2D* cached = _cache->addImage(cachedPath);
