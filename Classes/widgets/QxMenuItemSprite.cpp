@@ -79,7 +79,11 @@ void QxMenuItemSprite::activate() {
     _busy = true;
     retain(); // the callback may remove the item
     MenuItemSprite::activate();
-    if (tessel::Node* sprite = getNormalImage()) {
+    if (!isRunning()) {
+        // Removed by its own callback: an action started on its sprite now would wait, paused, forever
+        // and hold the sprite; nothing can tap the item again anyway.
+        _busy = false;
+    } else if (tessel::Node* sprite = getNormalImage()) {
         // Found through the sprite's parent when it runs: the sprite may outlive a removed item.
         sprite->runAction(tessel::Sequence::create(tessel::DelayTime::create(_activationDelaySeconds),
                                                    tessel::CallFuncN::create([](tessel::Node* node) {

@@ -80,6 +80,27 @@ TEST_F(MenuItemTaps, ASecondTapWithinTheDelayNeitherCallsNorClicksAndOneAfterItD
     EXPECT_TRUE(heardClick());
 }
 
+// A menu that removes itself from its own item's callback (a story's choice does) leaves nothing behind:
+// neither the item nor its sprite outlives the removal (the fixture counts live objects).
+TEST_F(GameWidgets, AnItemWhoseCallbackRemovesItsMenuIsFreedWithItsSprite) {
+    writeImage("choice.png", 16, 16);
+    Sprite* sprite = Sprite::create("choice.png");
+    ASSERT_NE(sprite, nullptr);
+    int calls = 0;
+    Menu* menu = nullptr;
+    auto* item = qxui::QxMenuItemSprite::create(sprite, [&](Ref*) {
+        ++calls;
+        menu->removeFromParent();
+    });
+    ASSERT_NE(item, nullptr);
+    menu = Menu::createWithItems(item, nullptr);
+    scene()->addChild(menu);
+    view.down(32, 32);
+    view.up(32, 32);
+    EXPECT_EQ(calls, 1);
+    frames(0.2f);
+}
+
 TEST_F(MenuItemTaps, TheSpriteSwellsAboutItsCentreWhilePressedAndShrinksBackOnRelease) {
     EXPECT_EQ(sprite->getAnchorPoint(), Vec2(0.5f, 0.5f));
     EXPECT_EQ(sprite->getPosition(), Vec2(8, 8));
