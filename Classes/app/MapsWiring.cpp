@@ -1,6 +1,7 @@
 #include "app/MapsWiring.h"
 
 #include "data/UserData.h"
+#include "fight/FightHooks.h"
 #include "fight/FightLayer.h"
 #include "fight/Player.h"
 #include "fight/Role.h"
@@ -195,6 +196,12 @@ void wireMaps() {
         battle->enterEndlessFight();
         return true;
     });
+    // The battle map's background runs with the party to the next group of monsters.
+    FightHookSet::hooks().startScroll = [](float distance, float seconds) {
+        if (GameMap* battle = GameMap::getInstance()) {
+            battle->startScroll(seconds, distance);
+        }
+    };
     RoundHooks& round = RoundHookSet::hooks();
     round.showResult = [](bool won, int exp, int extra, const std::array<float, 4>& shares) {
         if (GameMap* battle = GameMap::getInstance()) {

@@ -11,6 +11,7 @@
 #include "app/AppDelegate.h"
 #include "base/Director.h"
 #include "data/UserData.h"
+#include "fight/FightLayer.h"
 #include "level/GameLayer.h"
 #include "level/RoundHooks.h"
 #include "mainmenu/MainLayer.h"
@@ -120,6 +121,44 @@ TEST_F(MapsWiringTest, TheMainMenuShowsTheWorldMapAndAStageDialogOpensTheLevelSc
     EXPECT_TRUE(world->isTouchEnabled());
     UserData::destroyInstance();
     EXPECT_EQ(UserData::getInstance()->current().isPassBoss[0], 1);
+}
+
+// When the party walks on to the next group of monsters, the battle map's background runs with it.
+TEST_F(MapsWiringTest, TheFightsWalkToTheNextGroupScrollsTheBattleMapsBackground) {
+    AppDelegate app;
+    ASSERT_NE(launchToMenu(app), nullptr);
+    GameMap* battle = GameMap::getInstance();
+    ASSERT_NE(battle, nullptr);
+    battle->enterFight();
+    step(130);
+    // The pieces of the layer that moves fastest.
+    const auto& layers = battle->getMapLayers();
+    const auto& speeds = battle->getLayerSpeeds();
+    size_t fastest = 0;
+    for (size_t i = 1; i < layers.size() && i < speeds.size(); ++i) {
+        fastest = speeds[i] > speeds[fastest] ? i : fastest;
+    }
+    ASSERT_LT(fastest, layers.size());
+    ASSERT_GT(speeds[fastest], 0.0f);
+    ASSERT_FALSE(layers.at(fastest)->getChildren().empty());
+    Node* piece = layers.at(fastest)->getChildren().at(0);
+    // The entry's own scroll ends first.
+    float last = piece->getPositionX();
+    ASSERT_TRUE(stepUntil(
+        [&] {
+            const float now = piece->getPositionX();
+            const bool still = now == last;
+            last = now;
+            return still;
+        },
+        600));
+    const float before = piece->getPositionX();
+    FightLayer* field = FightLayer::getInstance();
+    ASSERT_NE(field, nullptr);
+    field->moveRoleToNextPos();
+    step(60);
+    // Leftwards, and a piece that runs off the left edge wraps round to the right.
+    EXPECT_NE(piece->getPositionX(), before) << "the background scrolls as the party walks on";
 }
 
 TEST_F(MapsWiringTest, ThePauseScreensLeaveEndsTheFightAndTheEndlessStartEntersOne) {
