@@ -231,7 +231,8 @@ def _monster(desc, params, source):
     label = params.get("label", desc["name"][:3].upper())
     body = {"size": [bw, bh], "shape": params.get("bodyShape", "round"), "fill": colour, "outline": dark,
             "border": 5, "label": label, "labelColour": [255, 255, 255], "labelSize": max(14, bw // 6),
-            "labelAt": [0.5, 0.78],
+            # A monster is always shown flipped to face the party: its name reads there.
+            "labelAt": [0.5, 0.78], "labelMirrored": True,
             "layers": [{"at": [bw // 2 - 12, bh // 2 - 12], "size": [24, 24], "shape": "rect", "fill": colour}]}
     parts = {"body": {"recipe": body},
              "eye": {"recipe": {"size": [26, 30], "shape": "circle", "fill": [255, 255, 255], "outline": dark,

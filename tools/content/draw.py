@@ -3,7 +3,8 @@ label, layers on top; or a named painter for the big procedural pictures (painte
 
 A recipe: {"size": [w, h], "shape": one of SHAPES, "fill": colour, "gradient": {...}, "outline": colour,
 "border": px, "label": text, "labelColour": colour, "labelSize": px, "labelAt": [fx, fy] (fractions of the
-size, default the centre), "opacity": 0..255, "rotate": degrees, "layers": [recipe, ...] drawn on top with
+size, default the centre), "labelMirrored": true (the text drawn mirrored, for a picture the game always shows
+flipped, so that it reads there), "opacity": 0..255, "rotate": degrees, "layers": [recipe, ...] drawn on top with
 their own "at": [x, y], "comment": text}. Or {"size": [w, h], "paint": painter, "params": {...}}.
 A gradient: {"kind": "linear" | "radial" | "angular" | "noise", "from": colour, "to": colour, "angle": degrees
 (linear), "seed": text and "cell": px (noise)}. Text is DejaVu Sans Bold.
@@ -20,7 +21,7 @@ SHAPES = ("rect", "round", "circle", "triangle", "diamond", "hexagon", "star", "
           "bolt", "crystal", "drop", "heart", "shield", "cross", "plus", "arrow", "chevron", "crown", "moon",
           "cloud", "sword", "burst", "none")
 KEYS = {"size", "shape", "fill", "gradient", "outline", "border", "label", "labelColour", "labelSize",
-        "labelAt", "opacity", "rotate", "layers", "at", "comment", "paint", "params"}
+        "labelAt", "labelMirrored", "opacity", "rotate", "layers", "at", "comment", "paint", "params"}
 GRADIENTS = ("linear", "radial", "angular", "noise")
 
 _fonts = {}
@@ -246,8 +247,15 @@ def _shape_layer(recipe, w, h, palette, source, item):
             size -= 1
         stroke = 0 if size < 14 else max(1, size // 14)
         dark = (0, 0, 0, 255) if sum(colour[:3]) > 300 else (255, 255, 255, 255)
-        d.text((fx * w, fy * h), text, font=font(size), fill=colour, anchor="mm", stroke_width=stroke,
-               stroke_fill=dark)
+        if recipe.get("labelMirrored"):
+            # Drawn at the mirrored place on its own sheet, then flipped over onto the picture.
+            text_layer = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+            ImageDraw.Draw(text_layer).text(((1 - fx) * w, fy * h), text, font=font(size), fill=colour,
+                                            anchor="mm", stroke_width=stroke, stroke_fill=dark)
+            layer.alpha_composite(text_layer.transpose(Image.Transpose.FLIP_LEFT_RIGHT))
+        else:
+            d.text((fx * w, fy * h), text, font=font(size), fill=colour, anchor="mm", stroke_width=stroke,
+                   stroke_fill=dark)
     return layer
 
 
