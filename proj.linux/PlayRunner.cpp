@@ -9,6 +9,7 @@
 #include <memory>
 #include <typeinfo>
 #include <utility>
+#include <vector>
 
 #include "2d/Node.h"
 #include "2d/Scene.h"
@@ -41,16 +42,40 @@ EventKeyboard::KeyCode keyCode(const std::string& name) {
     return Code::None;
 }
 
-Node* findNamed(Node* under, const std::string& name) {
+// Every node named `names[at]` anywhere under `under`, and so on down the names; the ends in tree order.
+void collectPath(Node* under, const std::vector<std::string>& names, size_t at, std::vector<Node*>* outEnds) {
     for (Node* child : under->getChildren()) {
-        if (child->getName() == name) {
-            return child;
+        if (child->getName() == names[at]) {
+            if (at + 1 == names.size()) {
+                outEnds->push_back(child);
+            } else {
+                collectPath(child, names, at + 1, outEnds);
+            }
         }
-        if (Node* found = findNamed(child, name)) {
-            return found;
-        }
+        collectPath(child, names, at, outEnds);
     }
-    return nullptr;
+}
+
+// Every node at the name path under root; none for a path with an empty name ("a//b", "/a").
+std::vector<Node*> nodesAtPath(Node* root, const std::string& path) {
+    std::vector<std::string> names;
+    size_t begin = 0;
+    for (;;) {
+        const size_t slash = path.find('/', begin);
+        names.push_back(path.substr(begin, slash == std::string::npos ? std::string::npos : slash - begin));
+        if (names.back().empty()) {
+            return {};
+        }
+        if (slash == std::string::npos) {
+            break;
+        }
+        begin = slash + 1;
+    }
+    std::vector<Node*> ends;
+    if (root) {
+        collectPath(root, names, 0, &ends);
+    }
+    return ends;
 }
 
 // Whether the scene, or a node on it, is of that class (a scene usually holds its screen's layer).
@@ -97,19 +122,13 @@ std::string PlayRunner::className(const Node& node) {
 }
 
 Node* PlayRunner::findPath(Node* root, const std::string& path) {
-    Node* at = root;
-    size_t begin = 0;
-    while (at && begin <= path.size()) {
-        const size_t slash = path.find('/', begin);
-        const size_t end = slash == std::string::npos ? path.size() : slash;
-        const std::string name = path.substr(begin, end - begin);
-        at = name.empty() ? nullptr : findNamed(at, name);
-        if (slash == std::string::npos) {
-            return at;
+    const std::vector<Node*> ends = nodesAtPath(root, path);
+    for (Node* node : ends) {
+        if (showsOnScreen(node)) {
+            return node;
         }
-        begin = slash + 1;
     }
-    return nullptr;
+    return ends.empty() ? nullptr : ends.front();
 }
 
 bool PlayRunner::showsOnScreen(Node* node) {

@@ -35,7 +35,8 @@ public:
     /// The name of a node's class as the scripts write it: unqualified ("MainLayer").
     static std::string className(const tessel::Node& node);
     /// The node at a name path under root ("a/b": a node named b anywhere under one named a anywhere
-    /// under root), or null.
+    /// under root): the first in tree order that shows, else the first that exists, else null. Every
+    /// node named a is looked under, so a screen's "main_bg/x" is found beside other screens' "main_bg".
     static tessel::Node* findPath(tessel::Node* root, const std::string& path);
     /// Whether the node and every parent up to the scene are visible.
     static bool showsOnScreen(tessel::Node* node);
