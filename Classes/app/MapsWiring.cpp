@@ -164,6 +164,11 @@ void wireMapsToLevel() {
             level->hideExpAdd();
         }
     };
+    maps.removeExpPanels = [] {
+        if (GameLayer* level = GameLayer::getInstance()) {
+            level->removeExpPanels();
+        }
+    };
     maps.restoreTeamStats = [] {
         if (GameLayer* level = GameLayer::getInstance()) {
             level->restoreTeamStats();

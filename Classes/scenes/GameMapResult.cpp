@@ -417,9 +417,8 @@ void GameMap::hideResult() {
     MapHooks& hooks = MapHooks::get();
     call(hooks.showBottomBar);
     call(hooks.setPauseButtonVisible, true);
-    if (hooks.hideExpAdd) {
-        hooks.hideExpAdd();
-    }
+    call(hooks.hideExpAdd);
+    call(hooks.removeExpPanels);
     _expShares = {};
 }
 

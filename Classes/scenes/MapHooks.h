@@ -70,6 +70,8 @@ struct MapHooks {
     std::function<void(const std::array<int, 4>& exp)> addTeamExp;
     /// Removes the level screen's experience-gain labels.
     std::function<void()> hideExpAdd;
+    /// Removes the level screen's experience panels, which would otherwise stay over the map.
+    std::function<void()> removeExpPanels;
     /// The characters leave the fight field.
     std::function<void()> moveRolesOut;
     /// The current story is done: its position cleared, the next one marked, saved.

@@ -110,9 +110,18 @@ TEST_F(MapsWiringTest, TheMainMenuShowsTheWorldMapAndAStageDialogOpensTheLevelSc
     EXPECT_FALSE(menu->getPauseButton()->isVisible());
     EXPECT_FALSE(level->getBottomLayer() && level->getBottomLayer()->isVisible());
     ASSERT_TRUE(stepUntil([&] { return battle->getResultState() == 1; }, 900));
+    const auto experiencePanels = [level] {
+        int panels = 0;
+        for (Node* child : level->getChildren()) {
+            panels += child->getChildByName("expnum") ? 1 : 0;
+        }
+        return panels;
+    };
+    EXPECT_EQ(experiencePanels(), 4);
     tap(320, 480);
     step();
     EXPECT_EQ(battle->getResultNode(), nullptr);
+    EXPECT_EQ(experiencePanels(), 0) << "the experience panels go with the result, not over the map";
     EXPECT_FALSE(battle->isInFight());
     EXPECT_TRUE(menu->getPauseButton()->isVisible());
     step(140);
