@@ -154,7 +154,9 @@ void TouchesScaleNode::onTouchesEnded(const std::vector<Touch*>& touches, tessel
 
 void TouchesScaleNode::clampToBounds() {
     const tessel::Size& size = getContentSize();
-    const Vec2 origin = convertToWorldSpaceAR(Vec2(-size.width / 2.0f, -size.height / 2.0f));
+    // The node's lower-left corner, whatever its anchor: measured from the anchor as if it were always
+    // the centre, a map anchored at its corner could leave half its size of gap on the screen.
+    const Vec2 origin = convertToWorldSpace(Vec2::ZERO);
     const float left = origin.x;
     const float bottom = origin.y;
     const float right = left + getScaleX() * size.width;

@@ -106,6 +106,29 @@ TEST_F(WordMapTest, EveryPositionIsAPointJoinedByTheLayoutsRoads) {
     EXPECT_EQ(map->getPartyMarker()->getPosition(), map->positionOf(0));
 }
 
+// The landscape covers the map's whole frame, from above the menu bar to the top, wherever the party
+// stands: no empty band shows beside it.
+TEST_F(WordMapTest, TheLandscapeCoversTheFrameWhereverThePartyStands) {
+    WordMap* map = openMap();
+    ASSERT_NE(map, nullptr);
+    for (int pos : {0, 40, 80}) {
+        SCOPED_TRACE(pos);
+        UserData::getInstance()->current().playerPos = pos;
+        map->focusCurrentPos();
+        Node* layout = map->getLayout();
+        const tessel::Size size = layout->getContentSize();
+        const Vec2 bottomLeft = layout->convertToWorldSpace(Vec2::ZERO);
+        const Vec2 topRight = layout->convertToWorldSpace(Vec2(size.width, size.height));
+        // The map's box covers the frame exactly; the landscape sits (-9, 7) off that box, so up to that
+        // much (scaled) may stay uncovered at the right and bottom edges, under the side and bottom bars.
+        const float slack = 9.0f * map->getPanNode()->getScale();
+        EXPECT_LE(bottomLeft.x, 0.0f);
+        EXPECT_LE(bottomLeft.y, 120.0f + slack);
+        EXPECT_GE(topRight.x, 640.0f - slack);
+        EXPECT_GE(topRight.y, 960.0f);
+    }
+}
+
 TEST_F(WordMapTest, PointsAndRoadsHideBelowZoomPointSeven) {
     WordMap* map = openMap();
     map->getPanNode()->setScale(0.69f);
