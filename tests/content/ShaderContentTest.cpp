@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "2d/Scene.h"
 #include "2d/Sprite.h"
@@ -137,7 +138,6 @@ TEST_F(ShaderLooks, SweepsShowNothingAtZeroAndAllAtOneAndHideTheOtherWay) {
         bool shownAtZero;
     };
     const Row rows[] = {{"shader/gradual_show", "shader/cooldown3.png", false},
-                        {"shader/groundmix2", "shader/groudnmix2.jpg", false},
                         {"shader/gradual_disappear", "shader/cooldown3.png", true}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.stem);
@@ -170,6 +170,36 @@ TEST_F(ShaderLooks, SweepsShowNothingAtZeroAndAllAtOneAndHideTheOtherWay) {
         EXPECT_LT(lit, 121 * 4 / 5);
         sprite->removeFromParent();
     }
+}
+
+// The battle map's landscape under the main menu: at 0 its ground end shows and its sky end does not;
+// the front rises with the time until the whole picture shows at 1.
+TEST_F(ShaderLooks, TheGroundMixShowsOneEndAtZeroAndRisesToTheWholePictureAtOne) {
+    Sprite* sprite = picture(whole);
+    GLProgramState* state = stateOf("shader/groundmix2", "shader/groudnmix2.jpg");
+    ASSERT_NE(state, nullptr);
+    sprite->setGLProgramState(state);
+    std::vector<int> litRows;
+    for (float time : {0.0f, 0.5f, 1.0f}) {
+        state->setUniformFloat("time", time);
+        renderScene();
+        int lit = 0;
+        for (int y = 10; y < 54; y += 4) {
+            for (int x = 10; x < 54; x += 4) {
+                lit += alphaOf(pixelAt(x, y)) > 200 ? 1 : 0;
+            }
+        }
+        litRows.push_back(lit);
+    }
+    SCOPED_TRACE(::testing::PrintToString(litRows));
+    EXPECT_GT(litRows[0], 121 / 5) << "the ground end shows at 0";
+    EXPECT_LT(litRows[0], 121 * 3 / 4) << "the sky end does not";
+    EXPECT_GT(litRows[1], litRows[0]);
+    EXPECT_EQ(litRows[2], 121);
+    // At 0 the shown part is one end: its first and last rows differ.
+    state->setUniformFloat("time", 0.0f);
+    renderScene();
+    EXPECT_NE(alphaOf(pixelAt(32, 12)) > 200, alphaOf(pixelAt(32, 52)) > 200);
 }
 
 TEST_F(ShaderLooks, TheGlowLaysItsColourInTheTransparentMarginOnly) {

@@ -60,29 +60,44 @@ bool leftHalf(int x, int) {
     return x < 24;
 }
 
+// The ground mix starts from its ground end: part of the picture shows at 0 already.
 TEST_F(Programs, TheSweepsShowNothingAtZeroAllAtOneAndPartOfItHalfWay) {
+    enum class AtZero { Nothing, All, Part };
     struct Row {
         const char* effect;
-        bool shownAtZero;
+        AtZero atZero;
     };
-    const Row rows[] = {
-        {kShaderGradualShow, false}, {kShaderGradualAlpha, false}, {kShaderGradualDisshow, true}};
+    const Row rows[] = {{kShaderGradualShow, AtZero::Nothing},
+                        {kShaderGradualAlpha, AtZero::Part},
+                        {kShaderGradualDisshow, AtZero::All}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.effect);
         Sprite* sprite = picture(whole);
         GLProgramState* state = programs()->getProgramState(row.effect);
         ASSERT_NE(state, nullptr);
         sprite->setGLProgramState(state);
-        for (float time : {0.0f, 1.0f}) {
-            state->setUniformFloat("time", time);
-            renderScene();
-            EXPECT_EQ(litSamples(200), (time == 0.0f) == row.shownAtZero ? 121 : 0) << "time " << time;
+        state->setUniformFloat("time", 0.0f);
+        renderScene();
+        const int atZero = litSamples(200);
+        if (row.atZero == AtZero::Part) {
+            EXPECT_GT(atZero, 121 / 5);
+            EXPECT_LT(atZero, 121 * 3 / 4);
+        } else {
+            EXPECT_EQ(atZero, row.atZero == AtZero::All ? 121 : 0);
         }
+        state->setUniformFloat("time", 1.0f);
+        renderScene();
+        EXPECT_EQ(litSamples(200), row.atZero == AtZero::All ? 0 : 121) << "time 1";
         state->setUniformFloat("time", 0.5f);
         renderScene();
         const int half = litSamples(128);
-        EXPECT_GE(half, 121 * 3 / 10);
-        EXPECT_LE(half, 121 * 7 / 10);
+        if (row.atZero == AtZero::Part) {
+            EXPECT_GT(half, atZero) << "the front rises";
+            EXPECT_LT(half, 121);
+        } else {
+            EXPECT_GE(half, 121 * 3 / 10);
+            EXPECT_LE(half, 121 * 7 / 10);
+        }
         sprite->removeFromParent();
     }
 }
