@@ -161,7 +161,7 @@ TEST_F(FirstPathTest, PlaysStageZeroThroughItsTutorialToTheSettlementAndBackWith
     EXPECT_EQ(menu.share(175, 28, 220, 52, goldYellow), 0.0);
     // The world map under the menu: the party's red marker pin on position 0, and no red on the open
     // land right of it.
-    EXPECT_GT(menu.share(266, 478, 286, 498, markerRed), 0.15);
+    EXPECT_GT(menu.share(190, 545, 210, 565, markerRed), 0.15);
     EXPECT_EQ(menu.share(380, 520, 440, 560, markerRed), 0.0);
 
     // Stage 0's dialog: its gold-yellow "FIGHT" title at the top of the panel.
@@ -176,7 +176,7 @@ TEST_F(FirstPathTest, PlaysStageZeroThroughItsTutorialToTheSettlementAndBackWith
     const Shot level(_folder + "first/04-level.png");
     ASSERT_TRUE(level.loaded());
     EXPECT_GT(level.share(240, 260, 340, 300, groundBrown), 0.8);
-    EXPECT_EQ(menu.share(240, 260, 340, 300, groundBrown), 0.0);
+    EXPECT_LT(menu.share(240, 260, 340, 300, groundBrown), 0.05) << "a rock's edge at most";
     const struct {
         const char* who;
         int x0, y0, x1, y1, r, g, b;
@@ -234,7 +234,7 @@ TEST_F(FirstPathTest, PlaysStageZeroThroughItsTutorialToTheSettlementAndBackWith
     // Closed, it leaves the world map with the party's marker on stage 0 again.
     const Shot back(_folder + "first/07-map.png");
     ASSERT_TRUE(back.loaded());
-    EXPECT_GT(back.share(266, 478, 286, 498, markerRed), 0.15) << "the marker on stage 0";
+    EXPECT_GT(back.share(190, 545, 210, 565, markerRed), 0.15) << "the marker on stage 0";
 
     // The save against a launch of a fresh save: what the main menu's first showing records (the two
     // treasure-box countdowns it starts, the day of the login and of its settlement, the first day of play

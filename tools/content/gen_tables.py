@@ -47,15 +47,19 @@ def level_curve(character):
 
 
 def map_positions():
-    """A winding road across the island, left to right and back, rows from the bottom."""
+    """A winding road across the island, left to right and back, rows from the bottom. The first row
+    stands well above the map's bottom edge and the first column clear of the left one: in the main menu
+    the battle map's ground covers the lowest part of the world map and a column of buttons its left
+    edge, and the party starts at that corner."""
     width, height = MAP_SIZE
     rows, per_row = 9, 9
+    bottom, top = 460, 160
     pos = []
     for i in range(POSITIONS):
         row, k = divmod(i, per_row)
         column = k if row % 2 == 0 else per_row - 1 - k
-        x = 180 + column * (width - 360) // (per_row - 1)
-        y = 160 + row * (height - 320) // (rows - 1) + int(40 * math.sin(i))
+        x = 260 + column * (width - 520) // (per_row - 1)
+        y = bottom + row * (height - bottom - top) // (rows - 1) + int(40 * math.sin(i))
         pos.append([x, y])
     return {"pos": pos}
 
