@@ -262,6 +262,11 @@ TEST_F(GameGuideLayerTest, EveryLessonFitsItsLabel) {
         Label* label = Label::createWithSystemFont(text, "fonts/Marker Felt.ttf", 24.0f, Size(339, 0));
         ASSERT_NE(label, nullptr);
         EXPECT_LE(label->getContentSize().height, 172.0f);
+        // The measure can fail: three lessons in a row do not fit.
+        Label* tooLong = Label::createWithSystemFont(text + " " + text + " " + text, "fonts/Marker Felt.ttf",
+                                                     24.0f, Size(339, 0));
+        ASSERT_NE(tooLong, nullptr);
+        EXPECT_GT(tooLong->getContentSize().height, 172.0f);
     }
 }
 
