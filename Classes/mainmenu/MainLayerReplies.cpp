@@ -150,9 +150,10 @@ void MainLayer::applyServerDay(int32_t day) {
 void MainLayer::openOrPendDailyReward(int32_t day) {
     MainMenuHooks& hooks = MainMenuHooks::get();
     const int sinceNationalDay = day - nationalDayOffset();
-    const bool fight = fightRunning();
+    // Also while the tutorial's overlay shows: a dialog under it could never be taken.
+    const bool later = fightRunning() || guideOverlay();
     if (sinceNationalDay >= 0 && sinceNationalDay < kNationalDayLength) {
-        if (fight) {
+        if (later) {
             _pendingDailyReward[kPendingNationalDay] = true;
         } else {
             openAtZ9(hooks.createDailyReward ? hooks.createDailyReward(2, false, day) : nullptr);
@@ -160,7 +161,7 @@ void MainLayer::openOrPendDailyReward(int32_t day) {
         return;
     }
     const bool afterDay7 = UserData::getInstance()->current().dailyReward[6];
-    if (fight) {
+    if (later) {
         _pendingDailyReward[afterDay7 ? kPendingAfterDay7 : kPendingNormal] = true;
     } else {
         openAtZ9(hooks.createDailyReward ? hooks.createDailyReward(0, afterDay7, day) : nullptr);

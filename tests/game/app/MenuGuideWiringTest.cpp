@@ -2,13 +2,14 @@
 // for: the box tutorial from the box button through a box slot, its start and its opening; the weapon
 // tutorial from the open-menu item through the weapon tab, a weapon, its upgrade, the skill and bag
 // tabs and back to the map; their flags read back from the store. A player who upgraded a weapon by
-// himself never sees the weapon tutorial.
+// himself never sees the weapon tutorial, and a new day's sign-in reward waits until no tutorial shows.
 #include "app/MenuGuideWiring.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
+#include "activities/DailyRewardLayer.h"
 #include "app/AppDelegate.h"
 #include "app/LaunchedGameTest.h"
 #include "app/MessageBoxLayer.h"
@@ -261,6 +262,41 @@ TEST_F(MenuGuideWiringTest, APlayerWhoUpgradedAWeaponByHimselfNeverSeesTheWeapon
     app.applicationDidEnterBackground();
     EXPECT_EQ(reopened().weaponGuided, 1);
     app.applicationWillEnterForeground();
+}
+
+TEST_F(MenuGuideWiringTest, ANewDaysSignInRewardWaitsUntilNoTutorialShows) {
+    AppDelegate app;
+    MainLayer* menu = launch(app);
+    ASSERT_NE(menu, nullptr);
+    // This player upgraded a weapon before his first win: only the box tutorial is to come.
+    UserData::getInstance()->current().achCount[5] = 1;
+    winFirstStageAndReturn(menu);
+    ASSERT_NE(guide(), nullptr);
+    step(100);
+    // The game comes back from the background on a new day while the box tutorial shows.
+    const int32_t today = UserData::getInstance()->current().lastLogin;
+    UserData::getInstance()->current().lastLogin = today - 1;
+    app.applicationDidEnterBackground();
+    app.applicationWillEnterForeground();
+    ASSERT_TRUE(stepUntil([&] { return UserData::getInstance()->current().lastLogin == today; }, 600));
+    step(2);
+    EXPECT_EQ(firstChildOf<DailyRewardLayer>(menu), nullptr) << "kept for later";
+
+    // The box tutorial goes on as ever.
+    tapRing();
+    BoxLayer* boxes = firstChildOf<BoxLayer>(menu);
+    ASSERT_NE(boxes, nullptr);
+    step(20);
+    tapRing();
+    tapRing();
+    tapRing();
+    ASSERT_EQ(guide(), nullptr);
+    tapPopupsAway(boxes);
+    // Back on the menu with no tutorial to show, the day's reward opens.
+    press(findLayoutNode(boxes->root(), "Node_2/btn_exit"));
+    EXPECT_EQ(guide(), nullptr);
+    EXPECT_EQ(UserData::getInstance()->current().weaponGuided, 1);
+    EXPECT_NE(firstChildOf<DailyRewardLayer>(menu), nullptr);
 }
 
 } // namespace
