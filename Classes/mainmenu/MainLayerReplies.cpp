@@ -219,7 +219,8 @@ bool MainLayer::checkGuides() {
     }
     MainMenuHooks& hooks = MainMenuHooks::get();
     if (save.boxGuided != 1) {
-        if (guideOverlay() || !hooks.createGuide) {
+        // Its second lesson points at the box of the first slot: until one is there the lesson waits.
+        if (guideOverlay() || !hooks.createGuide || save.boxLayerType[0] == -1) {
             return false;
         }
         Node* guide = hooks.createGuide(0);

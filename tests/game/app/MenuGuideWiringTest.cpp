@@ -116,6 +116,11 @@ TEST_F(MenuGuideWiringTest, BothTutorialsRunThroughTheRealMenuAndScreensByThePla
     MainLayer* menu = launch(app);
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(guide(), nullptr) << "nothing while no stage is won";
+    // A win that drops no box starts nothing either: the box tutorial waits for a box to point at.
+    UserData::getInstance()->setMaxPos(1);
+    menu->showSideMenus();
+    EXPECT_EQ(guide(), nullptr);
+    step(100);
     winFirstStageAndReturn(menu);
 
     // The box tutorial: its dialog and the ring on the box button.
