@@ -5,6 +5,7 @@
 #include "app/LevelWiring.h"
 #include "app/MainMenuWiring.h"
 #include "app/MapsWiring.h"
+#include "app/MenuGuideWiring.h"
 #include "app/MessageBoxLayer.h"
 #include "app/ScenesWiring.h"
 #include "app/ShopsWiring.h"
@@ -83,6 +84,7 @@ AppDelegate::AppDelegate()
     setVideoAdClient(_adClient.get());
     wireMaps();
     wireMainMenu();
+    wireMenuGuide();
     wireScenes();
     wireStories();
     wireLevel();

@@ -977,7 +977,11 @@ void MainLayer::checkPopLayers() {
         }
         _achieveRedPoint->setVisible(claimable >= 1);
     }
-    if (_pendingDailyReward[kPendingNationalDay] && net->getServerDay() != -1) {
+    // Under the tutorial's overlay a sign-in reward could never be taken: it waits for a return without.
+    const bool guideShows = hooks.guideOverlay && hooks.guideOverlay();
+    if (guideShows) {
+        // kept pending
+    } else if (_pendingDailyReward[kPendingNationalDay] && net->getServerDay() != -1) {
         _pendingDailyReward[kPendingNationalDay] = false;
         openAtZ9(hooks.createDailyReward ? hooks.createDailyReward(2, false, net->getServerDay()) : nullptr);
     } else if (_pendingDailyReward[kPendingNormal]) {

@@ -150,9 +150,10 @@ void MainLayer::applyServerDay(int32_t day) {
 void MainLayer::openOrPendDailyReward(int32_t day) {
     MainMenuHooks& hooks = MainMenuHooks::get();
     const int sinceNationalDay = day - nationalDayOffset();
-    const bool fight = fightRunning();
+    // Also while the tutorial's overlay shows: a dialog under it could never be taken.
+    const bool later = fightRunning() || guideOverlay();
     if (sinceNationalDay >= 0 && sinceNationalDay < kNationalDayLength) {
-        if (fight) {
+        if (later) {
             _pendingDailyReward[kPendingNationalDay] = true;
         } else {
             openAtZ9(hooks.createDailyReward ? hooks.createDailyReward(2, false, day) : nullptr);
@@ -160,7 +161,7 @@ void MainLayer::openOrPendDailyReward(int32_t day) {
         return;
     }
     const bool afterDay7 = UserData::getInstance()->current().dailyReward[6];
-    if (fight) {
+    if (later) {
         _pendingDailyReward[afterDay7 ? kPendingAfterDay7 : kPendingNormal] = true;
     } else {
         openAtZ9(hooks.createDailyReward ? hooks.createDailyReward(0, afterDay7, day) : nullptr);
@@ -218,7 +219,8 @@ bool MainLayer::checkGuides() {
     }
     MainMenuHooks& hooks = MainMenuHooks::get();
     if (save.boxGuided != 1) {
-        if (guideOverlay() || !hooks.createGuide) {
+        // Its second lesson points at the box of the first slot: until one is there the lesson waits.
+        if (guideOverlay() || !hooks.createGuide || save.boxLayerType[0] == -1) {
             return false;
         }
         Node* guide = hooks.createGuide(0);

@@ -7,8 +7,8 @@
 #include <array>
 
 #include "2d/Scene.h"
-#include "activities/DailyRewardLayer.h"
 #include "app/AppDelegate.h"
+#include "app/LaunchedGameTest.h"
 #include "base/Director.h"
 #include "data/UserData.h"
 #include "fight/FightLayer.h"
@@ -16,7 +16,6 @@
 #include "level/RoundHooks.h"
 #include "mainmenu/MainLayer.h"
 #include "mainmenu/MainMenuHooks.h"
-#include "rewards/PopRewardLayer.h"
 #include "scenes/EndlessMainLayer.h"
 #include "scenes/GameMap.h"
 #include "scenes/PauseLayer.h"
@@ -30,31 +29,8 @@ using namespace tessel;
 
 namespace {
 
-class MapsWiringTest : public ScreenTest {
+class MapsWiringTest : public LaunchedGameTest {
 protected:
-    /// Launches, taps the start scene and waits for the main menu the loading scene opens.
-    MainLayer* launchToMenu(AppDelegate& app) {
-        EXPECT_TRUE(app.applicationDidFinishLaunching());
-        step();
-        tap(400, 500);
-        EXPECT_TRUE(stepUntil([] { return MainLayer::getInstance() != nullptr; }, 6000));
-        MainLayer* menu = MainLayer::getInstance();
-        step(60);
-        // A first launch offers the day's sign-in reward over the menu: take it and close its pop-up.
-        if (auto* daily = menu ? firstChildOf<DailyRewardLayer>(menu) : nullptr) {
-            const Vec2 dayAt = worldPosition(findLayoutNode(daily->layout(), "main_bg/bt_item_0"));
-            tap(dayAt.x, dayAt.y);
-            step();
-            EXPECT_TRUE(stepUntil(
-                [&] {
-                    tap(320, 480);
-                    return firstChildOf<PopRewardLayer>(menu) == nullptr;
-                },
-                120));
-        }
-        step(2);
-        return menu;
-    }
     static Node* stageDialog(MainLayer* menu) {
         for (Node* child : menu->getChildren()) {
             if (child->getChildByName("numcost")) {
@@ -62,12 +38,6 @@ protected:
             }
         }
         return nullptr;
-    }
-    void press(Node* button) {
-        ASSERT_NE(button, nullptr);
-        const Vec2 at = worldPosition(button);
-        tap(at.x, at.y);
-        step();
     }
 };
 

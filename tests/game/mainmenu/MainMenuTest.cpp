@@ -528,6 +528,7 @@ TEST_F(MainMenuTest, GuidesComeBoxFirstThenTheMenuTutorialAndGuideEndPointsAtThe
     save.maxPos = 3;
     save.boxGuided = 0;
     save.weaponGuided = 0;
+    save.boxLayerType[0] = 0; // the box the box tutorial points at
     MainLayer* menu = open(); // onEnter: the box tutorial
     ASSERT_NE(menu, nullptr);
     ASSERT_EQ(created, std::vector<int>{0});

@@ -1,0 +1,17 @@
+// The game launched as the player starts it, headless on the real bundle: the application delegate's
+// launch, a tap on the start scene, the loading scene, and the main menu it opens, with a first
+// launch's sign-in reward taken and its pop-up closed.
+#pragma once
+
+#include "scenes/ScreenTestSupport.h"
+
+class AppDelegate;
+class MainLayer;
+
+class LaunchedGameTest : public ScreenTest {
+protected:
+    /// Launches, taps the start scene and waits for the main menu the loading scene opens.
+    MainLayer* launchToMenu(AppDelegate& app);
+    /// A tap at the node's anchor, then a frame.
+    void press(tessel::Node* button);
+};
