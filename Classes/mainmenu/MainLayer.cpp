@@ -236,6 +236,8 @@ bool MainLayer::init() {
     requestRanking();
     scheduleCallback([](float) { TimeMgr::getInstance()->tick(); }, 1.0f, Timer::kRepeatForever, 0.0f,
                      "timeMgrClickAction");
+    // Last: a client that reports a video ready finds the free-crystal button made.
+    initVideoAds();
     return true;
 }
 
