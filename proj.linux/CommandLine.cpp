@@ -92,6 +92,8 @@ CommandLine CommandLine::parse(int argc, char** argv) {
             }
         } else if (std::strcmp(arg, "--audit") == 0) {
             result.audit = true;
+        } else if (std::strcmp(arg, "--test-ad-client") == 0) {
+            result.testAdClient = true;
         } else {
             result.error = std::string("unknown option '") + arg + "'";
             return result;
@@ -115,5 +117,7 @@ const char* CommandLine::usage() {
            "                     (headless, frames then run as fast as they are drawn)\n"
            "  --play FILE        run the script FILE against the game; exit 1 when it fails\n"
            "  --audit            at exit, list the resources asked for and not found; exit 3 if any\n"
+           "  --test-ad-client   (tests only) a stand-in video-ad client reports a video ready, so that\n"
+           "                     the free-crystal button shows; it shows no video and grants nothing\n"
            "  --help             print this text\n";
 }

@@ -27,6 +27,8 @@ struct CommandLine {
     std::string playPath;
     // List at exit every resource the run asked for and did not find.
     bool audit = false;
+    // Tests of the whole program: a stand-in video-ad client that reports a video ready.
+    bool testAdClient = false;
     std::string error;
 
     /// Parses argv; on a bad option `error` says what was wrong.

@@ -131,6 +131,21 @@ Node* PlayRunner::findPath(Node* root, const std::string& path) {
     return ends.empty() ? nullptr : ends.front();
 }
 
+Node* PlayRunner::findShowingOfClass(Node* root, const std::string& name) {
+    if (!root || !root->isVisible()) {
+        return nullptr;
+    }
+    if (className(*root) == name) {
+        return root;
+    }
+    for (Node* child : root->getChildren()) {
+        if (Node* found = findShowingOfClass(child, name)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
 bool PlayRunner::showsOnScreen(Node* node) {
     for (Node* at = node; at; at = at->getParent()) {
         if (!at->isVisible()) {
@@ -251,6 +266,34 @@ bool PlayRunner::runStep(const PlayStep& step) {
             fail(step, "expected the node '" + step.text + "' to show, but after " +
                            std::to_string(int(kExpectSeconds)) + " s it " +
                            (node ? "is hidden" : "does not exist") + " in " + sceneDescription(scene));
+        }
+        return false;
+    }
+    case Kind::ExpectNoNode: {
+        Scene* scene = director->getRunningScene();
+        Node* node = scene ? findPath(scene, step.text) : nullptr;
+        if (!node || !showsOnScreen(node)) {
+            return true;
+        }
+        if (elapsed > kExpectSeconds) {
+            fail(step, "expected the node '" + step.text + "' to be gone, but after " +
+                           std::to_string(int(kExpectSeconds)) + " s it still shows in " +
+                           sceneDescription(scene));
+        }
+        return false;
+    }
+    case Kind::ExpectLayer:
+    case Kind::ExpectNoLayer: {
+        Scene* scene = director->getRunningScene();
+        const bool shows = findShowingOfClass(scene, step.text) != nullptr;
+        const bool wanted = step.kind == Kind::ExpectLayer;
+        if (shows == wanted) {
+            return true;
+        }
+        if (elapsed > kExpectSeconds) {
+            fail(step, "expected " + std::string(wanted ? "a " : "no ") + step.text + " to show, but after " +
+                           std::to_string(int(kExpectSeconds)) + " s " + (wanted ? "none" : "one still") +
+                           " shows in " + sceneDescription(scene));
         }
         return false;
     }

@@ -14,7 +14,8 @@ class Node;
 
 class PlayRunner {
 public:
-    /// How long an expect-scene or expect-node waits for what it expects, in seconds of game time.
+    /// How long an expect line waits for what it expects (a node to show, or to go), in seconds of game
+    /// time.
     static constexpr double kExpectSeconds = 20.0;
     /// How long a whole script may run, in seconds of game time.
     static constexpr double kScriptSeconds = 1800.0;
@@ -40,6 +41,8 @@ public:
     static tessel::Node* findPath(tessel::Node* root, const std::string& path);
     /// Whether the node and every parent up to the scene are visible.
     static bool showsOnScreen(tessel::Node* node);
+    /// A node of that class (as className names it) that shows, root or anywhere under it; or null.
+    static tessel::Node* findShowingOfClass(tessel::Node* root, const std::string& name);
 
 private:
     // Runs the current step; true when it is done and the next may run in the same frame.

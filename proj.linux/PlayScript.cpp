@@ -116,15 +116,25 @@ bool parseWords(const std::vector<std::string>& words, PlayStep* step, std::stri
         step->text = words[1];
         return true;
     }
-    if (command == "expect-scene" || command == "expect-node" || command == "screenshot") {
-        step->kind = command == "expect-scene"  ? Kind::ExpectScene
-                     : command == "expect-node" ? Kind::ExpectNode
-                                                : Kind::Screenshot;
-        if (!needs(1, command == "expect-scene" ? "CLASS" : command == "expect-node" ? "PATH" : "FILE")) {
-            return false;
+    // The commands of one word of text: the class, the path or the file they name.
+    const struct {
+        const char* name;
+        Kind kind;
+        const char* shape;
+    } oneWord[] = {
+        {"expect-scene", Kind::ExpectScene, "CLASS"},      {"expect-node", Kind::ExpectNode, "PATH"},
+        {"expect-no-node", Kind::ExpectNoNode, "PATH"},    {"expect-layer", Kind::ExpectLayer, "CLASS"},
+        {"expect-no-layer", Kind::ExpectNoLayer, "CLASS"}, {"screenshot", Kind::Screenshot, "FILE"},
+    };
+    for (const auto& entry : oneWord) {
+        if (command == entry.name) {
+            step->kind = entry.kind;
+            if (!needs(1, entry.shape)) {
+                return false;
+            }
+            step->text = words[1];
+            return true;
         }
-        step->text = words[1];
-        return true;
     }
     if (command == "quit") {
         step->kind = Kind::Quit;

@@ -9,6 +9,9 @@
 //                              backspace, left, right, up, down)
 //   expect-scene CLASS         the running scene, or a layer on it, is of that class within a bound
 //   expect-node PATH           a node of that name path ("a/b": b somewhere under a) exists and shows
+//   expect-no-node PATH        no node of that name path shows (gone or hidden) within a bound
+//   expect-layer CLASS         a node of that class shows anywhere on the running scene within a bound
+//   expect-no-layer CLASS      no node of that class shows on the running scene within a bound
 //   screenshot FILE            write the frame just drawn as a PNG
 //   quit                       end the run with status 0
 //
@@ -20,7 +23,20 @@
 #include <vector>
 
 struct PlayStep {
-    enum class Kind { Wait, Frames, Tap, Drag, Key, ExpectScene, ExpectNode, Screenshot, Quit };
+    enum class Kind {
+        Wait,
+        Frames,
+        Tap,
+        Drag,
+        Key,
+        ExpectScene,
+        ExpectNode,
+        ExpectNoNode,
+        ExpectLayer,
+        ExpectNoLayer,
+        Screenshot,
+        Quit
+    };
     Kind kind = Kind::Quit;
     int line = 0;
     // wait and drag: seconds; frames: the count.
@@ -31,7 +47,8 @@ struct PlayStep {
     float y1 = 0.0f;
     float x2 = 0.0f;
     float y2 = 0.0f;
-    // key: its name; expect-scene: the class; expect-node: the path; screenshot: the file.
+    // key: its name; expect-scene, expect-layer and expect-no-layer: the class; expect-node and
+    // expect-no-node: the path; screenshot: the file.
     std::string text;
 };
 

@@ -171,6 +171,9 @@ int main(int argc, char** argv) {
 
     using namespace tessel;
     AppDelegate app;
+    if (options.testAdClient) {
+        app.useTestAdClient();
+    }
     app.initGLContextAttrs();
     GLViewImpl::convertAttrs();
 

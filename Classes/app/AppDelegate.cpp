@@ -1,5 +1,8 @@
 #include "app/AppDelegate.h"
 
+#include <memory>
+#include <utility>
+
 #include "2d/Scene.h"
 #include "app/ActivitiesWiring.h"
 #include "app/LevelWiring.h"
@@ -136,6 +139,12 @@ AppDelegate::~AppDelegate() {
     // A fetch of the clock may be under way: its worker is waited for, not left running past the end.
     TimeMgr::destroyInstance();
     Resonar::SimpleAudioEngine::end();
+}
+
+void AppDelegate::useTestAdClient() {
+    auto client = std::make_unique<TestAdClient>(*_adDelegate);
+    setVideoAdClient(client.get());
+    _adClient = std::move(client);
 }
 
 void AppDelegate::initGLContextAttrs() {

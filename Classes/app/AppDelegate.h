@@ -9,7 +9,7 @@
 #include "platform/Application.h"
 
 class AdRewardDelegate;
-class UnavailableAdClient;
+class VideoAdClient;
 
 class AppDelegate : public tessel::Application {
 public:
@@ -43,10 +43,14 @@ public:
 
     /// The delegate of the video-ad client's reports.
     AdRewardDelegate& adDelegate() { return *_adDelegate; }
+    /// Puts the test stand-in in place of the build's video-ad client (tests of the whole program):
+    /// it reports a video ready, so that the free-crystal button shows, and grants nothing. Before the
+    /// main menu starts the client.
+    void useTestAdClient();
 
 private:
     std::unique_ptr<AdRewardDelegate> _adDelegate;
-    std::unique_ptr<UnavailableAdClient> _adClient;
+    std::unique_ptr<VideoAdClient> _adClient;
     bool _inBackground = false;
     bool _pageOpen = false;
 };

@@ -66,3 +66,15 @@ void UnavailableAdClient::show() {
     log("ads: no video to show: the video-ad client is not available in this build");
     popMessageBox(ResMgr::getInstance()->text(kNotAvailableKey));
 }
+
+void TestAdClient::init() {
+    log("ads: the test client stands in for the video-ad client");
+    // A real client answers later, never inside its start.
+    AdRewardDelegate* delegate = &_delegate;
+    tessel::Director::getInstance()->getScheduler()->performFunctionInEngineThread(
+        [delegate] { delegate->onReady(); });
+}
+
+void TestAdClient::show() {
+    log("ads: the test client shows no video; nothing is granted");
+}

@@ -1,6 +1,7 @@
 // Rewarded videos. This build has no ad client: `UnavailableAdClient` says so once, never reports a
 // video ready (so the free-crystal button stays hidden) and answers a show with a message that ads are
-// not available, granting nothing. `AdRewardDelegate` holds the game's rules for a client's reports,
+// not available, granting nothing. `TestAdClient`, for tests of the whole program only, reports a video
+// ready so that the button shows. `AdRewardDelegate` holds the game's rules for a client's reports,
 // whatever client is behind them.
 #pragma once
 
@@ -47,4 +48,18 @@ public:
     void init() override;
     bool isReady() const override { return false; }
     void show() override;
+};
+
+/// A stand-in for tests of the whole program: started, it reports a video ready on the next frame (the
+/// free-crystal button shows); asked to show one, it only logs, so nothing is ever granted.
+class TestAdClient final : public VideoAdClient {
+public:
+    explicit TestAdClient(AdRewardDelegate& delegate) : _delegate(delegate) {}
+
+    void init() override;
+    bool isReady() const override { return true; }
+    void show() override;
+
+private:
+    AdRewardDelegate& _delegate;
 };

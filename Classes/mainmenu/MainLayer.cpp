@@ -1,6 +1,7 @@
 #include "mainmenu/MainLayer.h"
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "2d/ActionEase.h"
@@ -236,6 +237,8 @@ bool MainLayer::init() {
     requestRanking();
     scheduleCallback([](float) { TimeMgr::getInstance()->tick(); }, 1.0f, Timer::kRepeatForever, 0.0f,
                      "timeMgrClickAction");
+    // Last: a client that reports a video ready finds the free-crystal button made.
+    initVideoAds();
     return true;
 }
 
@@ -362,7 +365,11 @@ void MainLayer::initSkillAndEpuipLayer() {
         view->setPagingEnabled(false);
         view->setClippingEnabled(true);
         view->setCustomScrollThreshold(150.0f);
-        view->addEventListener([this, view](Ref*, ui::PageView::EventType) { onPageTurned(view); });
+        view->addEventListener([this, view](Ref*, ui::PageView::EventType type) {
+            if (type == ui::PageView::EventType::TURNING) {
+                onPageTurned(view);
+            }
+        });
         _pageContainer->addChildWithZ(view, z);
         return view;
     };
@@ -559,13 +566,14 @@ void MainLayer::showGuideTipAt(Node* node, const Vec2& local, float delay) {
         hooks.showGuideTip(1, node->convertToWorldSpace(local));
         return;
     }
+    // Held by the delayed call itself, so that a call dropped with the menu still lets the node go.
     node->retain();
-    after(delay, [node, local] {
+    std::shared_ptr<Node> held(node, [](Node* n) { n->release(); });
+    after(delay, [held, local] {
         MainMenuHooks& later = MainMenuHooks::get();
         if (later.guideOverlay && later.guideOverlay() && later.showGuideTip) {
-            later.showGuideTip(1, node->convertToWorldSpace(local));
+            later.showGuideTip(1, held->convertToWorldSpace(local));
         }
-        node->release();
     });
 }
 
@@ -688,8 +696,8 @@ void MainLayer::tabCharacters(int previous) {
         _skillView->setVisible(false);
     }
     after(kTabSlide, [this] {
-        _weaponView->setCurPageIndex(0);
         _skillView->setCurPageIndex(0);
+        _weaponView->setCurPageIndex(0);
         resetPageMarks();
     });
 }
@@ -820,13 +828,13 @@ void MainLayer::meunEffectMainOut(float duration) {
     after(duration, [this] {
         _openMenuBar->setVisible(false);
         _tabBar->setEnabled(true);
-        if (_gameMap) {
-            _gameMap->setVisible(false);
-        }
-        if (_wordMap) {
-            _wordMap->setVisible(false);
-        }
     });
+    // Each map hides itself by an action of its own.
+    for (Node* map : {_gameMap, _wordMap}) {
+        if (map) {
+            map->runAction(Sequence::create(DelayTime::create(duration), Hide::create()));
+        }
+    }
     if (_background) {
         _background->runAction(FadeIn::create(duration));
     }

@@ -166,6 +166,10 @@ public:
     tessel::Node* getSideMenuRight() const { return _sideMenuRight; }
     const std::vector<GameButton*>& getRightMenuButtons() const { return _rightMenuButtons; }
     GameButton* getBoxButton() const { return _boxButton; }
+    /// The "cangbaoge" armature drawn over the box button (it swells while the button is held).
+    mosaic::Armature* getBoxArmature() const { return _boxArmature; }
+    /// The free-crystal button (hidden until a video is ready).
+    GameButton* getVideoAdButton() const { return _videoAdButton; }
     GameButton* getEndlessButton() const { return _endlessButton; }
     tessel::ui::TextAtlas* getOnlineCountdownLabel() const { return _onlineCountdownLabel; }
     GameButton* getOnlineRewardButton() const { return _onlineRewardButton; }

@@ -296,15 +296,29 @@ bool showcaseTexts(int itemId, ShowcaseTexts& out) {
     return true;
 }
 
-/// The next new item that has a record, or none.
-bool takeShowcaseItem(ShowcaseTexts& out) {
+/// The next new item that has a record, or none; outTook says whether any item left the bag (one
+/// without a record is made owned and skipped all the same).
+bool takeShowcaseItem(ShowcaseTexts& out, bool* outTook) {
     BagMgr* bag = BagMgr::getInstance();
+    *outTook = false;
     for (int id = bag->takeNewItem(); id >= 0; id = bag->takeNewItem()) {
+        *outTook = true;
         if (showcaseTexts(id, out)) {
             return true;
         }
     }
     return false;
+}
+
+constexpr const char* kShowcaseFont = "fonts/Marker Felt.ttf";
+
+// The line's three runs: the character's name and the item's name in brown around the message in black.
+void appendLine(ui::RichText* line, const ShowcaseTexts& texts) {
+    const ColorRGB brown(145, 80, 39);
+    line->pushBackElement(ui::RichElementText::create(0, brown, 255, texts.character, kShowcaseFont, 24));
+    line->pushBackElement(
+        ui::RichElementText::create(0, ColorRGB::BLACK, 255, texts.middle, kShowcaseFont, 24));
+    line->pushBackElement(ui::RichElementText::create(0, brown, 255, texts.item, kShowcaseFont, 24));
 }
 
 void fillShowcase(Node* layer, const ShowcaseTexts& texts) {
@@ -314,30 +328,25 @@ void fillShowcase(Node* layer, const ShowcaseTexts& texts) {
     if (auto* title = dynamic_cast<ui::Text*>(layer->getChildByName("title"))) {
         title->setString(texts.title);
     }
-    layer->removeChildByName("line");
-    ui::RichText* line = ui::RichText::create();
-    const float top = ScreenAnchors::top().y;
-    line->setPositionXY(320.0f, top / 2.0f - 15.0f);
-    line->setName("line");
-    const ColorRGB brown(145, 80, 39);
-    line->pushBackElement(
-        ui::RichElementText::create(0, brown, 255, texts.character, "fonts/Marker Felt.ttf", 24));
-    line->pushBackElement(
-        ui::RichElementText::create(1, ColorRGB::WHITE, 255, texts.middle, "fonts/Marker Felt.ttf", 24));
-    line->pushBackElement(
-        ui::RichElementText::create(2, brown, 255, texts.item, "fonts/Marker Felt.ttf", 24));
-    layer->addChild(line);
+    if (auto* line = dynamic_cast<ui::RichText*>(layer->getChildByName("line"))) {
+        // The old runs go around the new ones, so that exactly the three new ones remain.
+        line->removeElement(2);
+        line->removeElement(1);
+        appendLine(line, texts);
+        line->removeElement(0);
+    }
 }
 
 } // namespace
 
 void MainLayer::showNewGetItem() {
     ShowcaseTexts texts;
-    const bool taken = takeShowcaseItem(texts);
-    if (bagChangedCallback) {
+    bool took = false;
+    const bool found = takeShowcaseItem(texts, &took);
+    if (took && bagChangedCallback) {
         bagChangedCallback();
     }
-    if (!taken) {
+    if (!found) {
         return;
     }
     const float top = ScreenAnchors::top().y;
@@ -363,18 +372,27 @@ void MainLayer::showNewGetItem() {
     } else {
         log("main menu: no frame %s for the new item's icon", texts.icon.c_str());
     }
-    ui::Text* title = ui::Text::create(texts.title, "fonts/Marker Felt.ttf", 30);
+    ui::Text* title = ui::Text::create(texts.title, kShowcaseFont, 30);
     title->setName("title");
     title->setTextColor(ColorRGBA(129, 77, 0, 255));
     title->setPositionXY(320.0f, top / 2.0f + 45.0f);
     dark->addChild(title);
-    fillShowcase(dark, texts);
+    ui::RichText* line = ui::RichText::create();
+    line->setName("line");
+    line->setPositionXY(320.0f, top / 2.0f - 15.0f);
+    appendLine(line, texts);
+    dark->addChild(line);
 
     auto* listener = EventListenerTouchOneByOne::create();
     listener->setSwallowTouches(true);
-    listener->onTouchBegan = [dark](Touch*, Event*) {
+    listener->onTouchBegan = [this, dark](Touch*, Event*) {
         ShowcaseTexts next;
-        if (takeShowcaseItem(next)) {
+        bool tookNext = false;
+        const bool foundNext = takeShowcaseItem(next, &tookNext);
+        if (tookNext && bagChangedCallback) {
+            bagChangedCallback();
+        }
+        if (foundNext) {
             fillShowcase(dark, next);
         } else {
             dark->removeFromParent();

@@ -187,9 +187,13 @@ void MainLayer::onEndlessButton() {
         showToastTip(1);
         return;
     }
-    if (MainMenuHooks::get().createScreen) {
-        openAtZ9(MainMenuHooks::get().createScreen("EndlessMainLayer"));
+    Node* endless =
+        MainMenuHooks::get().createScreen ? MainMenuHooks::get().createScreen("EndlessMainLayer") : nullptr;
+    // A screen that did not open leaves the menu as it was: the tap ring stays for the next try.
+    if (!endless) {
+        return;
     }
+    openAtZ9(endless);
     if (data->current().endlessGuided != 1) {
         data->current().endlessGuided = 1;
         data->saveAll(true);
@@ -290,11 +294,13 @@ void MainLayer::initRightMenu() {
 }
 
 void MainLayer::onBoxButton(int touchType) {
-    const auto type = static_cast<ui::Widget::TouchEventType>(touchType);
-    if (_boxArmature) {
-        _boxArmature->setScale(type == ui::Widget::TouchEventType::BEGAN ? 1.1f : 1.0f);
+    using Type = ui::Widget::TouchEventType;
+    const auto type = static_cast<Type>(touchType);
+    // The armature swells while the finger is down; a move leaves it so.
+    if (_boxArmature && type != Type::MOVED) {
+        _boxArmature->setScale(type == Type::BEGAN ? 1.1f : 1.0f);
     }
-    if (type != ui::Widget::TouchEventType::ENDED) {
+    if (type != Type::ENDED) {
         return;
     }
     if (!_serverTimeKnown) {

@@ -25,11 +25,14 @@ TEST(PlayScript, ReadsEachCommandWithItsArgumentsAndSkipsCommentsAndBlankLines) 
                              "expect-scene MainLayer\n"
                              "expect-node main_top/gold_label\n"
                              "screenshot shots/menu.png\n"
+                             "expect-layer StoreLayer2\n"
+                             "expect-no-layer StoreLayer2\n"
+                             "expect-no-node bt_get\n"
                              "quit\n";
     PlayScript script;
     std::string error;
     ASSERT_TRUE(PlayScript::parse(text, &script, &error)) << error;
-    ASSERT_EQ(script.steps.size(), 9u);
+    ASSERT_EQ(script.steps.size(), 12u);
     const auto& s = script.steps;
     EXPECT_EQ(s[0].kind, Kind::Wait);
     EXPECT_EQ(s[0].line, 3);
@@ -54,8 +57,14 @@ TEST(PlayScript, ReadsEachCommandWithItsArgumentsAndSkipsCommentsAndBlankLines) 
     EXPECT_EQ(s[6].text, "main_top/gold_label");
     EXPECT_EQ(s[7].kind, Kind::Screenshot);
     EXPECT_EQ(s[7].text, "shots/menu.png");
-    EXPECT_EQ(s[8].kind, Kind::Quit);
-    EXPECT_EQ(s[8].line, 11);
+    EXPECT_EQ(s[8].kind, Kind::ExpectLayer);
+    EXPECT_EQ(s[8].text, "StoreLayer2");
+    EXPECT_EQ(s[9].kind, Kind::ExpectNoLayer);
+    EXPECT_EQ(s[9].text, "StoreLayer2");
+    EXPECT_EQ(s[10].kind, Kind::ExpectNoNode);
+    EXPECT_EQ(s[10].text, "bt_get");
+    EXPECT_EQ(s[11].kind, Kind::Quit);
+    EXPECT_EQ(s[11].line, 14);
 }
 
 TEST(PlayScript, RefusesABadLineWithItsNumberAndReason) {
@@ -82,6 +91,9 @@ TEST(PlayScript, RefusesABadLineWithItsNumberAndReason) {
         {"key f13", "line 2: no key is named 'f13'"},
         {"expect-scene", "line 2: expect-scene takes CLASS"},
         {"expect-node a b", "line 2: expect-node takes PATH"},
+        {"expect-no-node", "line 2: expect-no-node takes PATH"},
+        {"expect-layer", "line 2: expect-layer takes CLASS"},
+        {"expect-no-layer A B", "line 2: expect-no-layer takes CLASS"},
         {"screenshot", "line 2: screenshot takes FILE"},
         {"quit now", "line 2: quit takes nothing"},
     };
