@@ -240,7 +240,7 @@ TEST_P(MenuTourTest, EveryButtonAndTabOpensItsScreenWhichItsCloseControlCloses) 
     net_test::RankServiceProcess service;
     ASSERT_TRUE(service.start(run + "ranks.db", day.date));
     // Every reply of the service carries its date: it is the game's clock as well.
-    const std::string clock = "http://127.0.0.1:" + std::to_string(service.rankPort()) + "/";
+    const std::string clock = "http://127.0.0.1:" + std::to_string(service.rankPort()) + "/clock";
     test::GameProcess game;
     game.setWorkingDirectory(run);
     const auto began = std::chrono::steady_clock::now();

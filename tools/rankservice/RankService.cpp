@@ -225,6 +225,8 @@ void addCommon(httplib::Server& server, const ServiceClock& clock) {
     server.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
         refuse(res, 500, "the request failed");
     });
+    // The game's clock reads only the Date header: a page of its own answers it with nothing else.
+    server.Get("/clock", [](const httplib::Request&, httplib::Response& res) { res.status = 204; });
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The HTTP side of the service: "/gamerank/updaterole" and "/gamerank/settle" on the ranking server,
-// "/gamecode/checkCode" on the gift-code server, each reply with a Date header of the service's clock.
+// "/gamecode/checkCode" on the gift-code server, "/clock" (no content) on both, each reply with a Date
+// header of the service's clock.
 #pragma once
 
 #include <httplib.h>

@@ -238,6 +238,11 @@ TEST_F(RankServiceTest, BadRequestsAreRefusedWithDateAndTheServiceGoesOn) {
     const httplib::Result settle = client.Get("/gamerank/settle?gameid=2&version=3&account=nobody");
     ASSERT_TRUE(settle);
     EXPECT_EQ(settle->status, 400);
+    // The clock page answers with its Date and nothing else.
+    const httplib::Result clock = client.Get("/clock");
+    ASSERT_TRUE(clock);
+    EXPECT_EQ(clock->status, 204);
+    EXPECT_EQ(clock->get_header_value("Date"), "Sun, 06 Nov 2016 08:49:37 GMT");
     const httplib::Result missing = client.Get("/gamerank/nothing");
     ASSERT_TRUE(missing);
     EXPECT_EQ(missing->status, 404);
