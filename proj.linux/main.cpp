@@ -81,7 +81,7 @@ bool prepareSaveDir(const std::string& folder, std::string* outWhy) {
 }
 
 // Every frame is exactly one animation interval later than the last on the game clock, and a texture
-// decoded on the loader thread is answered on the frame after its request however long it took, so a
+// decoded on the loader thread is answered at the texture cache's next run however long it took, so a
 // scripted run repeats frame for frame on a slow or busy machine.
 void useFixedStep(tessel::Director* director) {
     director->getTextureCache()->setAnswersWaitForLoads(true);

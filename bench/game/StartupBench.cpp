@@ -3,8 +3,15 @@
 //  - Process: the game program run headless for one frame (process start to the start scene's first
 //    frame and exit) beside the same shell showing a plain scene (PlainShell.cpp).
 //  - Loading: the loading scene's frames, unthrottled, from its first to the main menu, beside the same
-//    loads in one plain loop on the main thread.
-// Counters: the median round of each side in milliseconds and their ratio. Run pinned: taskset -c 7.
+//    loads in one plain loop on the main thread, over a save that a launch has granted its starter goods
+//    (so its equipped skills' sheets are loaded, as in the game).
+//  - A loading frame: one frame of the loading scene with its steps held, beside one frame of a plain
+//    scene that draws a single 10 x 10 colour layer (the least a frame that draws anything costs on the
+//    software renderer: the whole 640 x 960 surface is cleared and stored).
+// Counters: the median round of each side in milliseconds and their ratio; for the loading, the frames,
+// those that only waited for a texture, those whose texture came after the scene's step had passed, and
+// the draw calls of a frame. Run pinned: taskset -c 7.
+#include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -18,8 +25,10 @@
 #include <string>
 #include <vector>
 
+#include "2d/Layer.h"
 #include "2d/Scene.h"
 #include "2d/SpriteFrameCache.h"
+#include "app/StarterGoods.h"
 #include "audio/SimpleAudioEngine.h"
 #include "base/AutoreleasePool.h"
 #include "base/Director.h"
@@ -36,9 +45,12 @@
 #include "math/Rect.h"
 #include "platform/FileUtils.h"
 #include "platform/GLSurfaceHost.h"
+#include "platform/Image.h"
 #include "platform/ios/GLViewImpl.h"
 #include "platform/ios/TSEAGLView.h"
 #include "platform/linux/LinuxFileUtils.h"
+#include "renderer/Renderer.h"
+#include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
 #include "scenes/GameHooks.h"
 #include "scenes/LoadingScene.h"
@@ -157,9 +169,14 @@ void installView() {
     for (int part = 0; part < 4; ++part) {
         tessel::ZipUtils::setArchiveKeyPart(part, game_keys::kArchiveKeyParts[part]);
     }
+    // The launch's texture settings, so that the textures are made as the game makes them.
+    tessel::Image::setPVRImagesHavePremultipliedAlpha(true);
+    tessel::Texture2D::setDefaultAlphaPixelFormat(tessel::PixelFormat::AUTO);
     tessel::LinuxFileUtils::setResourceRoot(BUNDLE_DIR);
     tessel::FileUtils::destroyInstance();
     tessel::FileUtils::getInstance()->setWritablePath(benchFolder("loading-writable"));
+    // The save of a launched game: its equipped skills decide the skill sheets the loading adds.
+    StarterGoods::grantAtLaunch(*UserData::getInstance());
     director->replaceScene(tessel::Scene::create());
     director->mainLoop();
 }
@@ -188,22 +205,61 @@ void forgetLoads() {
     Resonar::SimpleAudioEngine::end();
 }
 
-double runLoadingScene(int* outFrames) {
+// What one run of the loading scene took besides its time.
+struct LoadingRun {
+    int frames = 0;
+    // Frames that began and ended with the same texture load outstanding: they only drew.
+    int waitingFrames = 0;
+    // Frames whose texture arrived after the scene's step had passed, so that no step began in them.
+    int lateAnswerFrames = 0;
+    int resources = 0;
+    uint64_t drawCalls = 0;
+};
+
+LoadingScene* loadingLayerOf(tessel::Scene* scene) {
+    for (tessel::Node* child : scene->getChildren()) {
+        if (auto* layer = dynamic_cast<LoadingScene*>(child)) {
+            return layer;
+        }
+    }
+    return nullptr;
+}
+
+double runLoadingScene(LoadingRun* outRun) {
     tessel::Director* director = tessel::Director::getInstance();
     bool done = false;
     GameHooks::get().createMainMenuScene = [&done] {
         done = true;
         return tessel::Scene::create();
     };
-    director->replaceScene(LoadingScene::createScene());
-    director->mainLoop(); // the scene starts; its first frame is the next
-    const Clock::time_point start = Clock::now();
-    int frames = 0;
-    for (; !done && frames < 100000; ++frames) {
-        director->mainLoop();
+    tessel::Scene* scene = LoadingScene::createScene();
+    LoadingScene* layer = scene ? loadingLayerOf(scene) : nullptr;
+    if (!layer) {
+        return -1;
     }
-    *outFrames = frames;
-    return done ? millisecondsSince(start) : -1;
+    // Held past the switch to the menu, which frees the scene, so that the counters stay readable.
+    layer->retain();
+    director->replaceScene(scene);
+    director->mainLoop(); // the scene starts; its first frame is the next
+    LoadingRun run;
+    const Clock::time_point start = Clock::now();
+    for (; !done && run.frames < 100000; ++run.frames) {
+        const int step = layer->getStepCounter();
+        const bool outstanding = layer->isBusy();
+        director->mainLoop();
+        if (outstanding && !done) {
+            const bool answered = layer->getStepCounter() != step;
+            run.waitingFrames += !answered ? 1 : 0;
+            run.lateAnswerFrames +=
+                answered && !layer->isBusy() && layer->getStepCounter() == step + 1 ? 1 : 0;
+        }
+        run.drawCalls += director->getRenderer()->getDrawnBatches();
+    }
+    const double elapsed = millisecondsSince(start);
+    run.resources = int(layer->getResources().size());
+    layer->release();
+    *outRun = run;
+    return done ? elapsed : -1;
 }
 
 double runPlainLoads() {
@@ -258,12 +314,16 @@ void BM_LoadingSceneToTheMainMenu(benchmark::State& state) {
     installView();
     std::vector<double> scenes;
     std::vector<double> floors;
-    double framesTotal = 0;
+    LoadingRun totals;
     for (auto _ : state) {
         forgetLoads();
-        int frames = 0;
-        const double scene = runLoadingScene(&frames);
-        framesTotal += frames;
+        LoadingRun run;
+        const double scene = runLoadingScene(&run);
+        totals.frames += run.frames;
+        totals.waitingFrames += run.waitingFrames;
+        totals.lateAnswerFrames += run.lateAnswerFrames;
+        totals.drawCalls += run.drawCalls;
+        totals.resources = run.resources;
         forgetLoads();
         const double floor = runPlainLoads();
         tessel::PoolManager::getInstance()->getCurrentPool()->clear();
@@ -275,9 +335,65 @@ void BM_LoadingSceneToTheMainMenu(benchmark::State& state) {
         floors.push_back(floor);
     }
     forgetLoads();
-    state.counters["frames"] = framesTotal / double(state.iterations());
+    const double rounds = double(state.iterations());
+    state.counters["frames"] = totals.frames / rounds;
+    state.counters["waiting_frames"] = totals.waitingFrames / rounds;
+    state.counters["late_answer_frames"] = totals.lateAnswerFrames / rounds;
+    state.counters["resources"] = totals.resources;
+    state.counters["draws_per_frame"] = totals.frames > 0 ? double(totals.drawCalls) / totals.frames : 0.0;
     report(state, "scene_ms", scenes, floors);
 }
 BENCHMARK(BM_LoadingSceneToTheMainMenu)->Iterations(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The mean of `count` frames of the running scene, each finished (glFinish) before the next, so that
+// each frame's whole drawing is counted in it.
+double finishedFrames(int count) {
+    tessel::Director* director = tessel::Director::getInstance();
+    director->mainLoop();
+    glFinish();
+    const Clock::time_point start = Clock::now();
+    for (int i = 0; i < count; ++i) {
+        director->mainLoop();
+        glFinish();
+    }
+    return millisecondsSince(start) / count;
+}
+
+void BM_ALoadingFrame(benchmark::State& state) {
+    installView();
+    tessel::Director* director = tessel::Director::getInstance();
+    forgetLoads();
+    tessel::Scene* loading = LoadingScene::createScene();
+    LoadingScene* layer = loading ? loadingLayerOf(loading) : nullptr;
+    if (!layer) {
+        state.SkipWithError("no loading scene");
+        return;
+    }
+    // Its label, monster and tip as they show; no loading step runs.
+    layer->unscheduleUpdate();
+    loading->retain();
+    tessel::Scene* plain = tessel::Scene::create();
+    plain->addChild(tessel::LayerColor::createWithColorSize(tessel::ColorRGBA(200, 40, 40, 255), 10, 10));
+    plain->retain();
+    constexpr int kFrames = 60;
+    std::vector<double> scenes;
+    std::vector<double> floors;
+    uint64_t draws = 0;
+    for (auto _ : state) {
+        director->replaceScene(loading);
+        scenes.push_back(finishedFrames(kFrames));
+        draws = director->getRenderer()->getDrawnBatches();
+        director->replaceScene(plain);
+        floors.push_back(finishedFrames(kFrames));
+    }
+    director->replaceScene(tessel::Scene::create());
+    director->mainLoop();
+    loading->release();
+    plain->release();
+    forgetLoads();
+    state.counters["draws_per_frame"] = double(draws);
+    report(state, "frame_ms", scenes, floors);
+}
+BENCHMARK(BM_ALoadingFrame)->Iterations(10)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -134,8 +134,10 @@ void TextureCache::addImageAsync(const std::string& path, const TextureCallback&
     }
 
     if (_asyncRefCount == 0) {
-        Director::getInstance()->getScheduler()->schedule(
-            TS_SCHEDULE_SELECTOR(TextureCache::addImageAsyncCallBack), this, 0.0f, false);
+        // A per-frame update before every node's: an image decoded while the last frame was drawn is
+        // answered before the nodes step, so a node that waits for it goes on in this frame, not the next.
+        Director::getInstance()->getScheduler()->schedulePerFrame(
+            [this](float dt) { addImageAsyncCallBack(dt); }, this, Scheduler::kPriorityNonSystemMin, false);
     }
     ++_asyncRefCount;
 
@@ -222,8 +224,7 @@ void TextureCache::addImageAsyncCallBack(float /*dt*/) {
         --_asyncRefCount;
     }
     if (_asyncRefCount == 0) {
-        Director::getInstance()->getScheduler()->unschedule(
-            TS_SCHEDULE_SELECTOR(TextureCache::addImageAsyncCallBack), this);
+        Director::getInstance()->getScheduler()->unscheduleUpdate(this);
     }
 }
 
@@ -278,8 +279,7 @@ void TextureCache::discardPendingRequests() {
     if (_asyncRefCount > 0) {
         _asyncRefCount = 0;
         if (Director* director = Director::getInstanceIfExists(); director && director->getScheduler()) {
-            director->getScheduler()->unschedule(TS_SCHEDULE_SELECTOR(TextureCache::addImageAsyncCallBack),
-                                                 this);
+            director->getScheduler()->unscheduleUpdate(this);
         }
     }
 }

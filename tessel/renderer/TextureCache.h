@@ -43,8 +43,10 @@ public:
     Texture2D* addImage(Image* image, const std::string& key);
 
     /// Decodes the file on the loader thread; the callback (may be empty) runs on the main thread with
-    /// the texture or null: at once for a cached or missing file, else from the pump that runs on the
-    /// director's scheduler while requests are outstanding, in the order the requests were made.
+    /// the texture or null: at once for a cached or missing file, else from the pump, a per-frame update
+    /// of the director's scheduler while requests are outstanding, in the order the requests were made.
+    /// The pump runs after the action manager and before every other per-frame update, so an answer
+    /// decoded by the start of a frame reaches its caller before the nodes' updates of that frame.
     virtual void addImageAsync(const std::string& path, const TextureCallback& callback);
 
     /// Drops the callbacks of the pending requests for that file; the files are still loaded and cached.
@@ -91,7 +93,7 @@ private:
 
     // The loader thread's body.
     void loadImage();
-    // The main-thread pump, scheduled on the director's scheduler while requests are outstanding.
+    // The main-thread pump, a per-frame update of the director's scheduler while requests are outstanding.
     void addImageAsyncCallBack(float dt);
     // Drops every request still pending; after the loader thread stopped.
     void discardPendingRequests();

@@ -244,11 +244,21 @@ TEST_F(TextureCacheTest, AnswersFiftyAsynchronousRequestsOnTheMainThreadInReques
 
 // A run on a fixed frame step needs each answer on a frame that does not depend on decoding speed: with
 // the switch on, the pump's first run after the requests answers all of them, however large the images.
-// (A timer's first tick only starts it, so the pump first runs on the second tick.)
-TEST_F(TextureCacheTest, WaitingForLoadsAnswersEveryEarlierRequestOnThePumpsNextRun) {
+// The pump runs before the other per-frame updates, so a node that waits for an answer sees it in the
+// frame it arrives in, and a request that node makes then is answered in the next frame.
+TEST_F(TextureCacheTest, WaitingForLoadsAnswersEveryEarlierRequestBeforeTheNodesOfTheNextFrame) {
     _cache->setAnswersWaitForLoads(true);
     Scheduler* scheduler = Director::getInstance()->getScheduler();
     std::vector<int> answered;
+    // A node's per-frame update, at the default priority: what it saw of the answers, frame by frame.
+    std::vector<size_t> seenByNode;
+    int nodeTarget = 0;
+    scheduler->schedulePerFrame([&](float) { seenByNode.push_back(answered.size()); }, &nodeTarget, 0, false);
+    struct Unschedule {
+        Scheduler* scheduler;
+        void* target;
+        ~Unschedule() { scheduler->unscheduleUpdate(target); }
+    } unschedule{scheduler, &nodeTarget};
     for (int i = 0; i < 6; ++i) {
         const std::string name = "wait" + std::to_string(i) + ".png";
         writeImage(name, i, i % 2 == 0 ? 512 : 4);
@@ -259,8 +269,8 @@ TEST_F(TextureCacheTest, WaitingForLoadsAnswersEveryEarlierRequestOnThePumpsNext
         });
     }
     scheduler->update(1.0f / 60.0f);
-    scheduler->update(1.0f / 60.0f);
     EXPECT_EQ(answered, (std::vector<int>{0, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(seenByNode, std::vector<size_t>{6});
     EXPECT_EQ(_cache->getOutstandingRequestCount(), 0);
 
     // A request made from an answer waits for the pump's next run, as any new request does.
@@ -272,9 +282,10 @@ TEST_F(TextureCacheTest, WaitingForLoadsAnswersEveryEarlierRequestOnThePumpsNext
     EXPECT_EQ(answered.size(), 6u);
     EXPECT_EQ(_cache->getOutstandingRequestCount(), 1);
     scheduler->update(1.0f / 60.0f);
-    scheduler->update(1.0f / 60.0f);
     ASSERT_EQ(answered.size(), 7u);
     EXPECT_EQ(answered.back(), 9);
+    EXPECT_EQ(seenByNode.back(), 7u);
+    EXPECT_EQ(_cache->getOutstandingRequestCount(), 0);
 }
 
 TEST_F(TextureCacheTest, AnswersCachedAndMissingFilesAtOnceAndSharesOneTextureBetweenTwoRequests) {

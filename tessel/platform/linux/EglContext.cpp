@@ -2,6 +2,7 @@
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
+#include <GLES2/gl2.h>
 
 #include <algorithm>
 #include <cstring>
@@ -270,6 +271,11 @@ bool EglContext::swapBuffers() {
         logEglFailure("eglSwapBuffers");
         return false;
     }
+    // EGL presents no pbuffer, so its swap hands nothing to the driver: the frame is submitted here.
+    // Unsubmitted, Mesa's software rasteriser keeps binning frame after frame and rasterises a hundred
+    // or more in one go, which stalls a single frame for a long time while the frames before it looked
+    // nearly free.
+    glFlush();
     return true;
 }
 

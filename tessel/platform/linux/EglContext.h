@@ -34,7 +34,8 @@ public:
     /// Whether this context is the calling thread's current one.
     bool isCurrent() const;
 
-    /// Presents the surface; for a pbuffer it only finishes the frame. False (logged) on failure.
+    /// Presents the surface; for a pbuffer, which nothing presents, it submits the frame's drawing to
+    /// the driver (glFlush) without waiting for it. False (logged) on failure.
     bool swapBuffers();
 
     /// The address of a GL or EGL function (extension functions included), or null when unknown.

@@ -1,6 +1,6 @@
 // The launch: the starter goods of a fresh install (read back from the store), a second launch, a
 // launch killed half-way through its grant, saves that must not be granted over; the five screen-layout
-// values; the background and foreground sequences with and without a main menu.
+// values; the background and foreground sequences with and without a main menu; the end of a run.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -211,6 +211,41 @@ TEST_F(LaunchTest, BackgroundSavesAndForegroundRefreshesTheRankingOnlyOverAMainM
     }
     events->removeEventListener(background);
     events->removeEventListener(foreground);
+}
+
+// The shell ends a run (window closed, SIGINT, SIGTERM, the frame limit) through
+// applicationWillTerminate: what the game held unsaved is saved then, and a run that ends while in the
+// background, which saved already, does not run the sequence again.
+TEST_F(LaunchTest, TheEndOfARunSavesWhatWasUnsavedAndRunsTheBackgroundSequenceOnce) {
+    GameHooks::get().restartOnlineClock = [] {}; // no fetch of the clock on the way back
+    AppDelegate app;
+    ASSERT_TRUE(app.applicationDidFinishLaunching());
+    step();
+    int backgrounds = 0;
+    EventDispatcher* events = Director::getInstance()->getEventDispatcher();
+    EventListenerCustom* listener =
+        events->addCustomEventListener("event_come_to_background", [&](EventCustom*) { ++backgrounds; });
+    for (bool inBackground : {false, true}) {
+        SCOPED_TRACE(inBackground);
+        backgrounds = 0;
+        if (inBackground) {
+            app.applicationWillEnterForeground();
+            UserData::getInstance()->addGold(7);
+            app.applicationDidEnterBackground();
+        } else {
+            UserData::getInstance()->addGold(7); // held in memory only
+        }
+        const int32_t gold = UserData::getInstance()->getGold();
+        app.applicationWillTerminate();
+        EXPECT_EQ(backgrounds, 1);
+        EXPECT_FALSE(qxLocalStorageIsInit()); // saved and closed
+        reopen();
+        EXPECT_EQ(UserData::getInstance()->getGold(), gold);
+    }
+    events->removeEventListener(listener);
+    std::ifstream reports(_writable + "analytics.log");
+    const std::string lines((std::istreambuf_iterator<char>(reports)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(lines, "page_begin\tVandric\npage_end\tVandric\n");
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // The loading scene on the real bundle: the first frame, the step totals before and after the sheets
 // found at step 20, a whole run to the main menu's hook with its pools, effect list and sounds, a
-// bundle without sheets, the tips under a set seed, a cached texture, a texture that does not decode
-// and a defective table.
+// bundle without sheets, one frame per texture, the tips under a set seed, a cached texture, a texture
+// that does not decode and a defective table.
 #include "scenes/LoadingScene.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +19,7 @@
 #include "data/GameUtils.h"
 #include "data/PlistCache.h"
 #include "data/ResMgr.h"
+#include "data/UserData.h"
 #include "fight/DisplayPool.h"
 #include "fight/GameArmtr.h"
 #include "platform/FileUtils.h"
@@ -51,6 +52,10 @@ public:
 
 class LoadingSceneTest : public ScreenTest {
 protected:
+    void TearDown() override {
+        Director::getInstance()->getTextureCache()->setAnswersWaitForLoads(false);
+        ScreenTest::TearDown();
+    }
     static LoadingScene* loading() { return runningChild<LoadingScene>(); }
     // The main menu's hook makes a scene the test recognises.
     void expectMenu() {
@@ -137,6 +142,42 @@ TEST_F(LoadingSceneTest, WithoutSheetsOnDiskTheTotalIs76AndTheMenuOpensThere) {
     ASSERT_TRUE(stepUntil([&] { return menuRuns(); }, 5000));
     EXPECT_EQ(scene->getStepCounter(), 76);
     scene->release();
+}
+
+// A texture decoded while a frame was drawn reaches the scene before its step in the next frame, which
+// then starts the next load: each resource takes one frame. The answers wait for the loader here, as a
+// run on a fixed step has them, so that the frames do not depend on the machine's speed. The save has
+// the tutorial done, so the special icons' pool gets only four.
+TEST_F(LoadingSceneTest, EachTextureTakesOneFrameAndAFinishedTutorialPoolsFourSpecialIcons) {
+    UserData::getInstance()->setNeedGuide(false);
+    ASSERT_TRUE(UserData::getInstance()->saveAll(true));
+    UserData::destroyInstance(); // task 0 reads it back
+    TextureCache* textures = Director::getInstance()->getTextureCache();
+    textures->removeAllTextures(); // none is answered at once from the cache
+    textures->setAnswersWaitForLoads(true);
+    expectMenu();
+    show(LoadingScene::createScene());
+    LoadingScene* scene = loading();
+    ASSERT_NE(scene, nullptr);
+    scene->retain();
+    ASSERT_TRUE(stepUntil([&] { return scene->getStepCounter() == 20; }));
+    step(); // the sheets on disk join the list and the first texture is asked for
+    const int n = int(scene->getResources().size());
+    ASSERT_GT(n, 36);
+    EXPECT_TRUE(scene->isBusy());
+    for (int i = 1; i < n; ++i) {
+        step();
+        ASSERT_EQ(scene->getStepCounter(), 20 + i) << "resource " << i - 1;
+        EXPECT_TRUE(scene->isBusy()) << "the next texture is asked for in the frame of the answer";
+    }
+    // The last answer, then the first sound in the same frame.
+    step();
+    EXPECT_EQ(scene->getStepCounter(), n + 21);
+    ASSERT_TRUE(stepUntil([&] { return menuRuns(); }, 100));
+    EXPECT_EQ(scene->getStepCounter(), n + 40);
+    scene->release();
+    EXPECT_EQ(DisplayPool::getInstance()->keptCount(11), 4);
+    EXPECT_EQ(DisplayPool::getInstance()->keptCount(6), 62);
 }
 
 TEST_F(LoadingSceneTest, TipsStartAtARandomOneAndCycleThroughAllFourteen) {
