@@ -231,8 +231,9 @@ void Scheduler::schedulePerFrame(const SchedulerFunc& callback, void* target, in
     SchedulerUpdateRecord* record = nullptr;
     HASH_FIND_PTR(_hashForUpdates, &target, record);
     if (record) {
-        // A priority change asked for during an update is ignored: the lists are being walked.
-        if ((*record->list)->priority == priority || _updateHashLocked) {
+        // A priority change asked for during an update is ignored: the lists are being walked. The
+        // entry's own priority decides, not that of its list's first entry, which may be another's.
+        if (record->entry->priority == priority || _updateHashLocked) {
             record->entry->markedForDeletion = false;
             record->entry->paused = paused;
             return;

@@ -231,6 +231,28 @@ TEST_F(SchedulerTest, UnschedulingAnUpdateDuringTheUpdateOnlyMarksIt) {
     EXPECT_EQ(otherCalls, 0);
 }
 
+// A target registered again outside an update takes the new priority, also when that priority is the
+// one of the first entry of its list; with its own priority again it keeps its place and its callback.
+TEST_F(SchedulerTest, ReRegisteringOutsideAnUpdateMovesTheEntryToItsNewPriority) {
+    std::vector<std::string> log;
+    int first, moved, middle;
+    auto note = [&log](const char* what) { return [&log, what](float) { log.push_back(what); }; };
+    scheduler->schedulePerFrame(note("first"), &first, -100, false);
+    scheduler->schedulePerFrame(note("middle"), &middle, -50, false);
+    scheduler->schedulePerFrame(note("moved"), &moved, -1, false);
+    scheduler->schedulePerFrame(note("moved again"), &moved, -100, false);
+    scheduler->update(0.1f);
+    EXPECT_EQ(log, (std::vector<std::string>{"first", "moved again", "middle"}));
+
+    log.clear();
+    scheduler->schedulePerFrame(note("middle, new"), &middle, -50, false);
+    scheduler->update(0.1f);
+    EXPECT_EQ(log, (std::vector<std::string>{"first", "moved again", "middle"})) << "same priority: kept";
+    for (int* target : {&first, &moved, &middle}) {
+        scheduler->unscheduleUpdate(target);
+    }
+}
+
 TEST_F(SchedulerTest, ReRegisteringDuringTheUpdateRevivesTheEntryWithItsOldPriority) {
     std::vector<std::string> log;
     int reviver, revived, middle;
