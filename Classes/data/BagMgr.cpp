@@ -8,6 +8,7 @@
 #include "data/SkillEquipMgr.h"
 #include "data/UserData.h"
 #include "data/WeaponMgr.h"
+#include "ground/GameSingleton.h"
 
 using tessel::log;
 
@@ -24,12 +25,17 @@ bool isShopItem(int itemId) {
 BagMgr* BagMgr::getInstance() {
     if (!s_instance) {
         s_instance = new BagMgr();
+        // Reset with the game's other managers (a test fixture's reset, a new run).
+        GameSingletons::remember(&BagMgr::destroyInstance);
         s_instance->load();
     }
     return s_instance;
 }
 
 void BagMgr::destroyInstance() {
+    if (s_instance) {
+        GameSingletons::forget(&BagMgr::destroyInstance);
+    }
     delete s_instance;
     s_instance = nullptr;
 }

@@ -6,6 +6,7 @@
 #include "base/Log.h"
 #include "data/ParamMgr.h"
 #include "data/UserData.h"
+#include "ground/GameSingleton.h"
 
 using tessel::log;
 
@@ -22,12 +23,17 @@ std::string ownedCountKey(int skillId) {
 SkillEquipMgr* SkillEquipMgr::getInstance() {
     if (!s_instance) {
         s_instance = new SkillEquipMgr();
+        // Reset with the game's other managers (a test fixture's reset, a new run).
+        GameSingletons::remember(&SkillEquipMgr::destroyInstance);
         s_instance->init();
     }
     return s_instance;
 }
 
 void SkillEquipMgr::destroyInstance() {
+    if (s_instance) {
+        GameSingletons::forget(&SkillEquipMgr::destroyInstance);
+    }
     delete s_instance;
     s_instance = nullptr;
 }

@@ -5,6 +5,7 @@
 #include "2d/Node.h"
 #include "base/Log.h"
 #include "data/UserData.h"
+#include "ground/GameSingleton.h"
 
 using tessel::log;
 
@@ -21,11 +22,16 @@ constexpr int kLevelSourceRole = 1;
 TeamRosterMgr* TeamRosterMgr::getInstance() {
     if (!s_instance) {
         s_instance = new TeamRosterMgr();
+        // Reset with the game's other managers (a test fixture's reset, a new run).
+        GameSingletons::remember(&TeamRosterMgr::destroyInstance);
     }
     return s_instance;
 }
 
 void TeamRosterMgr::destroyInstance() {
+    if (s_instance) {
+        GameSingletons::forget(&TeamRosterMgr::destroyInstance);
+    }
     delete s_instance;
     s_instance = nullptr;
 }

@@ -8,6 +8,7 @@
 #include "data/AchieveMgr.h"
 #include "data/ParamMgr.h"
 #include "data/UserData.h"
+#include "ground/GameSingleton.h"
 
 using tessel::log;
 
@@ -24,12 +25,17 @@ constexpr int kWeaponsAchievement = 2;
 WeaponMgr* WeaponMgr::getInstance() {
     if (!s_instance) {
         s_instance = new WeaponMgr();
+        // Reset with the game's other managers (a test fixture's reset, a new run).
+        GameSingletons::remember(&WeaponMgr::destroyInstance);
         s_instance->init();
     }
     return s_instance;
 }
 
 void WeaponMgr::destroyInstance() {
+    if (s_instance) {
+        GameSingletons::forget(&WeaponMgr::destroyInstance);
+    }
     delete s_instance;
     s_instance = nullptr;
 }

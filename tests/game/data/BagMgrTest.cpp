@@ -12,6 +12,7 @@
 #include "data/SkillEquipMgr.h"
 #include "data/UserData.h"
 #include "data/WeaponMgr.h"
+#include "ground/GameSingleton.h"
 
 namespace {
 
@@ -33,6 +34,20 @@ protected:
     std::vector<std::string> heard;
     ListeningPage* page = nullptr;
 };
+
+// The game's one reset drops the bag, skill, weapon and roster managers with the others, so a test (or
+// a new run) never meets the listeners and state a previous one left in them.
+TEST_F(BagMgrTest, TheGamesResetDropsTheItemManagersWithTheOtherSingletons) {
+    page->listen();
+    EXPECT_GE(bag()->addItem(1001), 0);
+    EXPECT_EQ(heard, (std::vector<std::string>{"bag bag 1001,1,0,0"}));
+    GameSingletons::resetAll();
+    EXPECT_EQ(GameSingletons::liveCount(), 0);
+    heard.clear();
+    EXPECT_GE(bag()->addItem(1002), 0);
+    EXPECT_TRUE(heard.empty()) << "the fresh bag has none of the old one's listeners";
+    EXPECT_GT(GameSingletons::liveCount(), 0) << "the fresh bag is listed for the next reset";
+}
 
 TEST_F(BagMgrTest, TheFlagsFollowTheLastFreeSlot) {
     struct Row {
