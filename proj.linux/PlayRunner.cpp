@@ -9,6 +9,7 @@
 #include <memory>
 #include <typeinfo>
 #include <utility>
+#include <vector>
 
 #include "2d/Node.h"
 #include "2d/Scene.h"
@@ -41,12 +42,19 @@ EventKeyboard::KeyCode keyCode(const std::string& name) {
     return Code::None;
 }
 
-Node* findNamed(Node* under, const std::string& name) {
+// The node at names[index..] under `under`: every node of the first name, depth first, is tried in
+// turn, since a name used by two screens ("main_bg") may first be found where the rest is not.
+Node* findNames(Node* under, const std::vector<std::string>& names, size_t index) {
     for (Node* child : under->getChildren()) {
-        if (child->getName() == name) {
-            return child;
+        if (child->getName() == names[index]) {
+            if (index + 1 == names.size()) {
+                return child;
+            }
+            if (Node* found = findNames(child, names, index + 1)) {
+                return found;
+            }
         }
-        if (Node* found = findNamed(child, name)) {
+        if (Node* found = findNames(child, names, index)) {
             return found;
         }
     }
@@ -97,19 +105,21 @@ std::string PlayRunner::className(const Node& node) {
 }
 
 Node* PlayRunner::findPath(Node* root, const std::string& path) {
-    Node* at = root;
+    std::vector<std::string> names;
     size_t begin = 0;
-    while (at && begin <= path.size()) {
+    while (begin <= path.size()) {
         const size_t slash = path.find('/', begin);
         const size_t end = slash == std::string::npos ? path.size() : slash;
-        const std::string name = path.substr(begin, end - begin);
-        at = name.empty() ? nullptr : findNamed(at, name);
+        if (end == begin) {
+            return nullptr;
+        }
+        names.push_back(path.substr(begin, end - begin));
         if (slash == std::string::npos) {
-            return at;
+            break;
         }
         begin = slash + 1;
     }
-    return nullptr;
+    return root && !names.empty() ? findNames(root, names, 0) : nullptr;
 }
 
 bool PlayRunner::showsOnScreen(Node* node) {

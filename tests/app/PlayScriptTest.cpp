@@ -1,5 +1,5 @@
 // The shell's play-script reader: a table of good lines with what they become, and of bad lines with
-// the message and line number they are refused with.
+// the message and line number they are refused with; and how the runner finds a node by its name path.
 #include "PlayScript.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +9,10 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+
+#include "2d/Node.h"
+#include "PlayRunner.h"
+#include "base/AutoreleasePool.h"
 
 namespace {
 
@@ -111,6 +115,30 @@ TEST(PlayScript, LoadRefusesAMissingFileAFolderAndBinaryBytes) {
     EXPECT_TRUE(PlayScript::load(folder + "good.play", &script, &error)) << error;
     EXPECT_EQ(script.steps.size(), 2u); // the last line needs no line feed
     std::filesystem::remove_all(folder);
+}
+
+TEST(PlayRunner, FindsANamePathUnderAnyNodeOfTheFirstNameNotOnlyTheFirstFound) {
+    tessel::AutoreleasePool pool("play-runner");
+    const auto named = [](tessel::Node* parent, const char* name) {
+        tessel::Node* node = tessel::Node::create();
+        node->setName(name);
+        parent->addChild(node);
+        return node;
+    };
+    // Two screens each with a "main_bg": the page built first has no button; the dialog's, deeper
+    // down, has its button two levels below.
+    tessel::Node* root = tessel::Node::create();
+    tessel::Node* page = named(root, "main_bg");
+    named(page, "title");
+    tessel::Node* dialog = named(named(root, "dialog"), "main_bg");
+    tessel::Node* button = named(named(dialog, "row"), "bt_item_0");
+    EXPECT_EQ(PlayRunner::findPath(root, "main_bg/bt_item_0"), button);
+    EXPECT_EQ(PlayRunner::findPath(root, "main_bg"), page);
+    EXPECT_EQ(PlayRunner::findPath(root, "dialog/main_bg/row"), button->getParent());
+    EXPECT_EQ(PlayRunner::findPath(root, "title/bt_item_0"), nullptr);
+    for (const char* bad : {"", "/main_bg", "main_bg/", "main_bg//bt_item_0"}) {
+        EXPECT_EQ(PlayRunner::findPath(root, bad), nullptr) << "'" << bad << "'";
+    }
 }
 
 } // namespace
