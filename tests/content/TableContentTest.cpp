@@ -147,6 +147,8 @@ TEST(TableContent, IntegrityRulesNameTheRecordThatBreaksThem) {
         {"json/role_kill", "\"id\":7,", "\"id\":70,", 0, "skill_7: id is not its position"},
         {"jsonb/role_equip", "\"id\":1506,", "\"id\":1606,", 1, "weapon or part 1506: missing"},
         {"json/role_kill", "\"mark\":1,", "\"mark\":12,", 2, "skill 0: mark 12"},
+        {"json/role_kill", "\"role_act\":\"attack08\"", "\"role_act\":\"def\"", 2,
+         "skill 14: movement \"def\" never ends"},
         {"json/role_attrib", "\"skills\":[54,8,1]", "\"skills\":[54,8,0]", 2,
          "starter skill 54: shares group 0"},
         {"json/monster", "\"attid\":[401]", "\"attid\":[402]", 3, "Mons_4: action 402 has no entry 402"},

@@ -189,6 +189,18 @@ Failures skillsFitTheirCharacters(const TableSources& t) {
         if (!kMarks[role].count(mark)) {
             out.push_back(say("skill ", s[0], ": mark ", mark, " is not one character ", role, " handles"));
         }
+        // A hit ends when one of these movements of its character ends (the dart thrower's, when its
+        // dart lands); with any other the character's job, and so the round, never ends.
+        static const std::set<std::string> kHitEnds[] = {{"attack01", "attack02"},
+                                                         {"attack01", "attack02", "attack04", "attack08"},
+                                                         {},
+                                                         {"attack01", "attack02", "attack03", "attack04"},
+                                                         {"attack01", "attack03"}};
+        const std::string act = textOr(*skills[size_t(s[0])], "role_act");
+        if (role != 2 && !act.empty() && !kHitEnds[role].count(act)) {
+            out.push_back(
+                say("skill ", s[0], ": movement \"", act, "\" never ends character ", role, "'s hit"));
+        }
     }
     for (int role = 0; role < 5; ++role) {
         const std::set<int> want = role == 1 ? std::set<int>{0, 1, 2} : std::set<int>{0, 1};
