@@ -22,6 +22,7 @@
 #include "fight/FightLayer.h"
 #include "fight/GameArmtr.h"
 #include "fight/Player.h"
+#include "fight/RoleDialog.h"
 #include "level/GameLayer.h"
 #include "rewards/RewardHooks.h"
 #include "ui/LoadingBar.h"
@@ -47,6 +48,7 @@ constexpr uint8_t kShadowOpacity = 204;
 constexpr float kCoinDelaySeconds = 0.5f;
 constexpr int kBoxPopupZOrder = 10;
 constexpr float kBarSeconds = 0.25f;
+const Vec2 kDialogOffset{-150.0f, 100.0f};
 
 int fightMode() {
     const GameLayer* level = GameLayer::getInstance();
@@ -813,8 +815,15 @@ void Monster::say(const std::string& text) {
     if (_dialog) {
         return;
     }
-    // The speech bubble comes with the characters' own code; until then the line is only logged.
-    log("monster: speech bubbles are not available yet; '%s' is not shown", text.c_str());
+    // The bubble stays where it is put (no team slot to follow), up and to the left of the figure.
+    RoleDialog* dialog = RoleDialog::create(text, -1, 0);
+    if (!dialog) {
+        log("monster: no speech bubble for '%s'", text.c_str());
+        return;
+    }
+    dialog->setPositionVec(kDialogOffset);
+    addChild(dialog);
+    _dialog = dialog;
 }
 
 void Monster::hideDialog() {
