@@ -155,6 +155,8 @@ TEST(TableContent, IntegrityRulesNameTheRecordThatBreaksThem) {
         {"json/monster", "\"m_att_r\":14", "\"m_att_r\":0", 3, "Mons_1: \"m_att_r\""},
         {"json/stage", "\"monsArray\":[[[0]]]", "\"monsArray\":[[[999]]]", 4,
          "stage 0: a wave names a monster"},
+        {"json/monster", "\"r_att_m\":27,", "\"r_att_m\":2,", 4,
+         "stage 0: its monster survives 2 standard hits"},
         {"json/stage", "\"sceneid\":[4]", "\"sceneid\":[5]", 4, "\"sceneid\" does not start"},
         {"json/stage", "\"boxid\":[0,1,2]", "\"boxid\":[0,1,7]", 4, "box kind 7"},
         {"json/instance", "\"id\":4,\"num\"", "\"id\":5,\"num\"", 5, "aim 5 is no mission kind"},
