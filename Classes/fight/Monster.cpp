@@ -77,6 +77,7 @@ Monster* Monster::create(int id, int indexInGroup) {
 }
 
 Monster::~Monster() {
+    hideDialog();
     if (_armature && _armature->getArmature()) {
         mosaic::ArmatureAnimation* animation = _armature->getArmature()->getAnimation();
         animation->setMovementEventCallFunc(nullptr);
@@ -815,20 +816,28 @@ void Monster::say(const std::string& text) {
     if (_dialog) {
         return;
     }
-    // The bubble stays where it is put (no team slot to follow), up and to the left of the figure.
     RoleDialog* dialog = RoleDialog::create(text, -1, 0);
     if (!dialog) {
         log("monster: no speech bubble for '%s'", text.c_str());
         return;
     }
-    dialog->setPositionVec(kDialogOffset);
-    addChild(dialog);
+    // Up and to the left of where the monster stands as it speaks. The bubble goes on the field, as
+    // the characters' do, so it stays readable above them while a melee monster walks into the party.
+    dialog->retain();
     _dialog = dialog;
+    if (tessel::Node* field = getParent()) {
+        dialog->setPositionVec(getPosition() + kDialogOffset);
+        field->addChild(dialog);
+    } else {
+        dialog->setPositionVec(kDialogOffset);
+        addChild(dialog);
+    }
 }
 
 void Monster::hideDialog() {
     if (_dialog) {
         _dialog->removeFromParent();
+        _dialog->release();
         _dialog = nullptr;
     }
 }

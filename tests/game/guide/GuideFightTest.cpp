@@ -109,10 +109,16 @@ protected:
         FightLayer* field = FightLayer::getInstance();
         return field && !field->getMonsters().empty() ? field->getMonsters().at(0) : nullptr;
     }
-    /// The text of the speech bubble on the monster, empty without one.
-    static std::string bubbleOn(Monster* monster) {
-        for (const tessel::Node* child : monster->getChildren()) {
-            if (const auto* bubble = dynamic_cast<const RoleDialog*>(child)) {
+    /// The text of the monster's speech bubble on the fight field (the one that follows no team
+    /// slot), empty without one.
+    static std::string monsterBubble() {
+        FightLayer* field = FightLayer::getInstance();
+        if (!field) {
+            return std::string();
+        }
+        for (const tessel::Node* child : field->getChildren()) {
+            if (const auto* bubble = dynamic_cast<const RoleDialog*>(child);
+                bubble && bubble->getTeamSlot() == -1) {
                 return bubble->getLabel() ? bubble->getLabel()->getString() : "<no label>";
             }
         }
@@ -168,7 +174,7 @@ TEST_F(GuideFight, ANewPlayersFirstFightIsTaughtByTouchUntilItsEnd) {
                 if (index == 11) {
                     EXPECT_STREQ(stateName(board->getStateMachine()->getCurrentState()), "MonsterAttState");
                     ASSERT_NE(slime(), nullptr);
-                    slimeLine = bubbleOn(slime());
+                    slimeLine = monsterBubble();
                 }
             }
             if (guide->isStepActive() && record.endTrigger == guide::kTapOrNext) {
@@ -219,7 +225,7 @@ TEST_F(GuideFight, ANewPlayersFirstFightIsTaughtByTouchUntilItsEnd) {
     EXPECT_FALSE(monster->isDead());
     EXPECT_GT(monster->getHp(), 0.0f);
     EXPECT_LT(monster->getHp(), monster->getMaxHp() / 4.0f);
-    EXPECT_TRUE(bubbleOn(monster).empty()) << "the slime's line ended with its step";
+    EXPECT_TRUE(monsterBubble().empty()) << "the slime's line ended with its step";
     level->endFight();
     EXPECT_EQ(GuideLayer::getInstance(), nullptr);
     reopenSave();
