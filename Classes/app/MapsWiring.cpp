@@ -169,6 +169,12 @@ void wireMapsToLevel() {
             level->removeExpPanels();
         }
     };
+    // The fight-information node is the stage title with its wave bar, top right over the field.
+    maps.showFightInfo = [](bool shown) {
+        if (GameLayer* level = GameLayer::getInstance(); level && level->getTitleNode()) {
+            level->getTitleNode()->setVisible(shown);
+        }
+    };
     maps.restoreTeamStats = [] {
         if (GameLayer* level = GameLayer::getInstance()) {
             level->restoreTeamStats();

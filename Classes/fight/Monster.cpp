@@ -22,6 +22,7 @@
 #include "fight/FightLayer.h"
 #include "fight/GameArmtr.h"
 #include "fight/Player.h"
+#include "fight/RoleDialog.h"
 #include "level/GameLayer.h"
 #include "rewards/RewardHooks.h"
 #include "ui/LoadingBar.h"
@@ -47,6 +48,7 @@ constexpr uint8_t kShadowOpacity = 204;
 constexpr float kCoinDelaySeconds = 0.5f;
 constexpr int kBoxPopupZOrder = 10;
 constexpr float kBarSeconds = 0.25f;
+const Vec2 kDialogOffset{-150.0f, 100.0f};
 
 int fightMode() {
     const GameLayer* level = GameLayer::getInstance();
@@ -75,6 +77,7 @@ Monster* Monster::create(int id, int indexInGroup) {
 }
 
 Monster::~Monster() {
+    hideDialog();
     if (_armature && _armature->getArmature()) {
         mosaic::ArmatureAnimation* animation = _armature->getArmature()->getAnimation();
         animation->setMovementEventCallFunc(nullptr);
@@ -813,13 +816,28 @@ void Monster::say(const std::string& text) {
     if (_dialog) {
         return;
     }
-    // The speech bubble comes with the characters' own code; until then the line is only logged.
-    log("monster: speech bubbles are not available yet; '%s' is not shown", text.c_str());
+    RoleDialog* dialog = RoleDialog::create(text, -1, 0);
+    if (!dialog) {
+        log("monster: no speech bubble for '%s'", text.c_str());
+        return;
+    }
+    // Up and to the left of where the monster stands as it speaks. The bubble goes on the field, as
+    // the characters' do, so it stays readable above them while a melee monster walks into the party.
+    dialog->retain();
+    _dialog = dialog;
+    if (tessel::Node* field = getParent()) {
+        dialog->setPositionVec(getPosition() + kDialogOffset);
+        field->addChild(dialog);
+    } else {
+        dialog->setPositionVec(kDialogOffset);
+        addChild(dialog);
+    }
 }
 
 void Monster::hideDialog() {
     if (_dialog) {
         _dialog->removeFromParent();
+        _dialog->release();
         _dialog = nullptr;
     }
 }

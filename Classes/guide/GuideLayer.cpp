@@ -288,6 +288,8 @@ void GuideLayer::showDialogBox(int number) {
             text, kFont, 24.0f, kDialogTextSize, tessel::TextHAlignment::Left, tessel::TextVAlignment::Top)) {
         label->setTextColor(kDialogTextColour);
         label->setPositionVec(kDialogTextPos);
+        // Named by its text's key, so that a play script can wait for a lesson to show.
+        label->setName(dialogKey(number));
         addChildWithTag(label, kDialogZ, kStepTag);
     }
     if (auto* role = tessel::Sprite::createWithSpriteFrameName("guide_role.png")) {
@@ -342,6 +344,8 @@ void GuideLayer::showSwapArrow(const ActionRecord& action) {
     } else {
         arrow->setPositionVec(centre - tessel::Vec2(kHalfCell, 0.0f));
     }
+    // Named by its step, so that a play script can wait for the step's arrow to show.
+    arrow->setName("guide_arrow_" + std::to_string(_current));
     arrow->runAction(tessel::RepeatForever::create(tessel::Sequence::create(
         tessel::ScaleTo::create(kPulseSeconds, kPulseScale), tessel::ScaleTo::create(kPulseSeconds, 1.0f))));
     addChildWithTag(arrow, kArrowZ, kStepTag);

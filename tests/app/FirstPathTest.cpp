@@ -222,9 +222,73 @@ TEST_F(FirstPathTest, PlaysStageZeroThroughItsTutorialToTheSettlementAndBackWith
             << figure.who;
     }
 
-    // The settlement: its "Rewards" title in cream on the dark panel, and the experience row's gold
-    // digits; the rest of the panel's foot is plain.
-    const Shot result(_folder + "first/06-result.png");
+    // The tutorial ran on the real bundle. Its sixth lesson lights the four kinds of icons it laid out
+    // in row 4 and dims the rest: a slate inside the light is brighter than the same slate undimmed
+    // on 05-board.png, one outside it darker.
+    const auto lit = [](int r, int g, int b) { return r + g + b > 420; };
+    const auto dimmed = [](int r, int g, int b) { return r + g + b < 200; };
+    const Shot spotlight(_folder + "first/06-spotlight.png");
+    ASSERT_TRUE(spotlight.loaded());
+    const int y5 = 520; // row 5's centre, from the top
+    EXPECT_GT(spotlight.share(262, y5 - 20, 302, y5 + 20, lit), 0.9) << "row 5, column 3, in the light";
+    EXPECT_EQ(board.share(262, y5 - 20, 302, y5 + 20, lit), 0.0) << "the same slate undimmed";
+    EXPECT_GT(spotlight.share(34, y5 - 20, 74, y5 + 20, dimmed), 0.9) << "row 5, column 0, dimmed";
+    EXPECT_LT(board.share(34, y5 - 20, 74, y5 + 20, dimmed), 0.5) << "the same slate undimmed";
+    // The next lesson's forced cells, read by their centre pixels as their families: Ruk's yellow,
+    // Sil's green, Tor's blue and Hap's red along row 4, one more red beside them and one above;
+    // the cells around stay slates.
+    const Shot cells(_folder + "first/07-lesson-cells.png");
+    ASSERT_TRUE(cells.loaded());
+    const struct {
+        int row, col, r, g, b;
+    } forced[] = {{4, 2, 245, 215, 40}, {4, 3, 50, 200, 80}, {4, 4, 30, 60, 205},
+                  {4, 5, 235, 75, 35},  {4, 6, 235, 75, 35}, {5, 4, 235, 75, 35}};
+    const auto centre = [](int row, int col) { return std::pair{54 + 76 * col, 960 - (60 + 76 * row)}; };
+    for (const auto& cell : forced) {
+        const auto [x, y] = centre(cell.row, cell.col);
+        EXPECT_EQ(cells.share(x, y, x + 1, y + 1,
+                              [&](int r, int g, int b) { return near(r, g, b, cell.r, cell.g, cell.b); }),
+                  1.0)
+            << "cell " << cell.row << ", " << cell.col;
+    }
+    for (const auto& [row, col] : {std::pair{4, 1}, std::pair{4, 7}, std::pair{5, 3}, std::pair{3, 4}}) {
+        const auto [x, y] = centre(row, col);
+        EXPECT_GT(cells.share(x - 20, y - 20, x + 20, y + 20, slate), 0.8) << "slate " << row << ", " << col;
+    }
+    // The slime's turn: its line in a white bubble over the field, where there is none before.
+    const Shot turn(_folder + "first/08-slime-turn.png");
+    ASSERT_TRUE(turn.loaded());
+    const auto bubbleWhite = [](int r, int g, int b) { return r > 245 && g > 245 && b > 245; };
+    EXPECT_GT(turn.share(210, 130, 510, 210, bubbleWhite), 0.6) << "the slime's bubble";
+    EXPECT_LT(cells.share(210, 130, 510, 210, bubbleWhite), 0.01);
+    // The last lesson handed the board back: every cell an icon of one of the four families, no slate
+    // left, and all four families on it.
+    const Shot handed(_folder + "first/09-board-handed-back.png");
+    ASSERT_TRUE(handed.loaded());
+    const int families[4][3] = {{235, 75, 35}, {30, 60, 205}, {50, 200, 80}, {245, 215, 40}};
+    int perFamily[4] = {};
+    for (int row = 0; row < 7; ++row) {
+        for (int col = 0; col < 8; ++col) {
+            const auto [x, y] = centre(row, col);
+            int found = -1;
+            for (int f = 0; f < 4; ++f) {
+                if (handed.share(x, y, x + 1, y + 1, [&](int r, int g, int b) {
+                        return near(r, g, b, families[f][0], families[f][1], families[f][2]);
+                    }) == 1.0) {
+                    found = f;
+                }
+            }
+            EXPECT_GE(found, 0) << "cell " << row << ", " << col << " is no family's icon";
+            perFamily[std::max(found, 0)] += found >= 0 ? 1 : 0;
+        }
+    }
+    for (int f = 0; f < 4; ++f) {
+        EXPECT_GT(perFamily[f], 4) << "family " << f;
+    }
+
+    // The player's own two swaps felled the slime. The settlement: its "Rewards" title in cream on the
+    // dark panel, and the experience row's gold digits; the rest of the panel's foot is plain.
+    const Shot result(_folder + "first/10-result.png");
     ASSERT_TRUE(result.loaded());
     const auto cream = [](int r, int g, int b) { return near(r, g, b, 255, 235, 150); };
     const auto digitGold = [](int r, int g, int b) { return near(r, g, b, 250, 200, 50); };
@@ -232,7 +296,7 @@ TEST_F(FirstPathTest, PlaysStageZeroThroughItsTutorialToTheSettlementAndBackWith
     EXPECT_GT(result.share(405, 475, 455, 505, digitGold), 0.05) << "the experience row's number";
     EXPECT_EQ(result.share(100, 860, 540, 940, cream), 0.0);
     // Closed, it leaves the world map with the party's marker on stage 0 again.
-    const Shot back(_folder + "first/07-map.png");
+    const Shot back(_folder + "first/11-map.png");
     ASSERT_TRUE(back.loaded());
     EXPECT_GT(back.share(190, 545, 210, 565, markerRed), 0.15) << "the marker on stage 0";
 
@@ -242,9 +306,9 @@ TEST_F(FirstPathTest, PlaysStageZeroThroughItsTutorialToTheSettlementAndBackWith
     // sign-in gift taken (its day marked, its two items put in the quick-use slots by the level screen,
     // the characters of the week's weapon parts drawn), and what the won stage records: stage 0 passed,
     // story 0 finished and the next stage opened, one win and the day's passes, the achievements' counts, the
-    // experience of the three characters who crushed, and the gold (100 at the start, the ending's pouch of
-    // 50, the slime's coins and the settlement's gold). Stage 0 charges no stamina, and the tutorial, which
-    // outlasts the slime, stays to be done.
+    // experience of the four characters, who all crushed, and the gold (100 at the start, the ending's
+    // pouch of 50, the slime's coins and the settlement's gold), and the board tutorial done for good.
+    // Stage 0 charges no stamina.
     test::GameProcess reference;
     ASSERT_TRUE(reference.start({"--headless", "--frames", "2", "--save-dir", _folder + "reference"}, {},
                                 _environment));
@@ -257,7 +321,8 @@ TEST_F(FirstPathTest, PlaysStageZeroThroughItsTutorialToTheSettlementAndBackWith
     EXPECT_GT(std::stoi(played.at("key_maxpos")), std::stoi(fresh.at("key_maxpos")))
         << "the next stage opened";
     EXPECT_EQ(played.at("key_win_times"), "1");
-    EXPECT_EQ(played.at("key_guide"), fresh.at("key_guide"));
+    EXPECT_EQ(fresh.at("key_guide"), "0") << "a fresh save asks for the tutorial";
+    EXPECT_EQ(played.at("key_guide"), "1") << "the tutorial ran to its end";
     std::set<std::string> changed;
     for (const auto& [key, value] : played) {
         if (fresh.at(key) != value) {
@@ -287,6 +352,8 @@ TEST_F(FirstPathTest, PlaysStageZeroThroughItsTutorialToTheSettlementAndBackWith
                                    "playerexp_0",
                                    "playerexp_1",
                                    "playerexp_2",
+                                   "playerexp_3",
+                                   "key_guide",
                                    "key_story_idx",
                                    "key_maxpos"};
     for (int weapon = 0; weapon < 50; ++weapon) {
@@ -312,7 +379,8 @@ TEST_F(FirstPathTest, TheSameScriptTwiceGivesTheSameScreenshotsAndTheSameSave) {
     ASSERT_EQ(playIn("one", &output), 0) << output;
     ASSERT_EQ(playIn("two", &output), 0) << output;
     for (const char* shot : {"01-start.png", "02-main-menu.png", "03-stage-dialog.png", "04-level.png",
-                             "05-board.png", "06-result.png", "07-map.png"}) {
+                             "05-board.png", "06-spotlight.png", "07-lesson-cells.png", "08-slime-turn.png",
+                             "09-board-handed-back.png", "10-result.png", "11-map.png"}) {
         SCOPED_TRACE(shot);
         const std::string first = bytesOf(_folder + "one/" + shot);
         ASSERT_FALSE(first.empty());

@@ -189,6 +189,18 @@ Failures skillsFitTheirCharacters(const TableSources& t) {
         if (!kMarks[role].count(mark)) {
             out.push_back(say("skill ", s[0], ": mark ", mark, " is not one character ", role, " handles"));
         }
+        // A hit ends when one of these movements of its character ends (the dart thrower's, when its
+        // dart lands); with any other the character's job, and so the round, never ends.
+        static const std::set<std::string> kHitEnds[] = {{"attack01", "attack02"},
+                                                         {"attack01", "attack02", "attack04", "attack08"},
+                                                         {},
+                                                         {"attack01", "attack02", "attack03", "attack04"},
+                                                         {"attack01", "attack03"}};
+        const std::string act = textOr(*skills[size_t(s[0])], "role_act");
+        if (role != 2 && !act.empty() && !kHitEnds[role].count(act)) {
+            out.push_back(
+                say("skill ", s[0], ": movement \"", act, "\" never ends character ", role, "'s hit"));
+        }
     }
     for (int role = 0; role < 5; ++role) {
         const std::set<int> want = role == 1 ? std::set<int>{0, 1, 2} : std::set<int>{0, 1};
@@ -386,7 +398,9 @@ Failures stagesAreWhole(const TableSources& t) {
     if (stages.size() > 80 && intOr(*stages[80], "style", 0) != 2) {
         out.push_back("stage 80: not a boss stage");
     }
-    // The first path: story 0's tutorial fight, one wave of one weak monster, no box.
+    // The first path: story 0's tutorial fight, one wave of one weak monster, no box. The monster must
+    // outlast the tutorial's guided swaps, whose hits come to about 24.5 standard-team hits with the
+    // starting skills, and still fall to a few of the player's own.
     if (!stages.empty()) {
         const Value& s = *stages[0];
         const Value* waves = field(s, "monsArray");
@@ -395,9 +409,12 @@ Failures stagesAreWhole(const TableSources& t) {
         if (!one) {
             out.push_back("stage 0: not one wave of one monster");
         } else if (const int m = (*waves)[0][0][0].IsInt() ? (*waves)[0][0][0].GetInt() : -1;
-                   m < 0 || size_t(m) >= monsters.size() || intOr(*monsters[size_t(m)], "typeid", -1) != 0 ||
-                   intOr(*monsters[size_t(m)], "r_att_m", 99) > 3) {
-            out.push_back("stage 0: its monster is not a weak normal monster");
+                   m < 0 || size_t(m) >= monsters.size() || intOr(*monsters[size_t(m)], "typeid", -1) != 0) {
+            out.push_back("stage 0: its monster is not a normal monster");
+        } else if (const int hits = intOr(*monsters[size_t(m)], "r_att_m", 0); hits < 25 || hits > 30) {
+            out.push_back(
+                say("stage 0: its monster survives ", hits,
+                    " standard hits; the tutorial needs 13 to 18 (it outlasts the lessons, then falls)"));
         }
         if (!ints(s, "boxid").empty() || intOr(s, "boxmons_monsid", 0) != -1 || intOr(s, "style", 1) != 0) {
             out.push_back("stage 0: drops a box or is a boss stage");

@@ -71,7 +71,9 @@ def monsters():
     """Monster 0 is the tutorial's weak monster; then each tier's five."""
     table = []
     tutorial = _monster(0, 0, 0, "slime", "Little Slime", [{"round": 3, "attNum": 1, "attid": [0]}], [(0, 1.5)])
-    tutorial.update({"r_att_m": 2, "m_att_r": 30})  # falls in two hits, barely scratches the party
+    # Outlasts the tutorial's sixteen guided swaps (with the starting skills their hits come to about 24.5
+    # standard-team hits) and falls to a few of the player's own; barely scratches the party.
+    tutorial.update({"r_att_m": 27, "m_att_r": 30})
     table.append(tutorial)
     for tier in range(TIERS):
         group = tier_monsters(tier)

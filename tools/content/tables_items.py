@@ -62,8 +62,9 @@ VALUES = {
     13: ([1.2, 0.3, 2], [2, 0.5, 3]),  # strike, attack buff, rounds of the buff
     14: ([0, 1.5, 0], [0, 2.5, 0]),    # shield turned into damage
 }
-# The character's movement of a skill, by mark.
-ROLE_ACTS = {"hap": {1: "attack02"}, "tor": {1: "attack04", 3: "def", 6: "attack08"}, "sil": {},
+# The character's movement of a skill, by mark: one whose end ends the character's hit (Tor's "def" only
+# guards against a blow, and a skill played with it would never end).
+ROLE_ACTS = {"hap": {1: "attack02"}, "tor": {1: "attack04", 3: "attack02", 6: "attack08"}, "sil": {},
              "ruk": {2: "attack02", 7: "attack03", 8: "attack04"}, "mio": {}}
 DEFAULT_ROLE_ACT = {"hap": "attack02", "tor": "attack04", "sil": "attack01", "ruk": "attack03",
                     "mio": "attack03"}

@@ -70,8 +70,11 @@ TEST_F(MapsWiringTest, TheMainMenuShowsTheWorldMapAndAStageDialogOpensTheLevelSc
     EXPECT_FALSE(world->isVisible()) << "the main menu hid the world map";
     EXPECT_FALSE(world->isTouchEnabled());
     EXPECT_FALSE(menu->getPauseButton()->isEnabled());
+    ASSERT_NE(level->getTitleNode(), nullptr);
+    EXPECT_FALSE(level->getTitleNode()->isVisible()) << "the stage title waits a second";
     step(90);
     EXPECT_TRUE(menu->getPauseButton()->isEnabled()) << "back after two seconds";
+    EXPECT_TRUE(level->getTitleNode()->isVisible()) << "the stage title and its wave bar show";
 
     // The settle state hands over the result; once the experience is out, a tap closes it.
     const std::array<float, 4> shares{0.25f, 0.25f, 0.25f, 0.25f};
@@ -93,6 +96,7 @@ TEST_F(MapsWiringTest, TheMainMenuShowsTheWorldMapAndAStageDialogOpensTheLevelSc
     EXPECT_EQ(battle->getResultNode(), nullptr);
     EXPECT_EQ(experiencePanels(), 0) << "the experience panels go with the result, not over the map";
     EXPECT_FALSE(battle->isInFight());
+    EXPECT_FALSE(level->getTitleNode()->isVisible());
     EXPECT_TRUE(menu->getPauseButton()->isVisible());
     step(140);
     EXPECT_FLOAT_EQ(level->getPositionY(), restY) << "slid back down";

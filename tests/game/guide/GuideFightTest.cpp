@@ -1,12 +1,14 @@
 // The board tutorial in a new player's first fight on the real bundle: stage 0 entered as the battle
-// map enters it, its opening told by taps, every step ended by a strip tap or the arrowed swap dragged
-// on the board, the monsters' turn, and the end that hands the board back, leaves the level screen
-// without an overlay and keeps the tutorial done after a reload.
+// map enters it, its opening told by taps, every one of the 31 steps ended by a strip tap or the arrowed
+// swap dragged on the board, the monsters' turn with the slime's own line, and the end that hands the
+// board back while the slime still stands, and keeps the tutorial done after a reload.
 #include <gtest/gtest.h>
 
 #include <array>
 #include <vector>
 
+#include "2d/Label.h"
+#include "app/StarterGoods.h"
 #include "board/BoardSnapshot.h"
 #include "board/CheckCrushState.h"
 #include "board/CrushLayer.h"
@@ -14,9 +16,14 @@
 #include "board/SwapAnimState.h"
 #include "board/WaitMoveState.h"
 #include "board/WaitTouchState.h"
+#include "data/ResMgr.h"
+#include "data/SkillEquipMgr.h"
 #include "data/UserData.h"
 #include "data/WeaponMgr.h"
 #include "fight/FightHooks.h"
+#include "fight/FightLayer.h"
+#include "fight/Monster.h"
+#include "fight/RoleDialog.h"
 #include "guide/GuideLayer.h"
 #include "level/BuffRoundState.h"
 #include "level/CreateAnimState.h"
@@ -41,20 +48,17 @@ protected:
     void SetUp() override {
         StoryTest::SetUp();
         StoryHookSet::hooks().createGuideOverlay = []() -> Node* { return GuideLayer::create(); };
-        SaveRecord& record = UserData::getInstance()->current();
-        record.guide = 0;
-        for (int c = 0; c < 5; ++c) {
-            UserData::getInstance()->setPlayerLv(c, 0);
-            for (int n = 0; n < WeaponMgr::kWeaponsPerRole; ++n) {
-                record.weaponConfig[c * WeaponMgr::kWeaponsPerRole + n] = n == 0 ? 1 : 0;
-            }
-        }
+        // A fresh save as the first launch leaves it: the starting weapons and skills equipped.
+        ASSERT_TRUE(StarterGoods::grantFirstRun(*UserData::getInstance()));
+        ASSERT_EQ(UserData::getInstance()->current().guide, 0);
         WeaponMgr::destroyInstance();
+        SkillEquipMgr::destroyInstance();
         position = 0;
     }
     void TearDown() override {
         FightHookSet::set({});
         WeaponMgr::destroyInstance();
+        SkillEquipMgr::destroyInstance();
         StoryTest::TearDown();
     }
     /// A cell's centre in world points (the board sits inside the level screen).
@@ -101,6 +105,25 @@ protected:
         }
         return cells;
     }
+    static Monster* slime() {
+        FightLayer* field = FightLayer::getInstance();
+        return field && !field->getMonsters().empty() ? field->getMonsters().at(0) : nullptr;
+    }
+    /// The text of the monster's speech bubble on the fight field (the one that follows no team
+    /// slot), empty without one.
+    static std::string monsterBubble() {
+        FightLayer* field = FightLayer::getInstance();
+        if (!field) {
+            return std::string();
+        }
+        for (const tessel::Node* child : field->getChildren()) {
+            if (const auto* bubble = dynamic_cast<const RoleDialog*>(child);
+                bubble && bubble->getTeamSlot() == -1) {
+                return bubble->getLabel() ? bubble->getLabel()->getString() : "<no label>";
+            }
+        }
+        return std::string();
+    }
     void tapStrip() {
         down({320.0f, 100.0f});
         up({320.0f, 100.0f});
@@ -136,7 +159,8 @@ TEST_F(GuideFight, ANewPlayersFirstFightIsTaughtByTouchUntilItsEnd) {
     ASSERT_NE(board, nullptr);
     int lastStep = -1;
     int swaps = 0;
-    int monsterStepStarts = 0;
+    std::vector<int> steps; // each step index the first time it shows
+    std::string slimeLine;
     bool finished = false;
     for (int frames = 0; frames < 240 * 60 && level->isFightRunning(); frames += 5) {
         if (storyRunning && level->getStoryListener()) {
@@ -145,9 +169,13 @@ TEST_F(GuideFight, ANewPlayersFirstFightIsTaughtByTouchUntilItsEnd) {
             const int index = guide->getCurrentStep();
             lastStep = index;
             const guide::StepRecord& record = guide->getSteps()[size_t(index)];
-            if (index == 11 && guide->isStepActive() && monsterStepStarts == 0) {
-                ++monsterStepStarts;
-                EXPECT_STREQ(stateName(board->getStateMachine()->getCurrentState()), "MonsterAttState");
+            if (guide->isStepActive() && (steps.empty() || steps.back() != index)) {
+                steps.push_back(index);
+                if (index == 11) {
+                    EXPECT_STREQ(stateName(board->getStateMachine()->getCurrentState()), "MonsterAttState");
+                    ASSERT_NE(slime(), nullptr);
+                    slimeLine = monsterBubble();
+                }
             }
             if (guide->isStepActive() && record.endTrigger == guide::kTapOrNext) {
                 tapStrip();
@@ -170,18 +198,36 @@ TEST_F(GuideFight, ANewPlayersFirstFightIsTaughtByTouchUntilItsEnd) {
         step(5);
     }
     ASSERT_GE(lastStep, 0) << "the fight showed no tutorial";
-    // Stage 0's slime may fall before the script's end: every step up to then was reached in order by
-    // taps and arrowed swaps, the monsters' step on their turn.
-    EXPECT_GE(lastStep, 12) << swaps << " swaps";
-    EXPECT_EQ(monsterStepStarts, 1);
-    EXPECT_GE(swaps, 3);
-    if (level->isFightRunning()) {
-        level->endFight();
+    std::vector<int> all(GuideLayer::kStepCount);
+    for (int i = 0; i < GuideLayer::kStepCount; ++i) {
+        all[size_t(i)] = i;
     }
-    EXPECT_EQ(GuideLayer::getInstance(), nullptr) << "no overlay outlives its fight";
-    EXPECT_EQ(level->getGuideOverlay(), nullptr);
+    EXPECT_EQ(steps, all) << "every step, in order, each once";
+    EXPECT_EQ(swaps, 16) << "one arrowed swap a swap step, none swapped back";
+    EXPECT_EQ(slimeLine, ResMgr::getInstance()->text("guide_dialog_11")) << "the slime says its line";
+    ASSERT_TRUE(finished) << "the fight ended at step " << lastStep;
+    ASSERT_TRUE(level->isFightRunning()) << "the slime fell during the lessons";
+    // The board handed back: every slate replaced, every icon movable; the slime still stands, weak
+    // enough to fall to a few of the player's own swaps.
     EXPECT_FALSE(level->isGuideFight());
+    EXPECT_EQ(level->getGuideOverlay(), nullptr);
+    for (int row = 0; row < board::kRows; ++row) {
+        for (int col = 0; col < board::kColumns; ++col) {
+            const EleIcon* icon = board->getEleIcon(row, col);
+            ASSERT_NE(icon, nullptr);
+            EXPECT_NE(icon->getType(), 14) << "cell " << row << ", " << col;
+            EXPECT_TRUE(icon->isMovable()) << "cell " << row << ", " << col;
+        }
+    }
+    step(120); // the last hits land
+    Monster* monster = slime();
+    ASSERT_NE(monster, nullptr);
+    EXPECT_FALSE(monster->isDead());
+    EXPECT_GT(monster->getHp(), 0.0f);
+    EXPECT_LT(monster->getHp(), monster->getMaxHp() / 4.0f);
+    EXPECT_TRUE(monsterBubble().empty()) << "the slime's line ended with its step";
+    level->endFight();
+    EXPECT_EQ(GuideLayer::getInstance(), nullptr);
     reopenSave();
-    // Only the script's end marks the tutorial done; a fight that ended first leaves it pending.
-    EXPECT_EQ(UserData::getInstance()->current().guide, finished ? 1 : 0);
+    EXPECT_EQ(UserData::getInstance()->current().guide, 1) << "the tutorial is done for good";
 }

@@ -7,6 +7,7 @@
 
 #include <set>
 
+#include "2d/Label.h"
 #include "2d/Layer.h"
 #include "2d/Scene.h"
 #include "2d/Sprite.h"
@@ -15,10 +16,12 @@
 #include "board/EleIcon.h"
 #include "board/SwapAnimState.h"
 #include "board/WaitTouchState.h"
+#include "data/ResMgr.h"
 #include "data/UserData.h"
 #include "fight/FightLayer.h"
 #include "fight/Player.h"
 #include "fight/Role.h"
+#include "fight/RoleDialog.h"
 #include "fight/RoleHap.h"
 #include "level/CrushAnimState.h"
 #include "level/GameLayer.h"
@@ -306,6 +309,55 @@ TEST_F(GuideOverBoard, TheLastStepHandsBackEveryIconAndMarksTheTutorialDoneForGo
     UserData::destroyInstance();
     qxLocalStorageFree();
     EXPECT_EQ(UserData::getInstance()->getIntItem("key_guide", -1), 1);
+}
+
+// The lines a text takes when laid out as the label is, at the label's width: a system-font label
+// with no height grows a line height a line.
+int linesOf(const Label& label, const std::string& text) {
+    const auto laidOut = [&](const std::string& what) {
+        Label* probe = Label::createWithSystemFont(what, label.getSystemFontName(), label.getSystemFontSize(),
+                                                   Size(label.getDimensions().width, 0.0f),
+                                                   label.getHorizontalAlignment(), TextVAlignment::Top);
+        return probe ? probe->getContentSize().height : 0.0f;
+    };
+    const float line = laidOut("Ag");
+    return line > 0.0f ? int(laidOut(text) / line + 0.5f) : 0;
+}
+
+// The lessons are the strings table's: each its own text, a dialog's at most four lines in the
+// dialog box's label (a fifth would run into the box's arrow, bottom right), a bubble's at most the
+// two lines its bubble holds.
+TEST_F(GuideOverBoard, EveryLessonFitsItsDialogBoxOrItsBubble) {
+    const auto* box = dynamic_cast<const Label*>(guide->getChildByName("guide_dialog_0"));
+    ASSERT_NE(box, nullptr) << "step 0's dialog label, named by its text's key";
+    EXPECT_EQ(linesOf(*box, "One line.\nA second."), 2) << "the measure itself";
+    std::set<std::string> texts;
+    int lessons = 0;
+    for (const guide::StepRecord& record : guide->getSteps()) {
+        for (const guide::ActionRecord* action : record.actions) {
+            if (action->type > guide::kMonsterBubble) {
+                continue;
+            }
+            const std::string key = "guide_dialog_" + std::to_string(action->a);
+            SCOPED_TRACE(key);
+            const std::string text = ResMgr::getInstance()->text(key);
+            ASSERT_FALSE(text.empty());
+            texts.insert(text);
+            ++lessons;
+            if (action->type == guide::kDialogBox) {
+                EXPECT_LE(linesOf(*box, text), 4) << text;
+            } else {
+                RoleDialog* bubble =
+                    RoleDialog::create(key, action->type == guide::kRoleBubble ? action->b : -1, 0);
+                ASSERT_NE(bubble, nullptr);
+                ASSERT_NE(bubble->getLabel(), nullptr);
+                EXPECT_EQ(bubble->getLabel()->getString(), text);
+                EXPECT_LE(linesOf(*bubble->getLabel(), text), 2) << text;
+            }
+        }
+    }
+    EXPECT_EQ(lessons, 31);
+    EXPECT_EQ(texts.size(), size_t(lessons)) << "no two lessons say the same";
 }
 
 } // namespace
