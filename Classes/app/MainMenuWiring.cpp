@@ -1,9 +1,14 @@
 #include "app/MainMenuWiring.h"
 
+#include "fight/Player.h"
+#include "fight/Role.h"
+#include "mainmenu/MainLayer.h"
 #include "mainmenu/MainMenuHooks.h"
 #include "pages/EquipLayer.h"
 #include "pages/PlayersLayer.h"
 #include "pages/SkillLayer.h"
+#include "rewards/PopRewardLayer.h"
+#include "rewards/RewardHooks.h"
 #include "widgets/QxPageView.h"
 
 namespace {
@@ -12,9 +17,49 @@ PlayersLayer* characterPage(tessel::Node* page) {
     return dynamic_cast<PlayersLayer*>(page);
 }
 
+Role* partyRole(int slot) {
+    Player* party = Player::getInstance();
+    return party ? party->getRole(slot) : nullptr;
+}
+
+// The menu's pop-ups and speeches, and the refreshes the rewards ask of it.
+void wireMenuRewards() {
+    MainMenuHooks& hooks = MainMenuHooks::get();
+    hooks.createRankRewardPopup = [](const RewardList& rewards, int rank) -> tessel::Node* {
+        PopRewardLayer* popup = PopRewardLayer::create(rewards, 1);
+        if (popup) {
+            popup->showLastRank(rank);
+        }
+        return popup;
+    };
+    hooks.showRoleSpeech = [](int slot, const std::string& key) {
+        if (Role* role = partyRole(slot)) {
+            role->showDialog(key, 0);
+        }
+    };
+    hooks.hideRoleSpeech = [](int slot) {
+        if (Role* role = partyRole(slot)) {
+            role->hideDialog();
+        }
+    };
+    RewardHooks rewards = RewardHooks::get();
+    rewards.updateDayRedPoint = [] {
+        if (MainLayer* menu = MainLayer::getInstance()) {
+            menu->updateDayRedPoint();
+        }
+    };
+    rewards.updateEquipLayer = [](int character) {
+        if (MainLayer* menu = MainLayer::getInstance()) {
+            menu->updateEquipLayer(character);
+        }
+    };
+    RewardHooks::set(std::move(rewards));
+}
+
 } // namespace
 
 void wireMainMenu() {
+    wireMenuRewards();
     MainMenuHooks& hooks = MainMenuHooks::get();
     hooks.createCharacterPage = []() -> tessel::Node* { return PlayersLayer::create(); };
     hooks.updatePlayerInfo = [](tessel::Node* page, int character) {

@@ -9,6 +9,7 @@
 #include "level/RoundHooks.h"
 #include "mainmenu/MainLayer.h"
 #include "mainmenu/MainMenuHooks.h"
+#include "scenes/DungeonLayer.h"
 #include "scenes/EndlessMainLayer.h"
 #include "scenes/GameMap.h"
 #include "scenes/MapHooks.h"
@@ -175,6 +176,12 @@ void wireMapsToLevel() {
             level->getTitleNode()->setVisible(shown);
         }
     };
+    // The dungeon's mission row shows a second into a dungeon fight and goes with the return to the map.
+    maps.showDungeonInfo = [](bool shown) {
+        if (GameLayer* level = GameLayer::getInstance(); level && level->getTargetNode()) {
+            level->getTargetNode()->setVisible(shown);
+        }
+    };
     maps.restoreTeamStats = [] {
         if (GameLayer* level = GameLayer::getInstance()) {
             level->restoreTeamStats();
@@ -187,12 +194,43 @@ void wireMapsToLevel() {
     };
 }
 
+// What the fight and the round ask of the maps: the dungeon being fought, the box of the place taken,
+// boss stages, whether a fight shows, and the dungeon's mission icons.
+void wireFightToMaps() {
+    FightHooks& fight = FightHookSet::hooks();
+    fight.dungeonIndex = [] {
+        const GameMap* battle = GameMap::getInstance();
+        return battle ? battle->getDungeonId() : 0;
+    };
+    fight.markPlaceBoxTaken = [] {
+        if (WordMap* world = WordMap::getInstance()) {
+            world->updateBoxMonsterMark(world->getCurPosId());
+        }
+    };
+    fight.isBossStage = [](int stageId) {
+        const WordMap* world = WordMap::getInstance();
+        return world && world->isBossStage(stageId);
+    };
+    RoundHooks& round = RoundHookSet::hooks();
+    round.mapInFight = [] {
+        const GameMap* battle = GameMap::getInstance();
+        return battle && battle->isInFight();
+    };
+    round.missionItem = [](int kind) -> tessel::Node* { return DungeonMissionNode::create(kind); };
+    round.showMissionProgress = [](tessel::Node* item, int done, int goal) {
+        if (auto* mission = dynamic_cast<DungeonMissionNode*>(item)) {
+            mission->setProgress(done, goal);
+        }
+    };
+}
+
 } // namespace
 
 void wireMaps() {
     wireMenuToMaps();
     wireMapsToMenu();
     wireMapsToLevel();
+    wireFightToMaps();
     // The pause screen's leave ends the fight and slides the maps back; the endless screen starts a run.
     PauseLayer::setLeaveFight([] {
         if (GameMap* battle = GameMap::getInstance()) {

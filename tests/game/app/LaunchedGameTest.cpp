@@ -9,9 +9,12 @@
 
 using namespace tessel;
 
-MainLayer* LaunchedGameTest::launchToMenu(AppDelegate& app) {
+MainLayer* LaunchedGameTest::launchToMenu(AppDelegate& app, const std::function<void()>& beforeStart) {
     EXPECT_TRUE(app.applicationDidFinishLaunching());
     step();
+    if (beforeStart) {
+        beforeStart();
+    }
     tap(400, 500);
     EXPECT_TRUE(stepUntil([] { return MainLayer::getInstance() != nullptr; }, 6000));
     MainLayer* menu = MainLayer::getInstance();

@@ -3,6 +3,8 @@
 // launch's sign-in reward taken and its pop-up closed.
 #pragma once
 
+#include <functional>
+
 #include "scenes/ScreenTestSupport.h"
 
 class AppDelegate;
@@ -11,7 +13,8 @@ class MainLayer;
 class LaunchedGameTest : public ScreenTest {
 protected:
     /// Launches, taps the start scene and waits for the main menu the loading scene opens.
-    MainLayer* launchToMenu(AppDelegate& app);
+    /// `beforeStart` runs once the save is loaded, before the tap (to set up what the menu reads).
+    MainLayer* launchToMenu(AppDelegate& app, const std::function<void()>& beforeStart = {});
     /// A tap at the node's anchor, then a frame.
     void press(tessel::Node* button);
 };

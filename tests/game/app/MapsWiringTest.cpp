@@ -11,17 +11,21 @@
 #include "app/LaunchedGameTest.h"
 #include "base/Director.h"
 #include "data/UserData.h"
+#include "fight/FightHooks.h"
 #include "fight/FightLayer.h"
 #include "level/GameLayer.h"
 #include "level/RoundHooks.h"
 #include "mainmenu/MainLayer.h"
 #include "mainmenu/MainMenuHooks.h"
+#include "net/NetDataMgr.h"
+#include "scenes/DungeonLayer.h"
 #include "scenes/EndlessMainLayer.h"
 #include "scenes/GameMap.h"
 #include "scenes/PauseLayer.h"
 #include "scenes/ScreenTestSupport.h"
 #include "scenes/WordMap.h"
 #include "ui/Button.h"
+#include "ui/TextAtlas.h"
 #include "widgets/GameLayoutLoader.h"
 #include "widgets/LayoutChild.h"
 
@@ -172,6 +176,84 @@ TEST_F(MapsWiringTest, ThePauseScreensLeaveEndsTheFightAndTheEndlessStartEntersO
     EXPECT_TRUE(battle->isInFight());
     EXPECT_EQ(battle->getFightMode(), 1);
     EXPECT_EQ(EndlessMainLayer::getInstance(), nullptr) << "the screen closes once the run starts";
+}
+
+// A dungeon entered by the player's touches shows its missions on the level screen, one icon each,
+// whose counters follow the fight's progress, until the player leaves the fight.
+TEST_F(MapsWiringTest, ADungeonEnteredFromItsScreenShowsItsMissionsAndCountsThem) {
+    AppDelegate app;
+    MainLayer* menu = launchToMenu(app, [] { UserData::getInstance()->current().isPassBoss[5] = 1; });
+    ASSERT_NE(menu, nullptr);
+    // The third button of the left column opens the dungeons; one of them is open on any weekday.
+    ASSERT_GE(menu->getSideMenuLeft()->getChildrenCount(), 3u);
+    press(menu->getSideMenuLeft()->getChildren().at(2));
+    auto* dungeons = firstChildOf<DungeonLayer>(menu);
+    ASSERT_NE(dungeons, nullptr);
+    step(30); // it slides in
+    const int weekday = NetDataMgr::getInstance()->getServerWeekday();
+    int open = 0;
+    while (open < DungeonSchedule::kDungeons && !DungeonSchedule::isOpen(open, weekday)) {
+        ++open;
+    }
+    ASSERT_LT(open, DungeonSchedule::kDungeons) << weekday;
+    press(findLayoutNode(dungeons->layout(), "node_" + std::to_string(open) + "/btn_go"));
+    GameMap* battle = GameMap::getInstance();
+    ASSERT_TRUE(battle->isInFight());
+    ASSERT_EQ(battle->getFightMode(), 3);
+    ASSERT_EQ(battle->getDungeonId(), open);
+    GameLayer* level = GameLayer::getInstance();
+    FightLayer* field = FightLayer::getInstance();
+    ASSERT_TRUE(stepUntil([&] { return !level->getTargetIcons().empty(); }, 600));
+    ASSERT_TRUE(level->getTargetNode()->isVisible());
+    for (Node* icon : level->getTargetIcons()) {
+        auto* mission = dynamic_cast<DungeonMissionNode*>(icon);
+        ASSERT_NE(mission, nullptr);
+        SCOPED_TRACE(mission->kind());
+        const int goal = field->getMissionGoal(mission->kind());
+        ASSERT_GT(goal, 0);
+        EXPECT_EQ(mission->counter()->getString(), "0/" + std::to_string(goal));
+        field->addMissionProgress(mission->kind(), 1);
+        EXPECT_EQ(mission->counter()->getString(), "1/" + std::to_string(goal));
+    }
+    // Leaving the fight takes the mission row away with it.
+    step(130);
+    press(menu->getPauseButton());
+    auto* pause = firstChildOf<PauseLayer>(menu);
+    ASSERT_NE(pause, nullptr);
+    press(pause->leaveButton());
+    EXPECT_FALSE(battle->isInFight());
+    EXPECT_FALSE(level->getTargetNode()->isVisible());
+}
+
+// The fight asks the maps whether its stage is a boss stage (the reborn offers), which dungeon it is,
+// and, when the box monster of the party's place falls, takes the box off the world map.
+TEST_F(MapsWiringTest, TheFightLearnsBossStagesAndTheDungeonAndTakesThePlacesBoxOffTheMap) {
+    constexpr int kBoxStage = 7;
+    AppDelegate app;
+    MainLayer* menu = launchToMenu(app, [] {
+        SaveRecord& save = UserData::getInstance()->current();
+        for (int pos = 0; pos <= kBoxStage; ++pos) {
+            save.isPassBoss[pos] = 1;
+        }
+        save.maxPos = kBoxStage + 1;
+        save.playerPos = kBoxStage;
+        save.boxGetIdx[kBoxStage] = 0;
+    });
+    ASSERT_NE(menu, nullptr);
+    WordMap* world = WordMap::getInstance();
+    ASSERT_EQ(world->getCurPosId(), kBoxStage);
+    const FightHooks& hooks = FightHookSet::hooks();
+    ASSERT_TRUE(hooks.isBossStage && hooks.dungeonIndex && hooks.markPlaceBoxTaken);
+    EXPECT_TRUE(hooks.isBossStage(10));
+    EXPECT_TRUE(hooks.isBossStage(19));
+    EXPECT_FALSE(hooks.isBossStage(kBoxStage));
+    const auto boxMark = [world] { return world->getLayout()->getChildByName("boxget_7"); };
+    ASSERT_NE(boxMark(), nullptr) << "a cleared place whose box monster still waits shows its box";
+    UserData::getInstance()->current().boxGetIdx[kBoxStage] = 1;
+    hooks.markPlaceBoxTaken();
+    EXPECT_EQ(boxMark(), nullptr);
+    GameMap::getInstance()->enterDungeon(2);
+    EXPECT_EQ(hooks.dungeonIndex(), 2);
 }
 
 } // namespace
