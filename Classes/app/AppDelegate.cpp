@@ -30,6 +30,7 @@
 #include "ground/GameKeys.h"
 #include "ground/PlatformBridge.h"
 #include "ground/ScreenLayout.h"
+#include "level/GameLayer.h"
 #include "mainmenu/MainLayer.h"
 #include "net/NetSettings.h"
 #include "net/TimeMgr.h"
@@ -62,6 +63,12 @@ void installRewardScreens() {
             figure->playAnimation(ANI_STAND);
         }
         return figure;
+    });
+    // The box of an endless run's box monster paused the fight; its pop-up's close resumes it.
+    PopRewardLayer::setResumeGame([] {
+        if (GameLayer* level = GameLayer::getInstance()) {
+            level->resumeGame();
+        }
     });
 }
 

@@ -6,6 +6,7 @@
 
 #include <array>
 
+#include "2d/ActionInterval.h"
 #include "2d/Scene.h"
 #include "app/AppDelegate.h"
 #include "app/LaunchedGameTest.h"
@@ -18,6 +19,8 @@
 #include "mainmenu/MainLayer.h"
 #include "mainmenu/MainMenuHooks.h"
 #include "net/NetDataMgr.h"
+#include "rewards/PopRewardLayer.h"
+#include "rewards/RewardHooks.h"
 #include "scenes/DungeonLayer.h"
 #include "scenes/EndlessMainLayer.h"
 #include "scenes/GameMap.h"
@@ -254,6 +257,36 @@ TEST_F(MapsWiringTest, TheFightLearnsBossStagesAndTheDungeonAndTakesThePlacesBox
     EXPECT_EQ(boxMark(), nullptr);
     GameMap::getInstance()->enterDungeon(2);
     EXPECT_EQ(hooks.dungeonIndex(), 2);
+}
+
+// An endless run's box monster pauses the fight for its box; the box pop-up's close resumes it.
+TEST_F(MapsWiringTest, TheBoxOfAnEndlessRunResumesTheFightWhenItsPopUpCloses) {
+    AppDelegate app;
+    ASSERT_NE(launchToMenu(app), nullptr);
+    GameMap::getInstance()->enterEndlessFight();
+    step(130);
+    GameLayer* level = GameLayer::getInstance();
+    ASSERT_NE(level->getTitleNode(), nullptr);
+    Node* probe = Node::create();
+    level->getTitleNode()->addChild(probe);
+    probe->runAction(MoveBy::create(10.0f, Vec2(600.0f, 0.0f)));
+    level->pauseGame();
+    const auto& open = RewardHooks::get().showOpenBoxPopup;
+    ASSERT_TRUE(open);
+    open(0, 0, 4, 10);
+    Node* menu = MainLayer::getInstance();
+    ASSERT_NE(firstChildOf<PopRewardLayer>(menu), nullptr);
+    step(30);
+    EXPECT_FLOAT_EQ(probe->getPositionX(), 0.0f) << "the fight waits for the box";
+    ASSERT_TRUE(stepUntil(
+        [&] {
+            tap(320, 480);
+            step(30);
+            return firstChildOf<PopRewardLayer>(menu) == nullptr;
+        },
+        40));
+    step(30);
+    EXPECT_GT(probe->getPositionX(), 0.0f) << "the fight goes on";
 }
 
 } // namespace
