@@ -222,6 +222,51 @@ TEST_F(MainMenuTest, WeaponsToSkillsKeepsThePageAndTheTotalsShowInTabsOneAndFour
     EXPECT_TRUE(totalsOnScreen()) << "tab 4";
 }
 
+TEST_F(MainMenuTest, LeavingTheBagSlidesThePagesInFromTheLeftAndTheBagOutToTheRight) {
+    Node* bag = nullptr;
+    MainMenuHooks::get().createBagPage = [&bag] {
+        bag = Node::create();
+        return bag;
+    };
+    TeamRosterMgr::getInstance()->fixTeam();
+    MainLayer* menu = open();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_NE(bag, nullptr);
+    step(40);
+    Node* pages = menu->getPageContainer();
+    tapTab(menu, 0);
+    waitSeconds(0.6f);
+    // To the map the bag and the pages both leave to the left.
+    for (const int next : {1, 2, 3, 5}) {
+        SCOPED_TRACE(next);
+        tapTab(menu, 4);
+        waitSeconds(0.6f);
+        ASSERT_EQ(menu->getCurTab(), 4);
+        EXPECT_FALSE(pages->isVisible());
+        EXPECT_TRUE(bag->isVisible());
+        EXPECT_EQ(bag->getPosition().x, 0);
+        tapTab(menu, next);
+        ASSERT_EQ(menu->getCurTab(), next);
+        step(6);
+        if (next == 5) {
+            EXPECT_LT(bag->getPosition().x, 0);
+            waitSeconds(0.6f);
+            EXPECT_FALSE(bag->isVisible());
+            EXPECT_FALSE(pages->isVisible());
+            break;
+        }
+        EXPECT_TRUE(pages->isVisible());
+        EXPECT_GT(pages->getPosition().x, -640);
+        EXPECT_LT(pages->getPosition().x, 0);
+        EXPECT_GT(bag->getPosition().x, 0);
+        EXPECT_LT(bag->getPosition().x, 640);
+        waitSeconds(0.6f);
+        EXPECT_EQ(pages->getPosition(), Vec2(0, 0));
+        EXPECT_EQ(bag->getPosition().x, 640);
+        EXPECT_FALSE(bag->isVisible());
+    }
+}
+
 TEST_F(MainMenuTest, TheMapTabWithATeamOfThreeShowsTheMessageAndStaysInTheMenu) {
     TeamRosterMgr::getInstance()->fixTeam();
     MainLayer* menu = open();
