@@ -424,11 +424,9 @@ void MainLayer::fetchOnlineTime() {
         return true;
     });
     Scheduler* scheduler = Director::getInstance()->getScheduler();
-    auto done = std::make_shared<std::atomic<bool>>(false);
-    std::thread thread([scheduler, number, done] {
-        const std::optional<int> seconds = parseOnlineSeconds(getOnlineTimeString());
+    // The answer reaches the menu through the main thread's queue, from a worker or from here.
+    const auto handOver = [scheduler, number](const std::optional<int>& seconds) {
         if (!seconds) {
-            done->store(true);
             return;
         }
         const int value = *seconds;
@@ -440,6 +438,16 @@ void MainLayer::fetchOnlineTime() {
                 menu->setOnlineTimeReady(true);
             }
         });
+    };
+    // Only a clock page can keep the reader waiting; the device clock answers at once and needs no
+    // worker (whose start, and whose join when the menu goes, would cost more than the reading).
+    if (!onlineTimeAsksAPage()) {
+        handOver(parseOnlineSeconds(getOnlineTimeString()));
+        return;
+    }
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    std::thread thread([handOver, done] {
+        handOver(parseOnlineSeconds(getOnlineTimeString()));
         done->store(true);
     });
     _timeWorkers.push_back({std::move(thread), std::move(done)});

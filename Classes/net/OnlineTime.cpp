@@ -98,3 +98,7 @@ std::string getOnlineTimeString() {
                   getDayOfYear(values[0], values[1], values[2]), values[3], values[4], values[5]);
     return text;
 }
+
+bool onlineTimeAsksAPage() {
+    return !NetSettings::get().clockUrl.empty();
+}

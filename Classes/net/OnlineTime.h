@@ -11,9 +11,13 @@ inline constexpr int kOnlineTimeTimeoutSeconds = 2;
 /// The server's date and time as "yyyy-MM-dd-HH-mm-ss" in local time, from the Date header of a GET
 /// of the clock page; empty on any failure (no page reply in time, no or an unusable Date header, an
 /// address refused). With no clock page set, the device clock. Logs the reply's status and Date only.
-/// Blocks: worker threads only.
+/// Blocks while it asks the page: worker threads only then.
 std::string getOnlineTime();
 
 /// getOnlineTime as the online-time string "%d-%d-%d-%d-%d" (year, day of year, hour, minute, second),
-/// or "error" when there is no time. Blocks: worker threads only.
+/// or "error" when there is no time. Blocks while it asks a clock page: worker threads only then.
 std::string getOnlineTimeString();
+
+/// Whether getOnlineTime asks a clock page. Without one it reads the device clock, which answers at once
+/// and may be read on any thread.
+bool onlineTimeAsksAPage();

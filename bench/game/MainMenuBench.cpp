@@ -1,9 +1,11 @@
 // MainLayer::init on the real bundle with warm caches (sheets, layouts, armature data, tables), beside
 // the floor: the same node tree built by hand with no logic (the top bar, the two layouts, the two page
 // views of five pages, the menus and their six items, the touch node, both side columns with their
-// red points, armatures and countdown label, the two countdown nodes, the pause button, background and
-// logo, and the one read of the save store the right column needs). Each build is freed again inside the
-// timing, as a menu that goes would be.
+// red points, the two texts in the menu's TrueType font, armatures and countdown label, the two
+// countdown nodes, the pause button, background and logo, and the two reads of the save store the
+// right column and the team totals need). Each build is freed again inside the timing as a menu that goes
+// is: cleaned up (its actions and timers end, so its countdowns go and close the store) and released.
+// The menu pages (characters, weapons, skills, bag) are not wired here; PagesBench measures them.
 //
 // BM_MainMenuInit_Paired runs both in one process over kRounds rounds, in turn, and reports the median
 // microseconds of each and the ratio init_vs_floor.
@@ -40,6 +42,7 @@
 #include "ui/Button.h"
 #include "ui/ImageView.h"
 #include "ui/Layout.h"
+#include "ui/Text.h"
 #include "ui/TextAtlas.h"
 #include "widgets/GameButton.h"
 #include "widgets/GameLayoutLoader.h"
@@ -86,9 +89,13 @@ bool setUp() {
     return ready;
 }
 
+// A menu that goes is cleaned up by its removal (its actions and timers end) and then released.
 void buildMenu() {
     MainLayer* menu = MainLayer::create();
     benchmark::DoNotOptimize(menu);
+    if (menu) {
+        menu->cleanup();
+    }
     endFrame();
 }
 
@@ -155,8 +162,11 @@ void buildFloor() {
         layer->addChild(countdown);
         countdown->start();
     }
-    // The one read of the save store the right column needs (whether the first gift is owned).
-    benchmark::DoNotOptimize(UserData::getInstance()->getItemCount("item_good_firstgift", false));
+    // The reads of the save store the menu needs: whether the first gift is owned (the right column)
+    // and the fifth character (the team totals).
+    UserData* data = UserData::getInstance();
+    benchmark::DoNotOptimize(data->getItemCount("item_good_firstgift", false));
+    benchmark::DoNotOptimize(data->getItemCount("item_good_player_4", false));
     Node* left = Node::create();
     Node* right = Node::create();
     layer->addChild(left);
@@ -168,6 +178,9 @@ void buildFloor() {
     for (int i = 0; i < 3; ++i) {
         left->addChild(Sprite::createWithSpriteFrameName("box_red_bg.png"));
     }
+    // The achievement count on its red point and the box button's bubble text.
+    left->addChild(ui::Text::create("", "fonts/Marker Felt.ttf", 24));
+    right->addChild(ui::Text::create("", "fonts/Marker Felt.ttf", 24));
     for (const char* image : {"box_shop_btn.png", "main_box_btn.png", "store_gifts.png",
                               "store_icon_firstbuy.png", "store_icon_qixi.png"}) {
         button(right, image);
@@ -183,6 +196,7 @@ void buildFloor() {
     layer->addChild(
         ui::Button::createWithTextures("com_pause_0.png", "", "", ui::Widget::TextureResType::PLIST));
     Director::getInstance()->getEventDispatcher()->removeEventListenersForTarget(touch);
+    layer->cleanup();
     layer->release();
     endFrame();
 }

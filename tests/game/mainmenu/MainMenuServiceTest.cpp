@@ -1,9 +1,11 @@
 // The main menu against our own ranking service on 127.0.0.1, its clock pinned: the menu's own
 // "updaterole" request at its creation comes back with the service's day, which the menu takes as a new
 // server day (the national day here), and the endless mode then opens instead of saying that the
-// ranking is missing.
+// ranking is missing; the service's page as the clock gives the menu its time of day.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -82,4 +84,34 @@ TEST_F(MainMenuServiceTest, TheMenusOwnRankingRequestBringsTheServiceDayAndTheNa
     step();
     EXPECT_EQ(opened, std::vector<std::string>{"EndlessMainLayer"});
     EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(MainMenuServiceTest, TheTimeOfDayComesAtOnceFromTheDeviceAndThroughAWorkerFromAClockPage) {
+    // Without a clock page the device clock answers: the menu has its time on its first frame.
+    show(MainLayer::createScene());
+    MainLayer* menu = MainLayer::getInstance();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->isOnlineTimeReady());
+    EXPECT_GE(menu->getOnlineSeconds(), 0);
+    EXPECT_LT(menu->getOnlineSeconds(), 86400);
+
+    // The service's page (its clock pinned at 09:30 UTC) in the GMT zone: 34 200 seconds.
+    const char* zone = std::getenv("TZ");
+    const std::string oldZone = zone ? zone : "";
+    setenv("TZ", "GMT", 1);
+    tzset();
+    ASSERT_TRUE(_service.start(_scratch.file("ranks.db"), "2016-10-01 09:30:00"));
+    NetSettings settings;
+    settings.clockUrl = "http://127.0.0.1:" + std::to_string(_service.rankPort()) + "/clock";
+    NetSettings::set(settings);
+    menu->startOnlineTimeFetch();
+    EXPECT_FALSE(menu->isOnlineTimeReady());
+    EXPECT_TRUE(stepUntil([&] { return menu->isOnlineTimeReady(); }, 600));
+    EXPECT_EQ(menu->getOnlineSeconds(), 34200);
+    if (zone) {
+        setenv("TZ", oldZone.c_str(), 1);
+    } else {
+        unsetenv("TZ");
+    }
+    tzset();
 }

@@ -222,6 +222,51 @@ TEST_F(MainMenuTest, WeaponsToSkillsKeepsThePageAndTheTotalsShowInTabsOneAndFour
     EXPECT_TRUE(totalsOnScreen()) << "tab 4";
 }
 
+TEST_F(MainMenuTest, LeavingTheBagSlidesThePagesInFromTheLeftAndTheBagOutToTheRight) {
+    Node* bag = nullptr;
+    MainMenuHooks::get().createBagPage = [&bag] {
+        bag = Node::create();
+        return bag;
+    };
+    TeamRosterMgr::getInstance()->fixTeam();
+    MainLayer* menu = open();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_NE(bag, nullptr);
+    step(40);
+    Node* pages = menu->getPageContainer();
+    tapTab(menu, 0);
+    waitSeconds(0.6f);
+    // To the map the bag and the pages both leave to the left.
+    for (const int next : {1, 2, 3, 5}) {
+        SCOPED_TRACE(next);
+        tapTab(menu, 4);
+        waitSeconds(0.6f);
+        ASSERT_EQ(menu->getCurTab(), 4);
+        EXPECT_FALSE(pages->isVisible());
+        EXPECT_TRUE(bag->isVisible());
+        EXPECT_EQ(bag->getPosition().x, 0);
+        tapTab(menu, next);
+        ASSERT_EQ(menu->getCurTab(), next);
+        step(6);
+        if (next == 5) {
+            EXPECT_LT(bag->getPosition().x, 0);
+            waitSeconds(0.6f);
+            EXPECT_FALSE(bag->isVisible());
+            EXPECT_FALSE(pages->isVisible());
+            break;
+        }
+        EXPECT_TRUE(pages->isVisible());
+        EXPECT_GT(pages->getPosition().x, -640);
+        EXPECT_LT(pages->getPosition().x, 0);
+        EXPECT_GT(bag->getPosition().x, 0);
+        EXPECT_LT(bag->getPosition().x, 640);
+        waitSeconds(0.6f);
+        EXPECT_EQ(pages->getPosition(), Vec2(0, 0));
+        EXPECT_EQ(bag->getPosition().x, 640);
+        EXPECT_FALSE(bag->isVisible());
+    }
+}
+
 TEST_F(MainMenuTest, TheMapTabWithATeamOfThreeShowsTheMessageAndStaysInTheMenu) {
     TeamRosterMgr::getInstance()->fixTeam();
     MainLayer* menu = open();
@@ -556,6 +601,61 @@ TEST_F(MainMenuTest, GuidesComeBoxFirstThenTheMenuTutorialAndGuideEndPointsAtThe
     EXPECT_FALSE(menu->checkGuides());
     EXPECT_EQ(save.weaponGuided, 1);
     EXPECT_EQ(created.size(), 2u);
+}
+
+TEST_F(MainMenuTest, AReturnThatOpensATutorialLeavesTheWaitingRewardsForTheNextReturn) {
+    Node* overlay = nullptr;
+    MainMenuHooks& hooks = MainMenuHooks::get();
+    hooks.guideOverlay = [&] { return overlay; };
+    hooks.createGuide = [&](int) {
+        overlay = Node::create();
+        return overlay;
+    };
+    std::vector<std::string> opened;
+    hooks.createDailyReward = [&](int kind, bool, int day) {
+        opened.push_back("daily " + std::to_string(kind) + "@" + std::to_string(day));
+        return Node::create();
+    };
+    hooks.createRankRewardPopup = [&](const RewardList&, int rank) {
+        opened.push_back("rank " + std::to_string(rank));
+        return Node::create();
+    };
+    bool fight = true;
+    hooks.isFightRunning = [&] { return fight; };
+    SaveRecord& save = UserData::getInstance()->current();
+    save.maxPos = 0; // no tutorial yet
+    MainLayer* menu = openAnswered();
+    ASSERT_NE(menu, nullptr);
+    // During a fight a new day's reward and a week's rank reward wait for the return to the menu.
+    save.lastLogin = 1;
+    reply(rankBody("2016-09-30 10:00:00"), 200, [&](HttpResponse* r) { menu->onRankReply(nullptr, r); });
+    reply(settleBody(7), 200, [&](HttpResponse* r) {
+        menu->setWeeklySettleState(1);
+        menu->onSettleReply(nullptr, r);
+    });
+    ASSERT_TRUE(menu->hasPendingDailyReward(MainLayer::kPendingNormal));
+    ASSERT_EQ(menu->getWeeklySettleState(), 2);
+    opened.clear();
+    fight = false;
+
+    // The return opens the menu tutorial: nothing else opens over it, and nothing waiting is lost.
+    save.maxPos = 3;
+    save.boxGuided = 1;
+    save.weaponGuided = 0;
+    save.achCount[5] = 0;
+    menu->checkPopLayers();
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_TRUE(opened.empty());
+    EXPECT_TRUE(menu->hasPendingDailyReward(MainLayer::kPendingNormal));
+    EXPECT_EQ(menu->getWeeklySettleState(), 2);
+
+    // The next return, the tutorials done, shows both.
+    overlay->removeFromParent();
+    overlay = nullptr;
+    save.weaponGuided = 1;
+    menu->checkPopLayers();
+    EXPECT_EQ(opened, (std::vector<std::string>{"rank 7", "daily 0@110"}));
+    EXPECT_EQ(menu->getWeeklySettleState(), 0);
 }
 
 TEST_F(MainMenuTest, TheMenuGoesWithItsListenersAndDropsALateTimeAnswer) {

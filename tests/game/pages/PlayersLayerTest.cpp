@@ -1,11 +1,13 @@
 // The character page on the real bundle: its cards at rest, the list giving way to the details (and at
 // once, from the bag), the way back with one character's card first, the menu's tabs driving it, the
 // fifth character's buy card and unlock, the role buttons by touch, the panels at the last level and for
-// a previewed weapon, listeners that end with the page, and the weapon drawn on the armature.
+// a previewed weapon, listeners that end with the page, and the equipped weapon on both figures of a
+// character after each refresh.
 #include "pages/PlayersLayer.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -18,7 +20,11 @@
 #include "data/TeamRosterMgr.h"
 #include "data/UserData.h"
 #include "data/WeaponMgr.h"
+#include "editor-support/armature/Armature.h"
+#include "editor-support/armature/Bone.h"
+#include "editor-support/armature/Skin.h"
 #include "fight/GameArmtr.h"
+#include "fight/Role.h"
 #include "mainmenu/MainLayer.h"
 #include "mainmenu/MainMenuHooks.h"
 #include "mainmenu/PlayerPanel.h"
@@ -83,6 +89,47 @@ protected:
         return page;
     }
     void seconds(float s) { step(int(s * 60.0f) + 2); }
+    /// The weapon pictures a figure wears: the displays of its bones that come from "wuqi/".
+    static std::vector<std::string> weaponPictures(GameArmtr* figure) {
+        std::vector<std::string> pictures;
+        if (!figure || !figure->getArmature()) {
+            return pictures;
+        }
+        for (const auto& entry : figure->getArmature()->getBoneDic()) {
+            auto* skin = dynamic_cast<mosaic::Skin*>(entry.second->getDisplayRenderNode());
+            if (skin && skin->getDisplayName().rfind("wuqi/", 0) == 0) {
+                pictures.push_back(skin->getDisplayName());
+            }
+        }
+        std::sort(pictures.begin(), pictures.end());
+        return pictures;
+    }
+    /// The pictures of one of the character's ten weapon ids: the weapon, and character 1's shield.
+    static std::vector<std::string> picturesOf(int character, int weaponId) {
+        static const char* const kNames[] = {"hap", "tor", "sil", "ruk", "mio"};
+        const std::string n = std::to_string(weaponId - 500 - 10 * character + 1);
+        std::vector<std::string> pictures{std::string("wuqi/") + kNames[character] + "_wuqi_" + n + ".png"};
+        if (character == 1) {
+            pictures.push_back("wuqi/tor_dun_" + n + ".png");
+        }
+        std::sort(pictures.begin(), pictures.end());
+        return pictures;
+    }
+    /// Both figures of every character wear their equipped weapon.
+    void expectEquippedOnBothFigures(PlayersLayer* page, const char* when) {
+        SCOPED_TRACE(when);
+        for (int c = 0; c < PlayersLayer::kCharacters; ++c) {
+            const std::vector<std::string> equipped = picturesOf(c, PlayerPanel::equippedWeaponId(c));
+            EXPECT_EQ(weaponPictures(page->getListArmature(c)), equipped) << "list figure " << c;
+            EXPECT_EQ(weaponPictures(page->getDetailArmature(c)), equipped) << "detail figure " << c;
+        }
+    }
+    /// Dresses both figures of the character in another weapon, as a stale picture would be.
+    static void dressStale(PlayersLayer* page, int character) {
+        const int other = 500 + 10 * character + 9;
+        changeWeaponSkin(page->getListArmature(character), character, other);
+        changeWeaponSkin(page->getDetailArmature(character), character, other);
+    }
 };
 
 TEST_F(PlayersLayerTest, TheListGivesWayToTheDetailsAndComesBackWithTheChosenCardFirst) {
@@ -263,6 +310,53 @@ TEST_F(PlayersLayerTest, ADestroyedPageIsNeverCalledBack) {
     TeamRosterMgr::getInstance()->toggleRole(1);
     TeamRosterMgr::getInstance()->unlockRole(4);
     EXPECT_TRUE(WeaponMgr::getInstance()->isWeaponEquipped(1, 511));
+}
+
+TEST_F(PlayersLayerTest, BothFiguresOfACharacterWearItsEquippedWeaponAfterEveryRefresh) {
+    wireMainMenu();
+    show(MainLayer::createScene());
+    MainLayer* menu = MainLayer::getInstance();
+    ASSERT_NE(menu, nullptr);
+    PlayersLayer* page = firstChildOf<PlayersLayer>(menu->getPageContainer());
+    ASSERT_NE(page, nullptr);
+    expectEquippedOnBothFigures(page, "built");
+
+    // Equipping another weapon dresses both figures of that character only.
+    std::vector<std::vector<std::string>> before;
+    for (int c = 0; c < PlayersLayer::kCharacters; ++c) {
+        before.push_back(weaponPictures(page->getDetailArmature(c)));
+    }
+    WeaponMgr* weapons = WeaponMgr::getInstance();
+    weapons->obtainWeapon(516);
+    weapons->equipWeapon(1, 516);
+    const std::vector<std::string> seventh = picturesOf(1, 516);
+    EXPECT_EQ(weaponPictures(page->getListArmature(1)), seventh);
+    EXPECT_EQ(weaponPictures(page->getDetailArmature(1)), seventh);
+    for (int c = 0; c < PlayersLayer::kCharacters; ++c) {
+        if (c != 1) {
+            EXPECT_EQ(weaponPictures(page->getListArmature(c)), before[c]) << c;
+            EXPECT_EQ(weaponPictures(page->getDetailArmature(c)), before[c]) << c;
+        }
+    }
+
+    // An accepted tab tap dresses all five again.
+    for (int c = 0; c < PlayersLayer::kCharacters; ++c) {
+        dressStale(page, c);
+    }
+    step(40); // the menu bar's entry slide
+    tapNode(menu->getTabItem(0));
+    ASSERT_EQ(menu->getCurTab(), 1);
+    expectEquippedOnBothFigures(page, "after a tab tap");
+
+    // Experience reaches the panel through the menu's refresh of the one character.
+    dressStale(page, 2);
+    UserData::getInstance()->addPlayerExp(2, 1);
+    expectEquippedOnBothFigures(page, "after experience");
+
+    // The fifth character's unlock refreshes it as well.
+    dressStale(page, 4);
+    TeamRosterMgr::getInstance()->unlockRole(4);
+    expectEquippedOnBothFigures(page, "after the unlock");
 }
 
 TEST_F(PlayersLayerTest, TheEquippedWeaponIsDrawnOnTheCharactersArmature) {
