@@ -278,6 +278,21 @@ TEST_F(BGLLayerTest, PartsStayInTheSaveUntilASmeltCompletes) {
     EXPECT_EQ(savedParts(0), 5);
 }
 
+TEST_F(BGLLayerTest, AFurnaceTakenAwayDuringItsSmeltKeepsEveryPart) {
+    parts(0) = 4;
+    BGLLayer* furnace = open();
+    ASSERT_NE(furnace, nullptr);
+    tapCell(0);
+    tapCell(0);
+    // Pressed and released on the furnace: the smelt runs, but nothing is spent until it completes.
+    tap(330, 720);
+    ASSERT_TRUE(furnace->isSmelting());
+    furnace->removeFromParent();
+    step(300);
+    EXPECT_EQ(savedParts(0), 4);
+    EXPECT_EQ(gradeParts(0), 4) << "no part was dealt either";
+}
+
 TEST_F(BGLLayerTest, TheCloseButtonWaitsForASmeltToEnd) {
     parts(0) = 4;
     BGLLayer* furnace = open();
@@ -308,6 +323,32 @@ TEST_F(BGLLayerTest, UpgradesCostGoldAndRefuseWithoutIt) {
     UserData::getInstance()->saveAll(true);
     UserData::destroyInstance();
     EXPECT_EQ(UserData::getInstance()->current().bgLvl, 1);
+}
+
+TEST_F(BGLLayerTest, EachLevelCostsItsGoldAndTheLastLevelUpgradesNoFurther) {
+    UserData* data = UserData::getInstance();
+    data->addGold(-data->getGold());
+    BGLLayer* furnace = open();
+    ASSERT_NE(furnace, nullptr);
+    for (int level = 0; level < furnace::kMaxLevel; ++level) {
+        SCOPED_TRACE(level);
+        const int32_t cost = furnace::kUpgradeCost[static_cast<size_t>(level)];
+        data->addGold(cost - 1);
+        ASSERT_TRUE(furnace->getUpgradeGroup()->isVisible());
+        press(furnace->getUpgradeButton());
+        EXPECT_EQ(data->current().bgLvl, level) << "one gold short";
+        data->addGold(1);
+        press(furnace->getUpgradeButton());
+        EXPECT_EQ(data->current().bgLvl, level + 1);
+        EXPECT_EQ(data->getGold(), 0);
+    }
+    EXPECT_EQ(_messages.size(), static_cast<size_t>(furnace::kMaxLevel));
+    EXPECT_FALSE(furnace->getUpgradeGroup()->isVisible());
+    data->addGold(50000);
+    furnace->upgrade();
+    EXPECT_EQ(data->current().bgLvl, furnace::kMaxLevel);
+    EXPECT_EQ(data->getGold(), 50000);
+    EXPECT_EQ(_messages.size(), static_cast<size_t>(furnace::kMaxLevel));
 }
 
 TEST_F(BGLLayerTest, TheFirstVisitShowsTheDescriptionOnce) {
