@@ -3,14 +3,19 @@
 // job (resetForFight). The floor is the same choice and the same formulas written by hand over plain
 // records: the skill row looked up by id, the level list and the sums, the first living monster.
 //
-// BM_PartyPlan_Paired runs both in one process over kRounds rounds, in turn, and reports the median
-// nanoseconds per match of each and their ratio.
+// A second floor adds the bookkeeping the characters keep beside the formulas: the job queued and
+// dropped, and the target retained while the attack runs and released after, so the ratio tells the
+// formulas' share from the bookkeeping's.
+//
+// BM_PartyPlan_Paired runs the three in one process over kRounds rounds, in turn, and reports the
+// median nanoseconds per match of each and the ratios.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <deque>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -79,8 +84,8 @@ struct FloorRole {
     float attack;
 };
 
-float floorPlan(const FloorRole& role, const MatchRecord& m, const std::vector<const Monster*>& monsters,
-                const Monster** outTarget) {
+float floorPlan(const FloorRole& role, const MatchRecord& m, const std::vector<Monster*>& monsters,
+                Monster** outTarget) {
     int position = m.kind == 3 ? 1 : (m.levelCounts[1] + m.levelCounts[2] > 0 ? 0 : -1);
     const SkillParam* skill =
         position >= 0 ? ParamMgr::getInstance()->findSkill(role.skills[size_t(position)]) : nullptr;
@@ -100,7 +105,7 @@ float floorPlan(const FloorRole& role, const MatchRecord& m, const std::vector<c
         amount = (s - 2.0f) * role.attack;
     }
     *outTarget = nullptr;
-    for (const Monster* monster : monsters) {
+    for (Monster* monster : monsters) {
         if (!monster->isDead()) {
             *outTarget = monster;
             break;
@@ -119,7 +124,7 @@ void BM_PartyPlan_Paired(benchmark::State& state) {
     scene->addChild(level);
     FightLayer* field = level->getFightLayer();
     Player* party = Player::getInstance();
-    std::vector<const Monster*> plainMonsters;
+    std::vector<Monster*> plainMonsters;
     for (int i = 0; i < 2; ++i) {
         if (Monster* monster = Monster::create(0, i)) {
             field->addChild(monster);
@@ -135,7 +140,8 @@ void BM_PartyPlan_Paired(benchmark::State& state) {
                                     role && role->getAttr() ? float(role->getAttr()->attack) : 0.0f};
     }
     const auto matches = makeMatches();
-    std::vector<double> planNs, floorNs;
+    std::array<std::deque<MatchRecord>, 4> floorQueues;
+    std::vector<double> planNs, floorNs, keptNs;
     float sink = 0.0f;
     for (auto _ : state) {
         for (int round = 0; round < kRounds; ++round) {
@@ -154,24 +160,44 @@ void BM_PartyPlan_Paired(benchmark::State& state) {
             start = Clock::now();
             for (int block = 0; block < kBlocks; ++block) {
                 for (const MatchRecord& m : matches) {
-                    const Monster* target = nullptr;
+                    Monster* target = nullptr;
                     sink += floorPlan(floorRoles[size_t(m.element)], m, plainMonsters, &target);
                     benchmark::DoNotOptimize(target);
                 }
             }
             floorNs.push_back(std::chrono::duration<double, std::nano>(Clock::now() - start).count() /
                               (kBlocks * kMatches));
+            start = Clock::now();
+            for (int block = 0; block < kBlocks; ++block) {
+                for (const MatchRecord& m : matches) {
+                    std::deque<MatchRecord>& queue = floorQueues[size_t(m.element)];
+                    queue.push_back(m);
+                    Monster* target = nullptr;
+                    sink += floorPlan(floorRoles[size_t(m.element)], queue.front(), plainMonsters, &target);
+                    if (target) {
+                        target->retain();
+                        target->release();
+                    }
+                    queue.clear();
+                }
+            }
+            keptNs.push_back(std::chrono::duration<double, std::nano>(Clock::now() - start).count() /
+                             (kBlocks * kMatches));
             tessel::PoolManager::getInstance()->getCurrentPool()->clear();
         }
     }
     benchmark::DoNotOptimize(sink);
     const double plan = tessel::bench::median(planNs);
     const double floor = tessel::bench::median(floorNs);
+    const double kept = tessel::bench::median(keptNs);
     state.counters["plan_ns_per_match"] = plan;
     state.counters["floor_ns_per_match"] = floor;
+    state.counters["kept_floor_ns_per_match"] = kept;
     state.counters["ratio"] = floor > 0.0 ? plan / floor : 0.0;
-    std::printf("party plan: %.1f ns per match, floor %.1f ns, ratio %.2f\n", plan, floor,
-                floor > 0.0 ? plan / floor : 0.0);
+    state.counters["ratio_kept"] = kept > 0.0 ? plan / kept : 0.0;
+    std::printf("party plan: %.1f ns per match, floor %.1f ns (ratio %.2f), floor with queue and retained "
+                "target %.1f ns (ratio %.2f)\n",
+                plan, floor, floor > 0.0 ? plan / floor : 0.0, kept, kept > 0.0 ? plan / kept : 0.0);
     scene->removeAllChildren();
     tessel::PoolManager::getInstance()->getCurrentPool()->clear();
 }
