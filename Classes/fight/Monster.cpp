@@ -821,17 +821,11 @@ void Monster::say(const std::string& text) {
         log("monster: no speech bubble for '%s'", text.c_str());
         return;
     }
-    // Up and to the left of where the monster stands as it speaks. The bubble goes on the field, as
-    // the characters' do, so it stays readable above them while a melee monster walks into the party.
+    // Up and to the left of the figure; a child, so it goes with the monster.
     dialog->retain();
     _dialog = dialog;
-    if (tessel::Node* field = getParent()) {
-        dialog->setPositionVec(getPosition() + kDialogOffset);
-        field->addChild(dialog);
-    } else {
-        dialog->setPositionVec(kDialogOffset);
-        addChild(dialog);
-    }
+    dialog->setPositionVec(kDialogOffset);
+    addChild(dialog);
 }
 
 void Monster::hideDialog() {

@@ -77,8 +77,8 @@ public:
     /// A box monster leaves with the key: "xiaoshi", dead, its box.
     void disappear();
     void giveBoxReward();
-    /// A speech bubble of a strings-table key (the tutorial's), on the fight field up and left of the
-    /// monster; a bubble already shown stays.
+    /// A speech bubble of a strings-table key (the tutorial's), up and left of the monster; a bubble
+    /// already shown stays.
     void say(const std::string& text);
     void hideDialog();
     /// A one-shot effect of the buff armature on the monster.
@@ -147,7 +147,7 @@ private:
     tessel::Vec2 _homePos;
     std::vector<State> _states;
     int _shownState = -1;
-    tessel::Node* _dialog = nullptr; // retained; on the fight field beside the monster
+    tessel::Node* _dialog = nullptr; // retained; a child
     float _attack = 0.0f;
     GameArmtr* _skillEffect = nullptr; // on the fight field while a skill plays; the monster is retained
 };

@@ -109,16 +109,14 @@ protected:
         FightLayer* field = FightLayer::getInstance();
         return field && !field->getMonsters().empty() ? field->getMonsters().at(0) : nullptr;
     }
-    /// The text of the monster's speech bubble on the fight field (the one that follows no team
-    /// slot), empty without one.
+    /// The text of the speech bubble on the slime, empty without one.
     static std::string monsterBubble() {
-        FightLayer* field = FightLayer::getInstance();
-        if (!field) {
+        Monster* monster = slime();
+        if (!monster) {
             return std::string();
         }
-        for (const tessel::Node* child : field->getChildren()) {
-            if (const auto* bubble = dynamic_cast<const RoleDialog*>(child);
-                bubble && bubble->getTeamSlot() == -1) {
+        for (const tessel::Node* child : monster->getChildren()) {
+            if (const auto* bubble = dynamic_cast<const RoleDialog*>(child)) {
                 return bubble->getLabel() ? bubble->getLabel()->getString() : "<no label>";
             }
         }
