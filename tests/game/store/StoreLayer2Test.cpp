@@ -419,4 +419,27 @@ TEST_F(StoreLayer2TableTest, CandidatesOutsideTheStorePageTableAreSkippedAndAnEm
     EXPECT_EQ(data()->getCrystal(), 1000);
 }
 
+TEST_F(StoreLayer2TableTest, ACatalogueFileThatIsNoArrayChargesNothingForTheRefreshOrAPack) {
+    useTable("storeassets", "store2.b", R"({"itemid":"item_good_refresh_store"})", true);
+    setMoney(1000, 100);
+    StoreLayer2* store = open();
+    ASSERT_NE(store, nullptr);
+    EXPECT_TRUE(_log.sawLineContaining("is not an array"));
+    tapTab(store, 1);
+    tapNode(store->refreshButton());
+    settle();
+    EXPECT_TRUE(_log.sawLineContaining("the refresh is not sold"));
+    tapTab(store, 2);
+    tapNode(findLayoutNode(store->pageRoot(2), "btn_0"));
+    settle();
+    EXPECT_EQ(_messages, std::vector<std::string>{"no find itemid"});
+    EXPECT_EQ(PurchaseLayer::getInstance(), nullptr);
+    EXPECT_EQ(data()->getCrystal(), 100);
+    data()->saveAll(true); // as the next save of the game would
+    UserData::destroyInstance();
+    EXPECT_EQ(data()->getGold(), 1000);
+    EXPECT_EQ(data()->getCrystal(), 100);
+    EXPECT_EQ(record().refashTimes, 0);
+}
+
 } // namespace
