@@ -200,8 +200,10 @@ void buyGood(const std::string& itemid) {
     UserData* data = UserData::getInstance();
     if (price > 0) {
         if (paytype != StoreCatalog::kPayGold && paytype != StoreCatalog::kPayCrystal) {
-            // Offers paid outside the game: this build takes no such payment, so nothing is granted.
-            log("store: '%s' is a real-money offer (paytype %d), not sold here", itemid.c_str(), paytype);
+            // An offer paid outside the game goes to the payments layer, which refuses it in this
+            // build: the player is told, and nothing is charged, saved or granted.
+            log("store: '%s' is a real-money offer (paytype %d)", itemid.c_str(), paytype);
+            buyWithRealMoney(itemid);
             showMessageBox("pay_not_available");
             StoreEventDispatcher::getInstance()->broadcastFailure(itemid);
             return;

@@ -63,6 +63,7 @@ constexpr ColorRGBA kTextColour{255, 248, 189, 255};
 constexpr ColorRGBA kValueColour{81, 255, 5, 255};
 const char* const kTabFrames[StoreLayer2::kPages] = {"store_text_tag_1_%d.png", "store_text_tag_0_%d.png",
                                                      "store_text_tag_3_%d.png", "store_text_tag_2_%d.png"};
+constexpr const char* kRefreshGoods = "item_good_refresh_store";
 const char* const kBoxGoods[kBoxes] = {"item_good_storebox_0", "item_good_storebox_1",
                                        "item_good_storebox_2"};
 const char* const kGoldPacks[kPacks] = {"item_good_newgoldpack_0", "item_good_newgoldpack_1",
@@ -260,8 +261,7 @@ void StoreLayer2::initHotGoodsPage() {
     onButtonReleased(_refreshButton, [this] { onRefreshClicked(); });
     if (_refreshButton) {
         if (auto* price = findLayoutChild<ui::TextAtlas>(_refreshButton, "AtlasLabel_22")) {
-            price->setString(
-                std::to_string(StoreCatalog::getInstance()->getPrice("item_good_refresh_store")));
+            price->setString(std::to_string(StoreCatalog::getInstance()->getPrice(kRefreshGoods)));
         }
     }
     _refreshText = findLayoutChild<Text>(page, "Text_1");
@@ -709,8 +709,13 @@ void StoreLayer2::onRefreshClicked() {
         showMessageBox("no_caystal");
         return;
     }
+    // The catalogue's refresh is what deals: without it the cost would buy nothing.
+    if (StoreCatalog::getInstance()->indexOfGoods(kRefreshGoods) < 0) {
+        log("store: the catalogue has no '%s'; the refresh is not sold", kRefreshGoods);
+        return;
+    }
     // The purchase first: while another is open nothing may be charged.
-    PurchaseLayer* purchase = PurchaseLayer::create("item_good_refresh_store", "", this, true);
+    PurchaseLayer* purchase = PurchaseLayer::create(kRefreshGoods, "", this, true);
     if (!purchase) {
         return;
     }

@@ -1,8 +1,9 @@
 // The time from creating the store screen to its first frame: its layout, the tabs, the nine hot-goods
 // cells with their info buttons and sold-out marks, a deal of the hot goods (saved to a scratch folder),
 // the box and pack pages and the refresh countdown, then one director frame. Beside the floor: the same
-// layout through the layout loader alone and the same frame. The bundle's layouts and sheets on the
-// headless GL context; each case ends by removing its tree and clearing the autorelease pool.
+// layout through the layout loader alone and the same frame (the gift-code panel hidden, as the store
+// keeps it). The bundle's layouts and sheets on the headless GL context; each case ends by removing its
+// tree and clearing the autorelease pool.
 //
 // BM_StoreScreen_Paired runs the three cases in one process over kRounds rounds, in turn: the store with
 // a deal kept from an earlier opening, the store dealing anew (and saving the deal), and the floor. It
@@ -31,6 +32,7 @@
 #include "platform/linux/LinuxFileUtils.h"
 #include "store/StoreLayer2.h"
 #include "widgets/GameLayoutLoader.h"
+#include "widgets/LayoutChild.h"
 
 namespace {
 
@@ -90,7 +92,13 @@ tessel::Node* storeDealt() {
 }
 
 tessel::Node* floorTree() {
-    return createLayoutNode(StoreLayer2::kLayout);
+    // The same frame as the store's: without the gift-code panel, which the store never shows and
+    // whose text field alone costs the loader's frame more than the whole store's.
+    tessel::Node* tree = createLayoutNode(StoreLayer2::kLayout);
+    if (tessel::Node* codePanel = tree ? findLayoutNode(tree, "Node_1") : nullptr) {
+        codePanel->setVisible(false);
+    }
+    return tree;
 }
 
 void BM_StoreScreen_Paired(benchmark::State& state) {

@@ -310,13 +310,32 @@ TEST_F(StoreLayer2Test, ACrystalPackIsNotSoldInThisBuild) {
     ASSERT_NE(store, nullptr);
     tapTab(store, 3);
     EXPECT_EQ(store->currentPage(), 3);
-    tapNode(findLayoutNode(store->pageRoot(3), "btn_0"));
+    // The page keeps its four packs, each saying it is not for sale.
+    for (int pack = 0; pack < 4; ++pack) {
+        SCOPED_TRACE(pack);
+        Node* button = findLayoutNode(store->pageRoot(3), "btn_" + std::to_string(pack));
+        ASSERT_NE(button, nullptr);
+        EXPECT_TRUE(button->isVisible());
+        auto* price = findLayoutChild<ui::Text>(button, "price");
+        ASSERT_NE(price, nullptr);
+        EXPECT_EQ(price->getString(), "not available");
+    }
+    tapNode(findLayoutNode(store->pageRoot(3), "btn_2"));
     settle();
     EXPECT_EQ(_messages, std::vector<std::string>{text("pay_not_available")});
+    EXPECT_TRUE(_log.sawLineContaining("payments are not available")) << "asked of the payments layer";
     EXPECT_EQ(data()->getCrystal(), 500);
     EXPECT_EQ(PurchaseLayer::getInstance(), nullptr);
+    for (Node* child : store->getChildren()) {
+        EXPECT_EQ(dynamic_cast<PurchaseLayer*>(child), nullptr) << "the purchase layer is gone";
+    }
+    // Nothing is left blocking the store.
+    tapTab(store, 0);
+    EXPECT_EQ(store->currentPage(), 0);
     UserData::destroyInstance();
-    EXPECT_EQ(data()->getItemCount("item_good_newcrystalpack_0", true), 0);
+    EXPECT_EQ(data()->getCrystal(), 500);
+    EXPECT_EQ(data()->getItemCount("item_good_newcrystalpack_2", true), 0);
+    EXPECT_EQ(record().dayBuyZuanshi, 0);
 }
 
 TEST_F(StoreLayer2Test, TheGiftCodePanelStaysHiddenOnEveryPage) {
@@ -398,6 +417,29 @@ TEST_F(StoreLayer2TableTest, CandidatesOutsideTheStorePageTableAreSkippedAndAnEm
     tapNode(store->cellButton(0));
     EXPECT_EQ(data()->getGold(), 1000);
     EXPECT_EQ(data()->getCrystal(), 1000);
+}
+
+TEST_F(StoreLayer2TableTest, ACatalogueFileThatIsNoArrayChargesNothingForTheRefreshOrAPack) {
+    useTable("storeassets", "store2.b", R"({"itemid":"item_good_refresh_store"})", true);
+    setMoney(1000, 100);
+    StoreLayer2* store = open();
+    ASSERT_NE(store, nullptr);
+    EXPECT_TRUE(_log.sawLineContaining("is not an array"));
+    tapTab(store, 1);
+    tapNode(store->refreshButton());
+    settle();
+    EXPECT_TRUE(_log.sawLineContaining("the refresh is not sold"));
+    tapTab(store, 2);
+    tapNode(findLayoutNode(store->pageRoot(2), "btn_0"));
+    settle();
+    EXPECT_EQ(_messages, std::vector<std::string>{"no find itemid"});
+    EXPECT_EQ(PurchaseLayer::getInstance(), nullptr);
+    EXPECT_EQ(data()->getCrystal(), 100);
+    data()->saveAll(true); // as the next save of the game would
+    UserData::destroyInstance();
+    EXPECT_EQ(data()->getGold(), 1000);
+    EXPECT_EQ(data()->getCrystal(), 100);
+    EXPECT_EQ(record().refashTimes, 0);
 }
 
 } // namespace
