@@ -11,15 +11,19 @@
 #include "board/CrushLayer.h"
 #include "board/EleIcon.h"
 #include "data/GameUtils.h"
+#include "data/ParamMgr.h"
 #include "data/ParamRecords.h"
 #include "fight/FightLayer.h"
 #include "fight/FlyWeak.h"
+#include "fight/Monster.h"
 #include "level/GameLayer.h"
 
 using namespace tessel;
 using namespace board;
 
 namespace {
+
+constexpr int kTreasureMimic = 5; // the bundle's first locked monster
 
 const char* const kQuiet[kRows] = {"01230123", "23012301", "01230123", "23012301",
                                    "01230123", "23012301", "01230123"};
@@ -71,6 +75,25 @@ TEST_F(SpecialElements, ABoomBreaksSilentlyAtItsThirdNeighbourHitAndAloneFiresAt
     EXPECT_EQ(alone->getParent(), nullptr);
     EXPECT_EQ(alone->getSpecial(), nullptr);
     alone->release();
+}
+
+TEST_F(SpecialElements, AVolcanoShowsEachNeighbourHitAndBreaksAtTheThirdWithoutSpreadingFire) {
+    enterDungeon();
+    EleIcon* volcano = place(6, 3, 3);
+    volcano->retain();
+    EXPECT_EQ(movementOf(volcano), "daiji_1_0");
+    EXPECT_FALSE(volcano->hitByNeighbour());
+    EXPECT_EQ(movementOf(volcano), "daiji_1_1");
+    EXPECT_FALSE(volcano->hitByNeighbour());
+    EXPECT_EQ(movementOf(volcano), "daiji_1_2");
+    EXPECT_TRUE(volcano->hitByNeighbour());
+    EXPECT_EQ(volcano->getSpecial(), nullptr);
+    EXPECT_EQ(volcano->getParent(), nullptr);
+    crush->setEleIcon(3, 3, nullptr); // as the crush empties its cell
+    volcano->release();
+    for (EleIcon* const* cell = crush->getGrid(); cell != crush->getGrid() + kCells; ++cell) {
+        EXPECT_FALSE(*cell && (*cell)->getState()) << "broken, not fired: no fire around it";
+    }
 }
 
 TEST_F(SpecialElements, IceBreaksAfterItsHitsAndCountsItsMissionWhileTheIconStays) {
@@ -182,6 +205,39 @@ TEST_F(SpecialElements, AThornEyeFillsItsNeighboursInItsFirstRoundThenGrowsOneAt
     EXPECT_EQ(after, 4) << "one more, next to the eye or its thorns";
 }
 
+int thornsOn(const CrushLayer* crush) {
+    int count = 0;
+    for (EleIcon* const* cell = crush->getGrid(); cell != crush->getGrid() + kCells; ++cell) {
+        count += *cell && (*cell)->getType() == 10;
+    }
+    return count;
+}
+
+TEST_F(SpecialElements, ThornsTakeAtMostTheFourFreeNeighboursAndAnEnclosedEyeSpawnsNone) {
+    enterDungeon();
+    place(9, 3, 3);
+    crush->spawnThorns(4, 10, 8, {3, 3});
+    EXPECT_EQ(thornsOn(crush), 4);
+    for (BoardCell cell : {BoardCell{4, 3}, BoardCell{2, 3}, BoardCell{3, 4}, BoardCell{3, 2}}) {
+        EXPECT_EQ(crush->getEleIcon(cell.row, cell.col)->getType(), 10) << cell.row << "," << cell.col;
+    }
+    crush->spawnThorns(3, 10, 8, {5, 5});
+    crush->spawnThorns(4, 10, 0, {5, 5});
+    EXPECT_EQ(thornsOn(crush), 4) << "only a thorn eye's counts of 1 or more spawn";
+
+    // An eye walled in by a special, a hole and frozen icons.
+    EleIcon* eye = place(9, 1, 6);
+    place(5, 2, 6);
+    crush->getEleIcon(0, 6)->removeFromParent();
+    crush->setEleIcon(0, 6, nullptr);
+    ASSERT_TRUE(crush->getEleIcon(1, 5)->setState(1));
+    ASSERT_TRUE(crush->getEleIcon(1, 7)->setState(2));
+    for (int count : {8, 1}) {
+        crush->spawnThorns(4, 10, count, eye->getCell());
+        EXPECT_EQ(thornsOn(crush), 4) << count;
+    }
+}
+
 TEST_F(SpecialElements, ADungeonKeyCountsItsMissionAndLaysTheNextWhileBelowTheGoal) {
     task.aims = {{4, 2}};
     enterDungeon();
@@ -204,12 +260,25 @@ TEST_F(SpecialElements, ADungeonKeyCountsItsMissionAndLaysTheNextWhileBelowTheGo
     EXPECT_EQ(keysOnTop(), 1) << "the goal is reached: no more keys";
 }
 
-TEST_F(SpecialElements, AKeyWithNoLockedMonsterOpensNothingAndSaysSo) {
+TEST_F(SpecialElements, AKeyOnTheBottomRowOpensTheLockedMonsterOutsideDungeonsOrSaysThereIsNone) {
     enterDungeon();
     level->setFightMode(0);
-    EleIcon* key = place(13, 0, 6);
-    EXPECT_TRUE(key->collect());
+    place(13, 0, 6);
+    ASSERT_TRUE(crush->checkCrush());
+    EXPECT_TRUE(crush->removeCollected());
+    EXPECT_EQ(crush->getEleIcon(0, 6), nullptr);
     EXPECT_TRUE(log.sawLineContaining("opened no monster"));
+
+    ASSERT_TRUE(ParamMgr::getInstance()->loadMonsters());
+    Monster* chest = Monster::create(kTreasureMimic, 0);
+    ASSERT_NE(chest, nullptr);
+    ASSERT_EQ(chest->getRecord()->typeId, Monster::kTypeBox);
+    field->addChildWithZ(chest, -1);
+    field->getMonsters().pushBack(chest);
+    place(13, 0, 2);
+    ASSERT_TRUE(crush->checkCrush());
+    EXPECT_TRUE(crush->removeCollected());
+    EXPECT_TRUE(chest->isDead()) << "the chest it unlocked goes";
 }
 
 TEST_F(SpecialElements, IceShowsItsWholePictureThenTheCrackedOneAndFireLoopsItsFrames) {
