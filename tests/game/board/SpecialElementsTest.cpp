@@ -96,6 +96,47 @@ TEST_F(SpecialElements, AVolcanoShowsEachNeighbourHitAndBreaksAtTheThirdWithoutS
     }
 }
 
+TEST_F(SpecialElements, AtTheirLastRoundAVolcanoSetsItsNeighboursOnFireAndAnIceElementFreezesThem) {
+    struct Row {
+        int type;
+        int rounds;
+        BoardCell cell;
+        int state;
+    };
+    const Row rows[] = {{6, 5, {2, 2}, 0}, {11, 4, {4, 5}, 1}};
+    enterDungeon();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.type);
+        EleIcon* special = place(row.type, row.cell.row, row.cell.col);
+        special->retain();
+        auto neighboursWithTheState = [&] {
+            int count = 0;
+            for (int dRow = -1; dRow <= 1; ++dRow) {
+                for (int dCol = -1; dCol <= 1; ++dCol) {
+                    const EleIcon* icon = crush->getEleIcon(row.cell.row + dRow, row.cell.col + dCol);
+                    count += icon && icon != special && icon->getState() && icon->getState()->id == row.state;
+                }
+            }
+            return count;
+        };
+        for (int round = 1; round < row.rounds; ++round) {
+            EXPECT_FALSE(special->tickRound()) << round;
+        }
+        EXPECT_EQ(neighboursWithTheState(), 0);
+        EXPECT_TRUE(special->tickRound());
+        EXPECT_EQ(neighboursWithTheState(), 8);
+        EXPECT_EQ(special->getParent(), nullptr);
+        crush->setEleIcon(row.cell.row, row.cell.col, nullptr); // as the round state empties its cell
+        special->release();
+    }
+    // A burning icon sends its fire at the party every round.
+    EleIcon* burning = crush->getEleIcon(1, 1);
+    ASSERT_EQ(burning->getState()->id, 0);
+    EXPECT_FALSE(burning->tickRound());
+    EXPECT_FALSE(burning->tickRound());
+    EXPECT_EQ(missiles(0), 2);
+}
+
 TEST_F(SpecialElements, IceBreaksAfterItsHitsAndCountsItsMissionWhileTheIconStays) {
     enterDungeon();
     EleIcon* twice = crush->getEleIcon(2, 2);
