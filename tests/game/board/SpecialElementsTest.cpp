@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "2d/Scene.h"
@@ -182,6 +183,21 @@ TEST_F(SpecialElements, AStonePetrifiesAColourUntilItBreaksAndNewIconsOfThatColo
         if (*cell && *cell != stone) {
             EXPECT_FALSE((*cell)->isPetrified());
         }
+    }
+}
+
+TEST_F(SpecialElements, UnknownTypesAreLoggedAndMakeOrChangeNoIcon) {
+    enterDungeon();
+    for (int type : {-1, 16, 99}) {
+        SCOPED_TRACE(type);
+        EXPECT_EQ(EleIcon::create(type, 0), nullptr);
+        EXPECT_TRUE(log.sawLineContaining("no element of type " + std::to_string(type)));
+        EleIcon* icon = crush->getEleIcon(2, 2);
+        ASSERT_TRUE(icon->setState(1));
+        icon->changeType(type, 0);
+        EXPECT_EQ(icon->getType(), kQuiet[4][2] - '0') << "the icon stays as it was";
+        EXPECT_NE(icon->getState(), nullptr);
+        icon->removeState();
     }
 }
 
