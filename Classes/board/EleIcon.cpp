@@ -45,6 +45,11 @@ bool isSpecialType(int type) {
     return type >= kFirstSpecial && type <= 15;
 }
 
+// The colours, the any-colour piece and the specials; a tutorial script or a table may name others.
+bool isKnownType(int type) {
+    return type >= 0 && type <= 15;
+}
+
 std::string formatted(const char* format, int a, int b) {
     char text[64];
     snprintf(text, sizeof(text), format, a, b);
@@ -115,6 +120,10 @@ EleIcon::~EleIcon() {
 
 bool EleIcon::init(int type, int level) {
     if (!Node::init()) {
+        return false;
+    }
+    if (!isKnownType(type)) {
+        log("board: no element of type %d; no icon is made", type);
         return false;
     }
     _type = type;
@@ -218,6 +227,10 @@ void EleIcon::showTipOnce() {
 }
 
 void EleIcon::changeType(int type, int level) {
+    if (!isKnownType(type)) {
+        log("board: no element of type %d; the icon at (%d, %d) stays as it is", type, _cell.row, _cell.col);
+        return;
+    }
     clearSpecial();
     removeState();
     giveArmatureBack();

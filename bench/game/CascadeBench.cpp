@@ -10,7 +10,7 @@
 //
 // BM_Cascade_Paired runs both over kBoards boards each round, in turn, kRounds rounds, and reports the
 // median CPU microseconds per crush round (a turn can cascade several times), the worst frame of the
-// crushes, and the ratio.
+// crushes, and the ratio; and a crush's time split into its frames, the refill's plan and the rest.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -85,10 +85,12 @@ bool setUp() {
 }
 
 struct Timing {
-    double us = 0.0;      ///< CPU of the turns
-    double worstUs = 0.0; ///< the worst crush frame
-    int crushRounds = 0;  ///< crushes over all turns
-    double idleUs = 0.0;  ///< a frame of the board standing still, summed over the boards
+    double us = 0.0;       ///< CPU of the turns
+    double worstUs = 0.0;  ///< the worst crush frame
+    int crushRounds = 0;   ///< crushes over all turns
+    double idleUs = 0.0;   ///< a frame of the board standing still, summed over the boards
+    double framesUs = 0.0; ///< of us: the frames stepped during the crushes and the falls
+    double refillUs = 0.0; ///< of us: planning the refill (the generator's candidates)
 };
 
 /// The real board's turns.
@@ -115,12 +117,16 @@ Timing realTurns(int round) {
             ++timing.crushRounds;
             crush->doCrush();
             for (int f = 0; f < kCrushFrames; ++f) {
-                timing.worstUs = std::max(timing.worstUs, tick());
+                const double frame = tick();
+                timing.framesUs += frame;
+                timing.worstUs = std::max(timing.worstUs, frame);
             }
+            const Clock::time_point plan = Clock::now();
             crush->planRefill();
+            timing.refillUs += std::chrono::duration<double, std::micro>(Clock::now() - plan).count();
             crush->doFall();
             for (int f = 0; f < 600 && !crush->isFallDone(); ++f) {
-                tick();
+                timing.framesUs += tick();
             }
         }
         timing.us += std::chrono::duration<double, std::micro>(Clock::now() - start).count();
@@ -271,11 +277,13 @@ Timing floorTurns(int round) {
             ++timing.crushRounds;
             hand.crush();
             for (int f = 0; f < kCrushFrames; ++f) {
-                timing.worstUs = std::max(timing.worstUs, tick());
+                const double frame = tick();
+                timing.framesUs += frame;
+                timing.worstUs = std::max(timing.worstUs, frame);
             }
             const int frames = hand.fall();
             for (int f = 0; f < frames; ++f) {
-                tick();
+                timing.framesUs += tick();
             }
         }
         timing.us += std::chrono::duration<double, std::micro>(Clock::now() - start).count();
@@ -290,6 +298,7 @@ void BM_Cascade_Paired(benchmark::State& state) {
         return;
     }
     std::vector<double> realPerRound, floorPerRound, realWorst, floorWorst, realTurn, floorTurn, idle;
+    std::vector<double> realFrames, floorFrames, realRefill, realRest, floorRest;
     int realRounds = 0;
     int floorRounds = 0;
     for (auto _ : state) {
@@ -303,8 +312,15 @@ void BM_Cascade_Paired(benchmark::State& state) {
                 hand = floorTurns(round);
                 real = realTurns(round);
             }
-            realPerRound.push_back(real.us / std::max(1, real.crushRounds));
-            floorPerRound.push_back(hand.us / std::max(1, hand.crushRounds));
+            const double realCrushes = std::max(1, real.crushRounds);
+            const double floorCrushes = std::max(1, hand.crushRounds);
+            realPerRound.push_back(real.us / realCrushes);
+            floorPerRound.push_back(hand.us / floorCrushes);
+            realFrames.push_back(real.framesUs / realCrushes);
+            floorFrames.push_back(hand.framesUs / floorCrushes);
+            realRefill.push_back(real.refillUs / realCrushes);
+            realRest.push_back((real.us - real.framesUs - real.refillUs) / realCrushes);
+            floorRest.push_back((hand.us - hand.framesUs) / floorCrushes);
             realTurn.push_back(real.us / kBoards);
             floorTurn.push_back(hand.us / kBoards);
             realWorst.push_back(real.worstUs);
@@ -324,6 +340,13 @@ void BM_Cascade_Paired(benchmark::State& state) {
     state.counters["board_worst_frame_us"] = tessel::bench::median(realWorst);
     state.counters["floor_worst_frame_us"] = tessel::bench::median(floorWorst);
     state.counters["board_idle_frame_us"] = tessel::bench::median(idle);
+    // Where a crush's time goes: the frames (the icons' armatures, the crush effects, the moves), the
+    // refill's plan, and the rest (match check, crush, fall set-up).
+    state.counters["board_frames_us_per_crush"] = tessel::bench::median(realFrames);
+    state.counters["floor_frames_us_per_crush"] = tessel::bench::median(floorFrames);
+    state.counters["board_refill_us_per_crush"] = tessel::bench::median(realRefill);
+    state.counters["board_rest_us_per_crush"] = tessel::bench::median(realRest);
+    state.counters["floor_rest_us_per_crush"] = tessel::bench::median(floorRest);
     state.counters["board_crushes"] = realRounds;
     state.counters["floor_crushes"] = floorRounds;
 }

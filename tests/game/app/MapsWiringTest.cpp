@@ -11,6 +11,7 @@
 #include "app/AppDelegate.h"
 #include "app/LaunchedGameTest.h"
 #include "base/Director.h"
+#include "board/CrushLayer.h"
 #include "data/UserData.h"
 #include "fight/FightHooks.h"
 #include "fight/FightLayer.h"
@@ -74,6 +75,8 @@ TEST_F(MapsWiringTest, TheMainMenuShowsTheWorldMapAndAStageDialogOpensTheLevelSc
     ASSERT_TRUE(battle->isInFight());
     step(40);
     EXPECT_FLOAT_EQ(level->getPositionY(), 0.0f) << "slid up into view";
+    ASSERT_NE(CrushLayer::getInstance(), nullptr) << "the fight made its board";
+    EXPECT_EQ(CrushLayer::getInstance()->getParent(), level);
     EXPECT_FALSE(world->isVisible()) << "the main menu hid the world map";
     EXPECT_FALSE(world->isTouchEnabled());
     EXPECT_FALSE(menu->getPauseButton()->isEnabled());

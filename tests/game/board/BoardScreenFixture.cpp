@@ -16,8 +16,11 @@
 #include "data/PlistCache.h"
 #include "data/ResMgr.h"
 #include "data/UserData.h"
+#include "editor-support/armature/Armature.h"
+#include "editor-support/armature/ArmatureAnimation.h"
 #include "editor-support/armature/ArmatureDataManager.h"
 #include "editor-support/armature/DataReaderHelper.h"
+#include "fight/GameArmtr.h"
 #include "ground/GameKeys.h"
 #include "ground/GameSingleton.h"
 #include "ground/ScreenLayout.h"
@@ -271,4 +274,16 @@ uint32_t BoardScreenTest::pixelAt(Vec2 point) {
 
 bool BoardScreenTest::inState(const void* state) const {
     return crush && crush->getStateMachine()->getCurrentState() == state;
+}
+
+std::string BoardScreenTest::movementOf(EleIcon* icon) {
+    for (Node* child : icon->getChildren()) {
+        if (auto* armature = dynamic_cast<GameArmtr*>(child); armature && armature->getArmature()) {
+            if (armature->getKind() == GameArmtr::kKindCrushIcon ||
+                armature->getKind() == GameArmtr::kKindSpecialIcon) {
+                return armature->getArmature()->getAnimation()->getCurrentMovementID();
+            }
+        }
+    }
+    return {};
 }

@@ -58,6 +58,8 @@ protected:
     uint32_t pixelAt(tessel::Vec2 point);
 
     bool inState(const void* state) const;
+    /// The movement the icon's own armature plays now; empty without one.
+    static std::string movementOf(EleIcon* icon);
 
     tessel::Scene* scene = nullptr;
     CrushLayer* crush = nullptr;

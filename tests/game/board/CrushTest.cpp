@@ -2,6 +2,10 @@
 // on the specials next to it, and the fall that fills the holes as planned.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "2d/Scene.h"
 #include "board/BoardFall.h"
 #include "board/BoardScreenFixture.h"
@@ -11,6 +15,8 @@
 #include "data/ParamRecords.h"
 #include "fight/FightLayer.h"
 #include "fight/FlyIcon.h"
+#include "fight/Player.h"
+#include "platform/linux/LinuxFileUtils.h"
 
 using namespace tessel;
 using namespace board;
@@ -26,6 +32,31 @@ Lines& boardWithBottom(const char* bottom) {
     lines[kRows - 1] = bottom;
     return reinterpret_cast<Lines&>(lines);
 }
+
+// The run's file utilities, writing down every name they resolve (the audio resolves each sound).
+class RecordingFiles final : public LinuxFileUtils {
+public:
+    static RecordingFiles* install() {
+        FileUtils* old = FileUtils::getInstance();
+        const std::string writable = old->getWritablePath();
+        const std::vector<std::string> paths = old->getSearchPaths();
+        FileUtils::destroyInstance();
+        auto* files = new RecordingFiles();
+        files->init();
+        s_sharedFileUtils = files;
+        files->setWritablePath(writable);
+        files->setSearchPaths(paths);
+        return files;
+    }
+    std::string fullPathForFilename(const std::string& name) override {
+        asked.push_back(name);
+        return LinuxFileUtils::fullPathForFilename(name);
+    }
+    bool askedFor(const std::string& name) const {
+        return std::find(asked.begin(), asked.end(), name) != asked.end();
+    }
+    std::vector<std::string> asked;
+};
 
 class Crush : public BoardScreenTest {
 protected:
@@ -78,6 +109,23 @@ TEST_F(Crush, BigMatchesUpgradeTheirPivotAndCountItOnce) {
         crush->removeFromParent();
         crush = nullptr;
     }
+}
+
+TEST_F(Crush, ACrushSoundsOutForTheCharacterOfItsColourAfterFourTenthsOfASecond) {
+    Player* party = Player::create();
+    party->setTeamRole(3, 4, nullptr); // the fifth character stands in for the fourth
+    scene->addChild(party);
+    ASSERT_NE(makeBoard(), nullptr);
+    layOut(boardWithBottom("33301230"));
+    RecordingFiles* files = RecordingFiles::install();
+    ASSERT_TRUE(crush->checkCrush());
+    ASSERT_EQ(crush->getMatches()[0].element, 3);
+    EXPECT_TRUE(crush->doCrush());
+    stepSeconds(0.3f);
+    EXPECT_FALSE(files->askedFor("sounds/xiaochu_mio.mp3")) << "not yet";
+    stepSeconds(0.15f);
+    EXPECT_TRUE(files->askedFor("sounds/xiaochu_mio.mp3"));
+    EXPECT_FALSE(files->askedFor("sounds/xiaochu_ruk.mp3"));
 }
 
 TEST_F(Crush, AFrozenIconInARunTakesAHitAndStaysAndAFixedSpecialBetweenMatchesIsHitTwice) {

@@ -30,18 +30,6 @@ namespace {
 
 class EleIcons : public BoardScreenTest {
 protected:
-    // The movement the icon's armature plays now.
-    static std::string movementOf(EleIcon* icon) {
-        for (Node* child : icon->getChildren()) {
-            if (auto* armature = dynamic_cast<GameArmtr*>(child); armature && armature->getArmature()) {
-                if (armature->getKind() == GameArmtr::kKindCrushIcon ||
-                    armature->getKind() == GameArmtr::kKindSpecialIcon) {
-                    return armature->getArmature()->getAnimation()->getCurrentMovementID();
-                }
-            }
-        }
-        return {};
-    }
     // The one-shot creation effects on the icon.
     static int createEffectsOn(EleIcon* icon) {
         int count = 0;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "2d/Scene.h"
@@ -11,15 +12,19 @@
 #include "board/CrushLayer.h"
 #include "board/EleIcon.h"
 #include "data/GameUtils.h"
+#include "data/ParamMgr.h"
 #include "data/ParamRecords.h"
 #include "fight/FightLayer.h"
 #include "fight/FlyWeak.h"
+#include "fight/Monster.h"
 #include "level/GameLayer.h"
 
 using namespace tessel;
 using namespace board;
 
 namespace {
+
+constexpr int kTreasureMimic = 5; // the bundle's first locked monster
 
 const char* const kQuiet[kRows] = {"01230123", "23012301", "01230123", "23012301",
                                    "01230123", "23012301", "01230123"};
@@ -73,6 +78,66 @@ TEST_F(SpecialElements, ABoomBreaksSilentlyAtItsThirdNeighbourHitAndAloneFiresAt
     alone->release();
 }
 
+TEST_F(SpecialElements, AVolcanoShowsEachNeighbourHitAndBreaksAtTheThirdWithoutSpreadingFire) {
+    enterDungeon();
+    EleIcon* volcano = place(6, 3, 3);
+    volcano->retain();
+    EXPECT_EQ(movementOf(volcano), "daiji_1_0");
+    EXPECT_FALSE(volcano->hitByNeighbour());
+    EXPECT_EQ(movementOf(volcano), "daiji_1_1");
+    EXPECT_FALSE(volcano->hitByNeighbour());
+    EXPECT_EQ(movementOf(volcano), "daiji_1_2");
+    EXPECT_TRUE(volcano->hitByNeighbour());
+    EXPECT_EQ(volcano->getSpecial(), nullptr);
+    EXPECT_EQ(volcano->getParent(), nullptr);
+    crush->setEleIcon(3, 3, nullptr); // as the crush empties its cell
+    volcano->release();
+    for (EleIcon* const* cell = crush->getGrid(); cell != crush->getGrid() + kCells; ++cell) {
+        EXPECT_FALSE(*cell && (*cell)->getState()) << "broken, not fired: no fire around it";
+    }
+}
+
+TEST_F(SpecialElements, AtTheirLastRoundAVolcanoSetsItsNeighboursOnFireAndAnIceElementFreezesThem) {
+    struct Row {
+        int type;
+        int rounds;
+        BoardCell cell;
+        int state;
+    };
+    const Row rows[] = {{6, 5, {2, 2}, 0}, {11, 4, {4, 5}, 1}};
+    enterDungeon();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.type);
+        EleIcon* special = place(row.type, row.cell.row, row.cell.col);
+        special->retain();
+        auto neighboursWithTheState = [&] {
+            int count = 0;
+            for (int dRow = -1; dRow <= 1; ++dRow) {
+                for (int dCol = -1; dCol <= 1; ++dCol) {
+                    const EleIcon* icon = crush->getEleIcon(row.cell.row + dRow, row.cell.col + dCol);
+                    count += icon && icon != special && icon->getState() && icon->getState()->id == row.state;
+                }
+            }
+            return count;
+        };
+        for (int round = 1; round < row.rounds; ++round) {
+            EXPECT_FALSE(special->tickRound()) << round;
+        }
+        EXPECT_EQ(neighboursWithTheState(), 0);
+        EXPECT_TRUE(special->tickRound());
+        EXPECT_EQ(neighboursWithTheState(), 8);
+        EXPECT_EQ(special->getParent(), nullptr);
+        crush->setEleIcon(row.cell.row, row.cell.col, nullptr); // as the round state empties its cell
+        special->release();
+    }
+    // A burning icon sends its fire at the party every round.
+    EleIcon* burning = crush->getEleIcon(1, 1);
+    ASSERT_EQ(burning->getState()->id, 0);
+    EXPECT_FALSE(burning->tickRound());
+    EXPECT_FALSE(burning->tickRound());
+    EXPECT_EQ(missiles(0), 2);
+}
+
 TEST_F(SpecialElements, IceBreaksAfterItsHitsAndCountsItsMissionWhileTheIconStays) {
     enterDungeon();
     EleIcon* twice = crush->getEleIcon(2, 2);
@@ -118,6 +183,21 @@ TEST_F(SpecialElements, AStonePetrifiesAColourUntilItBreaksAndNewIconsOfThatColo
         if (*cell && *cell != stone) {
             EXPECT_FALSE((*cell)->isPetrified());
         }
+    }
+}
+
+TEST_F(SpecialElements, UnknownTypesAreLoggedAndMakeOrChangeNoIcon) {
+    enterDungeon();
+    for (int type : {-1, 16, 99}) {
+        SCOPED_TRACE(type);
+        EXPECT_EQ(EleIcon::create(type, 0), nullptr);
+        EXPECT_TRUE(log.sawLineContaining("no element of type " + std::to_string(type)));
+        EleIcon* icon = crush->getEleIcon(2, 2);
+        ASSERT_TRUE(icon->setState(1));
+        icon->changeType(type, 0);
+        EXPECT_EQ(icon->getType(), kQuiet[4][2] - '0') << "the icon stays as it was";
+        EXPECT_NE(icon->getState(), nullptr);
+        icon->removeState();
     }
 }
 
@@ -182,6 +262,39 @@ TEST_F(SpecialElements, AThornEyeFillsItsNeighboursInItsFirstRoundThenGrowsOneAt
     EXPECT_EQ(after, 4) << "one more, next to the eye or its thorns";
 }
 
+int thornsOn(const CrushLayer* crush) {
+    int count = 0;
+    for (EleIcon* const* cell = crush->getGrid(); cell != crush->getGrid() + kCells; ++cell) {
+        count += *cell && (*cell)->getType() == 10;
+    }
+    return count;
+}
+
+TEST_F(SpecialElements, ThornsTakeAtMostTheFourFreeNeighboursAndAnEnclosedEyeSpawnsNone) {
+    enterDungeon();
+    place(9, 3, 3);
+    crush->spawnThorns(4, 10, 8, {3, 3});
+    EXPECT_EQ(thornsOn(crush), 4);
+    for (BoardCell cell : {BoardCell{4, 3}, BoardCell{2, 3}, BoardCell{3, 4}, BoardCell{3, 2}}) {
+        EXPECT_EQ(crush->getEleIcon(cell.row, cell.col)->getType(), 10) << cell.row << "," << cell.col;
+    }
+    crush->spawnThorns(3, 10, 8, {5, 5});
+    crush->spawnThorns(4, 10, 0, {5, 5});
+    EXPECT_EQ(thornsOn(crush), 4) << "only a thorn eye's counts of 1 or more spawn";
+
+    // An eye walled in by a special, a hole and frozen icons.
+    EleIcon* eye = place(9, 1, 6);
+    place(5, 2, 6);
+    crush->getEleIcon(0, 6)->removeFromParent();
+    crush->setEleIcon(0, 6, nullptr);
+    ASSERT_TRUE(crush->getEleIcon(1, 5)->setState(1));
+    ASSERT_TRUE(crush->getEleIcon(1, 7)->setState(2));
+    for (int count : {8, 1}) {
+        crush->spawnThorns(4, 10, count, eye->getCell());
+        EXPECT_EQ(thornsOn(crush), 4) << count;
+    }
+}
+
 TEST_F(SpecialElements, ADungeonKeyCountsItsMissionAndLaysTheNextWhileBelowTheGoal) {
     task.aims = {{4, 2}};
     enterDungeon();
@@ -204,12 +317,25 @@ TEST_F(SpecialElements, ADungeonKeyCountsItsMissionAndLaysTheNextWhileBelowTheGo
     EXPECT_EQ(keysOnTop(), 1) << "the goal is reached: no more keys";
 }
 
-TEST_F(SpecialElements, AKeyWithNoLockedMonsterOpensNothingAndSaysSo) {
+TEST_F(SpecialElements, AKeyOnTheBottomRowOpensTheLockedMonsterOutsideDungeonsOrSaysThereIsNone) {
     enterDungeon();
     level->setFightMode(0);
-    EleIcon* key = place(13, 0, 6);
-    EXPECT_TRUE(key->collect());
+    place(13, 0, 6);
+    ASSERT_TRUE(crush->checkCrush());
+    EXPECT_TRUE(crush->removeCollected());
+    EXPECT_EQ(crush->getEleIcon(0, 6), nullptr);
     EXPECT_TRUE(log.sawLineContaining("opened no monster"));
+
+    ASSERT_TRUE(ParamMgr::getInstance()->loadMonsters());
+    Monster* chest = Monster::create(kTreasureMimic, 0);
+    ASSERT_NE(chest, nullptr);
+    ASSERT_EQ(chest->getRecord()->typeId, Monster::kTypeBox);
+    field->addChildWithZ(chest, -1);
+    field->getMonsters().pushBack(chest);
+    place(13, 0, 2);
+    ASSERT_TRUE(crush->checkCrush());
+    EXPECT_TRUE(crush->removeCollected());
+    EXPECT_TRUE(chest->isDead()) << "the chest it unlocked goes";
 }
 
 TEST_F(SpecialElements, IceShowsItsWholePictureThenTheCrackedOneAndFireLoopsItsFrames) {
