@@ -66,18 +66,6 @@ protected:
         tap(at.x, at.y);
         step();
     }
-    /// Whether the sprite or image view shows the frame of the sprite-frame cache.
-    static bool shows(tessel::Node* node, const std::string& frameName) {
-        tessel::SpriteFrame* frame = tessel::SpriteFrameCache::getInstance()->getSpriteFrameByName(frameName);
-        if (!node || !frame) {
-            return false;
-        }
-        if (auto* image = dynamic_cast<tessel::ui::ImageView*>(node)) {
-            return image->getImageRenderer()->getSprite()->isFrameDisplayed(frame);
-        }
-        auto* sprite = dynamic_cast<tessel::Sprite*>(node);
-        return sprite && sprite->isFrameDisplayed(frame);
-    }
     /// Drops the save data from memory, so the next read comes from the save file.
     static UserData* reopenSave() {
         UserData::destroyInstance();

@@ -60,10 +60,6 @@ protected:
         auto* label = findLayoutChild<ui::TextAtlas>(card, path);
         return label ? label->getString() : "<missing>";
     }
-    static bool shows(Sprite* sprite, const std::string& frame) {
-        SpriteFrame* wanted = SpriteFrameCache::getInstance()->getSpriteFrameByName(frame);
-        return sprite && wanted && sprite->isFrameDisplayed(wanted);
-    }
     void tapNode(Node* node) {
         ASSERT_NE(node, nullptr);
         const Vec2 at = node->getParent()->convertToWorldSpace(node->getPosition());

@@ -9,6 +9,8 @@
 #include <thread>
 
 #include "2d/Scene.h"
+#include "2d/Sprite.h"
+#include "2d/SpriteFrameCache.h"
 #include "base/Director.h"
 #include "base/PoolManager.h"
 #include "base/ZipUtils.h"
@@ -26,6 +28,8 @@
 #include "platform/linux/LinuxFileUtils.h"
 #include "scenes/GameHooks.h"
 #include "storage/QxLocalStorage.h"
+#include "ui/ImageView.h"
+#include "ui/Scale9Sprite.h"
 #include "widgets/SoundsMgr.h"
 
 using namespace tessel;
@@ -178,6 +182,18 @@ uint32_t ScreenTest::pixelAt(float x, float y) {
 Vec2 ScreenTest::worldPosition(Node* node) {
     Node* parent = node->getParent();
     return parent ? parent->convertToWorldSpace(node->getPosition()) : node->getPosition();
+}
+
+bool ScreenTest::shows(Node* node, const std::string& frameName) {
+    SpriteFrame* frame = SpriteFrameCache::getInstance()->getSpriteFrameByName(frameName);
+    if (!node || !frame) {
+        return false;
+    }
+    if (auto* image = dynamic_cast<ui::ImageView*>(node)) {
+        return image->getImageRenderer()->getSprite()->isFrameDisplayed(frame);
+    }
+    auto* sprite = dynamic_cast<Sprite*>(node);
+    return sprite && sprite->isFrameDisplayed(frame);
 }
 
 Scene* ScreenTest::runningScene() {

@@ -65,6 +65,9 @@ protected:
     static tessel::Scene* runningScene();
     /// The point of the node's anchor in the running scene's space.
     static tessel::Vec2 worldPosition(tessel::Node* node);
+    /// Whether the sprite or image view shows the frame of that name in the sprite-frame cache (false
+    /// for a null node or a frame the cache lacks).
+    static bool shows(tessel::Node* node, const std::string& frameName);
     /// The bundle folder (ends in "/").
     static std::string bundle();
     /// Uses a bundle made of links to every top-level entry of the real one but those named, so that

@@ -106,11 +106,6 @@ protected:
         auto* text = dynamic_cast<ui::Text*>(node);
         return text ? text->getString() : "(no text)";
     }
-    static bool shows(Node* sprite, const std::string& frame) {
-        auto* typed = dynamic_cast<Sprite*>(sprite);
-        return typed &&
-               typed->getSpriteFrame() == SpriteFrameCache::getInstance()->getSpriteFrameByName(frame);
-    }
     static int popupCount(BoxLayer* layer) {
         int count = 0;
         for (Node* child : layer->getChildren()) {
