@@ -255,12 +255,14 @@ TEST_F(FirstPathTest, PlaysStageZeroThroughItsTutorialToTheSettlementAndBackWith
         const auto [x, y] = centre(row, col);
         EXPECT_GT(cells.share(x - 20, y - 20, x + 20, y + 20, slate), 0.8) << "slate " << row << ", " << col;
     }
-    // The slime's turn: its line in a white bubble over the field, where there is none before.
+    // The slime's turn: it has walked up to the party, and its line is in a white bubble up and left
+    // of it (the bubble goes with the slime); its top band shows over the heroes' heads, where there
+    // is no white before.
     const Shot turn(_folder + "first/08-slime-turn.png");
     ASSERT_TRUE(turn.loaded());
     const auto bubbleWhite = [](int r, int g, int b) { return r > 245 && g > 245 && b > 245; };
-    EXPECT_GT(turn.share(210, 130, 510, 210, bubbleWhite), 0.6) << "the slime's bubble";
-    EXPECT_LT(cells.share(210, 130, 510, 210, bubbleWhite), 0.01);
+    EXPECT_GT(turn.share(140, 128, 400, 150, bubbleWhite), 0.6) << "the slime's bubble";
+    EXPECT_LT(cells.share(140, 128, 400, 150, bubbleWhite), 0.01);
     // The last lesson handed the board back: every cell an icon of one of the four families, no slate
     // left, and all four families on it.
     const Shot handed(_folder + "first/09-board-handed-back.png");
@@ -321,6 +323,17 @@ TEST_F(FirstPathTest, PlaysStageZeroThroughItsTutorialToTheSettlementAndBackWith
     EXPECT_GT(std::stoi(played.at("key_maxpos")), std::stoi(fresh.at("key_maxpos")))
         << "the next stage opened";
     EXPECT_EQ(played.at("key_win_times"), "1");
+    // The settlement showed 12 experience from the fight and the stage's bonus of 40 (10-result.png):
+    // the four characters share them by their crushes, each share rounded down.
+    int handedOut = 0;
+    for (int k = 0; k < 4; ++k) {
+        const std::string key = "playerexp_" + std::to_string(k);
+        const int gained = std::stoi(played.at(key)) - std::stoi(fresh.at(key));
+        EXPECT_GT(gained, 0) << key;
+        handedOut += gained;
+    }
+    EXPECT_LE(handedOut, 12 + 40);
+    EXPECT_GE(handedOut, 12 + 40 - 3);
     EXPECT_EQ(fresh.at("key_guide"), "0") << "a fresh save asks for the tutorial";
     EXPECT_EQ(played.at("key_guide"), "1") << "the tutorial ran to its end";
     std::set<std::string> changed;

@@ -4,6 +4,7 @@
 // holding a damaged database.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -74,6 +75,33 @@ TEST_F(ShellPlayTest, RefusesAnUnusableSaveFolderOrBadOptionsAtStart) {
         std::string output;
         EXPECT_EQ(test::runGame(row.arguments, &output), 2);
         EXPECT_EQ(output.substr(0, row.message.size()), row.message);
+    }
+}
+
+TEST_F(ShellPlayTest, RefusesASaveFolderItCannotWriteIn) {
+    // A folder the run may read but not write in: root writes anywhere, so as root the game runs as
+    // nobody over a folder of root's.
+    const std::string readOnly = _folder + "read-only";
+    fs::create_directories(readOnly);
+    ASSERT_EQ(::chmod(readOnly.c_str(), 0555), 0);
+    test::GameProcess game;
+    if (::geteuid() == 0) {
+        game.runAs(65534, 65534);
+    }
+    ASSERT_TRUE(game.start({"--headless", "--frames", "1", "--save-dir", readOnly}, {"XDG_RUNTIME_DIR"},
+                           {"TESSEL_WRITABLE_PATH=" + _folder + "unused/"}));
+    EXPECT_EQ(game.wait(), 2);
+    EXPECT_EQ(game.output(), "game: --save-dir '" + readOnly + "' cannot be used: Permission denied\n");
+    EXPECT_TRUE(fs::is_empty(readOnly));
+    ::chmod(readOnly.c_str(), 0755);
+}
+
+TEST_F(ShellPlayTest, HelpListsTheOptionsForTesters) {
+    std::string output;
+    EXPECT_EQ(test::runGame({"--help"}, &output), 0);
+    for (const char* option : {"--save-dir DIR", "--seed N", "--fixed-step", "--play FILE", "--audit",
+                               "--headless", "--frames N", "--screenshot FILE"}) {
+        EXPECT_NE(output.find(std::string("  ") + option + " "), std::string::npos) << option << output;
     }
 }
 

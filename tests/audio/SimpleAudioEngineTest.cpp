@@ -3,11 +3,15 @@
 #include <AL/al.h>
 #include <sndfile.h>
 
+#include <string>
+#include <vector>
+
 #include "AudioTestFixture.h"
 #include "audio/RSAudioManager.h"
 #include "audio/RSLongAudioSource.h"
 #include "audio/RSSoundEngine.h"
 #include "audio/RSSoundSource.h"
+#include "base/ResourceMisses.h"
 
 namespace tessel::test {
 namespace {
@@ -62,6 +66,7 @@ TEST_F(SimpleAudio, PlaysEffectsByResourceNameAndReusesTheirBuffers) {
 
 TEST_F(SimpleAudio, GivesTheMutedCodeAndALogLineForFilesItCannotPlay) {
     writeBytes("broken.wav", "RIFF junk WAVEfmt that is no sound");
+    ResourceMisses::clear();
     struct Row {
         const char* name;
         const char* file;
@@ -80,6 +85,9 @@ TEST_F(SimpleAudio, GivesTheMutedCodeAndALogLineForFilesItCannotPlay) {
     }
     EXPECT_NE(_audio->playEffect("hit.wav"), kSoundMuted);
     EXPECT_TRUE(engine()->validateBufferId(0));
+    // The run's audit counts the file that is not there, once; a file that is there but broken is no miss.
+    EXPECT_EQ(ResourceMisses::lines(), std::vector<std::string>{"sound: missing.wav"});
+    ResourceMisses::clear();
 }
 
 TEST_F(SimpleAudio, ClampsVolumes) {

@@ -5,9 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "2d/Scene.h"
 #include "WidgetSceneTest.h"
 #include "base/Director.h"
+#include "base/ResourceMisses.h"
 #include "editor-support/timeline/ActionTimeline.h"
 #include "editor-support/timeline/ActionTimelineCache.h"
 #include "support/LytFileBuilder.h"
@@ -155,6 +159,7 @@ TEST_F(GameLayoutLoaderTest, TheChildLookupFollowsThePathAndLogsWhatIsMissingOrO
     ASSERT_NE(root, nullptr);
     EXPECT_NE(findLayoutChild<ui::Button>(root, "panel/btn"), nullptr);
     EXPECT_TRUE(log.takeLines().empty());
+    tessel::ResourceMisses::clear();
     struct Row {
         const char* path;
         const char* line;
@@ -172,6 +177,11 @@ TEST_F(GameLayoutLoaderTest, TheChildLookupFollowsThePathAndLogsWhatIsMissingOrO
     EXPECT_TRUE(log.sawLineContaining("is a GameButton, not a tessel::ui::ImageView"));
     EXPECT_EQ(findLayoutChild<Node>(nullptr, "panel"), nullptr);
     EXPECT_TRUE(log.sawLineContaining("no root"));
+    // The run's audit counts the children looked up by name and not found, under the layout's root.
+    EXPECT_EQ(tessel::ResourceMisses::lines(),
+              (std::vector<std::string>{"layout child: root/btn", "layout child: root/panel/none",
+                                        "layout child: root/panel//btn"}));
+    tessel::ResourceMisses::clear();
 }
 
 // A view of the frame size with the game's design resolution, 640 points wide.
