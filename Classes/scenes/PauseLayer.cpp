@@ -6,6 +6,7 @@
 #include "2d/Scene.h"
 #include "base/Director.h"
 #include "base/EventDispatcher.h"
+#include "base/EventListenerTouchOneByOne.h"
 #include "base/Log.h"
 #include "data/GameUtils.h"
 #include "level/GameLayer.h"
@@ -69,9 +70,10 @@ bool PauseLayer::init() {
         return false;
     }
     const float top = ScreenAnchors::top().y;
+    EventListenerTouchOneByOne* dimListener = nullptr;
     if (LayerColor* dim = LayerColor::createWithColorSize(ColorRGBA{0, 0, 0, kDimOpacity}, 640.0f, top)) {
         addChild(dim);
-        swallowTouches(dim);
+        dimListener = swallowTouches(dim);
     }
     Node* page = createLayoutNode(kLayout);
     if (page) {
@@ -104,6 +106,10 @@ bool PauseLayer::init() {
                 (this->*action)();
             }
         });
+    }
+    if (!_continueButton && dimListener) {
+        // Without its continue button the pause would hold the game for good: a tap continues then.
+        dimListener->onTouchEnded = [this](Touch*, Event*) { onContinue(); };
     }
     refreshToggles();
     if (MainLayer* menu = MainLayer::getInstance()) {

@@ -59,6 +59,8 @@ bool setUp() {
             return false;
         }
         s_scratch = scratch;
+        // Kept for every repetition (each one's grants are saved there), removed when the program ends.
+        std::atexit([] { std::filesystem::remove_all(s_scratch); });
         tessel::FileUtils::getInstance()->setWritablePath(s_scratch + "/");
         for (int i = 0; i < 4; ++i) {
             tessel::ZipUtils::setArchiveKeyPart(i, game_keys::kArchiveKeyParts[i]);
@@ -131,7 +133,6 @@ void BM_BoxPopup_Paired(benchmark::State& state) {
                 "hand-built floor %.3f; pop-up/floor %.2fx\n",
                 kRounds, kPerRound, p, f, f > 0 ? p / f : 0.0);
     UserData::destroyInstance();
-    std::filesystem::remove_all(s_scratch);
 }
 BENCHMARK(BM_BoxPopup_Paired)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -15,6 +15,7 @@
 #include "2d/SpriteFrameCache.h"
 #include "data/GameUtils.h"
 #include "data/ParamMgr.h"
+#include "data/ParamRecords.h"
 #include "data/UserData.h"
 #include "editor-support/armature/Armature.h"
 #include "editor-support/armature/ArmatureAnimation.h"
@@ -232,7 +233,22 @@ TEST_F(PopRewardLayerTest, EmptyOpeningClosesOnTheFirstTapAndFightModeResumes) {
 }
 
 TEST_F(PopRewardLayerTest, EveryGroupShowsAtMostThreeCardsATap) {
-    for (int type : {2, 4, 6}) {
+    // The built-in tables give no group of more than three rewards: a fixed box (type 8, which shows its
+    // items with the currencies) whose slots 4..8 all pay makes one of five.
+    auto* fixed = const_cast<BoxRule*>(ParamMgr::getInstance()->getBoxConfig(8));
+    ASSERT_NE(fixed, nullptr);
+    const BoxRule kept = *fixed;
+    for (int slot = 4; slot <= 8; ++slot) {
+        BoxRuleSlot& paying = fixed->slots[size_t(slot)];
+        paying.counts = {1, 1, 1, 1, 1};
+        paying.picks = 1;
+        paying.chance = 100;
+        paying.candidateCount = 1;
+        paying.candidates = {slot == 7 ? -100 : -102, 0, 0, 0};
+        paying.weights = {100, 0, 0, 0};
+    }
+    bool groupOverThree = false; // the case the rule is for must come up
+    for (int type : {2, 4, 6, 8}) {
         SCOPED_TRACE(type);
         PopRewardLayer* popup = addToScene(PopRewardLayer::createOpenBox(type, 3, 1));
         ASSERT_NE(popup, nullptr);
@@ -242,6 +258,7 @@ TEST_F(PopRewardLayerTest, EveryGroupShowsAtMostThreeCardsATap) {
             for (const RewardItem& reward : popup->rewards()) {
                 left += reward.tag == group ? 1 : 0;
             }
+            groupOverThree = groupOverThree || left > 3;
             for (; left > 0; left -= 3) {
                 expected.push_back("ka_" + std::to_string(std::min(left, 3)));
             }
@@ -258,6 +275,8 @@ TEST_F(PopRewardLayerTest, EveryGroupShowsAtMostThreeCardsATap) {
         EXPECT_EQ(played, expected);
         EXPECT_EQ(shownPopup(), nullptr);
     }
+    *fixed = kept;
+    EXPECT_TRUE(groupOverThree) << "no roll gave a group of more than three rewards";
 }
 
 } // namespace

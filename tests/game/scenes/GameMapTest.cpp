@@ -128,6 +128,22 @@ TEST_F(GameMapTest, AMapChangeSwapsAfterAQuarterSecondAndReleasesTheOldSheet) {
     EXPECT_EQ(textures()->getTextureForKey("mapsnew/map_0.pvr.ccz"), nullptr);
 }
 
+TEST_F(GameMapTest, ChangesAskedDuringASwapWaitForItAndTheLastRuns) {
+    GameMap* map = openMap(0);
+    map->changeToMap(2);
+    step(5);
+    map->changeToMap(4);
+    map->changeToMap(1); // the last request wins
+    EXPECT_EQ(map->getMapId(), 2) << "the swap under way goes on";
+    step(13); // the first swap ends and the kept request starts its own
+    EXPECT_EQ(map->getMapId(), 1);
+    EXPECT_TRUE(map->isChangingMap());
+    ASSERT_TRUE(stepUntil([&] { return !map->isChangingMap(); }, 60));
+    EXPECT_EQ(map->getMapId(), 1);
+    EXPECT_EQ(map->getWrapDistances()[0], 1195.0f);
+    EXPECT_EQ(textures()->getTextureForKey("mapsnew/map_2.pvr.ccz"), nullptr) << "map 2's sheet is released";
+}
+
 TEST_F(GameMapTest, TexturesLoadOneAtATimeAndAChangeAskedMeanwhileWaits) {
     GameMap* map = openMap(0);
     map->preloadMapTexture(0);
@@ -206,6 +222,63 @@ TEST_F(GameMapTest, StoryPartsPlayHereInNormalFightsAndTheirEndResumesTheFight) 
     EXPECT_FALSE(map->getSkipNode()->isVisible());
     map->storyEnd(2);
     EXPECT_EQ(resumed, std::vector<int>{2});
+}
+
+// The four ways in (normal, endless, hard, dungeon): each starts its fight a second after the map
+// rises, shows the fight's panel then (a dungeon its own panel instead, without the top bar), and the way
+// back keeps the pause button off for 1.6 + 0.5 s.
+TEST_F(GameMapTest, EveryEntryModeStartsItsFightAfterASecondWithItsPanel) {
+    struct Row {
+        int mode;
+        const char* before; // what was shown before 1 s, and by then
+        const char* after;
+    };
+    for (const Row& row : {Row{0, "", "fight"}, Row{1, "", "fight"}, Row{2, "", "fight"},
+                           Row{3, " no-top", " no-topdungeon"}}) {
+        SCOPED_TRACE(row.mode);
+        std::string panels;
+        MapHooks& hooks = MapHooks::get();
+        hooks.showFightInfo = [&panels](bool shown) { panels += shown ? "fight" : ""; };
+        hooks.showDungeonInfo = [&panels](bool shown) { panels += shown ? "dungeon" : ""; };
+        hooks.showTopBar = [&panels](bool shown) { panels += shown ? "" : " no-top"; };
+        _fightsStarted = 0;
+        GameMap* map = openMap(0);
+        switch (row.mode) {
+        case 1:
+            map->enterEndlessFight();
+            break;
+        case 2:
+            map->enterHard();
+            break;
+        case 3:
+            map->enterDungeon(2);
+            break;
+        default:
+            map->enterFight();
+            break;
+        }
+        EXPECT_EQ(map->getFightMode(), row.mode);
+        EXPECT_FALSE(_pauseButton);
+        step(57); // 0.95 s
+        EXPECT_EQ(_fightsStarted, 0);
+        EXPECT_EQ(panels, row.before);
+        step(6);
+        EXPECT_EQ(_fightsStarted, 1);
+        EXPECT_EQ(panels, row.after);
+        step(60);
+        EXPECT_TRUE(_pauseButton);
+
+        map->changeToWordMap(0);
+        EXPECT_EQ(map->getFightMode(), 0);
+        EXPECT_FALSE(_pauseButton);
+        step(123); // 2.05 s
+        EXPECT_FALSE(_pauseButton);
+        step(6);
+        EXPECT_TRUE(_pauseButton);
+        hooks = MapHooks{};
+        hooks.startFight = [this] { ++_fightsStarted; };
+        hooks.setPauseButtonEnabled = [this](bool on) { _pauseButton = on; };
+    }
 }
 
 } // namespace

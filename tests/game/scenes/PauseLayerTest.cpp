@@ -203,4 +203,26 @@ TEST_F(PauseLayerTest, WithoutALevelScreenOnlyTheMapsPause) {
     EXPECT_EQ(_mapsPaused, (std::vector<bool>{true, false}));
 }
 
+// A layout without the buttons (another screen's in its place) is logged; a tap then continues, so the
+// game is never held paused for good.
+TEST_F(PauseLayerTest, WithoutItsButtonsATapContinues) {
+    useBundleReplacing({{PauseLayer::kLayout, bundleFile("lyt/rankui_rule_layer.lyt")}});
+    step(10);
+    PauseLayer* pause = open();
+    ASSERT_NE(pause, nullptr);
+    EXPECT_TRUE(
+        loggedAll({"pause: the layout has no button 'btn_0'", "pause: the layout has no button 'btn_1'",
+                   "pause: the layout has no button 'btn_2'", "pause: the layout has no button 'btn_3'"}));
+    EXPECT_EQ(pause->continueButton(), nullptr);
+    const float stoppedAt = _walker->getPositionX();
+    step(30);
+    EXPECT_FLOAT_EQ(_walker->getPositionX(), stoppedAt);
+    tap(320, 480);
+    step();
+    EXPECT_EQ(shown(), nullptr);
+    EXPECT_EQ(_mapsPaused, (std::vector<bool>{true, false}));
+    step(10);
+    EXPECT_GT(_walker->getPositionX(), stoppedAt) << "the level screen goes on";
+}
+
 } // namespace

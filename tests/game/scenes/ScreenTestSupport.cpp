@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <thread>
 
@@ -116,6 +118,64 @@ void ScreenTest::useBundleWithout(const std::vector<std::string>& leftOut) {
     LinuxFileUtils::setResourceRoot(root);
     FileUtils::destroyInstance();
     FileUtils::getInstance()->setWritablePath(_writable);
+}
+
+namespace {
+
+// Links every entry of `from` into `to` but the replaced files, and recurses into the folders that
+// hold one of them.
+void linkAllBut(const std::filesystem::path& from, const std::filesystem::path& to, const std::string& prefix,
+                const std::vector<std::pair<std::string, std::string>>& files) {
+    std::filesystem::create_directories(to);
+    for (const auto& entry : std::filesystem::directory_iterator(from)) {
+        const std::string name = entry.path().filename().string();
+        const std::string relative = prefix + name;
+        bool replaced = false;
+        bool holdsOne = false;
+        for (const auto& file : files) {
+            replaced = replaced || file.first == relative;
+            holdsOne = holdsOne || file.first.rfind(relative + "/", 0) == 0;
+        }
+        if (holdsOne && entry.is_directory()) {
+            linkAllBut(entry.path(), to / name, relative + "/", files);
+        } else if (!replaced) {
+            std::filesystem::create_symlink(entry.path(), to / name);
+        }
+    }
+}
+
+} // namespace
+
+void ScreenTest::useBundleReplacing(const std::vector<std::pair<std::string, std::string>>& files) {
+    const std::string root = _scratch.file("bundle/");
+    linkAllBut(bundle(), root, "", files);
+    for (const auto& [path, bytes] : files) {
+        std::filesystem::create_directories(std::filesystem::path(root + path).parent_path());
+        std::ofstream(root + path, std::ios::binary) << bytes;
+    }
+    LinuxFileUtils::setResourceRoot(root);
+    FileUtils::destroyInstance();
+    FileUtils::getInstance()->setWritablePath(_writable);
+}
+
+::testing::AssertionResult ScreenTest::loggedAll(const std::vector<std::string>& texts) {
+    const std::vector<std::string> lines = _log.takeLines();
+    std::string missing;
+    for (const std::string& text : texts) {
+        if (std::none_of(lines.begin(), lines.end(),
+                         [&](const std::string& line) { return line.find(text) != std::string::npos; })) {
+            missing += " '" + text + "'";
+        }
+    }
+    if (missing.empty()) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "not logged:" << missing;
+}
+
+std::string ScreenTest::bundleFile(const std::string& path) {
+    std::ifstream in(bundle() + path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 void ScreenTest::setVisibleTop(float top) {

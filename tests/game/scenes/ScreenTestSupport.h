@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "2d/Node.h"
@@ -73,6 +74,14 @@ protected:
     /// Uses a bundle made of links to every top-level entry of the real one but those named, so that
     /// a test can take folders away. Call before anything is loaded.
     void useBundleWithout(const std::vector<std::string>& leftOut);
+    /// Uses a bundle of links to the real one in which the named files (paths inside the bundle) hold
+    /// the test's own bytes instead, so that a test can damage single files. Call before they are read.
+    void useBundleReplacing(const std::vector<std::pair<std::string, std::string>>& files);
+    /// Whether each text is in some line logged since the last look (consumes the lines); the texts
+    /// not seen are named in the failure.
+    ::testing::AssertionResult loggedAll(const std::vector<std::string>& texts);
+    /// The bytes of a file of the real bundle, empty when there is none.
+    static std::string bundleFile(const std::string& path);
 
     tessel::test::TempFolder _scratch{"game-screens"};
     std::string _writable;

@@ -420,3 +420,60 @@ TEST_F(WordMapTest, AClearedStageOnTheWayStopsTheWalkOnADrawBelowPointThree) {
 }
 
 } // namespace
+
+namespace {
+
+// Box kinds past the seven with an icon (the fixed boxes) are left out of the dialog's row, logged.
+TEST_F(WordMapTest, BoxKindsWithoutAnIconAreLeftOutOfTheDialog) {
+    WordMap* map = openMap();
+    const int pos = findStage(map, [](const StageParam&) { return true; });
+    ASSERT_GE(pos, 0);
+    auto* stage = const_cast<StageParam*>(ParamMgr::getInstance()->getStage(pos));
+    stage->boxChances.fill(0.0f);
+    stage->boxChances[1] = 10.0f;
+    stage->boxChances[7] = 20.0f;
+    stage->boxChances[25] = 5.0f;
+    stage->boxChances[3] = 10.0f;
+    map->showEnterFightDiglog(pos, false);
+    step();
+    Node* dialog = openStageDialog(map);
+    ASSERT_NE(dialog, nullptr);
+    std::vector<std::string> icons;
+    for (Node* child : dialog->getChildren()) {
+        if (child->getName().rfind("boxicon_", 0) == 0) {
+            icons.push_back(child->getName() + "@" + std::to_string(int(child->getPositionX())));
+        }
+    }
+    EXPECT_EQ(icons, (std::vector<std::string>{"boxicon_1@-105", "boxicon_3@-15"}));
+    EXPECT_TRUE(loggedAll({"drops box kind 7, which has no icon", "drops box kind 25, which has no icon"}));
+}
+
+// Damaged map files: too few positions (one not [x, y]), a landscape without its road list and stage
+// records without a map id of 0..4. Each is logged; the map still opens with every point, and walks
+// go straight where no road leads.
+TEST_F(WordMapTest, DamagedMapFilesAreLoggedAndTheMapStillOpens) {
+    useBundleReplacing(
+        {{"json/mappos.json", R"({"pos":[[100,200],[300,400],"x"]})"},
+         {"newworldmap/wordmapnode.lyt", bundleFile("maps/mapdialognode.lyt")},
+         {"json/stage.json", R"([{"sceneid":[3]},{"sceneid":[7]},{"id":2},{"sceneid":"1"}])"}});
+    ASSERT_FALSE(bundleFile("maps/mapdialognode.lyt").empty());
+    WordMap* map = openMap();
+    ASSERT_NE(map, nullptr);
+    EXPECT_TRUE(loggedAll({"holds 3 positions of 81", "position 2 of 'json/mappos.json' is not [x, y]",
+                           "no road list \"eages\"", "stage 1 has no \"sceneid\" of 0..4",
+                           "stage 2 has no \"sceneid\" of 0..4", "stage 3 has no \"sceneid\" of 0..4"}));
+    EXPECT_EQ(map->positionOf(1), Vec2(300, 400));
+    EXPECT_EQ(map->positionOf(2), Vec2(0, 0));
+    EXPECT_EQ(map->getGraph().getNodeCount(), 81);
+    EXPECT_TRUE(map->getRoadsNode()->getChildren().empty());
+    const std::vector<int> ids{map->getMapIdOfPos(0), map->getMapIdOfPos(1), map->getMapIdOfPos(2),
+                               map->getMapIdOfPos(3), map->getMapIdOfPos(4)};
+    EXPECT_EQ(ids, (std::vector<int>{3, 0, 0, 0, 0}));
+    map->placeStoryMark(5);
+    std::vector<Node*> route;
+    map->getGraph().findPath(map->pointAt(0), map->pointAt(1), route);
+    EXPECT_EQ(route, (std::vector<Node*>{map->pointAt(1), map->pointAt(0)}));
+    step(30);
+}
+
+} // namespace
