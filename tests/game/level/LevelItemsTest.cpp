@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -28,7 +30,9 @@
 #include "level/GameLayer.h"
 #include "level/ItemRoundState.h"
 #include "level/RoundHooks.h"
+#include "platform/FileUtils.h"
 #include "rewards/DayActivityMgr.h"
+#include "rewards/MagPieMgr.h"
 #include "support/LogCapture.h"
 #include "ui/TextAtlas.h"
 #include "widgets/QxSlidBar.h"
@@ -159,6 +163,65 @@ TEST_F(LevelItems, AHitPointItemHealsSpendsItsSlotAndHandsTheBoardToTheItemRound
     UserData::destroyInstance();
     EXPECT_EQ(equippedItem(0), -1);
     EXPECT_EQ(DayActivityMgr::getInstance()->getTaskProgress(2), 1);
+}
+
+TEST_F(LevelItems, EachEffectKindDoesItsWorkAndIsReportedAndAnUnknownKindIsSpentWithNoEffect) {
+    constexpr int kGreatElixir = 1011; // typeid 2, 300 hit and shield points
+    constexpr int kGuardPlate = 1012;  // typeid 1, 300 shield points
+    constexpr int kLuckyScroll = 1009; // typeid 7
+    constexpr int kColourStone = 1016; // typeid 8: no such effect
+    struct Row {
+        const char* name;
+        int item;
+        float hurt;
+        float hpAdded; // before the party's cap
+        float defAdded;
+        int expRate;
+        const char* movement; // null: none plays
+    };
+    const Row rows[] = {
+        {"300 hit points and shield", kGreatElixir, 450.0f, 300.0f, 300.0f, 1, "zisegq"},
+        {"hit points capped by the party", kGreatElixir, 100.0f, 300.0f, 300.0f, 1, "zisegq"},
+        {"shield only", kGuardPlate, 450.0f, 0.0f, 300.0f, 1, "lvsegq"},
+        {"experience doubled", kLuckyScroll, 450.0f, 0.0f, 0.0f, 2, "suijis"},
+        {"an unknown kind", kColourStone, 450.0f, 0.0f, 0.0f, 1, nullptr},
+    };
+    const std::string reports = tessel::FileUtils::getInstance()->getWritablePath() + "analytics.log";
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        log.takeLines();
+        enterFight({row.item, -1, -1, -1});
+        MagPieMgr::getInstance()->setCurTask(2);
+        const int magpieBefore = MagPieMgr::getInstance()->getTaskProgress(2);
+        const int dailyBefore = DayActivityMgr::getInstance()->getTaskProgress(2);
+        Player* party = Player::getInstance();
+        ASSERT_NE(party, nullptr);
+        level->getFightLayer()->setResult(FightLayer::kResultRunning); // a hit lands only in a running fight
+        party->hurtDirect(row.hurt);
+        level->getFightLayer()->setResult(FightLayer::kResultStopped);
+        party->addDef(-party->getDef());
+        const float hp = party->getHp();
+        pressItem(0);
+        EXPECT_FLOAT_EQ(party->getHp(), std::min(hp + row.hpAdded, party->getMaxHp()));
+        EXPECT_FLOAT_EQ(party->getDef(), std::min(row.defAdded, party->getMaxDef()));
+        EXPECT_EQ(level->getExpRate(), row.expRate);
+        EXPECT_EQ(itemEffects(),
+                  row.movement ? std::vector<std::string>{row.movement} : std::vector<std::string>{});
+        EXPECT_EQ(equippedItem(0), -1) << "spent whatever it did";
+        EXPECT_EQ(level->getItemButton(0), nullptr);
+        EXPECT_TRUE(inState(ItemRoundState::instance()) || inState(WaitTouchState::instance()));
+        EXPECT_EQ(log.sawLineContaining("kind 8"), row.movement == nullptr);
+        // A shop item's use is reported and counts for the magpie's item task.
+        std::ifstream file(reports);
+        const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        EXPECT_NE(text.find("use\titemid_good_item_" + std::to_string(row.item) + "\t1\t0\n"),
+                  std::string::npos)
+            << text;
+        EXPECT_EQ(MagPieMgr::getInstance()->getTaskProgress(2), magpieBefore + 1);
+        EXPECT_EQ(DayActivityMgr::getInstance()->getTaskProgress(2), dailyBefore + 1);
+        scene->removeAllChildren();
+        step();
+    }
 }
 
 TEST_F(LevelItems, AnItemIsRefusedWhileTheBoardIsBusyHiddenOrInADungeonAndTheLessonSaysWhy) {
