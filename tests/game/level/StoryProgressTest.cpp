@@ -131,3 +131,20 @@ TEST_F(StoryTest, ASavedStoryIndexOutOfRangeIsClamped) {
         EXPECT_TRUE(log.sawLineContaining("saved story index"));
     }
 }
+
+TEST_F(StoryTest, TheInformationScreenSlidesUpFromBelowAndItsCloseButtonTakesItAway) {
+    StoryInfoLayer* screen = StoryInfoLayer::create();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_NE(screen->getRoot(), nullptr);
+    screen->retain();
+    scene->addChild(screen);
+    EXPECT_EQ(screen->getRoot()->getPosition(), (Vec2{0.0f, 100.0f - float(kHeight)}));
+    stepSeconds(0.15f);
+    EXPECT_LT(screen->getRoot()->getPositionY(), 0.0f);
+    EXPECT_GT(screen->getRoot()->getPositionY(), 100.0f - float(kHeight));
+    stepSeconds(0.2f);
+    EXPECT_EQ(screen->getRoot()->getPosition(), Vec2::ZERO) << "up in 0.3 s";
+    tapNode(findLayoutNode(screen->getRoot(), "main_bg/bt_close"));
+    EXPECT_EQ(screen->getParent(), nullptr);
+    screen->release();
+}
