@@ -1,5 +1,6 @@
-// The level screen's quick-use items, combo counter and stage title on the headless surface, with the
-// bundle's shop table and the bag of a save in the test's folder; buttons pressed by touches.
+// The level screen's quick-use items, combo counter, stage title and dungeon target row on the headless
+// surface, with the bundle's shop table and the bag of a save in the test's folder; buttons pressed by
+// touches.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -338,6 +339,52 @@ TEST_F(LevelItems, TheShieldFigureStandsOnTheShieldBarAndShowsOnlyWhileTheShield
     EXPECT_TRUE(shield->isVisible());
     party->addDef(-1.0f);
     EXPECT_FALSE(shield->isVisible());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LevelItems, TheDungeonTargetRowPlacesItsMissionsShowsTheirProgressAndPulsesTheMovesLeft) {
+    std::vector<std::tuple<tessel::Node*, int, int>> shown;
+    RoundHooks hooks;
+    hooks.missionItem = [](int kind) -> tessel::Node* {
+        tessel::Node* item = tessel::Node::create();
+        item->setTag(kind);
+        return item;
+    };
+    hooks.showMissionProgress = [&shown](tessel::Node* item, int done, int goal) {
+        shown.emplace_back(item, done, goal);
+    };
+    RoundHookSet::set(hooks);
+    enterFight({-1, -1, -1, -1}, 3);
+    tessel::Node* row = level->getTargetNode();
+    ASSERT_NE(row, nullptr);
+    EXPECT_FALSE(row->isVisible());
+    EXPECT_EQ(row->getPosition(), (tessel::Vec2{60.0f, float(kHeight) - 40.0f}));
+
+    level->setDungeonTargets({3, 5});
+    EXPECT_TRUE(row->isVisible());
+    level->setDungeonTargets({4, 6, 4});
+    const std::vector<tessel::Node*>& icons = level->getTargetIcons();
+    ASSERT_EQ(icons.size(), 3u) << "the old icons went";
+    for (size_t n = 0; n < icons.size(); ++n) {
+        EXPECT_EQ(icons[n]->getParent(), row);
+        EXPECT_EQ(icons[n]->getPosition(), (tessel::Vec2{100.0f + 80.0f * float(n), -35.0f}));
+    }
+    level->updateDungeonTarget(4, 1, 3);
+    level->updateDungeonTarget(9, 1, 3); // no icon of that kind: ignored
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], std::make_tuple(icons[0], 1, 3)) << "the first icon of the kind";
+
+    level->setTargetNum(12);
+    EXPECT_EQ(level->getTargetNum()->getString(), "12");
+    stepSeconds(0.2f);
+    EXPECT_NEAR(level->getTargetNum()->getScale(), 1.1f, 0.01f);
+    stepSeconds(0.25f);
+    EXPECT_FLOAT_EQ(level->getTargetNum()->getScale(), 1.0f);
+    level->hideDungeonTargets();
+    EXPECT_FALSE(row->isVisible());
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 // information screen's chapters.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "2d/Scene.h"
 #include "data/UserData.h"
 #include "level/StoryFixture.h"
@@ -147,4 +149,20 @@ TEST_F(StoryTest, TheInformationScreenSlidesUpFromBelowAndItsCloseButtonTakesItA
     tapNode(findLayoutNode(screen->getRoot(), "main_bg/bt_close"));
     EXPECT_EQ(screen->getParent(), nullptr);
     screen->release();
+}
+
+TEST_F(StoryTest, TheStoryMarkerStandsOnTheCurrentStorysPlaceUntilAllAreDone) {
+    StoryMgr* stories = StoryMgr::getInstance();
+    stories->showStoryMark();
+    EXPECT_EQ(markClears, 1) << "the old marker goes first";
+    EXPECT_EQ(marks, std::vector<int>{stories->getPosId()});
+    EXPECT_TRUE(stories->checkEnterStory(stories->getPosId()));
+    EXPECT_FALSE(stories->checkEnterStory(stories->getPosId() + 1));
+
+    setSavedStory(StoryMgr::kLastStory + 1);
+    marks.clear();
+    markClears = 0;
+    StoryMgr::getInstance()->showStoryMark();
+    EXPECT_TRUE(marks.empty());
+    EXPECT_EQ(markClears, 0);
 }
