@@ -1,5 +1,7 @@
 #include "level/GameLayer.h"
 
+#include <utility>
+
 #include "2d/ActionEase.h"
 #include "2d/ActionInstant.h"
 #include "2d/ActionInterval.h"
@@ -413,6 +415,14 @@ void GameLayer::initBottomLayer() {
     }
     _hpIcon = findLayoutNode(_bottomLayer, "bar_icon_hp_11");
     _defIcon = findLayoutNode(_bottomLayer, "bar_icon_def_12");
+    const std::pair<const char*, const tessel::Node*> named[] = {
+        {"bar_hp", _hpBar},     {"bar_def", _defBar},        {"lbl_hp", _hpLabel},
+        {"lbl_def", _defLabel}, {"bar_icon_hp_11", _hpIcon}, {"bar_icon_def_12", _defIcon}};
+    for (const auto& [name, node] : named) {
+        if (!node) {
+            tessel::log("level: '%s' has no usable '%s'; the bar shows without it", kBottomLayerFile, name);
+        }
+    }
 }
 
 void GameLayer::showBar(tessel::ui::TextAtlas* label, tessel::ui::LoadingBar* bar, int from, int to,

@@ -1,6 +1,7 @@
 // A whole frame of the level screen in a fight at 640 x 960: the board's 56 icons, the party, the first
-// wave of a bundle stage (three monsters with their bars and badges) and the HUD (bars, item row, title),
-// updated by the scheduler at 1/60 s and drawn, each frame ending with glFinish.
+// wave of a bundle stage (its three monsters stood together on the screen with their badges; a bar shows
+// once its monster is hurt) and the HUD (bars, item row, title), updated by the scheduler at 1/60 s and
+// drawn, each frame ending with glFinish.
 //
 // The floor, in the same process: one plain sprite per sprite quad the level screen drew in its first
 // timed frame (its texture, its rectangle and its world transform), flat under one node, drawn the same
@@ -34,6 +35,7 @@
 #include "editor-support/armature/Armature.h"
 #include "editor-support/armature/Bone.h"
 #include "fight/FightLayer.h"
+#include "fight/Monster.h"
 #include "fight/Player.h"
 #include "ground/GameKeys.h"
 #include "level/GameLayer.h"
@@ -148,6 +150,14 @@ void BM_LevelFrameAgainstFloor(benchmark::State& state) {
     for (int i = 0; i < 600 && field->getPhase() != FightLayer::kPhaseFighting; ++i) {
         drawFrame(scene, true);
     }
+    // The bundle's groups hold at most two monsters: the wave's first group stands alone and the other
+    // two wait off the screen. All three of the wave are stood in the field's slots of a group of three,
+    // so that the frame draws three monsters with their bars and badges.
+    std::vector<Monster*> wave(field->getMonsters().begin(), field->getMonsters().end());
+    wave.insert(wave.end(), field->getWaiting().begin(), field->getWaiting().end());
+    for (size_t j = 0; j < wave.size(); ++j) {
+        wave[j]->setPositionVec(FightLayer::getMonsterPosition(int(j), int(wave.size()), 0));
+    }
     CrushLayer* board = CrushLayer::create();
     level->addChildWithZ(board, 1);
     board->getOverlay()->setVisible(false);
@@ -192,7 +202,7 @@ void BM_LevelFrameAgainstFloor(benchmark::State& state) {
     state.counters["floor_frame_ms"] = percentile(floorWhole, 0.5);
     state.counters["cpu_ratio"] = floorMedian > 0.0 ? levelMedian / floorMedian : 0.0;
     state.counters["quads_copied"] = copied;
-    state.counters["monsters"] = double(field->getMonsters().size());
+    state.counters["monsters"] = double(wave.size());
     field->endFight();
     level->removeFromParent();
     floor->removeFromParent();

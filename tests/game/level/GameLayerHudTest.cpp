@@ -1,13 +1,23 @@
-// The level screen's HUD on the headless surface: the counted dark overlay and the bars' numbers.
+// The level screen's HUD on the headless surface: the counted dark overlay, the bars' numbers, the bars
+// raised on a tall screen, and a bottom-bar layout that lacks its nodes or cannot be read.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "2d/Layer.h"
 #include "2d/Scene.h"
 #include "2d/Sprite.h"
+#include "base/Director.h"
 #include "board/BoardScreenFixture.h"
 #include "level/GameLayer.h"
+#include "platform/FileUtils.h"
+#include "platform/GLView.h"
+#include "support/LytFileBuilder.h"
+#include "support/TempFolder.h"
+#include "ui/ListView.h"
 #include "ui/LoadingBar.h"
 #include "ui/TextAtlas.h"
 
@@ -52,6 +62,86 @@ TEST_F(LevelHud, TheOverlayIsCountedFadingInOnTheFirstTakeAndOutOnTheLastReturn)
     level->setOverlay(0);
     EXPECT_EQ(level->getOverlayCount(), 1);
     EXPECT_EQ(overlay->getOpacity(), 0);
+}
+
+TEST_F(LevelHud, OnATallScreenTheBarsRiseAndTheirSlideInEndsRaised) {
+    tessel::GLView* view = tessel::Director::getInstance()->getOpenGLView();
+    ASSERT_NE(view, nullptr);
+    // A 640 x 1386 screen: visible top over right is above 1.8125, so the HUD rises by 1386 - 1160.
+    struct Restore {
+        tessel::GLView* view;
+        ~Restore() {
+            view->setDesignResolutionSize(float(kWidth), float(kHeight),
+                                          tessel::ResolutionPolicy::FIXED_WIDTH);
+        }
+    } restore{view};
+    view->setDesignResolutionSize(640.0f, 1386.0f, tessel::ResolutionPolicy::CONTAIN);
+    GameLayer* level = GameLayer::create();
+    ASSERT_NE(level, nullptr);
+    ASSERT_NE(level->getBottomLayer(), nullptr);
+    EXPECT_EQ(level->getBottomLayer()->getPositionY(), 226.0f);
+    EXPECT_EQ(level->getItemHolder()->getPositionY(), 226.0f);
+    EXPECT_EQ(level->getStoryList()->getPosition(), (tessel::Vec2{20.0f, 236.0f}));
+    scene->addChild(level);
+    step();
+    EXPECT_LT(level->getBottomLayer()->getPositionX(), -150.0f);
+    EXPECT_EQ(level->getBottomLayer()->getPositionY(), 226.0f) << "slides in at its height";
+    stepSeconds(0.55f);
+    EXPECT_EQ(level->getBottomLayer()->getPosition(), (tessel::Vec2{0.0f, 226.0f}));
+    EXPECT_EQ(level->getItemHolder()->getPosition(), (tessel::Vec2{0.0f, 226.0f}));
+}
+
+TEST_F(LevelHud, ABottomBarLayoutLackingItsNodesOrUnreadableIsLoggedAndTheHudGoesOnWithoutThem) {
+    tessel::test::TempFolder folder{"bottom-bar"};
+    ASSERT_FALSE(folder.path().empty());
+    std::filesystem::create_directories(folder.path() / "lyt");
+    tessel::FileUtils::getInstance()->setSearchPaths({folder.path().string() + "/", TESSEL_BUNDLE_DIR});
+    tessel::test::LytFileBuilder file;
+    tessel::test::NodeOptionsSpec root;
+    root.name = "root";
+    tessel::test::NodeOptionsSpec notABar;
+    notABar.name = "bar_hp"; // a plain node where the bar belongs
+    const tessel::Data lacking = file.finish(file.plainNode(root, {file.plainNode(notABar)}));
+    struct Row {
+        const char* name;
+        std::string bytes;
+        bool bar;
+        std::vector<std::string> logged;
+    };
+    const Row rows[] = {
+        {"lacking its nodes",
+         std::string(reinterpret_cast<const char*>(lacking.getBytes()), size_t(lacking.getSize())),
+         true,
+         {"'bar_hp'", "'bar_def'", "'lbl_hp'", "'lbl_def'", "'bar_icon_hp_11'", "'bar_icon_def_12'"}},
+        {"unreadable", "not a layout", false, {"no bottom bar from 'lyt/fightBottomLayer.lyt'"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::ofstream(folder.path() / "lyt" / "fightBottomLayer.lyt", std::ios::binary) << row.bytes;
+        log.takeLines();
+        GameLayer* level = GameLayer::create();
+        ASSERT_NE(level, nullptr);
+        EXPECT_EQ(level->getBottomLayer() != nullptr, row.bar);
+        std::string logged;
+        for (const std::string& line : log.takeLines()) {
+            logged += line;
+        }
+        for (const std::string& text : row.logged) {
+            const std::string line = row.bar ? "'lyt/fightBottomLayer.lyt' has no usable " + text : text;
+            EXPECT_NE(logged.find(line), std::string::npos) << line;
+        }
+        scene->addChild(level);
+        level->setHp(10.0f, 50.0f);
+        level->setDef(0.0f, 0.0f, 10.0f);
+        level->pulseBarIcon(0);
+        level->pulseBarIcon(1);
+        level->setBottomLayerVisible(false);
+        stepSeconds(0.6f);
+        EXPECT_EQ(level->getShownHp(), 10);
+        EXPECT_EQ(level->getShownDef(), 0);
+        scene->removeAllChildren();
+        step();
+    }
 }
 
 TEST_F(LevelHud, BarNumbersTruncateButShowAFractionAboveZeroAsOne) {
@@ -116,6 +206,31 @@ TEST_F(LevelBars, TheHitPointBarCountsToItsValueAndAFullBarJumps) {
     level->setHp(0.4f, 1.0f);
     stepSeconds(0.3f);
     EXPECT_EQ(hpLabel->getString(), "1");
+}
+
+TEST_F(LevelBars, TheAtlasNumbersAreDrawnOnTheirBars) {
+    auto* defLabel = dynamic_cast<tessel::ui::TextAtlas*>(level->getBottomLayer()->getChildByName("lbl_def"));
+    ASSERT_NE(defLabel, nullptr);
+    level->setHp(888.0f, 100.0f);
+    level->setDef(888.0f, 100.0f, 888.0f);
+    stepSeconds(0.55f);
+    // Each bar's middle, where its label stands raised 6, with and without the label.
+    const auto across = [this](float y) {
+        std::vector<uint32_t> row;
+        for (float x = 170.0f; x <= 210.0f; x += 2.0f) {
+            row.push_back(pixelAt({x, y}));
+        }
+        return row;
+    };
+    const std::vector<uint32_t> hpShown = across(632.0f);
+    const std::vector<uint32_t> defShown = across(596.0f);
+    const uint32_t aside = pixelAt({600.0f, 900.0f});
+    hpLabel->setVisible(false);
+    defLabel->setVisible(false);
+    step();
+    EXPECT_NE(across(632.0f), hpShown) << "the hit points' number is drawn on its bar";
+    EXPECT_NE(across(596.0f), defShown) << "the shield's number is drawn on its bar";
+    EXPECT_EQ(pixelAt({600.0f, 900.0f}), aside);
 }
 
 TEST_F(LevelBars, AnEmptyShieldGreysItsIcon) {

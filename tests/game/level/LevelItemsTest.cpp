@@ -1,8 +1,11 @@
-// The level screen's quick-use items, combo counter and stage title on the headless surface, with the
-// bundle's shop table and the bag of a save in the test's folder; buttons pressed by touches.
+// The level screen's quick-use items, combo counter, stage title and dungeon target row on the headless
+// surface, with the bundle's shop table and the bag of a save in the test's folder; buttons pressed by
+// touches.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -28,7 +31,9 @@
 #include "level/GameLayer.h"
 #include "level/ItemRoundState.h"
 #include "level/RoundHooks.h"
+#include "platform/FileUtils.h"
 #include "rewards/DayActivityMgr.h"
+#include "rewards/MagPieMgr.h"
 #include "support/LogCapture.h"
 #include "ui/TextAtlas.h"
 #include "widgets/QxSlidBar.h"
@@ -161,6 +166,65 @@ TEST_F(LevelItems, AHitPointItemHealsSpendsItsSlotAndHandsTheBoardToTheItemRound
     EXPECT_EQ(DayActivityMgr::getInstance()->getTaskProgress(2), 1);
 }
 
+TEST_F(LevelItems, EachEffectKindDoesItsWorkAndIsReportedAndAnUnknownKindIsSpentWithNoEffect) {
+    constexpr int kGreatElixir = 1011; // typeid 2, 300 hit and shield points
+    constexpr int kGuardPlate = 1012;  // typeid 1, 300 shield points
+    constexpr int kLuckyScroll = 1009; // typeid 7
+    constexpr int kColourStone = 1016; // typeid 8: no such effect
+    struct Row {
+        const char* name;
+        int item;
+        float hurt;
+        float hpAdded; // before the party's cap
+        float defAdded;
+        int expRate;
+        const char* movement; // null: none plays
+    };
+    const Row rows[] = {
+        {"300 hit points and shield", kGreatElixir, 450.0f, 300.0f, 300.0f, 1, "zisegq"},
+        {"hit points capped by the party", kGreatElixir, 100.0f, 300.0f, 300.0f, 1, "zisegq"},
+        {"shield only", kGuardPlate, 450.0f, 0.0f, 300.0f, 1, "lvsegq"},
+        {"experience doubled", kLuckyScroll, 450.0f, 0.0f, 0.0f, 2, "suijis"},
+        {"an unknown kind", kColourStone, 450.0f, 0.0f, 0.0f, 1, nullptr},
+    };
+    const std::string reports = tessel::FileUtils::getInstance()->getWritablePath() + "analytics.log";
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        log.takeLines();
+        enterFight({row.item, -1, -1, -1});
+        MagPieMgr::getInstance()->setCurTask(2);
+        const int magpieBefore = MagPieMgr::getInstance()->getTaskProgress(2);
+        const int dailyBefore = DayActivityMgr::getInstance()->getTaskProgress(2);
+        Player* party = Player::getInstance();
+        ASSERT_NE(party, nullptr);
+        level->getFightLayer()->setResult(FightLayer::kResultRunning); // a hit lands only in a running fight
+        party->hurtDirect(row.hurt);
+        level->getFightLayer()->setResult(FightLayer::kResultStopped);
+        party->addDef(-party->getDef());
+        const float hp = party->getHp();
+        pressItem(0);
+        EXPECT_FLOAT_EQ(party->getHp(), std::min(hp + row.hpAdded, party->getMaxHp()));
+        EXPECT_FLOAT_EQ(party->getDef(), std::min(row.defAdded, party->getMaxDef()));
+        EXPECT_EQ(level->getExpRate(), row.expRate);
+        EXPECT_EQ(itemEffects(),
+                  row.movement ? std::vector<std::string>{row.movement} : std::vector<std::string>{});
+        EXPECT_EQ(equippedItem(0), -1) << "spent whatever it did";
+        EXPECT_EQ(level->getItemButton(0), nullptr);
+        EXPECT_TRUE(inState(ItemRoundState::instance()) || inState(WaitTouchState::instance()));
+        EXPECT_EQ(log.sawLineContaining("kind 8"), row.movement == nullptr);
+        // A shop item's use is reported and counts for the magpie's item task.
+        std::ifstream file(reports);
+        const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        EXPECT_NE(text.find("use\titemid_good_item_" + std::to_string(row.item) + "\t1\t0\n"),
+                  std::string::npos)
+            << text;
+        EXPECT_EQ(MagPieMgr::getInstance()->getTaskProgress(2), magpieBefore + 1);
+        EXPECT_EQ(DayActivityMgr::getInstance()->getTaskProgress(2), dailyBefore + 1);
+        scene->removeAllChildren();
+        step();
+    }
+}
+
 TEST_F(LevelItems, AnItemIsRefusedWhileTheBoardIsBusyHiddenOrInADungeonAndTheLessonSaysWhy) {
     enum Case { kOverlay, kSwapping, kHidden, kDungeon, kNotInFight, kLesson };
     for (const Case which : {kOverlay, kSwapping, kHidden, kDungeon, kNotInFight, kLesson}) {
@@ -275,6 +339,52 @@ TEST_F(LevelItems, TheShieldFigureStandsOnTheShieldBarAndShowsOnlyWhileTheShield
     EXPECT_TRUE(shield->isVisible());
     party->addDef(-1.0f);
     EXPECT_FALSE(shield->isVisible());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LevelItems, TheDungeonTargetRowPlacesItsMissionsShowsTheirProgressAndPulsesTheMovesLeft) {
+    std::vector<std::tuple<tessel::Node*, int, int>> shown;
+    RoundHooks hooks;
+    hooks.missionItem = [](int kind) -> tessel::Node* {
+        tessel::Node* item = tessel::Node::create();
+        item->setTag(kind);
+        return item;
+    };
+    hooks.showMissionProgress = [&shown](tessel::Node* item, int done, int goal) {
+        shown.emplace_back(item, done, goal);
+    };
+    RoundHookSet::set(hooks);
+    enterFight({-1, -1, -1, -1}, 3);
+    tessel::Node* row = level->getTargetNode();
+    ASSERT_NE(row, nullptr);
+    EXPECT_FALSE(row->isVisible());
+    EXPECT_EQ(row->getPosition(), (tessel::Vec2{60.0f, float(kHeight) - 40.0f}));
+
+    level->setDungeonTargets({3, 5});
+    EXPECT_TRUE(row->isVisible());
+    level->setDungeonTargets({4, 6, 4});
+    const std::vector<tessel::Node*>& icons = level->getTargetIcons();
+    ASSERT_EQ(icons.size(), 3u) << "the old icons went";
+    for (size_t n = 0; n < icons.size(); ++n) {
+        EXPECT_EQ(icons[n]->getParent(), row);
+        EXPECT_EQ(icons[n]->getPosition(), (tessel::Vec2{100.0f + 80.0f * float(n), -35.0f}));
+    }
+    level->updateDungeonTarget(4, 1, 3);
+    level->updateDungeonTarget(9, 1, 3); // no icon of that kind: ignored
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], std::make_tuple(icons[0], 1, 3)) << "the first icon of the kind";
+
+    level->setTargetNum(12);
+    EXPECT_EQ(level->getTargetNum()->getString(), "12");
+    stepSeconds(0.2f);
+    EXPECT_NEAR(level->getTargetNum()->getScale(), 1.1f, 0.01f);
+    stepSeconds(0.25f);
+    EXPECT_FLOAT_EQ(level->getTargetNum()->getScale(), 1.0f);
+    level->hideDungeonTargets();
+    EXPECT_FALSE(row->isVisible());
 }
 
 } // namespace

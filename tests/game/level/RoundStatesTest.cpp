@@ -14,6 +14,7 @@
 #include "board/CrushLayer.h"
 #include "board/EleIcon.h"
 #include "board/WaitTouchState.h"
+#include "data/AchieveMgr.h"
 #include "data/ParamMgr.h"
 #include "data/ParamRecords.h"
 #include "fight/BalanceFormulas.h"
@@ -30,6 +31,8 @@
 #include "level/MonsterWaitState.h"
 #include "level/RoundHooks.h"
 #include "level/SettleState.h"
+#include "rewards/MagPieMgr.h"
+#include "rewards/PopRewardLayer.h"
 #include "rewards/RewardItem.h"
 
 using namespace board;
@@ -372,6 +375,50 @@ TEST_F(RoundStates, TheReliveCreditMovesOffBossStagesOnly) {
         scene->removeAllChildren();
         step();
         ParamMgr::destroyInstance();
+    }
+}
+
+TEST_F(RoundStates, AWinCountsForTheWinsAchievementAndTheMagpieTaskOffEndlessAndDungeonFights) {
+    struct Row {
+        int mode;
+        int result;
+        int counted;
+    };
+    for (const Row& row : {Row{0, 2, 1}, Row{2, 2, 1}, Row{1, 2, 0}, Row{3, 2, 0}, Row{0, 1, 0}}) {
+        SCOPED_TRACE(testing::Message() << "mode " << row.mode << " result " << row.result);
+        enterFight(row.mode);
+        MagPieMgr::getInstance()->setCurTask(5);
+        const int wins = AchieveMgr::getInstance()->getProgress(3);
+        const int magpie = MagPieMgr::getInstance()->getTaskProgress(5);
+        field->setResult(row.result);
+        crush->getStateMachine()->changeState(SettleState::instance());
+        EXPECT_EQ(AchieveMgr::getInstance()->getProgress(3) - wins, row.counted);
+        EXPECT_EQ(MagPieMgr::getInstance()->getTaskProgress(5) - magpie, row.counted);
+        scene->removeAllChildren();
+        step();
+    }
+}
+
+TEST_F(RoundStates, AWonGoldDungeonShowsItsRewardOverTheMainMenuOrElseOverTheRunningScene) {
+    for (const bool withMenu : {true, false}) {
+        SCOPED_TRACE(withMenu ? "a main menu" : "no main menu");
+        enterFight(3);
+        FightHookSet::hooks().dungeonIndex = [] { return 0; };
+        tessel::Node* menu = tessel::Node::create();
+        scene->addChild(menu);
+        RoundHookSet::hooks().mainMenu = [menu, withMenu]() -> tessel::Node* {
+            return withMenu ? menu : nullptr;
+        };
+        field->setResult(2);
+        crush->getStateMachine()->changeState(SettleState::instance());
+        PopRewardLayer* popup = nullptr;
+        for (tessel::Node* child : (withMenu ? menu : scene)->getChildren()) {
+            popup = popup ? popup : dynamic_cast<PopRewardLayer*>(child);
+        }
+        ASSERT_NE(popup, nullptr) << "the dungeon's gold is shown, not lost";
+        EXPECT_EQ(popup->getLocalZOrder(), 10);
+        scene->removeAllChildren();
+        step();
     }
 }
 

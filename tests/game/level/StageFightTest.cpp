@@ -6,10 +6,8 @@
 #include <array>
 
 #include "2d/Scene.h"
-#include "board/BoardSnapshot.h"
 #include "board/CrushLayer.h"
-#include "board/EleIcon.h"
-#include "board/MatchFinder.h"
+#include "board/SwapFinder.h"
 #include "board/WaitTouchState.h"
 #include "data/UserData.h"
 #include "fight/FightHooks.h"
@@ -40,32 +38,6 @@ protected:
     void TearDown() override {
         FightHookSet::set({});
         StoryTest::TearDown();
-    }
-
-    /// A swap of two neighbours that makes a match, read from the board; false when none.
-    bool findSwap(BoardCell* outA, BoardCell* outB) const {
-        int32_t types[board::kCells];
-        bool movable[board::kCells];
-        for (int index = 0; index < board::kCells; ++index) {
-            const EleIcon* icon = crush->getEleIcon(index / board::kColumns, index % board::kColumns);
-            types[index] = icon ? icon->getType() : board::kEmptyCell;
-            movable[index] = icon && CrushLayer::isEleMovable(icon);
-        }
-        for (int row = 0; row < board::kRows; ++row) {
-            for (int col = 0; col < board::kColumns; ++col) {
-                for (const BoardCell& other : {BoardCell{row, col + 1}, BoardCell{row + 1, col}}) {
-                    if (other.row < board::kRows && other.col < board::kColumns &&
-                        movable[board::cellIndex(row, col)] &&
-                        movable[board::cellIndex(other.row, other.col)] &&
-                        canSwapTypes(types, row, col, other.row, other.col)) {
-                        *outA = {row, col};
-                        *outB = other;
-                        return true;
-                    }
-                }
-            }
-        }
-        return false;
     }
 
     bool popupShown() const {
@@ -144,7 +116,7 @@ TEST_F(StageFightTest, StageZeroIsFoughtFromItsOpeningToItsResult) {
         } else if (crush && crush->isVisible() && inState(WaitTouchState::instance())) {
             BoardCell a{};
             BoardCell b{};
-            ASSERT_TRUE(findSwap(&a, &b)) << "the board offers no move";
+            ASSERT_TRUE(findMatchingSwap(*crush, &a, &b)) << "the board offers no move";
             tap(a.row, a.col);
             tap(b.row, b.col);
             ++swaps;

@@ -11,9 +11,13 @@
 #include "level/CommandMgr.h"
 #include "level/GameLayer.h"
 #include "level/RewardCommonds.h"
+#include "level/RoundHooks.h"
 #include "level/SelectCommonds.h"
 #include "level/StoryFixture.h"
+#include "level/StoryHooks.h"
 #include "level/StoryMgr.h"
+#include "rewards/PopRewardLayer.h"
+#include "rewards/RewardItem.h"
 #include "ui/LayoutParameter.h"
 #include "ui/Text.h"
 
@@ -54,10 +58,17 @@ TEST_F(StoryTest, AChoiceShowsNumberedAnswersAndTheChosenOneRunsItsCommand) {
                script(R"({"command_0":{"action":"select","id":0,"config":["Fight","Run"],"selectnext":[5,7]},
         "command_1":)" +
                       line(5, -1, "five") + R"(,"command_2":)" + line(7, -1, "seven") + "}"));
+    std::vector<bool> pauseShown;
+    StoryHookSet::hooks().showPauseButton = [&pauseShown](bool shown) { pauseShown.push_back(shown); };
     level->showStory(0);
+    ASSERT_NE(level->getBottomLayer(), nullptr);
+    EXPECT_FALSE(level->getBottomLayer()->isVisible()) << "the story hides the bars at once";
+    EXPECT_EQ(pauseShown, std::vector<bool>{false});
+    EXPECT_EQ(level->getSelectMenu(), nullptr) << "the first command waits 0.1 s";
     stepSeconds(0.2f);
     Menu* choices = level->getSelectMenu();
     ASSERT_NE(choices, nullptr);
+    EXPECT_EQ(choices->getPosition(), (Vec2{320.0f, 400.0f}));
     ASSERT_EQ(choices->getChildrenCount(), 2u);
     EXPECT_EQ(itemText(choices->getChildren().at(0)), "1.Fight");
     EXPECT_EQ(itemText(choices->getChildren().at(1)), "2.Run");
@@ -260,4 +271,21 @@ TEST_F(StoryTest, ALevelScreenDestroyedMidChoiceTakesItsStoryListenerAndThePartP
     tapNode(choices->getChildren().at(0));
     stepSeconds(0.1f);
     EXPECT_EQ(panelTexts(), (std::vector<std::string>{"", "done"}));
+}
+
+TEST_F(StoryTest, AStoryRewardShowsOverTheMainMenuOrElseOverTheRunningScene) {
+    const auto popupUnder = [](Node* parent) {
+        for (Node* child : parent->getChildren()) {
+            if (dynamic_cast<PopRewardLayer*>(child)) {
+                return true;
+            }
+        }
+        return false;
+    };
+    level->showStoryReward({RewardItem{-100, 50, 0, 0}});
+    EXPECT_TRUE(popupUnder(menu));
+    menu->removeAllChildren();
+    RoundHookSet::hooks().mainMenu = []() -> Node* { return nullptr; };
+    level->showStoryReward({RewardItem{-100, 50, 0, 0}});
+    EXPECT_TRUE(popupUnder(scene)) << "not lost for want of a main menu";
 }

@@ -2,6 +2,8 @@
 // information screen's chapters.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "2d/Scene.h"
 #include "data/UserData.h"
 #include "level/StoryFixture.h"
@@ -130,4 +132,37 @@ TEST_F(StoryTest, ASavedStoryIndexOutOfRangeIsClamped) {
         EXPECT_EQ(StoryMgr::getInstance()->getPosId(), row.posId);
         EXPECT_TRUE(log.sawLineContaining("saved story index"));
     }
+}
+
+TEST_F(StoryTest, TheInformationScreenSlidesUpFromBelowAndItsCloseButtonTakesItAway) {
+    StoryInfoLayer* screen = StoryInfoLayer::create();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_NE(screen->getRoot(), nullptr);
+    screen->retain();
+    scene->addChild(screen);
+    EXPECT_EQ(screen->getRoot()->getPosition(), (Vec2{0.0f, 100.0f - float(kHeight)}));
+    stepSeconds(0.15f);
+    EXPECT_LT(screen->getRoot()->getPositionY(), 0.0f);
+    EXPECT_GT(screen->getRoot()->getPositionY(), 100.0f - float(kHeight));
+    stepSeconds(0.2f);
+    EXPECT_EQ(screen->getRoot()->getPosition(), Vec2::ZERO) << "up in 0.3 s";
+    tapNode(findLayoutNode(screen->getRoot(), "main_bg/bt_close"));
+    EXPECT_EQ(screen->getParent(), nullptr);
+    screen->release();
+}
+
+TEST_F(StoryTest, TheStoryMarkerStandsOnTheCurrentStorysPlaceUntilAllAreDone) {
+    StoryMgr* stories = StoryMgr::getInstance();
+    stories->showStoryMark();
+    EXPECT_EQ(markClears, 1) << "the old marker goes first";
+    EXPECT_EQ(marks, std::vector<int>{stories->getPosId()});
+    EXPECT_TRUE(stories->checkEnterStory(stories->getPosId()));
+    EXPECT_FALSE(stories->checkEnterStory(stories->getPosId() + 1));
+
+    setSavedStory(StoryMgr::kLastStory + 1);
+    marks.clear();
+    markClears = 0;
+    StoryMgr::getInstance()->showStoryMark();
+    EXPECT_TRUE(marks.empty());
+    EXPECT_EQ(markClears, 0);
 }
