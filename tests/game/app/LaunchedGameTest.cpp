@@ -41,3 +41,12 @@ void LaunchedGameTest::press(Node* button) {
     tap(at.x, at.y);
     step();
 }
+
+Node* LaunchedGameTest::stageDialog(MainLayer* menu) {
+    for (Node* child : menu->getChildren()) {
+        if (child->getChildByName("numcost")) {
+            return child;
+        }
+    }
+    return nullptr;
+}

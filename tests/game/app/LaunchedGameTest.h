@@ -17,4 +17,6 @@ protected:
     MainLayer* launchToMenu(AppDelegate& app, const std::function<void()>& beforeStart = {});
     /// A tap at the node's anchor, then a frame.
     void press(tessel::Node* button);
+    /// The world map's stage dialog on the menu (the child holding "numcost"), or null.
+    static tessel::Node* stageDialog(MainLayer* menu);
 };

@@ -37,17 +37,7 @@ using namespace tessel;
 
 namespace {
 
-class MapsWiringTest : public LaunchedGameTest {
-protected:
-    static Node* stageDialog(MainLayer* menu) {
-        for (Node* child : menu->getChildren()) {
-            if (child->getChildByName("numcost")) {
-                return child;
-            }
-        }
-        return nullptr;
-    }
-};
+class MapsWiringTest : public LaunchedGameTest {};
 
 TEST_F(MapsWiringTest, TheMainMenuShowsTheWorldMapAndAStageDialogOpensTheLevelScreenUntilTheResultCloses) {
     AppDelegate app;

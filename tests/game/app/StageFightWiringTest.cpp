@@ -40,14 +40,6 @@ struct Result {
 
 class StageFightWiringTest : public LaunchedGameTest {
 protected:
-    static Node* stageDialog(MainLayer* menu) {
-        for (Node* child : menu->getChildren()) {
-            if (child->getChildByName("numcost")) {
-                return child;
-            }
-        }
-        return nullptr;
-    }
     void tapCell(const CrushLayer& board, const BoardCell& cell) {
         const Vec2 at = worldPosition(board.getEleIcon(cell.row, cell.col));
         tap(at.x, at.y);
