@@ -6,9 +6,7 @@
 #include "2d/ActionInstant.h"
 #include "2d/ActionInterval.h"
 #include "2d/Menu.h"
-#include "2d/Scene.h"
 #include "2d/Sprite.h"
-#include "base/Director.h"
 #include "base/EventDispatcher.h"
 #include "base/EventListenerTouchOneByOne.h"
 #include "base/Log.h"
@@ -434,14 +432,9 @@ void GameLayer::showStoryReward(const std::vector<RewardItem>& rewards) {
         return;
     }
     PopRewardLayer* popup = PopRewardLayer::createWithItem(kGoldItem, rewards.front().count);
-    RoundHooks& round = RoundHookSet::hooks();
-    tessel::Node* menu = RoundHookSet::ready(round.mainMenu, "mainMenu") ? round.mainMenu() : nullptr;
-    // With no main menu the pop-up joins the running scene rather than being lost.
-    if (!menu) {
-        menu = tessel::Director::getInstance()->getRunningScene();
-    }
-    if (popup && menu) {
-        menu->addChildWithZ(popup, kRewardZOrder);
+    tessel::Node* parent = RoundHookSet::rewardPopupParent();
+    if (popup && parent) {
+        parent->addChildWithZ(popup, kRewardZOrder);
     } else if (popup) {
         tessel::log("level: no scene for the story's reward pop-up; the gold is given unseen");
     }

@@ -34,6 +34,9 @@ public:
     template <class F> static bool ready(const std::function<F>& hook, const char* name) {
         return hook ? true : (noteMissing(name), false);
     }
+    /// Where a reward pop-up goes: the main menu, or the running scene without one (so that it is not
+    /// lost); null with neither.
+    static tessel::Node* rewardPopupParent();
 
 private:
     static void noteMissing(const char* name);

@@ -329,12 +329,7 @@ void SettleState::enter(CrushLayer* board) {
             exp += amount;
         } else if (!rewards.empty()) {
             if (PopRewardLayer* popup = PopRewardLayer::create(rewards, 0)) {
-                Node* parent = hooks.mainMenu ? hooks.mainMenu() : nullptr;
-                // With no main menu the pop-up joins the running scene rather than being lost.
-                if (!parent) {
-                    parent = Director::getInstance()->getRunningScene();
-                }
-                if (parent) {
+                if (Node* parent = RoundHookSet::rewardPopupParent()) {
                     parent->addChildWithZ(popup, kRewardZOrder);
                 }
             }

@@ -70,17 +70,7 @@ TEST_F(StageFightWiringTest, StageZeroIsFoughtThroughTheBattleMapFromItsOpeningT
     ASSERT_TRUE(round.showResult);
     round.showResult = [&results, &goldAtResult, shown = round.showResult](
                            bool won, int exp, int extra, const std::array<float, 4>& shares) {
-        Result result{won, exp, extra, shares, {}};
-        if (const CrushLayer* board = CrushLayer::getInstance()) {
-            float sum = 0.0f;
-            for (int c = 0; c < 4; ++c) {
-                sum += float(board->getCrushedCounts()[c]);
-            }
-            for (int c = 0; c < 4 && sum > 0.0f; ++c) {
-                result.expected[size_t(c)] = float(board->getCrushedCounts()[c]) / sum;
-            }
-        }
-        results.push_back(result);
+        results.push_back({won, exp, extra, shares, crushedShares(CrushLayer::getInstance())});
         goldAtResult = UserData::getInstance()->getGold();
         shown(won, exp, extra, shares);
     };

@@ -1,7 +1,9 @@
-// A swap a player could make: the first two neighbouring movable icons, row by row from the bottom
-// left, whose exchange makes a match on the board as it stands. Shared by the tests that play whole
-// fights by touch.
+// What the tests that play whole fights by touch read off the board: a swap a player could make (the
+// first two neighbouring movable icons, row by row from the bottom left, whose exchange makes a match on
+// the board as it stands) and the colours' shares of what was crushed.
 #pragma once
+
+#include <array>
 
 #include "board/BoardCell.h"
 #include "board/BoardSnapshot.h"
@@ -32,4 +34,18 @@ inline bool findMatchingSwap(const CrushLayer& board, BoardCell* outA, BoardCell
         }
     }
     return false;
+}
+
+/// The four colours' crushed counts over their sum (all 0 before anything was crushed, or with no board).
+inline std::array<float, 4> crushedShares(const CrushLayer* board) {
+    std::array<float, 4> shares{};
+    const int32_t* counts = board ? board->getCrushedCounts() : nullptr;
+    float sum = 0.0f;
+    for (int c = 0; counts && c < 4; ++c) {
+        sum += float(counts[c]);
+    }
+    for (int c = 0; counts && c < 4 && sum > 0.0f; ++c) {
+        shares[size_t(c)] = float(counts[c]) / sum;
+    }
+    return shares;
 }

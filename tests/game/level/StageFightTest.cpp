@@ -81,17 +81,7 @@ TEST_F(StageFightTest, StageZeroIsFoughtFromItsOpeningToItsResult) {
     };
     std::vector<Result> results;
     RoundHookSet::hooks().showResult = [&](bool won, int exp, int extra, const std::array<float, 4>& shares) {
-        Result result{won, exp, extra, shares, {}};
-        const int32_t* counts =
-            CrushLayer::getInstance() ? CrushLayer::getInstance()->getCrushedCounts() : nullptr;
-        float sum = 0.0f;
-        for (int c = 0; counts && c < 4; ++c) {
-            sum += float(counts[c]);
-        }
-        for (int c = 0; counts && c < 4 && sum > 0.0f; ++c) {
-            result.expectedShares[size_t(c)] = float(counts[c]) / sum;
-        }
-        results.push_back(result);
+        results.push_back({won, exp, extra, shares, crushedShares(CrushLayer::getInstance())});
     };
     RoundHookSet::hooks().endLevelFight = [&] { level->endFight(); };
 

@@ -60,6 +60,12 @@ protected:
         auto* label = findLayoutChild<ui::TextAtlas>(card, path);
         return label ? label->getString() : "<missing>";
     }
+    /// The main menu, wired to the pages as the game wires it, running.
+    MainLayer* openWiredMenu() {
+        wireMainMenu();
+        show(MainLayer::createScene());
+        return MainLayer::getInstance();
+    }
     void tapNode(Node* node) {
         ASSERT_NE(node, nullptr);
         const Vec2 at = node->getParent()->convertToWorldSpace(node->getPosition());
@@ -170,9 +176,7 @@ TEST_F(PlayersLayerTest, TheListGivesWayToTheDetailsAndComesBackWithTheChosenCar
 }
 
 TEST_F(PlayersLayerTest, TheMenuTabsDriveTheCharacterPage) {
-    wireMainMenu();
-    show(MainLayer::createScene());
-    MainLayer* menu = MainLayer::getInstance();
+    MainLayer* menu = openWiredMenu();
     ASSERT_NE(menu, nullptr);
     PlayersLayer* page = firstChildOf<PlayersLayer>(menu->getPageContainer());
     ASSERT_NE(page, nullptr);
@@ -197,9 +201,7 @@ TEST_F(PlayersLayerTest, TheFifthCharacterShowsItsBuyCardUntilTheRosterUnlocksIt
         left->removeFromParent();
     }
     ASSERT_EQ(PurchaseLayer::getInstance(), nullptr);
-    wireMainMenu();
-    show(MainLayer::createScene());
-    MainLayer* menu = MainLayer::getInstance();
+    MainLayer* menu = openWiredMenu();
     ASSERT_NE(menu, nullptr);
     menu->selectTab(0);
     seconds(0.6f);
@@ -235,9 +237,7 @@ TEST_F(PlayersLayerTest, TheFifthCharacterShowsItsBuyCardUntilTheRosterUnlocksIt
 }
 
 TEST_F(PlayersLayerTest, ARoleButtonTogglesTheTeamWithItsLookAndTheTopBarTotals) {
-    wireMainMenu();
-    show(MainLayer::createScene());
-    MainLayer* menu = MainLayer::getInstance();
+    MainLayer* menu = openWiredMenu();
     ASSERT_NE(menu, nullptr);
     menu->selectTab(0);
     seconds(0.6f);
@@ -309,9 +309,7 @@ TEST_F(PlayersLayerTest, ADestroyedPageIsNeverCalledBack) {
 }
 
 TEST_F(PlayersLayerTest, BothFiguresOfACharacterWearItsEquippedWeaponAfterEveryRefresh) {
-    wireMainMenu();
-    show(MainLayer::createScene());
-    MainLayer* menu = MainLayer::getInstance();
+    MainLayer* menu = openWiredMenu();
     ASSERT_NE(menu, nullptr);
     PlayersLayer* page = firstChildOf<PlayersLayer>(menu->getPageContainer());
     ASSERT_NE(page, nullptr);
