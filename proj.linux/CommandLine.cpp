@@ -1,4 +1,5 @@
 #include "CommandLine.h"
+#include "base/TextJoin.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -95,7 +96,7 @@ CommandLine CommandLine::parse(int argc, char** argv) {
         } else if (std::strcmp(arg, "--test-ad-client") == 0) {
             result.testAdClient = true;
         } else {
-            result.error = std::string("unknown option '") + arg + "'";
+            result.error = tessel::joinText("unknown option '", arg, "'");
             return result;
         }
     }

@@ -17,6 +17,7 @@
 #include "base/Director.h"
 #include "base/EventDispatcher.h"
 #include "base/EventKeyboard.h"
+#include "base/TextJoin.h"
 #include "platform/Application.h"
 #include "platform/GLView.h"
 
@@ -101,10 +102,10 @@ std::string sceneDescription(Scene* scene) {
         const std::string name = PlayRunner::className(*child);
         // Every scene has its default camera: naming it says nothing.
         if (name != "Camera") {
-            layers += (layers.empty() ? "" : ", ") + name;
+            layers += tessel::joinText((layers.empty() ? "" : ", "), name);
         }
     }
-    return PlayRunner::className(*scene) + (layers.empty() ? "" : " (" + layers + ")");
+    return PlayRunner::className(*scene) + (layers.empty() ? "" : tessel::joinText(" (", layers, ")"));
 }
 
 } // namespace
@@ -160,7 +161,7 @@ int PlayRunner::status() const {
 }
 
 void PlayRunner::fail(const PlayStep& step, const std::string& why) {
-    _failure = "play: " + _name + ":" + std::to_string(step.line) + ": " + why;
+    _failure = tessel::joinText("play: ", _name, ":", step.line, ": ", why);
     finish();
 }
 
@@ -177,9 +178,8 @@ bool PlayRunner::touch(const PlayStep& step, int phase, float x, float y) {
     }
     const Size& design = view->getDesignResolutionSize();
     if (x > design.width || y > design.height) {
-        fail(step, "the point (" + std::to_string(int(x)) + ", " + std::to_string(int(y)) +
-                       ") is outside the view of " + std::to_string(int(design.width)) + " x " +
-                       std::to_string(int(design.height)));
+        fail(step, tessel::joinText("the point (", int(x), ", ", int(y), ") is outside the view of ",
+                                    int(design.width), " x ", int(design.height)));
         return false;
     }
     // Screen pixels, y down from the top, as the window host hands them over.
@@ -250,9 +250,8 @@ bool PlayRunner::runStep(const PlayStep& step) {
             return true;
         }
         if (elapsed > kExpectSeconds) {
-            fail(step, "expected the scene " + step.text + ", but after " +
-                           std::to_string(int(kExpectSeconds)) + " s the running scene is " +
-                           sceneDescription(scene));
+            fail(step, tessel::joinText("expected the scene ", step.text, ", but after ", int(kExpectSeconds),
+                                        " s the running scene is ", sceneDescription(scene)));
         }
         return false;
     }
@@ -263,9 +262,10 @@ bool PlayRunner::runStep(const PlayStep& step) {
             return true;
         }
         if (elapsed > kExpectSeconds) {
-            fail(step, "expected the node '" + step.text + "' to show, but after " +
-                           std::to_string(int(kExpectSeconds)) + " s it " +
-                           (node ? "is hidden" : "does not exist") + " in " + sceneDescription(scene));
+            fail(step,
+                 tessel::joinText("expected the node '", step.text, "' to show, but after ",
+                                  int(kExpectSeconds), " s it ", (node ? "is hidden" : "does not exist"),
+                                  " in ", sceneDescription(scene)));
         }
         return false;
     }
@@ -276,9 +276,9 @@ bool PlayRunner::runStep(const PlayStep& step) {
             return true;
         }
         if (elapsed > kExpectSeconds) {
-            fail(step, "expected the node '" + step.text + "' to be gone, but after " +
-                           std::to_string(int(kExpectSeconds)) + " s it still shows in " +
-                           sceneDescription(scene));
+            fail(step,
+                 tessel::joinText("expected the node '", step.text, "' to be gone, but after ",
+                                  int(kExpectSeconds), " s it still shows in ", sceneDescription(scene)));
         }
         return false;
     }
@@ -291,9 +291,10 @@ bool PlayRunner::runStep(const PlayStep& step) {
             return true;
         }
         if (elapsed > kExpectSeconds) {
-            fail(step, "expected " + std::string(wanted ? "a " : "no ") + step.text + " to show, but after " +
-                           std::to_string(int(kExpectSeconds)) + " s " + (wanted ? "none" : "one still") +
-                           " shows in " + sceneDescription(scene));
+            fail(step,
+                 tessel::joinText("expected ", std::string(wanted ? "a " : "no "), step.text,
+                                  " to show, but after ", int(kExpectSeconds), " s ",
+                                  (wanted ? "none" : "one still"), " shows in ", sceneDescription(scene)));
         }
         return false;
     }
@@ -301,7 +302,7 @@ bool PlayRunner::runStep(const PlayStep& step) {
         FramePixels pixels;
         GLView* view = director->getOpenGLView();
         if (!view || !readFramePixels(*view, &pixels) || !writeFramePng(step.text, pixels)) {
-            fail(step, "cannot write the screenshot '" + step.text + "'");
+            fail(step, tessel::joinText("cannot write the screenshot '", step.text, "'"));
             return false;
         }
         return true;
@@ -326,7 +327,7 @@ void PlayRunner::onFrameDrawn() {
     ++_frame;
     if (_clock > kScriptSeconds) {
         const PlayStep& at = _script.steps[std::min(_index, _script.steps.size() - 1)];
-        fail(at, "the script ran past its bound of " + std::to_string(int(kScriptSeconds)) + " s");
+        fail(at, tessel::joinText("the script ran past its bound of ", int(kScriptSeconds), " s"));
         return;
     }
     while (!_finished && _index < _script.steps.size()) {

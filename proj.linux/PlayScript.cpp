@@ -1,4 +1,5 @@
 #include "PlayScript.h"
+#include "base/TextJoin.h"
 
 #include <cerrno>
 #include <cmath>
@@ -33,11 +34,11 @@ bool parsePoint(const std::string& xWord, const std::string& yWord, float* outX,
     double x = 0.0;
     double y = 0.0;
     if (!parseNumber(xWord, &x) || !parseNumber(yWord, &y)) {
-        *outWhy = "a point needs two numbers, not '" + xWord + " " + yWord + "'";
+        *outWhy = tessel::joinText("a point needs two numbers, not '", xWord, " ", yWord, "'");
         return false;
     }
     if (x < 0.0 || x > PlayScript::kDesignWidth || y < 0.0 || y > PlayScript::kMaxDesignHeight) {
-        *outWhy = "the point (" + xWord + ", " + yWord + ") is outside the view";
+        *outWhy = tessel::joinText("the point (", xWord, ", ", yWord, ") is outside the view");
         return false;
     }
     *outX = float(x);
@@ -47,7 +48,7 @@ bool parsePoint(const std::string& xWord, const std::string& yWord, float* outX,
 
 bool parseSeconds(const std::string& word, double* outSeconds, std::string* outWhy) {
     if (!parseNumber(word, outSeconds) || *outSeconds < 0.0) {
-        *outWhy = "'" + word + "' is no number of seconds";
+        *outWhy = tessel::joinText("'", word, "' is no number of seconds");
         return false;
     }
     if (*outSeconds > PlayScript::kMaxSeconds) {
@@ -80,7 +81,7 @@ bool parseWords(const std::vector<std::string>& words, PlayStep* step, std::stri
         }
         double count = 0.0;
         if (!parseNumber(words[1], &count) || count < 0.0 || count != std::floor(count)) {
-            *outWhy = "'" + words[1] + "' is no count of frames";
+            *outWhy = tessel::joinText("'", words[1], "' is no count of frames");
             return false;
         }
         if (count > double(PlayScript::kMaxFrames)) {
@@ -110,7 +111,7 @@ bool parseWords(const std::vector<std::string>& words, PlayStep* step, std::stri
             return false;
         }
         if (!PlayScript::isKeyName(words[1])) {
-            *outWhy = "no key is named '" + words[1] + "'";
+            *outWhy = tessel::joinText("no key is named '", words[1], "'");
             return false;
         }
         step->text = words[1];
@@ -140,7 +141,7 @@ bool parseWords(const std::vector<std::string>& words, PlayStep* step, std::stri
         step->kind = Kind::Quit;
         return needs(0, "nothing");
     }
-    *outWhy = "unknown command '" + command + "'";
+    *outWhy = tessel::joinText("unknown command '", command, "'");
     return false;
 }
 
@@ -176,7 +177,7 @@ bool PlayScript::parse(const std::string& text, PlayScript* outScript, std::stri
         step.line = number;
         std::string why;
         if (!parseWords(words, &step, &why)) {
-            *outError = "line " + std::to_string(number) + ": " + why;
+            *outError = tessel::joinText("line ", number, ": ", why);
             outScript->steps.clear();
             return false;
         }

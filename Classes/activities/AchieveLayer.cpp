@@ -6,6 +6,7 @@
 #include "2d/SpriteFrameCache.h"
 #include "activities/ActivityDialogs.h"
 #include "base/Log.h"
+#include "base/TextJoin.h"
 #include "data/AchieveMgr.h"
 #include "mainmenu/MainLayer.h"
 #include "rewards/PopRewardLayer.h"
@@ -68,14 +69,14 @@ void AchieveLayer::updateAchieveItem(int index) {
         log("achievements: no row %d", index);
         return;
     }
-    Node* row = findLayoutNode(_layout, "main_bg/item_" + std::to_string(index));
+    Node* row = findLayoutNode(_layout, tessel::joinText("main_bg/item_", index));
     if (!row) {
         return;
     }
     AchieveMgr* achievements = AchieveMgr::getInstance();
     const int level = achievements->getLevel(index);
     for (int n = 0; n < 3; ++n) {
-        if (Node* star = findLayoutNode(row, "star_" + std::to_string(n))) {
+        if (Node* star = findLayoutNode(row, tessel::joinText("star_", n))) {
             star->setVisible(n < level);
         }
     }

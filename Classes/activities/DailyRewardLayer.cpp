@@ -10,6 +10,7 @@
 #include "base/EventDispatcher.h"
 #include "base/EventListenerTouchOneByOne.h"
 #include "base/Log.h"
+#include "base/TextJoin.h"
 #include "data/BagMgr.h"
 #include "data/GameUtils.h"
 #include "data/ParamMgr.h"
@@ -194,7 +195,7 @@ int32_t DailyRewardLayer::shownItemId(int day) const {
 
 void DailyRewardLayer::fillDay(int day) {
     const std::string index = std::to_string(day);
-    auto* button = findLayoutChild<ui::Button>(_layout, "main_bg/bt_item_" + index);
+    auto* button = findLayoutChild<ui::Button>(_layout, tessel::joinText("main_bg/bt_item_", index));
     if (!button) {
         return;
     }
@@ -222,10 +223,10 @@ void DailyRewardLayer::fillDay(int day) {
         }
     }
     if (auto* count = findLayoutChild<ui::Text>(button, "item_bg/count")) {
-        count->setString("/" + std::to_string(reward.count));
+        count->setString(tessel::joinText("/", reward.count));
         count->setVisible(reward.count != 1);
     }
-    if (Node* cover = findLayoutNode(_layout, "main_bg/cover_item_" + index)) {
+    if (Node* cover = findLayoutNode(_layout, tessel::joinText("main_bg/cover_item_", index))) {
         const bool covered =
             _kind == 0 ? UserData::getInstance()->current().dailyReward[day] : day < _currentDay;
         cover->setVisible(covered);

@@ -8,6 +8,7 @@
 #include "2d/SpriteFrameCache.h"
 #include "activities/ActivityDialogs.h"
 #include "base/Log.h"
+#include "base/TextJoin.h"
 #include "data/ResMgr.h"
 #include "rewards/DayActivityMgr.h"
 #include "ui/ImageView.h"
@@ -90,7 +91,7 @@ void DayActivityLayer::fitToScreen(float top) {
 }
 
 void DayActivityLayer::fillTask(int task) {
-    Node* row = findLayoutNode(_layout, "ListView_5/node_" + std::to_string(task));
+    Node* row = findLayoutNode(_layout, tessel::joinText("ListView_5/node_", task));
     if (!row) {
         return;
     }
@@ -99,7 +100,7 @@ void DayActivityLayer::fillTask(int task) {
     const int target = tasks->getTaskTarget(task);
     if (auto* description = findLayoutChild<ui::Text>(row, "Text_68_0")) {
         ResMgr* strings = ResMgr::getInstance();
-        description->setString(strings ? strings->text("day_activity_des_" + std::to_string(task)) : "");
+        description->setString(strings ? strings->text(tessel::joinText("day_activity_des_", task)) : "");
     }
     auto* shown = findLayoutChild<ui::Text>(row, "Text_68");
     if (shown) {
@@ -107,7 +108,7 @@ void DayActivityLayer::fillTask(int task) {
         shown->setPositionX(shown->getPositionX() + 20.0f);
     }
     if (auto* points = findLayoutChild<ui::Text>(row, "Text_69")) {
-        points->setString("+" + std::to_string(tasks->getTaskScore(task)));
+        points->setString(tessel::joinText("+", tasks->getTaskScore(task)));
         points->setVisible(progress != 0);
     }
     if (progress == target) {
@@ -143,7 +144,7 @@ void DayActivityLayer::updateRewardMarks() {
     bool claimable = false;
     for (int i = 0; i < DayActivityMgr::kRewardCount; ++i) {
         const int state = tasks->getRewardState(i);
-        Node* mark = findLayoutNode(_layout, "textget_" + std::to_string(i));
+        Node* mark = findLayoutNode(_layout, tessel::joinText("textget_", i));
         if (state == 1) {
             claimable = true;
         }

@@ -9,6 +9,7 @@
 #include "activities/ActivityDialogs.h"
 #include "base/Director.h"
 #include "base/Log.h"
+#include "base/TextJoin.h"
 #include "data/ResMgr.h"
 #include "data/UserData.h"
 #include "ground/PlatformBridge.h"
@@ -81,7 +82,7 @@ bool EditNickLayer::init() {
     }
     _selectedHead = save.headId >= 0 && save.headId < kHeads ? save.headId : 0;
     for (int i = 0; i < kHeads; ++i) {
-        activity_dialogs::onRelease(_root, "main_bg/bt_head_" + std::to_string(i), [this, i] {
+        activity_dialogs::onRelease(_root, tessel::joinText("main_bg/bt_head_", i), [this, i] {
             _selectedHead = i;
             refreshHeads();
         });
@@ -110,7 +111,7 @@ bool EditNickLayer::init() {
 
 void EditNickLayer::refreshHeads() {
     for (int i = 0; i < kHeads; ++i) {
-        if (Node* mark = findLayoutNode(_root, "main_bg/bt_head_" + std::to_string(i) + "/selecting")) {
+        if (Node* mark = findLayoutNode(_root, tessel::joinText("main_bg/bt_head_", i, "/selecting"))) {
             mark->setVisible(i == _selectedHead);
         }
     }

@@ -7,6 +7,7 @@
 #include "activities/ActivityDialogs.h"
 #include "activities/GuoqingActivityData.h"
 #include "base/Log.h"
+#include "base/TextJoin.h"
 #include "mainmenu/MainLayer.h"
 #include "mainmenu/MainMenuHooks.h"
 #include "ui/Text.h"
@@ -74,7 +75,7 @@ bool GuoqingLayer::init() {
     GuoqingActivityData* data = GuoqingActivityData::getInstance();
     const std::string key = GuoqingActivityData::kEventKey;
     for (int i = 0; i < kSlots; ++i) {
-        Node* panel = findLayoutNode(_root, "main_bg/sub_bg_" + std::to_string(i + 1));
+        Node* panel = findLayoutNode(_root, tessel::joinText("main_bg/sub_bg_", i + 1));
         if (!panel) {
             continue;
         }

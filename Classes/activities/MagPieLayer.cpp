@@ -6,6 +6,7 @@
 #include "2d/SpriteFrameCache.h"
 #include "activities/ActivityDialogs.h"
 #include "base/Log.h"
+#include "base/TextJoin.h"
 #include "data/UserData.h"
 #include "mainmenu/MainLayer.h"
 #include "rewards/MagPieMgr.h"
@@ -78,7 +79,7 @@ bool MagPieLayer::init() {
 
 void MagPieLayer::updateMagPieTask(int task) {
     for (int i = 0; i < MagPieMgr::kTaskCount; ++i) {
-        if (Node* content = panelNode(_root, "task_content_" + std::to_string(i))) {
+        if (Node* content = panelNode(_root, tessel::joinText("task_content_", i))) {
             content->setVisible(false);
         }
     }
@@ -94,13 +95,13 @@ void MagPieLayer::updateMagPieTask(int task) {
         return;
     }
     MagPieMgr* magpie = MagPieMgr::getInstance();
-    if (Node* content = panelNode(_root, "task_content_" + std::to_string(task))) {
+    if (Node* content = panelNode(_root, tessel::joinText("task_content_", task))) {
         content->setVisible(true);
     }
     if (shown) {
         shown->setVisible(true);
-        shown->setString("(" + std::to_string(magpie->getTaskProgress(task)) + "/" +
-                         std::to_string(magpie->getTaskTarget(task)) + ")");
+        shown->setString(
+            tessel::joinText("(", magpie->getTaskProgress(task), "/", magpie->getTaskTarget(task), ")"));
     }
     if (!get) {
         return;

@@ -2,6 +2,7 @@
 // tasks and dungeon rewards.
 #include <string>
 
+#include "base/TextJoin.h"
 #include "data/ParamMgr.h"
 #include "data/TableReader.h"
 #include "data/TextUtils.h"
@@ -38,9 +39,9 @@ std::vector<StageWave> readWaves(TableReader& reader, const Value& object, size_
                 const TableLabel label = groupLabel.at(m);
                 const int32_t position = reader.numberAsIntOf(&(*group)[m], label);
                 if (reader.ok() && (position < 0 || static_cast<size_t>(position) >= monsterCount)) {
-                    reader.fail(label, "monster " + std::to_string(position) +
-                                           " is not in json/monster.json (" + std::to_string(monsterCount) +
-                                           " monsters)");
+                    reader.fail(label,
+                                tessel::joinText("monster ", position, " is not in json/monster.json (",
+                                                 monsterCount, " monsters)"));
                 }
                 monsters.push_back(position);
             }
@@ -113,7 +114,7 @@ bool ParamMgr::loadMonsters() {
         m.designType = reader.integer(o, "design_type");
         m.mAttR = reader.integer(o, "m_att_r");
         if (reader.ok() && m.mAttR <= 0) {
-            reader.fail("m_att_r", "is " + std::to_string(m.mAttR) + "; the balance formulas divide by it");
+            reader.fail("m_att_r", tessel::joinText("is ", m.mAttR, "; the balance formulas divide by it"));
         }
         m.rAttM = reader.integer(o, "r_att_m");
         if (const Value* drops = reader.array(o, "dropnums")) {
@@ -229,7 +230,7 @@ bool ParamMgr::loadStages() {
         for (size_t i = 0; i < boxIds.size() && boxPro && reader.ok(); ++i) {
             if (boxIds[i] < 0 || boxIds[i] >= param_counts::kBoxTypes) {
                 reader.fail(TableLabel("boxid", i),
-                            "box type " + std::to_string(boxIds[i]) + " is not 0..25");
+                            tessel::joinText("box type ", boxIds[i], " is not 0..25"));
                 break;
             }
             s.boxChances[static_cast<size_t>(boxIds[i])] =
@@ -278,8 +279,7 @@ bool ParamMgr::loadInstanceTasks() {
             const int32_t column = reader.numberAsIntOf(&(*cell)[1], label.at(1));
             if (reader.ok() && (row < 0 || row >= param_counts::kBoardRows || column < 0 ||
                                 column >= param_counts::kBoardColumns)) {
-                reader.fail(label, "cell (" + std::to_string(row) + ", " + std::to_string(column) +
-                                       ") is off the 7 x 8 board");
+                reader.fail(label, tessel::joinText("cell (", row, ", ", column, ") is off the 7 x 8 board"));
             }
             t.firstValues.push_back(row);
             t.secondValues.push_back(column);
@@ -316,7 +316,7 @@ bool ParamMgr::loadInstanceRewards() {
         r.equip = reader.numberAsInt(o, "equip");
         r.equipLv = reader.numberAsInt(o, "equip_lv");
         if (reader.ok() && (r.equipLv < 1 || r.equipLv > 10)) {
-            reader.fail("equip_lv", "is " + std::to_string(r.equipLv) + ", not 1..10 (it makes an item id)");
+            reader.fail("equip_lv", tessel::joinText("is ", r.equipLv, ", not 1..10 (it makes an item id)"));
         }
         rewards.push_back(r);
     }

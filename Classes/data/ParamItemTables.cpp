@@ -2,6 +2,7 @@
 // the characters' skill slots, shops, place names, the store pages, weapon upgrades and dungeon gear.
 #include <string>
 
+#include "base/TextJoin.h"
 #include "data/ParamMgr.h"
 #include "data/ResMgr.h"
 #include "data/TableReader.h"
@@ -155,7 +156,7 @@ bool ParamMgr::loadEquips() {
 bool ParamMgr::loadPlayerAttrs() {
     std::array<std::vector<PlayerLvAttr>, param_counts::kRoles> lists;
     for (int role = 0; role < param_counts::kRoles; ++role) {
-        TableReader reader("jsonb/player_" + std::to_string(role) + ".b", true, &_tableScratch);
+        TableReader reader(tessel::joinText("jsonb/player_", role, ".b"), true, &_tableScratch);
         if (reader.ok() && !reader.root().IsObject()) {
             reader.fail("", "the root is not an object");
         }
@@ -211,9 +212,9 @@ bool ParamMgr::loadRoleSkills() {
             break;
         }
         if (role < 0 || role >= param_counts::kRoles) {
-            reader.fail("roleid", "character " + std::to_string(role) + " is not 0..4");
+            reader.fail("roleid", tessel::joinText("character ", role, " is not 0..4"));
         } else if (!findSkill(skills[0])) {
-            reader.fail("skills[0]", "skill " + std::to_string(skills[0]) + " is not in json/role_kill.json");
+            reader.fail("skills[0]", tessel::joinText("skill ", skills[0], " is not in json/role_kill.json"));
         } else if (skills[1] < 0 || skills[2] < 0) {
             reader.fail("skills", "a slot or group below 0");
         } else {
@@ -311,7 +312,7 @@ bool ParamMgr::loadWeaponUpgrades() {
         const int32_t parts = reader.numberAsIntOf(cell(3), label(3));
         const float rate = reader.numberOf(cell(4), label(4));
         if (reader.ok() && (grade < 0 || grade >= param_counts::kUpgradeGrades)) {
-            reader.fail("[0]", "grade " + std::to_string(grade) + " is not 0..5");
+            reader.fail("[0]", tessel::joinText("grade ", grade, " is not 0..5"));
         }
         if (!reader.ok()) {
             break;
@@ -330,7 +331,7 @@ bool ParamMgr::loadStoreBoxConfig() {
     if (band == _storeBoxBand) {
         return true;
     }
-    TableReader reader("json/storebox_config_" + std::to_string(band) + ".json", false, &_tableScratch);
+    TableReader reader(tessel::joinText("json/storebox_config_", band, ".json"), false, &_tableScratch);
     std::vector<std::vector<StoreBoxItem>> lists;
     const std::vector<const Value*> elements = reader.elements(false);
     lists.reserve(elements.size());

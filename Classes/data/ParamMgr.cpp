@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "base/Log.h"
+#include "base/TextJoin.h"
 #include "data/ResMgr.h"
 
 using tessel::log;
@@ -167,7 +168,7 @@ bool ParamMgr::getItemInfo(int itemId, ItemInfo& outInfo) const {
                                                 : nullptr;
     if (currencyIcon) {
         outInfo.id = itemId;
-        outInfo.name = ResMgr::getInstance()->text("item_name_" + std::to_string(itemId));
+        outInfo.name = ResMgr::getInstance()->text(tessel::joinText("item_name_", itemId));
         outInfo.icon = currencyIcon;
         return true;
     }
@@ -212,7 +213,7 @@ std::string ParamMgr::getPlaceName(int placeId) const {
     }
     for (size_t p = 0; p < _shopAttrs.size(); ++p) {
         if (_shopAttrs[p].location == placeId) {
-            return ResMgr::getInstance()->text("shopname_" + std::to_string(p));
+            return ResMgr::getInstance()->text(tessel::joinText("shopname_", p));
         }
     }
     return std::string();

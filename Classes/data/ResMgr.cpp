@@ -4,6 +4,7 @@
 
 #include "base/Log.h"
 #include "base/ResourceMisses.h"
+#include "base/TextJoin.h"
 #include "base/Value.h"
 #include "base/__Dictionary.h"
 #include "base/__String.h"
@@ -92,7 +93,7 @@ void showMessageBox(const char* key) {
 }
 
 void showToastTip(int n) {
-    const std::string key = "toast_tip_" + std::to_string(n);
+    const std::string key = tessel::joinText("toast_tip_", n);
     showMessageBox(key.c_str());
 }
 

@@ -4,6 +4,7 @@
 #include <climits>
 #include <vector>
 
+#include "base/TextJoin.h"
 #include "data/TextUtils.h"
 
 using namespace save_counts;
@@ -162,7 +163,7 @@ std::span<const char* const> saveActivityNames() {
 }
 
 std::string saveActivityKey(const std::string& name, int index) {
-    return "key_activity_" + name + "_rewardget_" + std::to_string(index);
+    return tessel::joinText("key_activity_", name, "_rewardget_", index);
 }
 
 int32_t parseSaveInt(const std::string& text) {

@@ -4,6 +4,7 @@
 
 #include "2d/Node.h"
 #include "base/Log.h"
+#include "base/TextJoin.h"
 #include "data/ParamMgr.h"
 #include "data/UserData.h"
 #include "ground/GameSingleton.h"
@@ -15,7 +16,7 @@ namespace {
 SkillEquipMgr* s_instance = nullptr;
 
 std::string ownedCountKey(int skillId) {
-    return "itemid_good_skill_" + std::to_string(skillId);
+    return tessel::joinText("itemid_good_skill_", skillId);
 }
 
 } // namespace

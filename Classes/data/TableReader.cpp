@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "base/Log.h"
+#include "base/TextJoin.h"
 #include "data/DataFileCipher.h"
 #include "platform/FileUtils.h"
 
@@ -222,13 +223,12 @@ void TableReader::parse(tessel::FileBuffer& text, bool enciphered) {
     };
     _document->Populate(parseInto);
     if (tooDeep) {
-        fail("", "nested deeper than " + std::to_string(kMaxDepth) + " levels");
+        fail("", tessel::joinText("nested deeper than ", kMaxDepth, " levels"));
         _document->SetNull();
     } else if (result.IsError()) {
-        fail("", std::string("is not JSON") +
-                     (enciphered ? " (or not enciphered with this build's key)" : "") + ": " +
-                     rapidjson::GetParseError_En(result.Code()) + " at offset " +
-                     std::to_string(result.Offset()));
+        fail("", tessel::joinText(
+                     "is not JSON", (enciphered ? " (or not enciphered with this build's key)" : ""), ": ",
+                     rapidjson::GetParseError_En(result.Code()), " at offset ", result.Offset()));
         _document->SetNull();
     }
 }
@@ -254,12 +254,12 @@ bool TableReader::fail(const TableLabel& key, const std::string& what) {
         _failed = true;
         const std::string member = _memberPrefix ? _memberPrefix + std::to_string(_memberIndex) : _member;
         const std::string keyText = key.text();
-        std::string where = "tables: '" + _file + "'";
+        std::string where = tessel::joinText("tables: '", _file, "'");
         if (!member.empty()) {
-            where += " member '" + member + "'";
+            where += tessel::joinText(" member '", member, "'");
         }
         if (!keyText.empty()) {
-            where += " key '" + keyText + "'";
+            where += tessel::joinText(" key '", keyText, "'");
         }
         tessel::log("%s: %s", where.c_str(), what.c_str());
     }
@@ -313,7 +313,7 @@ std::vector<const TableReader::Value*> TableReader::numberedMembers(const char* 
         return members;
     }
     if (!_document->IsObject()) {
-        fail("", std::string("the root is ") + typeName(*_document) + ", not an object");
+        fail("", tessel::joinText("the root is ", typeName(*_document), ", not an object"));
         return members;
     }
     const rapidjson::SizeType count = _document->MemberCount();
@@ -333,13 +333,13 @@ std::vector<const TableReader::Value*> TableReader::numberedMembers(const char* 
         const Value* member = inOrder ? &at->value : find(*_document, (prefix + std::to_string(i)).c_str());
         if (!member) {
             setMember(prefix, i);
-            fail("", "missing: members must be numbered 0.." + std::to_string(count - 1) + " without a gap");
+            fail("", tessel::joinText("missing: members must be numbered 0..", count - 1, " without a gap"));
             members.clear();
             return members;
         }
         if (!member->IsObject()) {
             setMember(prefix, i);
-            fail("", std::string("is ") + typeName(*member) + ", not an object");
+            fail("", tessel::joinText("is ", typeName(*member), ", not an object"));
             members.clear();
             return members;
         }
@@ -355,7 +355,7 @@ std::vector<const TableReader::Value*> TableReader::elements(bool objects) {
         return list;
     }
     if (!_document->IsArray()) {
-        fail("", std::string("the root is ") + typeName(*_document) + ", not an array");
+        fail("", tessel::joinText("the root is ", typeName(*_document), ", not an array"));
         return list;
     }
     if (_document->Empty()) {
@@ -366,7 +366,7 @@ std::vector<const TableReader::Value*> TableReader::elements(bool objects) {
     for (rapidjson::SizeType i = 0; i < _document->Size(); ++i) {
         if (objects && !(*_document)[i].IsObject()) {
             setMember(std::to_string(i));
-            fail("", std::string("is ") + typeName((*_document)[i]) + ", not an object");
+            fail("", tessel::joinText("is ", typeName((*_document)[i]), ", not an object"));
             list.clear();
             return list;
         }
@@ -381,7 +381,7 @@ int32_t TableReader::integerOf(const Value* value, const TableLabel& label) {
         return 0;
     }
     if (!value->IsInt()) {
-        fail(label, std::string("wants an integer in the 32-bit range, holds ") + typeName(*value));
+        fail(label, tessel::joinText("wants an integer in the 32-bit range, holds ", typeName(*value)));
         return 0;
     }
     return value->GetInt();
@@ -393,14 +393,15 @@ int32_t TableReader::numberAsIntOf(const Value* value, const TableLabel& label) 
         return 0;
     }
     if (!value->IsNumber()) {
-        fail(label, std::string("wants a number, holds ") + typeName(*value));
+        fail(label, tessel::joinText("wants a number, holds ", typeName(*value)));
         return 0;
     }
     // Saturating would hand the game another number than the table's without a word.
     const double truncated = std::trunc(value->GetDouble());
     if (!(truncated >= static_cast<double>(std::numeric_limits<int32_t>::min()) &&
           truncated <= static_cast<double>(std::numeric_limits<int32_t>::max()))) {
-        fail(label, "wants a number in the 32-bit range, holds " + numberText(value->GetDouble()));
+        fail(label,
+             tessel::joinText("wants a number in the 32-bit range, holds ", numberText(value->GetDouble())));
         return 0;
     }
     return static_cast<int32_t>(truncated);
@@ -412,13 +413,13 @@ float TableReader::numberOf(const Value* value, const TableLabel& label) {
         return 0.0f;
     }
     if (!value->IsNumber()) {
-        fail(label, std::string("wants a number, holds ") + typeName(*value));
+        fail(label, tessel::joinText("wants a number, holds ", typeName(*value)));
         return 0.0f;
     }
     // Past the float range the narrowing gives infinity, which no field of a table can mean.
     const double number = value->GetDouble();
     if (!(std::fabs(number) <= static_cast<double>(std::numeric_limits<float>::max()))) {
-        fail(label, "wants a number in the float range, holds " + numberText(number));
+        fail(label, tessel::joinText("wants a number in the float range, holds ", numberText(number)));
         return 0.0f;
     }
     return static_cast<float>(number);
@@ -430,7 +431,7 @@ std::string TableReader::stringOf(const Value* value, const TableLabel& label) {
         return std::string();
     }
     if (!value->IsString()) {
-        fail(label, std::string("wants a string, holds ") + typeName(*value));
+        fail(label, tessel::joinText("wants a string, holds ", typeName(*value)));
         return std::string();
     }
     return std::string(value->GetString(), value->GetStringLength());
@@ -442,12 +443,11 @@ const TableReader::Value* TableReader::arrayOf(const Value* value, const TableLa
         return nullptr;
     }
     if (!value->IsArray()) {
-        fail(label, std::string("wants an array, holds ") + typeName(*value));
+        fail(label, tessel::joinText("wants an array, holds ", typeName(*value)));
         return nullptr;
     }
     if (value->Size() < minSize) {
-        fail(label,
-             "has " + std::to_string(value->Size()) + " elements, needs at least " + std::to_string(minSize));
+        fail(label, tessel::joinText("has ", value->Size(), " elements, needs at least ", minSize));
         return nullptr;
     }
     return value;
@@ -459,7 +459,7 @@ const TableReader::Value* TableReader::objectOf(const Value* value, const TableL
         return nullptr;
     }
     if (!value->IsObject()) {
-        fail(label, std::string("wants an object, holds ") + typeName(*value));
+        fail(label, tessel::joinText("wants an object, holds ", typeName(*value)));
         return nullptr;
     }
     return value;
@@ -484,7 +484,7 @@ bool TableReader::boolean(const Value& object, const char* key) {
         return false;
     }
     if (!value->IsBool()) {
-        fail(key, std::string("wants a boolean, holds ") + typeName(*value));
+        fail(key, tessel::joinText("wants a boolean, holds ", typeName(*value)));
         return false;
     }
     return value->GetBool();

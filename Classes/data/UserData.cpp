@@ -13,6 +13,7 @@
 
 #include "base/Log.h"
 #include "base/Macros.h"
+#include "base/TextJoin.h"
 #include "data/SaveKeys.h"
 #include "platform/FileUtils.h"
 #include "storage/KeyValueStore.h"
@@ -108,7 +109,7 @@ void UserData::closeStorage() {
 
 bool UserData::mayWrite(const std::string* key) const {
     if (_loadFailed) {
-        const std::string what = key ? "writing '" + *key + "'" : std::string("saving");
+        const std::string what = key ? tessel::joinText("writing '", *key, "'") : std::string("saving");
         log("save: %s refused: the save '%s' could not be read and is not written over", what.c_str(),
             _databasePath.c_str());
         return false;
@@ -415,15 +416,13 @@ int32_t UserData::getItemCount(const std::string& key, bool close) {
 }
 
 int32_t UserData::isSkillEquip(int character, int skillId, bool close) {
-    const int32_t value =
-        getIntItem("isskillequip_" + std::to_string(character) + "_" + std::to_string(skillId), 0);
+    const int32_t value = getIntItem(tessel::joinText("isskillequip_", character, "_", skillId), 0);
     closeIfAsked(close);
     return value;
 }
 
 bool UserData::setSkillEquip(int character, int skillId, bool on, bool close) {
-    const bool ok =
-        setIntItem("isskillequip_" + std::to_string(character) + "_" + std::to_string(skillId), on ? 1 : 0);
+    const bool ok = setIntItem(tessel::joinText("isskillequip_", character, "_", skillId), on ? 1 : 0);
     closeIfAsked(close);
     return ok;
 }

@@ -5,6 +5,7 @@
 #include "2d/Node.h"
 #include "base/Log.h"
 #include "base/Macros.h"
+#include "base/TextJoin.h"
 #include "data/AchieveMgr.h"
 #include "data/ParamMgr.h"
 #include "data/UserData.h"
@@ -67,7 +68,7 @@ void WeaponMgr::init() {
         }
         entry.weaponId = id;
         entry.equipped = record.weaponConfig[index] == 1;
-        entry.owned = data->getItemCount("itemid_good_weapon_" + std::to_string(id), false) >= 1;
+        entry.owned = data->getItemCount(tessel::joinText("itemid_good_weapon_", id), false) >= 1;
         int32_t& level = record.weaponLv[index];
         if (level < 0) {
             log("weapons: weapon %d saved at level %d; read as %d", id, level, entry.owned ? 1 : 0);

@@ -2,6 +2,7 @@
 
 #include "base/Create.h"
 #include "base/Log.h"
+#include "base/TextJoin.h"
 #include "data/ParamRecords.h"
 #include "editor-support/armature/AnimationData.h"
 #include "editor-support/armature/Armature.h"
@@ -69,11 +70,11 @@ GameArmtr* GameArmtr::createWithRes(const RoleRes& record) {
 }
 
 GameArmtr* GameArmtr::createMonster(const std::string& name) {
-    return create("monsters/" + name, name, name, kKindMonster);
+    return create(tessel::joinText("monsters/", name), name, name, kKindMonster);
 }
 
 GameArmtr* GameArmtr::createSkill(const std::string& name) {
-    return create("skills/" + name, name, name, kKindSkill);
+    return create(tessel::joinText("skills/", name), name, name, kKindSkill);
 }
 
 GameArmtr* GameArmtr::createBuff() {

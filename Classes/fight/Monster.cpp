@@ -7,6 +7,7 @@
 #include "2d/Sprite.h"
 #include "base/Log.h"
 #include "base/Scheduler.h"
+#include "base/TextJoin.h"
 #include "board/CrushLayer.h"
 #include "data/AchieveMgr.h"
 #include "data/GameUtils.h"
@@ -529,7 +530,7 @@ bool Monster::hurt(int kind, int rounds, float damage, float amount, float* outD
         *outDealt = std::min(damage, _hp);
     }
     if (kind >= 0 && kind <= 2) {
-        showBuffEffect("buff_" + std::to_string(kind));
+        showBuffEffect(tessel::joinText("buff_", kind));
     }
     _hp -= damage;
     const bool boss = _record->typeId == kTypeBoss;

@@ -9,6 +9,7 @@
 #include "2d/SpriteFrameCache.h"
 #include "base/Director.h"
 #include "base/Log.h"
+#include "base/TextJoin.h"
 #include "data/LoadResInfo.h"
 #include "data/ParamMgr.h"
 #include "data/WeaponMgr.h"
@@ -778,8 +779,8 @@ void loadSkillRes(int skillId) {
         return;
     }
     const std::string& name = skill->skillAct;
-    mosaic::ArmatureDataManager::getInstance()->addArmatureFileInfo("skills/" + name + "/" + name +
-                                                                    ".ExportJson");
+    mosaic::ArmatureDataManager::getInstance()->addArmatureFileInfo(
+        tessel::joinText("skills/", name, "/", name, ".ExportJson"));
     tessel::FileUtils* files = tessel::FileUtils::getInstance();
     for (int n = 0;; ++n) {
         const std::string sheet = formatted("skills/%s/%s%d.plist", name, n);
@@ -796,8 +797,8 @@ void releaseSkillRes(int skillId) {
         return;
     }
     const std::string& name = skill->skillAct;
-    mosaic::ArmatureDataManager::getInstance()->removeArmatureFileInfo("skills/" + name + "/" + name +
-                                                                       ".ExportJson");
+    mosaic::ArmatureDataManager::getInstance()->removeArmatureFileInfo(
+        tessel::joinText("skills/", name, "/", name, ".ExportJson"));
     tessel::FileUtils* files = tessel::FileUtils::getInstance();
     tessel::TextureCache* textures = tessel::Director::getInstance()->getTextureCache();
     for (int n = 0;; ++n) {

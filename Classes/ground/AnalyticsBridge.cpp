@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "base/Log.h"
+#include "base/TextJoin.h"
 #include "platform/FileUtils.h"
 
 namespace {
@@ -39,23 +40,23 @@ std::string number(double value) {
 namespace AnalyticsBridge {
 
 void event(const std::string& eventId, const std::string& label) {
-    append("event\t" + oneLine(eventId) + "\t" + oneLine(label));
+    append(tessel::joinText("event\t", oneLine(eventId), "\t", oneLine(label)));
 }
 
 void buy(const std::string& item, int amount, double price) {
-    append("buy\t" + oneLine(item) + "\t" + std::to_string(amount) + "\t" + number(price));
+    append(tessel::joinText("buy\t", oneLine(item), "\t", amount, "\t", number(price)));
 }
 
 void use(const std::string& item, int amount, double price) {
-    append("use\t" + oneLine(item) + "\t" + std::to_string(amount) + "\t" + number(price));
+    append(tessel::joinText("use\t", oneLine(item), "\t", amount, "\t", number(price)));
 }
 
 void beginPage(const std::string& name) {
-    append("page_begin\t" + oneLine(name));
+    append(tessel::joinText("page_begin\t", oneLine(name)));
 }
 
 void endPage(const std::string& name) {
-    append("page_end\t" + oneLine(name));
+    append(tessel::joinText("page_end\t", oneLine(name)));
 }
 
 } // namespace AnalyticsBridge

@@ -7,6 +7,7 @@
 
 #include "base/Log.h"
 #include "base/StringUtils.h"
+#include "base/TextJoin.h"
 #include "platform/FileUtils.h"
 #include "platform/UserDefault.h"
 
@@ -156,12 +157,12 @@ bool isNickForbidden(const std::string& text) {
 }
 
 std::string getConfigString(const std::string& key) {
-    return tessel::UserDefault::getInstance()->getStringForKey(("config_" + key).c_str());
+    return tessel::UserDefault::getInstance()->getStringForKey((tessel::joinText("config_", key)).c_str());
 }
 
 void setConfigString(const std::string& key, const std::string& value) {
     tessel::UserDefault* defaults = tessel::UserDefault::getInstance();
-    defaults->setStringForKey(("config_" + key).c_str(), value);
+    defaults->setStringForKey((tessel::joinText("config_", key)).c_str(), value);
     defaults->flush();
 }
 

@@ -13,6 +13,7 @@
 #include "base/EventDispatcher.h"
 #include "base/EventListenerTouchOneByOne.h"
 #include "base/Log.h"
+#include "base/TextJoin.h"
 #include "data/ResMgr.h"
 #include "editor-support/armature/Armature.h"
 #include "editor-support/armature/ArmatureAnimation.h"
@@ -220,7 +221,7 @@ void GameGuideLayer::addDialog(float offset) {
     } else {
         tessel::log("menu guide: no frame 'guide_dialog_bg.png' in '%s'; the dialog has no box", kSheet);
     }
-    const std::string key = "guide_" + std::to_string(_kind) + "_" + std::to_string(_step);
+    const std::string key = tessel::joinText("guide_", _kind, "_", _step);
     if (auto* label = tessel::Label::createWithSystemFont(ResMgr::getInstance()->text(key), kFont, 24.0f,
                                                           kDialogTextSize, tessel::TextHAlignment::Left,
                                                           tessel::TextVAlignment::Top)) {

@@ -11,6 +11,7 @@
 #include "base/EventDispatcher.h"
 #include "base/EventListenerTouchOneByOne.h"
 #include "base/Log.h"
+#include "base/TextJoin.h"
 #include "board/BoardSnapshot.h"
 #include "board/CrushLayer.h"
 #include "board/EleIcon.h"
@@ -65,7 +66,7 @@ constexpr int kDialogBackZ = 3;
 constexpr int kDialogZ = 4;
 
 std::string dialogKey(int number) {
-    return "guide_dialog_" + std::to_string(number);
+    return tessel::joinText("guide_dialog_", number);
 }
 
 EleIcon* iconAt(int row, int col) {
@@ -345,7 +346,7 @@ void GuideLayer::showSwapArrow(const ActionRecord& action) {
         arrow->setPositionVec(centre - tessel::Vec2(kHalfCell, 0.0f));
     }
     // Named by its step, so that a play script can wait for the step's arrow to show.
-    arrow->setName("guide_arrow_" + std::to_string(_current));
+    arrow->setName(tessel::joinText("guide_arrow_", _current));
     arrow->runAction(tessel::RepeatForever::create(tessel::Sequence::create(
         tessel::ScaleTo::create(kPulseSeconds, kPulseScale), tessel::ScaleTo::create(kPulseSeconds, 1.0f))));
     addChildWithTag(arrow, kArrowZ, kStepTag);

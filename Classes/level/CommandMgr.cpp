@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "base/Log.h"
+#include "base/TextJoin.h"
 #include "level/GameLayer.h"
 #include "level/GroupCommonds.h"
 #include "level/PlayerSayCommond.h"
@@ -128,7 +129,7 @@ BaseCommond* readReward(const Value& command, const Where& at) {
 } // namespace
 
 std::string CommandMgr::storyFile(int storyIndex) {
-    return "story/story" + std::to_string(storyIndex) + ".json";
+    return tessel::joinText("story/story", storyIndex, ".json");
 }
 
 const char* CommandMgr::partName(int kind) {
@@ -173,7 +174,7 @@ bool CommandMgr::loadStory(int storyIndex, int kind) {
     }
     const Value& commands = script[part];
     for (rapidjson::SizeType i = 0; i < commands.MemberCount(); ++i) {
-        const std::string member = "command_" + std::to_string(i);
+        const std::string member = tessel::joinText("command_", i);
         const Where at{file, part, member};
         if (!commands.HasMember(member.c_str())) {
             skipped(at, "missing");

@@ -9,6 +9,7 @@
 #include "2d/ActionInterval.h"
 #include "2d/Sprite.h"
 #include "base/Log.h"
+#include "base/TextJoin.h"
 #include "data/ParamMgr.h"
 #include "data/ParamRecords.h"
 #include "data/UserData.h"
@@ -252,7 +253,7 @@ void GameLayer::showLevelUpGains(int index, int fromLevel, int toLevel) {
             continue;
         }
         if (tessel::ui::TextAtlas* label = numberLabel("/1")) {
-            label->setString("/" + std::to_string(amount));
+            label->setString(tessel::joinText("/", amount));
             label->setAnchorPoint({0.0f, 0.5f});
             label->setPositionXY(50.0f, 20.0f);
             icon->addChild(label);

@@ -5,6 +5,7 @@
 #include "2d/ActionInterval.h"
 #include "2d/Sprite.h"
 #include "base/Log.h"
+#include "base/TextJoin.h"
 #include "board/CrushLayer.h"
 #include "board/EleIcon.h"
 #include "board/WaitTouchState.h"
@@ -116,7 +117,7 @@ void GameLayer::onItemButton(tessel::Ref* sender, tessel::ui::Widget::TouchEvent
     bag->removeItem(BagMgr::kFirstEquipSlot + slot, 0);
     removeItemSlot(slot);
     if (BagMgr::getItemClass(itemId) == 0) {
-        AnalyticsBridge::use("itemid_good_item_" + std::to_string(itemId), 1, 0.0);
+        AnalyticsBridge::use(tessel::joinText("itemid_good_item_", itemId), 1, 0.0);
         if (MagPieMgr* magpie = MagPieMgr::getInstance()) {
             magpie->addTaskProgress(kItemMagpieTask, 1);
         }

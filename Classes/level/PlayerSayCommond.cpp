@@ -4,6 +4,7 @@
 
 #include "2d/ActionInterval.h"
 #include "base/Log.h"
+#include "base/TextJoin.h"
 #include "data/ParamMgr.h"
 #include "data/ResMgr.h"
 #include "level/GameLayer.h"
@@ -67,7 +68,7 @@ std::string PlayerSayCommond::speakerName(int target) {
         return {};
     }
     if (target >= 0 && target <= kLastCharacter) {
-        return ResMgr::getInstance()->text("player_" + std::to_string(target));
+        return ResMgr::getInstance()->text(tessel::joinText("player_", target));
     }
     const MonsterParam* monster = ParamMgr::getInstance()->getMonster(target);
     if (!monster) {

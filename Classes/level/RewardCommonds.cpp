@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "base/TextJoin.h"
 #include "data/UserData.h"
 #include "level/GameLayer.h"
 #include "level/PlayerSayCommond.h"
@@ -16,7 +17,7 @@ RewardCommonds* RewardCommonds::create(std::string text, RewardList rewards) {
 }
 
 std::string RewardCommonds::paidKey(int story, int part, int id) {
-    return "key_story_gold_" + std::to_string(story) + "_" + std::to_string(part) + "_" + std::to_string(id);
+    return tessel::joinText("key_story_gold_", story, "_", part, "_", id);
 }
 
 void RewardCommonds::execute() {

@@ -16,6 +16,7 @@
 #include "base/EventListenerCustom.h"
 #include "base/EventListenerTouchOneByOne.h"
 #include "base/Log.h"
+#include "base/TextJoin.h"
 #include "base/Timer.h"
 #include "data/AchieveMgr.h"
 #include "data/BagMgr.h"
@@ -399,7 +400,7 @@ void MainLayer::onPageTurned(qxui::QxPageView* view) {
         return;
     }
     for (int i = 0; i < kPages; ++i) {
-        if (auto* mark = findLayoutChild<Sprite>(_pageMarkNode, "mark_" + std::to_string(i))) {
+        if (auto* mark = findLayoutChild<Sprite>(_pageMarkNode, tessel::joinText("mark_", i))) {
             mark->setSpriteFrame(i == view->getCurPageIndex() ? "mainui_pagemark_1.png"
                                                               : "mainui_pagemark_0.png");
         }
@@ -428,7 +429,7 @@ void MainLayer::initMenu() {
     _tabBar->setVisible(false);
     addChildWithZ(_tabBar, 8);
     for (int i = 0; i < kTabs; ++i) {
-        const std::string frame = i == 0 ? "mainui_item_sp.png" : "mainui_item_" + std::to_string(i) + ".png";
+        const std::string frame = i == 0 ? "mainui_item_sp.png" : tessel::joinText("mainui_item_", i, ".png");
         qxui::QxMenuItemSprite* item = qxui::QxMenuItemSprite::create(
             Sprite::createWithSpriteFrameName(frame), [this](Ref* sender) { menuCallback(sender); });
         if (!item) {
@@ -894,7 +895,7 @@ void MainLayer::resetPageMarks() {
         return;
     }
     for (int i = 0; i < kPages; ++i) {
-        if (auto* mark = findLayoutChild<Sprite>(_pageMarkNode, "mark_" + std::to_string(i))) {
+        if (auto* mark = findLayoutChild<Sprite>(_pageMarkNode, tessel::joinText("mark_", i))) {
             mark->setSpriteFrame(i == 0 ? "mainui_pagemark_1.png" : "mainui_pagemark_0.png");
         }
     }

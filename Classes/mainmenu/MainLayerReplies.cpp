@@ -11,6 +11,7 @@
 #include "base/EventListenerCustom.h"
 #include "base/EventListenerTouchOneByOne.h"
 #include "base/Log.h"
+#include "base/TextJoin.h"
 #include "data/BagMgr.h"
 #include "data/ParamMgr.h"
 #include "data/ResMgr.h"
@@ -107,7 +108,7 @@ void MainLayer::applyServerDay(int32_t day) {
             hooks.resetOnlineRewards();
         }
         for (int i = 0; i < 3; ++i) {
-            data->setIntItem("key_dungeon_times_" + std::to_string(i), 0);
+            data->setIntItem(tessel::joinText("key_dungeon_times_", i), 0);
         }
         if (last != 0) {
             save.curGiftType = save.curGiftType == 0 ? 1 : 0;
@@ -290,7 +291,7 @@ bool showcaseTexts(int itemId, ShowcaseTexts& out) {
         out.middle = strings->text("getneww");
         out.title = strings->text("getnewwtitle");
     }
-    out.character = strings->text("player_" + std::to_string(character));
+    out.character = strings->text(tessel::joinText("player_", character));
     out.item = info.name;
     out.icon = info.icon;
     return true;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "base/TextJoin.h"
 #include "data/SaveRecord.h"
 #include "data/TextUtils.h"
 #include "net/NetSettings.h"
@@ -60,9 +61,9 @@ std::string urlOf(const std::string& baseUrl, const std::string& action, const s
     while (!url.empty() && url.back() == '/') {
         url.pop_back();
     }
-    url += "/" + action;
+    url += tessel::joinText("/", action);
     if (!query.empty()) {
-        url += "?" + query;
+        url += tessel::joinText("?", query);
     }
     return url;
 }
@@ -154,20 +155,21 @@ bool isServiceAccount(const std::string& account) {
 
 std::string buildUpdateRoleBody(const SaveRecord& record) {
     const std::string floors = std::to_string(record.totalFloor);
-    return "{\"gameid\":2,\"chnlid\":\"1\",\"version\":3,\"account\":\"" + jsonEscape(record.account) +
-           "\",\"nick\":\"" + jsonEscape(sanitizeNick(record.nick)) +
-           "\",\"roleid\":" + std::to_string(record.headId) + ",\"level\":" + floors +
-           ",\"run\":" + std::to_string(record.weeklyScore) + ",\"diamond\":" + floors + "}";
+    return tessel::joinText(
+        "{\"gameid\":2,\"chnlid\":\"1\",\"version\":3,\"account\":\"", jsonEscape(record.account),
+        "\",\"nick\":\"", jsonEscape(sanitizeNick(record.nick)), "\",\"roleid\":", record.headId,
+        ",\"level\":", floors, ",\"run\":", record.weeklyScore, ",\"diamond\":", floors, "}");
 }
 
 std::string buildSettleQuery(const std::string& account) {
-    return "gameid=2&version=3&account=" + percentEncode(account);
+    return tessel::joinText("gameid=2&version=3&account=", percentEncode(account));
 }
 
 std::string buildCheckCodeQuery(const std::string& code, const std::string& account) {
     std::string compact = code;
     replaceAll(compact, " ", "");
-    return "appId=2&channel=1&code=" + percentEncode(compact) + "&account=" + percentEncode(account);
+    return tessel::joinText("appId=2&channel=1&code=", percentEncode(compact),
+                            "&account=", percentEncode(account));
 }
 
 void sendGetRequest(const std::string& baseUrl, const std::string& action, const std::string& query,

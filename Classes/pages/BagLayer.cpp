@@ -10,6 +10,7 @@
 #include "base/EventDispatcher.h"
 #include "base/EventListenerTouchOneByOne.h"
 #include "base/Log.h"
+#include "base/TextJoin.h"
 #include "data/BagMgr.h"
 #include "data/ParamMgr.h"
 #include "editor-support/timeline/ActionTimeline.h"
@@ -179,7 +180,7 @@ bool BagLayer::init() {
     }
 
     for (int k = 0; k < kEquipSlots; ++k) {
-        Node* arrow = findLayoutNode(_root, "arrow_" + std::to_string(k));
+        Node* arrow = findLayoutNode(_root, tessel::joinText("arrow_", k));
         if (arrow) {
             arrow->setVisible(false);
             arrow->setLocalZOrder(5);
@@ -206,7 +207,7 @@ void BagLayer::onEnter() {
     Layer::onEnter();
     const float d = (ScreenAnchors::top().y - 960.0f) / 2.0f;
     for (int k = 0; k < kEquipSlots; ++k) {
-        Node* equip = findLayoutNode(_root, "equip_" + std::to_string(k));
+        Node* equip = findLayoutNode(_root, tessel::joinText("equip_", k));
         const Vec2 at = equip ? equip->getPosition() : Vec2(100.0f + 140.0f * static_cast<float>(k), 220.0f);
         _equipRects[static_cast<size_t>(k)] = Rect(at.x - 45.0f, at.y + d - 45.0f, kCell, kCell);
         _slotPositions[static_cast<size_t>(kFirstEquip + k)] = at;

@@ -10,6 +10,7 @@
 #include "base/EventDispatcher.h"
 #include "base/EventListenerCustom.h"
 #include "base/Log.h"
+#include "base/TextJoin.h"
 #include "data/ParamMgr.h"
 #include "data/ResMgr.h"
 #include "data/UserData.h"
@@ -358,7 +359,7 @@ void EquipLayer::touchBegan(const Vec2& location) {
             }
         }
         if (level) {
-            level->setString("LV." + std::to_string(UserData::getInstance()->current().weaponLv[number]));
+            level->setString(tessel::joinText("LV.", UserData::getInstance()->current().weaponLv[number]));
             if (title) {
                 level->setPositionX(title->getPositionX() + title->getContentSize().width + 10.0f);
             }
@@ -572,7 +573,7 @@ void EquipLayer::compose() {
     // The price and the weapon go into one save, so that no stop between them loses either.
     data->current().weaponPartsNum[number] = partsOf(number) - row->partsNeeded;
     data->addGold(-row->gold);
-    data->addItem("itemid_good_weapon_" + std::to_string(weaponId(_selected)), 1, true);
+    data->addItem(tessel::joinText("itemid_good_weapon_", weaponId(_selected)), 1, true);
     WeaponMgr::getInstance()->obtainWeapon(weaponId(_selected));
     for (int s = 0; s < kSlots; ++s) {
         updateSlot(s);

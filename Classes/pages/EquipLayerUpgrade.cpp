@@ -7,6 +7,7 @@
 #include "2d/Sprite.h"
 #include "base/EventDispatcher.h"
 #include "base/Log.h"
+#include "base/TextJoin.h"
 #include "data/AchieveMgr.h"
 #include "data/GameUtils.h"
 #include "data/ParamMgr.h"
@@ -102,8 +103,8 @@ void EquipLayer::updateUpgradePanel() {
     const int need = row ? row->partsNeeded : 0;
     if (Node* plate = findLayoutNode(root, "wup_itembg_0")) {
         if (auto* back = dynamic_cast<Sprite*>(plate)) {
-            back->setSpriteFrame("wup_itembg_" + std::to_string(WeaponMgr::getWeaponGrade(_selected)) +
-                                 ".png");
+            back->setSpriteFrame(
+                tessel::joinText("wup_itembg_", WeaponMgr::getWeaponGrade(_selected), ".png"));
         }
         if (auto* lv = findLayoutChild<ui::TextAtlas>(plate, "lv_num")) {
             lv->setString(std::to_string(level));
@@ -127,7 +128,7 @@ void EquipLayer::updateUpgradePanel() {
         return;
     }
     auto fillRow = [rows](int index, int now, int low, int high) {
-        Node* line = findLayoutNode(rows, "panel_property_" + std::to_string(index));
+        Node* line = findLayoutNode(rows, tessel::joinText("panel_property_", index));
         if (!line) {
             return;
         }
@@ -149,7 +150,7 @@ void EquipLayer::updateUpgradePanel() {
     }
     if (Node* line = findLayoutNode(rows, "panel_property_5")) {
         const int word = chanceWordIndex(row ? row->successRate : 0.0f);
-        setText(line, "chance", ResMgr::getInstance()->text("p_name_" + std::to_string(word)));
+        setText(line, "chance", ResMgr::getInstance()->text(tessel::joinText("p_name_", word)));
     }
 }
 

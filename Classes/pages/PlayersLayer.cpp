@@ -7,6 +7,7 @@
 #include "2d/ActionInterval.h"
 #include "2d/Sprite.h"
 #include "base/Log.h"
+#include "base/TextJoin.h"
 #include "data/ParamMgr.h"
 #include "data/TeamRosterMgr.h"
 #include "data/WeaponMgr.h"
@@ -38,11 +39,11 @@ constexpr float kFlyOut = 4.0f;
 constexpr float kRise = 100.0f;
 
 std::string cardFile(int character) {
-    return "lyt/player_" + std::to_string(character) + ".lyt";
+    return tessel::joinText("lyt/player_", character, ".lyt");
 }
 
 std::string buyFile(int character) {
-    return "lyt/player_" + std::to_string(character) + "_buy.lyt";
+    return tessel::joinText("lyt/player_", character, "_buy.lyt");
 }
 
 int indexOf(Ref* sender) {

@@ -5,6 +5,7 @@
 
 #include "2d/Sprite.h"
 #include "base/Log.h"
+#include "base/TextJoin.h"
 #include "data/ParamMgr.h"
 #include "data/SkillEquipMgr.h"
 #include "fight/Role.h"
@@ -50,7 +51,7 @@ bool SkillLayer::initWithIdx(int character) {
     }
     _character = character;
     // The manager keys its listeners by this name: it comes first.
-    setName("skilllayer_" + std::to_string(character));
+    setName(tessel::joinText("skilllayer_", character));
     _root = createLayoutNode("lyt/layer_1.lyt");
     if (!_root) {
         return false;

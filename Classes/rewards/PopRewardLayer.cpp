@@ -13,6 +13,7 @@
 #include "base/EventDispatcher.h"
 #include "base/EventListenerTouchOneByOne.h"
 #include "base/Log.h"
+#include "base/TextJoin.h"
 #include "data/ResMgr.h"
 #include "data/TeamRosterMgr.h"
 #include "editor-support/armature/Armature.h"
@@ -199,7 +200,7 @@ bool PopRewardLayer::initList(const RewardList& rewards, int titleMode, bool gra
                 }
             }
         }
-        if (Node* number = digitText("." + std::to_string(reward.count))) {
+        if (Node* number = digitText(tessel::joinText(".", reward.count))) {
             number->setPositionVec(point + Vec2(40, -40));
             number->setVisible(!isBox(reward.itemId));
             mask->addChild(number);
@@ -255,7 +256,7 @@ bool PopRewardLayer::initOpenBox(int boxType, int level, int openMode) {
     if (_boxArmature) {
         _boxArmature->setPositionVec(boxPoint);
         addChild(_boxArmature);
-        _boxArmature->getAnimation()->play("tiaochu_" + std::to_string(_boxAnimIndex));
+        _boxArmature->getAnimation()->play(tessel::joinText("tiaochu_", _boxAnimIndex));
     }
     runAction(Sequence::create(DelayTime::create(0.5f), CallFunc::create([this] { _readyForTap = true; })));
     _cardArmature = mosaic::Armature::create(kBoxArmature);
@@ -343,13 +344,13 @@ void PopRewardLayer::addTitle() {
 
 void PopRewardLayer::addBoxLabel(int boxType, int level, const Vec2& point) {
     const Vec2 at(point.x - 20, point.y);
-    if (Sprite* lv = frameSprite("boxlayer_text_lv_" + std::to_string(std::clamp(level, 0, 4)) + ".png")) {
+    if (Sprite* lv = frameSprite(tessel::joinText("boxlayer_text_lv_", std::clamp(level, 0, 4), ".png"))) {
         lv->setAnchorPoint(Vec2(1, 0.5f));
         lv->setPositionVec(at);
         addChildWithZ(lv, 5);
     }
     if (Sprite* name =
-            frameSprite("boxlayer_boxname_" + std::to_string(std::clamp(boxType, 0, 3)) + ".png")) {
+            frameSprite(tessel::joinText("boxlayer_boxname_", std::clamp(boxType, 0, 3), ".png"))) {
         name->setAnchorPoint(Vec2(0, 0.5f));
         name->setPositionVec(at);
         addChildWithZ(name, 5);
@@ -428,7 +429,7 @@ void PopRewardLayer::onTouchEnded(Touch*, Event*) {
     if (_firstTap) {
         _firstTap = false;
         if (_boxArmature) {
-            _boxArmature->getAnimation()->play("xiang_" + std::to_string(_boxAnimIndex));
+            _boxArmature->getAnimation()->play(tessel::joinText("xiang_", _boxAnimIndex));
         }
         runAction(Sequence::create(DelayTime::create(0.9f), CallFunc::create([this, cards] {
                                        if (_cardArmature) {
@@ -439,8 +440,8 @@ void PopRewardLayer::onTouchEnded(Touch*, Event*) {
                                    }),
                                    DelayTime::create(0.4f), CallFunc::create([this] {
                                        if (_boxArmature) {
-                                           _boxArmature->getAnimation()->play("xiang_dianji" +
-                                                                              std::to_string(_boxAnimIndex));
+                                           _boxArmature->getAnimation()->play(
+                                               tessel::joinText("xiang_dianji", _boxAnimIndex));
                                        }
                                    })));
         return;
@@ -476,7 +477,7 @@ void PopRewardLayer::showCards(mosaic::Armature* armature, const RewardList& car
             bone->changeDisplayWithIndex(0, true);
         }
     }
-    armature->getAnimation()->play("ka_" + std::to_string(cards.size()));
+    armature->getAnimation()->play(tessel::joinText("ka_", cards.size()));
 }
 
 Node* PopRewardLayer::createRewardCard(int32_t itemId, int32_t count) {
@@ -485,7 +486,7 @@ Node* PopRewardLayer::createRewardCard(int32_t itemId, int32_t count) {
     if (itemId >= kFirstPart) {
         const int partIndex = (itemId - kFirstPart) % 10;
         const int grade = partIndex < 3 ? 0 : partIndex < 6 ? 1 : partIndex < 9 ? 2 : 3;
-        background = frameSprite("wup_itembg_" + std::to_string(grade) + ".png");
+        background = frameSprite(tessel::joinText("wup_itembg_", grade, ".png"));
         if (background) {
             background->setScale(0.9f);
         }
@@ -506,7 +507,7 @@ Node* PopRewardLayer::createRewardCard(int32_t itemId, int32_t count) {
             }
         }
     }
-    if (Node* number = digitText("." + std::to_string(count))) {
+    if (Node* number = digitText(tessel::joinText(".", count))) {
         number->setPositionVec(Vec2(35, -35));
         number->setVisible(!isBox(itemId));
         card->addChild(number);

@@ -4,6 +4,7 @@
 
 #include "base/Log.h"
 #include "base/Macros.h"
+#include "base/TextJoin.h"
 #include "data/BagMgr.h"
 #include "data/ParamMgr.h"
 #include "data/ParamRecords.h"
@@ -77,11 +78,11 @@ int32_t giveRewardItem(int32_t itemId, int32_t count, int32_t level, bool save) 
             lost = giveToBag(itemId, count);
             break;
         case 1:
-            data->addItem("itemid_good_skill_" + std::to_string(itemId), 1, true);
+            data->addItem(tessel::joinText("itemid_good_skill_", itemId), 1, true);
             SkillEquipMgr::getInstance()->obtainSkill(itemId);
             break;
         case 2:
-            data->addItem("itemid_good_weapon_" + std::to_string(itemId), 1, true);
+            data->addItem(tessel::joinText("itemid_good_weapon_", itemId), 1, true);
             WeaponMgr::getInstance()->obtainWeapon(itemId);
             break;
         case 3: {
@@ -112,7 +113,7 @@ int32_t giveRewardItem(int32_t itemId, int32_t count, int32_t level, bool save) 
 
 std::string getRewardIconName(int32_t itemId) {
     if (itemId >= kFirstBox && itemId < kFirstBox + kBoxTypes) {
-        return "boxlayer_boxicon_" + std::to_string(itemId - kFirstBox) + ".png";
+        return tessel::joinText("boxlayer_boxicon_", itemId - kFirstBox, ".png");
     }
     switch (itemId) {
     case kStamina:

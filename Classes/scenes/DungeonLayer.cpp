@@ -10,6 +10,7 @@
 #include "base/EventDispatcher.h"
 #include "base/EventListenerTouchOneByOne.h"
 #include "base/Log.h"
+#include "base/TextJoin.h"
 #include "data/UserData.h"
 #include "fight/Player.h"
 #include "net/NetDataMgr.h"
@@ -139,7 +140,7 @@ bool DungeonLayer::init() {
 }
 
 void DungeonLayer::fillDungeon(int dungeon, int weekday, float shift) {
-    Node* group = findLayoutNode(_root, "node_" + std::to_string(dungeon));
+    Node* group = findLayoutNode(_root, tessel::joinText("node_", dungeon));
     if (!group) {
         return;
     }
@@ -147,7 +148,7 @@ void DungeonLayer::fillDungeon(int dungeon, int weekday, float shift) {
     const int32_t n = entriesToday(dungeon);
     const int32_t freeLeft = n < DungeonSchedule::kFreeEntries ? DungeonSchedule::kFreeEntries - n : 0;
     const int32_t shown = DungeonSchedule::isOpen(dungeon, weekday) ? freeLeft : 0;
-    setFrame(findLayoutNode(group, "time"), "dungeon_text_time" + std::to_string(shown) + ".png");
+    setFrame(findLayoutNode(group, "time"), tessel::joinText("dungeon_text_time", shown, ".png"));
     if (n >= DungeonSchedule::kFreeEntries && n < DungeonSchedule::kMaxEntries) {
         Node* des = findLayoutNode(group, "des");
         if (des && setFrame(des, "dungeon_text_tz2.png")) {
@@ -170,7 +171,7 @@ void DungeonLayer::fillDungeon(int dungeon, int weekday, float shift) {
 void DungeonLayer::updateGoButtons() {
     const int weekday = NetDataMgr::getInstance()->getServerWeekday();
     for (int i = 0; i < DungeonSchedule::kDungeons; ++i) {
-        if (auto* go = findLayoutChild<ui::Widget>(_root, "node_" + std::to_string(i) + "/btn_go")) {
+        if (auto* go = findLayoutChild<ui::Widget>(_root, tessel::joinText("node_", i, "/btn_go"))) {
             if (entriesToday(i) >= DungeonSchedule::kMaxEntries || !DungeonSchedule::isOpen(i, weekday)) {
                 go->setEnabled(false);
             }
@@ -238,12 +239,12 @@ bool DungeonMissionNode::init(int kind) {
         Player* party = Player::getInstance();
         const int role = party ? party->getRoleIdByEle(kind) : -1;
         if (role >= 0) {
-            setFrame(icon, "dungeon_icon_player_" + std::to_string(role) + ".png");
+            setFrame(icon, tessel::joinText("dungeon_icon_player_", role, ".png"));
         } else {
             log("dungeons: no party member plays colour %d", kind);
         }
     } else {
-        setFrame(icon, "dungeon_icon_effect_" + std::to_string(kind) + ".png");
+        setFrame(icon, tessel::joinText("dungeon_icon_effect_", kind, ".png"));
     }
     return true;
 }

@@ -10,6 +10,7 @@
 #include "base/EventDispatcher.h"
 #include "base/EventListenerTouchOneByOne.h"
 #include "base/Log.h"
+#include "base/TextJoin.h"
 #include "data/ResMgr.h"
 #include "data/UserData.h"
 #include "extensions/TableViewCell.h"
@@ -171,7 +172,7 @@ EndlessMainLayer* EndlessMainLayer::getInstance() {
 }
 
 std::string EndlessMainLayer::headFrame(int headId) {
-    return "rank_head_" + std::to_string(headId >= 0 && headId <= 5 ? headId : 0) + ".png";
+    return tessel::joinText("rank_head_", headId >= 0 && headId <= 5 ? headId : 0, ".png");
 }
 
 std::string EndlessMainLayer::shownNick(const std::string& nick) {

@@ -9,6 +9,7 @@
 #include "2d/SpriteFrameCache.h"
 #include "base/Director.h"
 #include "base/Log.h"
+#include "base/TextJoin.h"
 #include "editor-support/armature/Armature.h"
 #include "editor-support/armature/ArmatureAnimation.h"
 #include "editor-support/armature/ArmatureDataManager.h"
@@ -162,7 +163,7 @@ void GameMap::initLayers(int mapId) {
     Node* root = _mapLayout ? _mapLayout->getChildByName("root") : nullptr;
     const int count = root ? int(root->getChildren().size()) : 0;
     for (int i = 0; i < count; ++i) {
-        if (Node* layer = root->getChildByName("layer_" + std::to_string(i))) {
+        if (Node* layer = root->getChildByName(tessel::joinText("layer_", i))) {
             layer->setLocalZOrder(i);
             _mapLayers.pushBack(layer);
         }

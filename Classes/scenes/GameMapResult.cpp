@@ -11,6 +11,7 @@
 #include "base/EventDispatcher.h"
 #include "base/EventListenerTouchOneByOne.h"
 #include "base/Log.h"
+#include "base/TextJoin.h"
 #include "data/GameUtils.h"
 #include "data/ParamMgr.h"
 #include "data/ResMgr.h"
@@ -86,7 +87,7 @@ void setNumber(Node* layout, const char* path, int value) {
 }
 
 Node* rowOf(Node* layout, int row) {
-    return findLayoutNode(layout, "Node_" + std::to_string(row));
+    return findLayoutNode(layout, tessel::joinText("Node_", row));
 }
 
 void slideIn(Node* row, int index) {

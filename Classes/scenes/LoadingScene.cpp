@@ -10,6 +10,7 @@
 #include "2d/SpriteFrameCache.h"
 #include "base/Director.h"
 #include "base/Log.h"
+#include "base/TextJoin.h"
 #include "data/GameUtils.h"
 #include "data/ParamMgr.h"
 #include "data/PlistCache.h"
@@ -45,7 +46,7 @@ const LoadingMonster kMonsters[] = {{"fire", "stand"},
 std::vector<_LoadResInfo> makePreloadTable() {
     std::vector<_LoadResInfo> table;
     for (int i = 0; i <= 8; ++i) {
-        table.push_back({1, "newworldmap/word_" + std::to_string(i) + ".jpg", ""});
+        table.push_back({1, tessel::joinText("newworldmap/word_", i, ".jpg"), ""});
     }
     for (const char* sheet :
          {"ui/mainui", "ui/shopui", "ui/boxlayerui", "ui/storescale9", "ui/mapui", "ui/rankui",
@@ -65,7 +66,7 @@ std::vector<_LoadResInfo> makePreloadTable() {
 }
 
 std::string tipKey(int index) {
-    return "load_tips_" + std::to_string(index);
+    return tessel::joinText("load_tips_", index);
 }
 
 } // namespace
@@ -216,7 +217,7 @@ void LoadingScene::runLoadTask(int index) {
         // A defective table of the bundle: the game cannot go on; the message names it.
         _stopped = true;
         log("loading: stopped: the table '%s' is defective", loader.name);
-        _progress->setString(std::string("Cannot load ") + loader.name);
+        _progress->setString(tessel::joinText("Cannot load ", loader.name));
     }
 }
 
@@ -236,7 +237,7 @@ void LoadingScene::addSkillSheets() {
             }
             const std::string& act = record->skillAct;
             for (int i = 0;; ++i) {
-                const std::string stem = "skills/" + act + "/" + act + std::to_string(i);
+                const std::string stem = tessel::joinText("skills/", act, "/", act, i);
                 if (!files->isFileExist(stem + ".plist")) {
                     if (i == 0) {
                         log("loading: skill %d has no sheets under 'skills/%s/'", skill, act.c_str());

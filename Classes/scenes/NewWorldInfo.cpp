@@ -6,6 +6,7 @@
 #include "2d/Sprite.h"
 #include "base/EventDispatcher.h"
 #include "base/Log.h"
+#include "base/TextJoin.h"
 #include "data/ResMgr.h"
 #include "data/UserData.h"
 #include "scenes/NewWorldStoneDrop.h"
@@ -23,7 +24,7 @@ namespace {
 using TouchType = ui::Widget::TouchEventType;
 
 std::string tipKey(int stone, int part) {
-    return "newmap_tip_" + std::to_string(stone) + "_" + std::to_string(part);
+    return tessel::joinText("newmap_tip_", stone, "_", part);
 }
 
 std::string tipString(int stone, int part) {
@@ -104,7 +105,7 @@ bool NewWorldInfo::init() {
 void NewWorldInfo::initStones(Node* stonePage) {
     NewWorldStoneDrop* drops = NewWorldStoneDrop::getInstance();
     for (int stone = 0; stone < NewWorldStoneDrop::kEvents; ++stone) {
-        const std::string name = "btn_" + std::to_string(stone);
+        const std::string name = tessel::joinText("btn_", stone);
         auto* button = stonePage ? findLayoutChild<ui::Button>(stonePage, name) : nullptr;
         if (!button) {
             log("new world: the layout has no stone '%s'", name.c_str());

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "base/Log.h"
+#include "base/TextJoin.h"
 #include "data/BagMgr.h"
 #include "data/GameUtils.h"
 #include "data/ParamMgr.h"
@@ -83,7 +84,7 @@ bool NewWorldStoneDrop::tryDrop(int event, bool showNow) {
     if (showNow) {
         showReward();
     }
-    AnalyticsBridge::buy("newmap_config_" + std::to_string(event), 1, 0.0);
+    AnalyticsBridge::buy(tessel::joinText("newmap_config_", event), 1, 0.0);
     return true;
 }
 

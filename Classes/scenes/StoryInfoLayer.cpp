@@ -9,6 +9,7 @@
 #include "base/EventDispatcher.h"
 #include "base/EventListenerTouchOneByOne.h"
 #include "base/Log.h"
+#include "base/TextJoin.h"
 #include "data/UserData.h"
 #include "level/StoryMgr.h"
 #include "mainmenu/MainLayer.h"
@@ -98,7 +99,7 @@ bool StoryInfoLayer::init() {
         tessel::EaseSineOut::create(tessel::MoveTo::create(kSlideSeconds, tessel::Vec2(0.0f, 0.0f))));
     fitToScreen();
     for (int n = 0; n < kChapters; ++n) {
-        const std::string path = "main_sub_bg_2/scroll/item_" + std::to_string(n);
+        const std::string path = tessel::joinText("main_sub_bg_2/scroll/item_", n);
         _chapters[size_t(n)] = findLayoutNode(_root, path);
         if (_chapters[size_t(n)]) {
             _chapters[size_t(n)]->setVisible(false);
@@ -146,7 +147,7 @@ void StoryInfoLayer::showUnlocked(int line) {
             _chapters[size_t(n)]->setVisible(true);
         }
     }
-    const std::string path = "main_sub_bg_2/scroll/item_" + std::to_string(chapter);
+    const std::string path = tessel::joinText("main_sub_bg_2/scroll/item_", chapter);
     auto* first = findLayoutChild<tessel::ui::Text>(_root, path + "/content_0");
     auto* second = findLayoutChild<tessel::ui::Text>(_root, path + "/content_1");
     if (place == 1) {

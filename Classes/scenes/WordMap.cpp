@@ -13,6 +13,7 @@
 #include "2d/SpriteFrameCache.h"
 #include "base/Director.h"
 #include "base/Log.h"
+#include "base/TextJoin.h"
 #include "data/GameUtils.h"
 #include "data/ParamMgr.h"
 #include "data/TableReader.h"
@@ -350,7 +351,7 @@ void WordMap::addPartyMarker() {
     tessel::RefVector<tessel::SpriteFrame*> list;
     for (int n = 0; n < 4; ++n) {
         if (tessel::SpriteFrame* frame =
-                frames->getSpriteFrameByName("mapui_playerpos_" + idText(n) + ".png")) {
+                frames->getSpriteFrameByName(tessel::joinText("mapui_playerpos_", idText(n), ".png"))) {
             list.pushBack(frame);
         }
     }

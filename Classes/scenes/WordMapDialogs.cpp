@@ -10,6 +10,7 @@
 #include "base/EventDispatcher.h"
 #include "base/EventListenerTouchOneByOne.h"
 #include "base/Log.h"
+#include "base/TextJoin.h"
 #include "data/ParamMgr.h"
 #include "data/ResMgr.h"
 #include "data/UserData.h"
@@ -148,7 +149,7 @@ Node* WordMap::openStageDialog(int pos, int placePos) {
     }
     setText(dialog, "tiptext", stage->description);
     setText(dialog, "posname", placeText(placePos));
-    setText(dialog, "numcost", "/" + std::to_string(stage->needBiaoqi));
+    setText(dialog, "numcost", tessel::joinText("/", stage->needBiaoqi));
     int shown = 0;
     for (size_t kind = 0; kind < stage->boxChances.size(); ++kind) {
         if (stage->boxChances[kind] == 0.0f) {
@@ -167,7 +168,7 @@ Node* WordMap::openStageDialog(int pos, int placePos) {
         if (auto* icon = tessel::Sprite::createWithSpriteFrameName(kBoxIcons[kind])) {
             icon->setPositionVec(at);
             icon->setScale(0.4f);
-            icon->setName("boxicon_" + std::to_string(kind));
+            icon->setName(tessel::joinText("boxicon_", kind));
             dialog->addChild(icon);
         }
     }

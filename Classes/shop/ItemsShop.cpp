@@ -9,6 +9,7 @@
 #include "base/EventDispatcher.h"
 #include "base/EventListenerTouchOneByOne.h"
 #include "base/Log.h"
+#include "base/TextJoin.h"
 #include "data/BagMgr.h"
 #include "data/GameUtils.h"
 #include "data/ParamMgr.h"
@@ -99,11 +100,11 @@ ItemsShop::~ItemsShop() {
 std::string ItemsShop::goodsKey(int itemId) {
     switch (BagMgr::getItemClass(itemId)) {
     case 0:
-        return "itemid_good_item_" + number(itemId);
+        return tessel::joinText("itemid_good_item_", number(itemId));
     case 2:
-        return "itemid_good_weapon_" + number(itemId);
+        return tessel::joinText("itemid_good_weapon_", number(itemId));
     default:
-        return "itemid_good_skill_" + number(itemId);
+        return tessel::joinText("itemid_good_skill_", number(itemId));
     }
 }
 
@@ -523,7 +524,8 @@ void ItemsShop::selectBagSlot() {
     }
     if (BagMgr::getItemClass(id) == 2) {
         showWeaponInfo(id);
-        setText(_gradeText, ResMgr::getInstance()->text("wenpon_lv_pos_" + number((id - 500) % 10)));
+        setText(_gradeText,
+                ResMgr::getInstance()->text(tessel::joinText("wenpon_lv_pos_", number((id - 500) % 10))));
     } else {
         setText(_gradeText, "");
         hideWeaponInfo();
@@ -603,7 +605,8 @@ void ItemsShop::selectGood() {
     } else if (kind == 2) {
         playOwners(WeaponMgr::getInstance()->getWeaponRole(id));
         if (_gradeText) {
-            _gradeText->setString(ResMgr::getInstance()->text("wenpon_lv_pos_" + number((id - 500) % 10)));
+            _gradeText->setString(
+                ResMgr::getInstance()->text(tessel::joinText("wenpon_lv_pos_", number((id - 500) % 10))));
         }
     }
 }
@@ -852,7 +855,7 @@ void ItemsShop::hideWeaponInfo() {
 
 void ItemsShop::showShopkeeperLine(int index) {
     if (auto* line = findLayoutChild<ui::Text>(_root, "node_0/Text_3")) {
-        line->setString(ResMgr::getInstance()->text("shop_say_" + number(index)));
+        line->setString(ResMgr::getInstance()->text(tessel::joinText("shop_say_", number(index))));
     }
 }
 

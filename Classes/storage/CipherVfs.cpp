@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/Log.h"
+#include "base/TextJoin.h"
 
 using tessel::log;
 
@@ -352,7 +353,7 @@ std::atomic<unsigned> s_nextVfsNumber{0};
 } // namespace
 
 CipherVfs::CipherVfs(const PageCipher::Block& key, sqlite3_vfs* base)
-    : _name("tessel-cipher-" + std::to_string(s_nextVfsNumber++)), _cipher(key),
+    : _name(tessel::joinText("tessel-cipher-", s_nextVfsNumber++)), _cipher(key),
       _base(base ? base : sqlite3_vfs_find(nullptr)), _vfs(std::make_unique<sqlite3_vfs>()) {
     if (!_base || !_cipher.isReady()) {
         log("save: the cipher layer cannot start (no base file system or no AES from libcrypto)");

@@ -8,6 +8,7 @@
 #include "2d/SpriteFrameCache.h"
 #include "base/EventDispatcher.h"
 #include "base/Log.h"
+#include "base/TextJoin.h"
 #include "data/ParamMgr.h"
 #include "data/ResMgr.h"
 #include "data/UserData.h"
@@ -95,7 +96,7 @@ bool GiftLayer::init() {
         return true;
     }
     for (int pack = 0; pack < kPacks; ++pack) {
-        Button* button = findLayoutChild<Button>(_list, "btn_" + std::to_string(pack));
+        Button* button = findLayoutChild<Button>(_list, tessel::joinText("btn_", pack));
         if (!button) {
             continue;
         }

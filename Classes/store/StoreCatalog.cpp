@@ -5,6 +5,7 @@
 #include <set>
 
 #include "base/Log.h"
+#include "base/TextJoin.h"
 #include "data/ParamMgr.h"
 #include "data/ResMgr.h"
 #include "data/TableReader.h"
@@ -117,16 +118,16 @@ bool StoreCatalog::canAfford(int paytype, int32_t price, bool showMessage) {
 void StoreCatalog::addConfigGoods() {
     const ParamMgr* params = ParamMgr::getInstance();
     for (const SkillParam& skill : params->skills()) {
-        addGoods({"itemid_good_skill_" + std::to_string(skill.id), skill.priceType, skill.price, "", ""});
+        addGoods({tessel::joinText("itemid_good_skill_", skill.id), skill.priceType, skill.price, "", ""});
     }
     for (const ShopItemParam& item : params->shopItems()) {
-        addGoods({"itemid_good_item_" + std::to_string(item.id), item.priceType, item.price, "", ""});
+        addGoods({tessel::joinText("itemid_good_item_", item.id), item.priceType, item.price, "", ""});
     }
     // The equipment table also holds the weapon parts; only weapons are sold as goods.
     for (const EquipParam& weapon : params->equips()) {
         if (weapon.id >= kFirstWeaponId && weapon.id <= kLastWeaponId) {
             addGoods(
-                {"itemid_good_weapon_" + std::to_string(weapon.id), weapon.priceType, weapon.price, "", ""});
+                {tessel::joinText("itemid_good_weapon_", weapon.id), weapon.priceType, weapon.price, "", ""});
         }
     }
 }

@@ -11,6 +11,7 @@
 #include "base/EventDispatcher.h"
 #include "base/EventListenerTouchOneByOne.h"
 #include "base/Log.h"
+#include "base/TextJoin.h"
 #include "data/BagMgr.h"
 #include "data/GameUtils.h"
 #include "data/ParamMgr.h"
@@ -566,7 +567,7 @@ void StoreLayer2::onHotGoodsClicked(int i) {
         addChildWithZ(popup, kPopupZOrder);
     }
     data->saveAll(true);
-    AnalyticsBridge::buy("hotstore_" + std::to_string(n), 1, 0.0);
+    AnalyticsBridge::buy(tessel::joinText("hotstore_", n), 1, 0.0);
     MagPieMgr::getInstance()->addTaskProgress(kMagPieStoreTask, 1);
     if (Node* soldOut = _soldOut[static_cast<size_t>(i)]) {
         soldOut->setVisible(true);

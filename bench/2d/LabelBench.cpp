@@ -33,6 +33,7 @@
 #include "base/Configuration.h"
 #include "base/Director.h"
 #include "base/PoolManager.h"
+#include "base/TextJoin.h"
 #include "platform/linux/EglContext.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
@@ -94,10 +95,9 @@ private:
                     }
                 }
             }
-            chars += "char id=" + std::to_string(int(kAlphabet[i])) + " x=" + std::to_string(x0) +
-                     " y=" + std::to_string(y0) + " width=" + std::to_string(kGlyphWidth) +
-                     " height=" + std::to_string(kGlyphHeight) +
-                     " xoffset=0 yoffset=1 xadvance=" + std::to_string(kGlyphWidth + 1) + " page=0 chnl=15\n";
+            chars += tessel::joinText("char id=", int(kAlphabet[i]), " x=", x0, " y=", y0,
+                                      " width=", kGlyphWidth, " height=", kGlyphHeight,
+                                      " xoffset=0 yoffset=1 xadvance=", kGlyphWidth + 1, " page=0 chnl=15\n");
         }
         const std::string page = _folder.file("page.png");
         _fnt = _folder.file("bench.fnt");
@@ -110,11 +110,10 @@ private:
             }
             return;
         }
-        const std::string text =
-            "info face=\"Bench\" size=14\ncommon lineHeight=16 base=13 scaleW=" + std::to_string(kPageWidth) +
-            " scaleH=" + std::to_string(kPageHeight) +
-            " pages=1\npage id=0 file=\"page.png\"\nchars count=" + std::to_string(kAlphabet.size()) + "\n" +
-            chars;
+        const std::string text = tessel::joinText(
+            "info face=\"Bench\" size=14\ncommon lineHeight=16 base=13 scaleW=", kPageWidth,
+            " scaleH=", kPageHeight, " pages=1\npage id=0 file=\"page.png\"\nchars count=", kAlphabet.size(),
+            "\n", chars);
         std::fwrite(text.data(), 1, text.size(), file);
         std::fclose(file);
     }

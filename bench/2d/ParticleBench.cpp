@@ -31,6 +31,7 @@
 #include "base/Configuration.h"
 #include "base/Director.h"
 #include "base/PoolManager.h"
+#include "base/TextJoin.h"
 #include "math/Mat4.h"
 #include "platform/Image.h"
 #include "platform/linux/EglContext.h"
@@ -317,12 +318,12 @@ void BM_TmxLoad256(benchmark::State& state) {
     image->initWithRawData(pixels.data(), int64_t(pixels.size()), 32, 8, 8, true);
     Director::getInstance()->getTextureCache()->addImage(image, "/bench/tiles.png");
     image->release();
-    const std::string text =
+    const std::string text = tessel::joinText(
         "<map orientation=\"orthogonal\" width=\"256\" height=\"256\" tilewidth=\"8\" tileheight=\"8\">"
         "<tileset firstgid=\"1\" name=\"t\" tilewidth=\"8\" tileheight=\"8\"><image source=\"tiles.png\"/>"
         "</tileset><layer name=\"ground\" width=\"256\" height=\"256\"><data encoding=\"base64\" "
-        "compression=\"zlib\">" +
-        tmxLayerData() + "</data></layer></map>";
+        "compression=\"zlib\">",
+        tmxLayerData(), "</data></layer></map>");
     for (auto _ : state) {
         TMXTiledMap* map = TMXTiledMap::createWithXML(text, "/bench");
         benchmark::DoNotOptimize(map);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ArmatureRig.h"
+#include "base/TextJoin.h"
 
 namespace tessel::bench {
 
@@ -22,7 +23,7 @@ inline int rigParentOf(int bone) {
 }
 
 inline std::string rigBoneName(int bone) {
-    return "b" + std::to_string(bone);
+    return tessel::joinText("b", bone);
 }
 
 inline test::rig::SolidSheet rigSheet() {
@@ -31,7 +32,7 @@ inline test::rig::SolidSheet rigSheet() {
         const uint32_t r = uint32_t(40 + 10 * i);
         const uint32_t g = uint32_t(250 - 11 * i);
         const uint32_t b = uint32_t(90 + 7 * i);
-        sheet.frames.push_back({"part" + std::to_string(i) + ".png", kRigPartSide, kRigPartSide,
+        sheet.frames.push_back({tessel::joinText("part", i, ".png"), kRigPartSide, kRigPartSide,
                                 r << 24 | g << 16 | b << 8 | 0xFFu});
     }
     return sheet;

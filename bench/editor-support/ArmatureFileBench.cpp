@@ -18,6 +18,7 @@
 #include <rapidjson/writer.h>
 
 #include "base/Director.h"
+#include "base/TextJoin.h"
 #include "editor-support/armature/ArmatureDataManager.h"
 #include "editor-support/armature/DataReaderHelper.h"
 
@@ -53,8 +54,8 @@ std::string generateRig() {
     w.StartArray();
     for (int b = 0; b < kBoneCount; ++b) {
         w.StartObject();
-        text("name", "bone" + std::to_string(b));
-        text("parent", b == 0 ? "" : "bone" + std::to_string((b - 1) / 2));
+        text("name", tessel::joinText("bone", b));
+        text("parent", b == 0 ? "" : tessel::joinText("bone", (b - 1) / 2));
         number("x", b * 1.25);
         number("y", -b * 0.75);
         integer("z", b);
@@ -65,7 +66,7 @@ std::string generateRig() {
         w.Key("display_data");
         w.StartArray();
         w.StartObject();
-        text("name", "bench_part" + std::to_string(b) + ".png");
+        text("name", tessel::joinText("bench_part", b, ".png"));
         integer("displayType", 0);
         w.Key("skin_data");
         w.StartArray();
@@ -93,7 +94,7 @@ std::string generateRig() {
     w.StartArray();
     for (int m = 0; m < kMovementCount; ++m) {
         w.StartObject();
-        text("name", "move" + std::to_string(m));
+        text("name", tessel::joinText("move", m));
         integer("dr", 60);
         integer("to", 6);
         integer("drTW", 60);
@@ -105,7 +106,7 @@ std::string generateRig() {
         w.StartArray();
         for (int b = 0; b < kBoneCount; ++b) {
             w.StartObject();
-            text("name", "bone" + std::to_string(b));
+            text("name", tessel::joinText("bone", b));
             number("dl", 0.0);
             w.Key("frame_data");
             w.StartArray();
@@ -147,7 +148,7 @@ std::string generateRig() {
     w.StartArray();
     for (int b = 0; b < kBoneCount; ++b) {
         w.StartObject();
-        text("name", "bench_part" + std::to_string(b));
+        text("name", tessel::joinText("bench_part", b));
         number("width", 32);
         number("height", 48);
         number("pX", 0.5);
@@ -167,7 +168,7 @@ const std::string& rigText() {
 // The rig written to a temporary file for the run, removed at exit.
 struct RigFile {
     std::string path = (std::filesystem::temp_directory_path() /
-                        ("tessel-bench-rig-" + std::to_string(::getpid()) + ".ExportJson"))
+                        (tessel::joinText("tessel-bench-rig-", ::getpid(), ".ExportJson")))
                            .string();
     RigFile() { std::ofstream(path, std::ios::binary) << rigText(); }
     ~RigFile() { std::remove(path.c_str()); }

@@ -40,6 +40,7 @@
 #include "base/Director.h"
 #include "base/ObjectFactory.h"
 #include "base/PoolManager.h"
+#include "base/TextJoin.h"
 #include "editor-support/LytLoader.h"
 #include "editor-support/mosaic/FlatBuffersSerializer.h"
 #include "editor-support/mosaic/LytVerifier.h"
@@ -77,9 +78,10 @@ struct Sheet {
 };
 
 std::string frameEntry(const std::string& name, int x) {
-    return "<key>" + name + "</key><dict><key>frame</key><string>{{" + std::to_string(x) +
-           ",0},{16,16}}</string><key>offset</key><string>{0,0}</string><key>sourceSize</key><string>{16,16}"
-           "</string><key>rotated</key><false/></dict>";
+    return tessel::joinText(
+        "<key>", name, "</key><dict><key>frame</key><string>{{", x,
+        ",0},{16,16}}</string><key>offset</key><string>{0,0}</string><key>sourceSize</key><string>{16,16}"
+        "</string><key>rotated</key><false/></dict>");
 }
 
 Sheet writeSheet(const std::filesystem::path& folder, const std::string& name,
@@ -99,12 +101,13 @@ Sheet writeSheet(const std::filesystem::path& folder, const std::string& name,
     for (size_t i = 0; i < frames.size(); ++i) {
         entries += frameEntry(frames[i], int(i) * 16);
     }
-    const std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict>"
-                             "<key>frames</key><dict>" +
-                             entries +
-                             "</dict><key>metadata</key><dict><key>format</key><integer>2</integer>"
-                             "<key>textureFileName</key><string>" +
-                             name + ".png</string></dict></dict></plist>";
+    const std::string text =
+        tessel::joinText("<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict>"
+                         "<key>frames</key><dict>",
+                         entries,
+                         "</dict><key>metadata</key><dict><key>format</key><integer>2</integer>"
+                         "<key>textureFileName</key><string>",
+                         name, ".png</string></dict></dict></plist>");
     if (FILE* file = std::fopen(sheet.plist.c_str(), "w")) {
         std::fputs(text.c_str(), file);
         std::fclose(file);
@@ -172,7 +175,7 @@ public:
             break;
         }
         const NodeOffset root =
-            entry("Layout", "<Layout" + at("screen", 0, 0, 640, 960) + "</Layout>", children);
+            entry("Layout", tessel::joinText("<Layout", at("screen", 0, 0, 640, 960), "</Layout>"), children);
         return _file.finish(root, {_sheets.ui.plist, _sheets.icons.plist});
     }
 
@@ -191,13 +194,12 @@ private:
     }
 
     static std::string at(const std::string& name, int x, int y, int w, int h) {
-        return " Name=\"" + name + "\"><AnchorPoint ScaleX=\"0\" ScaleY=\"0\"/><Position X=\"" +
-               std::to_string(x) + "\" Y=\"" + std::to_string(y) + "\"/><Size X=\"" + std::to_string(w) +
-               "\" Y=\"" + std::to_string(h) + "\"/>";
+        return tessel::joinText(" Name=\"", name, "\"><AnchorPoint ScaleX=\"0\" ScaleY=\"0\"/><Position X=\"",
+                                x, "\" Y=\"", y, "\"/><Size X=\"", w, "\" Y=\"", h, "\"/>");
     }
     static std::string frame(const char* element, const char* name, const Sheet& sheet) {
-        return std::string("<") + element + " Type=\"MarkedSubImage\" Path=\"" + name + "\" Plist=\"" +
-               sheet.plist + "\"/>";
+        return tessel::joinText("<", element, " Type=\"MarkedSubImage\" Path=\"", name, "\" Plist=\"",
+                                sheet.plist, "\"/>");
     }
     static const char* icon(int i) {
         static const char* const kIcons[] = {"star", "gem", "coin", "heart"};
@@ -205,46 +207,52 @@ private:
     }
 
     NodeOffset button(int i) {
-        return entry("Button", "<Button ButtonText=\"Play " + std::to_string(i) +
-                                   "\" FontSize=\"12\" Scale9Enable=\"True\" Scale9OriginX=\"4\" "
-                                   "Scale9OriginY=\"4\" Scale9Width=\"8\" Scale9Height=\"8\"" +
-                                   at("button" + std::to_string(i), (i % 4) * 80, (i / 4) * 30, 72, 26) +
-                                   frame("NormalFileData", "button", _sheets.ui) +
-                                   frame("PressedFileData", "button-down", _sheets.ui) +
-                                   "<FontResource Path=\"" + kFont +
-                                   "\"/><TextColor R=\"255\" G=\"255\" B=\"255\"/></Button>");
+        return entry("Button",
+                     tessel::joinText("<Button ButtonText=\"Play ", i,
+                                      "\" FontSize=\"12\" Scale9Enable=\"True\" Scale9OriginX=\"4\" "
+                                      "Scale9OriginY=\"4\" Scale9Width=\"8\" Scale9Height=\"8\"",
+                                      at(tessel::joinText("button", i), (i % 4) * 80, (i / 4) * 30, 72, 26),
+                                      frame("NormalFileData", "button", _sheets.ui),
+                                      frame("PressedFileData", "button-down", _sheets.ui),
+                                      "<FontResource Path=\"", kFont,
+                                      "\"/><TextColor R=\"255\" G=\"255\" B=\"255\"/></Button>"));
     }
     NodeOffset text(int i) {
-        return entry("Text", "<Text LabelText=\"Score " + std::to_string(i * 37) + "\" FontSize=\"12\"" +
-                                 at("text" + std::to_string(i), 320 + (i % 4) * 80, (i / 4) * 30, 0, 0) +
-                                 "<FontResource Path=\"" + kFont + "\"/></Text>");
+        return entry("Text",
+                     tessel::joinText("<Text LabelText=\"Score ", i * 37, "\" FontSize=\"12\"",
+                                      at(tessel::joinText("text", i), 320 + (i % 4) * 80, (i / 4) * 30, 0, 0),
+                                      "<FontResource Path=\"", kFont, "\"/></Text>"));
     }
     NodeOffset imageView(int i) {
-        return entry("ImageView", "<ImageView" + at("image" + std::to_string(i), (i % 8) * 20, 130, 16, 16) +
-                                      frame("FileData", icon(i), _sheets.icons) + "</ImageView>");
+        return entry("ImageView",
+                     tessel::joinText("<ImageView",
+                                      at(tessel::joinText("image", i), (i % 8) * 20, 130, 16, 16),
+                                      frame("FileData", icon(i), _sheets.icons), "</ImageView>"));
     }
     NodeOffset sprite(int i) {
-        return entry("Sprite", "<Sprite" + at("sprite" + std::to_string(i), (i % 8) * 20, 150, 16, 16) +
-                                   frame("FileData", icon(i + 1), _sheets.icons) + "</Sprite>");
+        return entry("Sprite",
+                     tessel::joinText("<Sprite", at(tessel::joinText("sprite", i), (i % 8) * 20, 150, 16, 16),
+                                      frame("FileData", icon(i + 1), _sheets.icons), "</Sprite>"));
     }
     NodeOffset panel(int i, const std::vector<NodeOffset>& widgets) {
         return entry("Layout",
-                     "<Layout Scale9Enable=\"True\" Scale9OriginX=\"4\" Scale9OriginY=\"4\" "
-                     "Scale9Width=\"8\" Scale9Height=\"8\"" +
-                         at("panel" + std::to_string(i), 0, (i % 7) * 120, 640, 118) +
-                         frame("FileData", "panel", _sheets.ui) + "</Layout>",
+                     tessel::joinText("<Layout Scale9Enable=\"True\" Scale9OriginX=\"4\" Scale9OriginY=\"4\" "
+                                      "Scale9Width=\"8\" Scale9Height=\"8\"",
+                                      at(tessel::joinText("panel", i), 0, (i % 7) * 120, 640, 118),
+                                      frame("FileData", "panel", _sheets.ui), "</Layout>"),
                      widgets);
     }
     NodeOffset list(int itemCount) {
         std::vector<NodeOffset> items;
         for (int i = 0; i < itemCount; ++i) {
-            items.push_back(entry("ImageView", "<ImageView" + at("item" + std::to_string(i), 0, 0, 16, 16) +
-                                                   frame("FileData", icon(i), _sheets.icons) +
-                                                   "</ImageView>"));
+            items.push_back(entry(
+                "ImageView", tessel::joinText("<ImageView", at(tessel::joinText("item", i), 0, 0, 16, 16),
+                                              frame("FileData", icon(i), _sheets.icons), "</ImageView>")));
         }
         return entry("ListView",
-                     "<ListView DirectionType=\"Vertical\" ItemMargin=\"4\"" + at("list", 0, 840, 200, 120) +
-                         "<InnerNodeSize Width=\"200\" Height=\"1000\"/></ListView>",
+                     tessel::joinText("<ListView DirectionType=\"Vertical\" ItemMargin=\"4\"",
+                                      at("list", 0, 840, 200, 120),
+                                      "<InnerNodeSize Width=\"200\" Height=\"1000\"/></ListView>"),
                      items);
     }
 

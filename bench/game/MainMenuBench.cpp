@@ -29,6 +29,7 @@
 #include "base/EventDispatcher.h"
 #include "base/EventListenerTouchOneByOne.h"
 #include "base/PoolManager.h"
+#include "base/TextJoin.h"
 #include "base/ZipUtils.h"
 #include "data/ParamMgr.h"
 #include "data/UserData.h"
@@ -147,7 +148,7 @@ void buildFloor() {
     layer->addChild(open);
     layer->addChild(tabs);
     for (int i = 0; i < 6; ++i) {
-        const std::string frame = i == 0 ? "mainui_item_sp.png" : "mainui_item_" + std::to_string(i) + ".png";
+        const std::string frame = i == 0 ? "mainui_item_sp.png" : tessel::joinText("mainui_item_", i, ".png");
         (i == 0 ? open : tabs)
             ->addChild(qxui::QxMenuItemSprite::create(Sprite::createWithSpriteFrameName(frame), nullptr));
     }

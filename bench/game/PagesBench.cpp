@@ -20,6 +20,7 @@
 #include "base/AutoreleasePool.h"
 #include "base/Director.h"
 #include "base/PoolManager.h"
+#include "base/TextJoin.h"
 #include "base/ZipUtils.h"
 #include "data/ParamMgr.h"
 #include "data/UserData.h"
@@ -165,12 +166,12 @@ void buildFloor() {
     for (int i = 0; i < 5; ++i) {
         Node* card = Node::create();
         card->setPositionVec(cards[i]);
-        Node* listCard = createLayoutNode("lyt/player_" + std::to_string(i) + ".lyt");
+        Node* listCard = createLayoutNode(tessel::joinText("lyt/player_", i, ".lyt"));
         card->addChild(listCard);
         figure(card, i);
         list->addChild(card);
         ui::Layout* page = ui::Layout::create();
-        Node* pageCard = createLayoutNode("lyt/player_" + std::to_string(i) + ".lyt");
+        Node* pageCard = createLayoutNode(tessel::joinText("lyt/player_", i, ".lyt"));
         page->addChild(pageCard);
         figure(page, i);
         details->addPage(page);
@@ -187,7 +188,7 @@ void buildFloor() {
         clearTexts(weapons);
         hide(findLayoutNode(weapons, "btn_node"));
         for (int k = 0; k < 3; ++k) {
-            hide(findLayoutNode(weapons, "attacknode_" + std::to_string(k)));
+            hide(findLayoutNode(weapons, tessel::joinText("attacknode_", k)));
         }
         hide(sprite(weapons, "wup_icon_select.png", 10));
         GameButton* action = GameButton::create("com_ok_bg.png", "", "", 1);
@@ -209,7 +210,7 @@ void buildFloor() {
             level->addChild(ui::TextAtlas::create("0", "fonts/font_wuplv.png", 13, 18, "."));
             hide(level);
             sprite(weapons, "store_spicon.png", 8)->setPositionVec(at);
-            const std::string icon = "weapon_icon_" + std::to_string(500 + 10 * i + s) + ".png";
+            const std::string icon = tessel::joinText("weapon_icon_", 500 + 10 * i + s, ".png");
             if (Sprite* picture = Sprite::createWithSpriteFrameName(icon)) {
                 picture->setPositionVec(at);
                 weapons->addChildWithZ(picture, 2);

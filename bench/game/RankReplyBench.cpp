@@ -6,25 +6,26 @@
 #include <string>
 
 #include "base/Json.h"
+#include "base/TextJoin.h"
 #include "net/RankReplyParser.h"
 
 namespace {
 
 std::string entry(int node, int index) {
-    return "{\"node\":" + std::to_string(node) + ",\"index\":" + std::to_string(index) +
-           ",\"roleid\":3,\"level\":120,\"value\":" + std::to_string(5000 - index) +
-           ",\"award\":0,\"account\":\"\",\"nick\":\"player " + std::to_string(index) +
-           "\",\"date\":\"2016-06-13\"}";
+    return tessel::joinText(
+        "{\"node\":", node, ",\"index\":", index, ",\"roleid\":3,\"level\":120,\"value\":", 5000 - index,
+        ",\"award\":0,\"account\":\"\",\"nick\":\"player ", index, "\",\"date\":\"2016-06-13\"}");
 }
 
 const std::string& reply() {
     static const std::string text = [] {
-        std::string t = "{\"account\":\"0123456789abcdef0123456789abcdef\",\"nick\":\"me\",\"rank\":[" +
-                        entry(1001, 57) + "," + entry(1002, 4) + "],\"rank_2\":[";
+        std::string t =
+            tessel::joinText("{\"account\":\"0123456789abcdef0123456789abcdef\",\"nick\":\"me\",\"rank\":[",
+                             entry(1001, 57), ",", entry(1002, 4), "],\"rank_2\":[");
         for (int node : {1001, 1002}) {
             t += node == 1001 ? "[" : ",[";
             for (int index = 1; index <= 30; ++index) {
-                t += (index > 1 ? "," : "") + entry(node, index);
+                t += tessel::joinText((index > 1 ? "," : ""), entry(node, index));
             }
             t += "]";
         }

@@ -33,6 +33,7 @@
 #include "base/AutoreleasePool.h"
 #include "base/Director.h"
 #include "base/PoolManager.h"
+#include "base/TextJoin.h"
 #include "base/ZipUtils.h"
 #include "data/ParamMgr.h"
 #include "data/PlistCache.h"
@@ -97,8 +98,8 @@ double runProgram(const std::vector<std::string>& arguments, const std::string& 
         argv.push_back(argument.data());
     }
     argv.push_back(nullptr);
-    std::vector<std::string> environment = {"TESSEL_WRITABLE_PATH=" + writable, "SDL_VIDEODRIVER=offscreen",
-                                            "ALSOFT_DRIVERS=null"};
+    std::vector<std::string> environment = {tessel::joinText("TESSEL_WRITABLE_PATH=", writable),
+                                            "SDL_VIDEODRIVER=offscreen", "ALSOFT_DRIVERS=null"};
     for (char** entry = environ; *entry; ++entry) {
         environment.emplace_back(*entry);
     }
@@ -277,7 +278,7 @@ double runPlainLoads() {
             const SkillParam* record = skill == -1 ? nullptr : params->findSkill(skill);
             for (int i = 0; record && !record->skillAct.empty(); ++i) {
                 const std::string stem =
-                    "skills/" + record->skillAct + "/" + record->skillAct + std::to_string(i);
+                    tessel::joinText("skills/", record->skillAct, "/", record->skillAct, i);
                 if (!files->isFileExist(stem + ".plist")) {
                     break;
                 }

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "base/Data.h"
+#include "base/TextJoin.h"
 #include "data/DataFileCipher.h"
 #include "data/ParamMgr.h"
 #include "data/PlistCache.h"
@@ -37,7 +38,7 @@ void setUpBundle() {
     table_test::writeTables(root, tables());
     std::string particle = "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict>";
     for (int i = 0; i < 40; ++i) {
-        particle += "<key>key" + std::to_string(i) + "</key><real>" + std::to_string(i * 0.5) + "</real>";
+        particle += tessel::joinText("<key>key", i, "</key><real>", i * 0.5, "</real>");
     }
     table_test::writeFile(root + "particle.plist", particle + "</dict></plist>");
     tessel::LinuxFileUtils::setResourceRoot(root);

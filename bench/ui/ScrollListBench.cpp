@@ -30,6 +30,7 @@
 #include "base/Director.h"
 #include "base/PoolManager.h"
 #include "base/Scheduler.h"
+#include "base/TextJoin.h"
 #include "extensions/TableView.h"
 #include "platform/GLView.h"
 #include "platform/Image.h"
@@ -99,7 +100,7 @@ double msSince(Clock::time_point start) {
 }
 
 std::string textOf(int index) {
-    return "Item " + std::to_string(index);
+    return tessel::joinText("Item ", index);
 }
 
 Texture2D* sheet() {

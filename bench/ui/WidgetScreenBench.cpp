@@ -25,6 +25,7 @@
 #include "base/AutoreleasePool.h"
 #include "base/Director.h"
 #include "base/PoolManager.h"
+#include "base/TextJoin.h"
 #include "platform/Image.h"
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
@@ -88,7 +89,7 @@ Texture2D* sheet() {
 }
 
 std::string textOf(int row, int column) {
-    return column % 3 == 0 ? "OK " + std::to_string(row) : "Item " + std::to_string(row * kPerRow + column);
+    return column % 3 == 0 ? tessel::joinText("OK ", row) : tessel::joinText("Item ", row * kPerRow + column);
 }
 
 double renderFrame() {

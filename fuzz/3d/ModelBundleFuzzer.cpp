@@ -8,12 +8,13 @@
 #include <unistd.h>
 
 #include "3d/Bundle3D.h"
+#include "base/TextJoin.h"
 #include "platform/FileUtils.h"
 
 namespace {
 
 std::string inputPath(const char* extension) {
-    static const std::string path = "/tmp/tessel-fuzz-" + std::to_string(::getpid()) + extension;
+    static const std::string path = tessel::joinText("/tmp/tessel-fuzz-", ::getpid(), extension);
     return path;
 }
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "base/TextJoin.h"
 #include "data/UserData.h"
 #include "ground/GameKeys.h"
 #include "storage/KeyValueStore.h"
@@ -48,7 +49,7 @@ std::vector<uint8_t> readAll(const std::string& path, bool* exists) {
 }
 
 std::string scratchPath() {
-    static const std::string path = "/tmp/tessel-fuzz-save-" + std::to_string(getpid()) + ".db";
+    static const std::string path = tessel::joinText("/tmp/tessel-fuzz-save-", getpid(), ".db");
     return path;
 }
 

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "base/TextJoin.h"
 #include "data/ParamMgr.h"
 #include "data/TableSet.h"
 #include "platform/FileUtils.h"
@@ -41,7 +42,7 @@ const Target kTargets[] = {
 };
 
 std::string bundle() {
-    static const std::string path = "/tmp/tessel-fuzz-tables-" + std::to_string(getpid()) + "/";
+    static const std::string path = tessel::joinText("/tmp/tessel-fuzz-tables-", getpid(), "/");
     return path;
 }
 

@@ -9,11 +9,12 @@
 
 #include "base/AutoreleasePool.h"
 #include "base/PoolManager.h"
+#include "base/TextJoin.h"
 #include "nimbus/script/NBMaterialCache.h"
 #include "nimbus/script/NBScriptCompiler.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
-    static const std::string path = "/tmp/tessel-fuzz-" + std::to_string(::getpid()) + ".material";
+    static const std::string path = tessel::joinText("/tmp/tessel-fuzz-", ::getpid(), ".material");
     // A new file each time: rewriting one in place makes the file system flush it on close.
     std::remove(path.c_str());
     FILE* file = std::fopen(path.c_str(), "wb");

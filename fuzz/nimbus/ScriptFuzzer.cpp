@@ -14,6 +14,7 @@
 #include "base/Director.h"
 #include "base/PoolManager.h"
 #include "base/Scheduler.h"
+#include "base/TextJoin.h"
 #include "math/Quaternion.h"
 #include "math/Vec2.h"
 #include "math/Vec3.h"
@@ -31,7 +32,7 @@ using tessel::NBAbstractNodeType;
 using tessel::NBScriptTranslator;
 
 const std::string& inputPath() {
-    static const std::string path = "/tmp/tessel-fuzz-" + std::to_string(::getpid()) + ".nimbus";
+    static const std::string path = tessel::joinText("/tmp/tessel-fuzz-", ::getpid(), ".nimbus");
     return path;
 }
 

@@ -8,6 +8,7 @@
 #include "2d/FontCharMap.h"
 #include "2d/FontFNT.h"
 #include "2d/FontFreeType.h"
+#include "base/TextJoin.h"
 #include "renderer/Texture2D.h"
 
 namespace tessel {
@@ -96,8 +97,8 @@ FontAtlas* FontAtlasCache::getFontAtlasCharMap(Texture2D* texture, int itemWidth
 FontAtlas* FontAtlasCache::getFontAtlasCharMap(const std::string& charMapFile, int itemWidth, int itemHeight,
                                                int startCharMap) {
     // The whole file name: a cut one could give two long names one atlas.
-    const std::string key = "name:" + charMapFile + "_" + std::to_string(itemWidth) + "_" +
-                            std::to_string(itemHeight) + "_" + std::to_string(startCharMap);
+    const std::string key =
+        tessel::joinText("name:", charMapFile, "_", itemWidth, "_", itemHeight, "_", startCharMap);
     return getOrCreate(generateFontName(key, 0.0f, false), [&]() -> Font* {
         return FontCharMap::create(charMapFile, itemWidth, itemHeight, startCharMap);
     });

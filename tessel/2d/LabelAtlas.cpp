@@ -5,6 +5,7 @@
 
 #include "base/Director.h"
 #include "base/Macros.h"
+#include "base/TextJoin.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureAtlas.h"
 #include "renderer/TexturedVertex.h"
@@ -109,7 +110,7 @@ void LabelAtlas::updateColor() {
 
 std::string LabelAtlas::getDescription() const {
     // The text is the label's own: no format may come from it.
-    return "<LabelAtlas | Tag = " + std::to_string(_tag) + ", Label = '" + _string + "'>";
+    return tessel::joinText("<LabelAtlas | Tag = ", _tag, ", Label = '", _string, "'>");
 }
 
 } // namespace tessel

@@ -10,6 +10,7 @@
 #include "3d/Bundle3DJsonState.h"
 #include "3d/StoredRun.h"
 #include "base/Log.h"
+#include "base/TextJoin.h"
 #include "platform/FileUtils.h"
 
 namespace tessel {
@@ -195,21 +196,22 @@ bool Bundle3D::resolveTexturePath(const std::string& directory, const std::strin
     }
     FileUtils* fileUtils = FileUtils::getInstance();
     if (fileUtils->isAbsolutePath(storedPath)) {
-        *outReason = "path '" + storedPath + "' is absolute";
+        *outReason = tessel::joinText("path '", storedPath, "' is absolute");
         return false;
     }
     // Inside the root the model lies in (the resource folder, a search path or the writable folder; for
     // a relative model path, the search paths); a model elsewhere keeps its files in its own folder and
     // below.
     if (fileUtils->fullPathFromRelativeFile(storedPath, directory + "model").empty()) {
-        *outReason = "path '" + storedPath + "' climbs out of the root folder the model lies in";
+        *outReason =
+            tessel::joinText("path '", storedPath, "' climbs out of the root folder the model lies in");
         return false;
     }
     // The folder test looks the writable folder up on disk: it runs only for a path that climbs.
     std::string normalized;
     if (fileUtils->isAbsolutePath(directory) && !FileUtils::normalizeRelativePath(storedPath, &normalized) &&
         !isInsideResourceRoots(directory)) {
-        *outReason = "path '" + storedPath + "' climbs out of the model's folder";
+        *outReason = tessel::joinText("path '", storedPath, "' climbs out of the model's folder");
         return false;
     }
     *outFileName = directory + storedPath;

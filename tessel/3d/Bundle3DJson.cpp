@@ -5,6 +5,7 @@
 #include "3d/Bundle3D.h"
 #include "3d/Bundle3DJsonState.h"
 #include "base/Log.h"
+#include "base/TextJoin.h"
 #include "platform/FileUtils.h"
 
 namespace tessel {
@@ -117,8 +118,8 @@ bool readIndexList(const JsonValue& array, uint64_t vertexCount, std::vector<uin
             return false;
         }
         if (static_cast<uint64_t>(array[i].GetInt()) >= vertexCount) {
-            *outReason = "index " + std::to_string(array[i].GetInt()) + " is past the " +
-                         std::to_string(vertexCount) + " vertices";
+            *outReason =
+                tessel::joinText("index ", array[i].GetInt(), " is past the ", vertexCount, " vertices");
             return false;
         }
         (*out)[i] = static_cast<uint16_t>(array[i].GetInt());
@@ -448,7 +449,7 @@ bool Bundle3D::loadJsonSkin(SkinData* skinData) {
 
 bool Bundle3D::loadJsonAnimation(const std::string& clipName, AnimationClipData* animationData) {
     const char* memberName = versionIs({"1.2", "0.2"}) ? "animation" : "animations";
-    const std::string sectionText = std::string("\"") + memberName + "\" member";
+    const std::string sectionText = tessel::joinText("\"", memberName, "\" member");
     const char* section = sectionText.c_str();
     if (!_json) {
         return fail(section, "no bundle is loaded");
@@ -556,7 +557,7 @@ struct JsonNodeReader {
         bool skinned = false;
         if (const JsonValue* parts = member(value, "parts")) {
             if (!parts->IsArray()) {
-                *outReason = "node '" + node->id + "': \"parts\" is not an array";
+                *outReason = tessel::joinText("node '", node->id, "': \"parts\" is not an array");
                 return nullptr;
             }
             for (const JsonValue& partValue : parts->GetArray()) {
@@ -564,13 +565,13 @@ struct JsonNodeReader {
                 if (!requiredString(partValue, "meshpartid", &part->meshPartId) ||
                     !requiredString(partValue, "materialid", &part->materialId) || part->meshPartId.empty() ||
                     part->materialId.empty()) {
-                    *outReason =
-                        "node '" + node->id + "': a part has an empty \"meshpartid\" or \"materialid\"";
+                    *outReason = tessel::joinText("node '", node->id,
+                                                  "': a part has an empty \"meshpartid\" or \"materialid\"");
                     return nullptr;
                 }
                 if (const JsonValue* bones = member(partValue, "bones")) {
                     if (!bones->IsArray()) {
-                        *outReason = "node '" + node->id + "': \"bones\" is not an array";
+                        *outReason = tessel::joinText("node '", node->id, "': \"bones\" is not an array");
                         return nullptr;
                     }
                     for (const JsonValue& bone : bones->GetArray()) {
@@ -578,7 +579,8 @@ struct JsonNodeReader {
                         Mat4 inverseBindPose;
                         if (!requiredString(bone, "node", &name) ||
                             !optionalMatrix(bone, "transform", &inverseBindPose)) {
-                            *outReason = "node '" + node->id + "': a bone has no \"node\" text";
+                            *outReason =
+                                tessel::joinText("node '", node->id, "': a bone has no \"node\" text");
                             return nullptr;
                         }
                         part->boneNames.push_back(name);
@@ -594,7 +596,7 @@ struct JsonNodeReader {
         }
         if (const JsonValue* children = member(value, "children")) {
             if (!children->IsArray()) {
-                *outReason = "node '" + node->id + "': \"children\" is not an array";
+                *outReason = tessel::joinText("node '", node->id, "': \"children\" is not an array");
                 return nullptr;
             }
             for (const JsonValue& childValue : children->GetArray()) {

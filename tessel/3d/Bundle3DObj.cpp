@@ -8,6 +8,7 @@
 
 #include "3d/Bundle3D.h"
 #include "base/Log.h"
+#include "base/TextJoin.h"
 #include "platform/FileUtils.h"
 
 namespace tessel {
@@ -42,12 +43,12 @@ public:
         std::string path;
         std::string reason;
         if (!Bundle3D::resolveTexturePath(_baseDirectory, materialId, &path, &reason)) {
-            *err += "material file " + reason + "\n";
+            *err += tessel::joinText("material file ", reason, "\n");
             return false;
         }
         const std::string text = FileUtils::getInstance()->getStringFromFile(path);
         if (text.empty()) {
-            *warn += "material file '" + path + "' not found\n";
+            *warn += tessel::joinText("material file '", path, "' not found\n");
             return false;
         }
         std::istringstream stream(text);
@@ -114,7 +115,7 @@ bool Bundle3D::loadObj(MeshDatas* meshDatas, MaterialDatas* materialDatas, NodeD
         TextureData texture;
         std::string reason;
         if (!resolveTexturePath(textureDirectory, materials[i].diffuse_texname, &texture.filename, &reason)) {
-            return fail("material '" + materials[i].name + "': texture " + reason);
+            return fail(tessel::joinText("material '", materials[i].name, "': texture ", reason));
         }
         texture.usage = TextureUsage::Diffuse;
         texture.wrapU = kClampToEdge;
@@ -131,8 +132,8 @@ bool Bundle3D::loadObj(MeshDatas* meshDatas, MaterialDatas* materialDatas, NodeD
     for (const tinyobj::shape_t& shape : shapes) {
         const std::vector<tinyobj::index_t>& triplets = shape.mesh.indices;
         if (triplets.size() > kMaxShapeVertices) {
-            return fail("shape '" + shape.name + "' has " + std::to_string(triplets.size()) +
-                        " vertices, more than 16-bit indices reach");
+            return fail(tessel::joinText("shape '", shape.name, "' has ", triplets.size(),
+                                         " vertices, more than 16-bit indices reach"));
         }
         bool hasNormals = false;
         bool hasTexCoords = false;
@@ -140,7 +141,7 @@ bool Bundle3D::loadObj(MeshDatas* meshDatas, MaterialDatas* materialDatas, NodeD
             if (triplet.vertex_index < 0 || size_t(triplet.vertex_index) >= positionCount ||
                 (triplet.normal_index >= 0 && size_t(triplet.normal_index) >= normalCount) ||
                 (triplet.texcoord_index >= 0 && size_t(triplet.texcoord_index) >= texCoordCount)) {
-                return fail("shape '" + shape.name + "' has an index past its vertex data");
+                return fail(tessel::joinText("shape '", shape.name, "' has an index past its vertex data"));
             }
             hasNormals = hasNormals || triplet.normal_index >= 0;
             hasTexCoords = hasTexCoords || triplet.texcoord_index >= 0;
@@ -184,7 +185,7 @@ bool Bundle3D::loadObj(MeshDatas* meshDatas, MaterialDatas* materialDatas, NodeD
                 materialIndex = -1;
             }
             if (first + corners > triplets.size()) {
-                return fail("shape '" + shape.name + "' has faces past its indices");
+                return fail(tessel::joinText("shape '", shape.name, "' has faces past its indices"));
             }
             std::vector<uint16_t>& list = indicesByMaterial[materialIndex];
             for (size_t corner = 1; corner + 1 < corners; ++corner) {

@@ -20,6 +20,7 @@
 #include "base/Log.h"
 #include "base/Macros.h"
 #include "base/Scheduler.h"
+#include "base/TextJoin.h"
 #include "base/Utils.h"
 #include "base/Version.h"
 #include "platform/FileUtils.h"
@@ -254,8 +255,9 @@ std::vector<std::string> Console::takePendingLog() {
     }
     if (dropped > 0) {
         // Made here, not logged: a log line would queue itself behind the very bound it reports.
-        lines.insert(lines.begin(), "console: " + std::to_string(dropped) +
-                                        " log lines were dropped: more waited than the console keeps\n");
+        lines.insert(lines.begin(),
+                     tessel::joinText("console: ", dropped,
+                                      " log lines were dropped: more waited than the console keeps\n"));
     }
     return lines;
 }

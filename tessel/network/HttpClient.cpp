@@ -15,6 +15,7 @@
 #include "base/Log.h"
 #include "base/Macros.h"
 #include "base/Scheduler.h"
+#include "base/TextJoin.h"
 #include "network/HttpCookieJar.h"
 #include "network/HttpResponse.h"
 #include "platform/HttpTransport.h"
@@ -431,10 +432,10 @@ void HttpClient::processResponse(HttpResponse* response, char* errorText) {
         if (keepsCookies && !callerSetCookie) {
             std::string cookies;
             for (const CookieEntry* entry : _cookieJar->findAllForUrl(url)) {
-                cookies += (cookies.empty() ? "" : "; ") + entry->name + "=" + entry->value;
+                cookies += tessel::joinText((cookies.empty() ? "" : "; "), entry->name, "=", entry->value);
             }
             if (!cookies.empty()) {
-                transfer.headers.emplace_back("Cookie", " " + cookies);
+                transfer.headers.emplace_back("Cookie", tessel::joinText(" ", cookies));
             }
         }
     }

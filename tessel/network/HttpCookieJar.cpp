@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "base/Log.h"
+#include "base/TextJoin.h"
 
 namespace tessel::network {
 
@@ -410,7 +411,7 @@ bool HttpCookieJar::parseSetCookie(const std::string& url, const std::string& fi
         entry.domain = parts.host;
         entry.tailMatch = false;
     } else {
-        entry.domain = "." + domainAttribute;
+        entry.domain = tessel::joinText(".", domainAttribute);
         entry.tailMatch = true;
     }
     entry.path = pathAttribute.empty() ? defaultPath(parts.path) : pathAttribute;

@@ -14,6 +14,7 @@
 
 #include "base/Base64.h"
 #include "base/Log.h"
+#include "base/TextJoin.h"
 #include "base/Utils.h"
 #include "platform/FileUtils.h"
 
@@ -170,8 +171,8 @@ void UserDefault::loadStore() {
     }
     const int64_t storeBytes = files->getFileSize(_storePath);
     if (storeBytes > kMaxStoreBytes) {
-        const std::string reason = "it is " + std::to_string(storeBytes) + " bytes, above the limit of " +
-                                   std::to_string(kMaxStoreBytes);
+        const std::string reason =
+            tessel::joinText("it is ", storeBytes, " bytes, above the limit of ", kMaxStoreBytes);
         keepBadStoreAside(reason.c_str());
         return;
     }

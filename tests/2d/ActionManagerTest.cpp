@@ -10,6 +10,7 @@
 #include "2d/Node.h"
 #include "NodeTestSupport.h"
 #include "base/Scheduler.h"
+#include "base/TextJoin.h"
 #include "support/LogCapture.h"
 
 namespace tessel {
@@ -440,7 +441,7 @@ TEST_F(ActionManagerTest, GrowsANodesListBeyondItsFirstCapacity) {
     Node* node = Node::create();
     std::vector<ScriptedAction*> actions;
     for (int i = 0; i < 9; ++i) {
-        actions.push_back(action("a" + std::to_string(i)));
+        actions.push_back(action(tessel::joinText("a", i)));
         manager->addAction(actions.back(), node, false);
     }
     manager->update(0.1f);

@@ -8,6 +8,7 @@
 
 #include "2d/FontFNT.h"
 #include "BMFontTestSupport.h"
+#include "base/TextJoin.h"
 #include "support/LogCapture.h"
 #include "support/TesselTest.h"
 
@@ -64,8 +65,9 @@ struct TextCase {
 };
 
 TEST_F(BMFontConfigurationTest, TextLinesAreReadByTheirBeginningAndOnlyUpToTheLastLineFeed) {
-    const std::string longLine = "char id=66 x=0 y=0 width=1 height=1 xoffset=0 yoffset=0 xadvance=1" +
-                                 std::string(BMFontConfiguration::kMaxLineLength, ' ') + "\n";
+    const std::string longLine =
+        tessel::joinText("char id=66 x=0 y=0 width=1 height=1 xoffset=0 yoffset=0 xadvance=1",
+                         std::string(BMFontConfiguration::kMaxLineLength, ' '), "\n");
     const TextCase cases[] = {
         {"a kerning line without its line feed is not read",
          "char id=65 x=0 y=0 width=1 height=1 xoffset=0 yoffset=0 xadvance=1\nkerning first=65 second=65 "
@@ -88,7 +90,7 @@ TEST_F(BMFontConfigurationTest, TextLinesAreReadByTheirBeginningAndOnlyUpToTheLa
     int n = 0;
     for (const TextCase& c : cases) {
         LogCapture log;
-        BMFontConfiguration* config = parse("case" + std::to_string(n++) + ".fnt", c.text);
+        BMFontConfiguration* config = parse(tessel::joinText("case", n++, ".fnt"), c.text);
         ASSERT_NE(config, nullptr) << c.name;
         EXPECT_EQ(config->getCharacterSet()->size(), c.characters) << c.name;
         EXPECT_EQ(config->getKerningPairs().size(), c.kerningPairs) << c.name;
@@ -117,11 +119,11 @@ TEST_F(BMFontConfigurationTest, PageNamesThatAreTooLongOrClimbOutOfTheFolderAreR
                                  "sub/../../up.png", "/etc/passwd"};
     for (const std::string& name : names) {
         LogCapture log;
-        BMFontConfiguration* text = parse("t.fnt", "page id=0 file=\"" + name + "\"\n");
+        BMFontConfiguration* text = parse("t.fnt", tessel::joinText("page id=0 file=\"", name, "\"\n"));
         ASSERT_NE(text, nullptr);
         EXPECT_EQ(text->getAtlasName(), "") << name;
         EXPECT_TRUE(log.sawLineContaining("refused")) << name;
-        std::string bytes = std::string("BMF") + char(3);
+        std::string bytes = tessel::joinText("BMF", char(3));
         ShapeFont::block(&bytes, 3, name + std::string(1, '\0'));
         BMFontConfiguration* binary = parse("b.fnt", bytes);
         ASSERT_NE(binary, nullptr);
@@ -154,7 +156,7 @@ std::string kerningBlock(int pairs) {
 }
 
 TEST_F(BMFontConfigurationTest, BinaryBlocksAreBoundedByTheData) {
-    const std::string header = std::string("BMF") + char(3);
+    const std::string header = tessel::joinText("BMF", char(3));
     std::string oneChar;
     ShapeFont::put32(&oneChar, 'Z');
     oneChar += std::string(16, '\1');
@@ -182,7 +184,7 @@ TEST_F(BMFontConfigurationTest, BinaryBlocksAreBoundedByTheData) {
     int n = 0;
     for (const BinaryCase& c : cases) {
         LogCapture log;
-        BMFontConfiguration* config = parse("bin" + std::to_string(n++) + ".fnt", c.bytes);
+        BMFontConfiguration* config = parse(tessel::joinText("bin", n++, ".fnt"), c.bytes);
         EXPECT_EQ(config != nullptr, c.parses) << c.name;
         if (config != nullptr) {
             EXPECT_EQ(config->getCharacterSet()->size(), c.characters) << c.name;

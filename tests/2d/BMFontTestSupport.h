@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "SpriteTestSupport.h"
+#include "base/TextJoin.h"
 
 namespace tessel::test {
 
@@ -40,18 +41,16 @@ struct ShapeFont {
 
     static std::string text(const std::string& pageName) {
         std::string out = "info face=\"Shapes\" size=8 padding=1,2,3,4 spacing=1,1\n";
-        out += "common lineHeight=" + std::to_string(kLineHeight) + " base=8 scaleW=32 scaleH=16 pages=1\n";
-        out += "page id=0 file=\"" + pageName + "\"\n";
-        out += "chars count=" + std::to_string(glyphs().size()) + "\n";
+        out += tessel::joinText("common lineHeight=", kLineHeight, " base=8 scaleW=32 scaleH=16 pages=1\n");
+        out += tessel::joinText("page id=0 file=\"", pageName, "\"\n");
+        out += tessel::joinText("chars count=", glyphs().size(), "\n");
         for (const Glyph& g : glyphs()) {
-            out += "char id=" + std::to_string(g.id) + " x=" + std::to_string(g.x) +
-                   " y=" + std::to_string(g.y) + " width=" + std::to_string(g.width) +
-                   " height=" + std::to_string(g.height) + " xoffset=" + std::to_string(g.xOffset) +
-                   " yoffset=" + std::to_string(g.yOffset) + " xadvance=" + std::to_string(g.xAdvance) +
-                   " page=0 chnl=15\n";
+            out += tessel::joinText("char id=", g.id, " x=", g.x, " y=", g.y, " width=", g.width,
+                                    " height=", g.height, " xoffset=", g.xOffset, " yoffset=", g.yOffset,
+                                    " xadvance=", g.xAdvance, " page=0 chnl=15\n");
         }
         out += "kernings count=1\n";
-        out += "kerning first=65 second=66 amount=" + std::to_string(kKerningAB) + "\n";
+        out += tessel::joinText("kerning first=65 second=66 amount=", kKerningAB, "\n");
         return out;
     }
 
@@ -70,7 +69,7 @@ struct ShapeFont {
     }
 
     static std::string binary(const std::string& pageName) {
-        std::string out = std::string("BMF") + char(3);
+        std::string out = tessel::joinText("BMF", char(3));
         // info: font size, bits, charset, stretchH, aa, padding top/right/bottom/left, spacing, outline, name
         std::string info;
         put16(&info, 8);

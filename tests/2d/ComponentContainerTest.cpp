@@ -11,6 +11,7 @@
 #include "2d/Node.h"
 #include "NodeTestSupport.h"
 #include "base/Scheduler.h"
+#include "base/TextJoin.h"
 
 namespace tessel {
 namespace {
@@ -169,7 +170,8 @@ TEST_F(ComponentContainerTest, AComponentMayRemoveComponentsOrItsOwnerDuringTheU
     ASSERT_EQ(lines.size(), 3u);
     const std::string first = lines[0].substr(7);
     const std::string other = first == "a" ? "b" : "a";
-    EXPECT_EQ(lines, (Lines{"update " + first, "remove " + other, "remove " + first}));
+    EXPECT_EQ(lines, (Lines{tessel::joinText("update ", first), tessel::joinText("remove ", other),
+                            tessel::joinText("remove ", first)}));
     EXPECT_EQ(parent->getChildrenCount(), 0u);
 
     parent->onExit();

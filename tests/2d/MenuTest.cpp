@@ -19,6 +19,7 @@
 #include "base/Director.h"
 #include "base/EventDispatcher.h"
 #include "base/EventListenerTouchOneByOne.h"
+#include "base/TextJoin.h"
 #include "support/LogCapture.h"
 #include "support/SurfaceView.h"
 
@@ -30,7 +31,8 @@ class JournalItem : public MenuItem {
 public:
     static JournalItem* create(const std::string& name, std::vector<std::string>* journal) {
         auto* item = new JournalItem();
-        item->initWithCallback([journal, name](Ref*) { journal->push_back("callback " + name); });
+        item->initWithCallback(
+            [journal, name](Ref*) { journal->push_back(tessel::joinText("callback ", name)); });
         item->setName(name);
         item->setContentSize(Size(16, 16));
         item->_journal = journal;
@@ -38,17 +40,17 @@ public:
         return item;
     }
     void selected() override {
-        _journal->push_back("selected " + getName());
+        _journal->push_back(tessel::joinText("selected ", getName()));
         MenuItem::selected();
     }
     void unselected() override {
-        _journal->push_back("unselected " + getName());
+        _journal->push_back(tessel::joinText("unselected ", getName()));
         MenuItem::unselected();
     }
     // Written after the call, as a subclass doing its own work after activation reads its members then.
     void activate() override {
         MenuItem::activate();
-        _journal->push_back("activate " + getName());
+        _journal->push_back(tessel::joinText("activate ", getName()));
     }
 
 private:
@@ -375,7 +377,7 @@ struct Images {
             {normal, "normal"}, {selected, "selected"}, {disabled, "disabled"}};
         for (const auto& [node, name] : roles) {
             if (node->getParent() != nullptr && node->isVisible()) {
-                text += text.empty() ? name : std::string("+") + name;
+                text += text.empty() ? name : tessel::joinText("+", name);
             }
         }
         return text;

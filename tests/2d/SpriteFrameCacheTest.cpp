@@ -14,6 +14,7 @@
 #include "2d/SpriteFrame.h"
 #include "SpriteTestSupport.h"
 #include "base/Director.h"
+#include "base/TextJoin.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
 #include "support/LogCapture.h"
@@ -76,8 +77,8 @@ TEST_F(SpriteFrameCacheTest, ReadsTheFramesOfEachFormat) {
         {"translucent.png", {12, 8, 4, 4}, false, {0, 0}, {4, 4}, 0},
     };
     for (int format = 0; format <= 3; ++format) {
-        SCOPED_TRACE("format " + std::to_string(format));
-        const std::string name = "format" + std::to_string(format);
+        SCOPED_TRACE(tessel::joinText("format ", format));
+        const std::string name = tessel::joinText("format", format);
         cache()->addSpriteFramesWithFile(writeSheet(format, name + ".plist", name + ".png"));
         EXPECT_TRUE(cache()->isSpriteFramesWithFileLoaded(folder.file(name + ".plist")));
         for (const Frame& expected : frames) {
@@ -276,11 +277,9 @@ TEST_F(SpriteFrameCacheTest, RecordsTheCapInsetsOfNinePatchFrames) {
     image.fill(6, 5, 7, 6, kGreen);
     ASSERT_TRUE(writePng(folder.path() / "nine.png", image));
     auto frame = [](int x, int y, int w, int h) {
-        return plistDict(
-            {{"frame", plistString("{{" + std::to_string(x) + "," + std::to_string(y) + "},{" +
-                                   std::to_string(w) + "," + std::to_string(h) + "}}")},
-             {"offset", plistString("{0,0}")},
-             {"sourceSize", plistString("{" + std::to_string(w) + "," + std::to_string(h) + "}")}});
+        return plistDict({{"frame", plistString(tessel::joinText("{{", x, ",", y, "},{", w, ",", h, "}}"))},
+                          {"offset", plistString("{0,0}")},
+                          {"sourceSize", plistString(tessel::joinText("{", w, ",", h, "}"))}});
     };
     ASSERT_TRUE(
         writeText(folder.path() / "nine.plist",

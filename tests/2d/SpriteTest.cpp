@@ -17,6 +17,7 @@
 #include "NodeTestSupport.h"
 #include "SpriteTestSupport.h"
 #include "base/Director.h"
+#include "base/TextJoin.h"
 #include "platform/Image.h"
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
@@ -293,7 +294,7 @@ TEST_F(SpriteTest, CreatorsAnswerNullForWhatCannotBeShown) {
     EXPECT_EQ(sprite->getAnchorPoint(), Vec2(0.5f, 0.5f));
     sprite->setTag(7);
     EXPECT_EQ(sprite->getDescription(),
-              "<Sprite | Tag = 7, TextureID = " + std::to_string(sprite->getTexture()->getName()) + ">");
+              tessel::joinText("<Sprite | Tag = 7, TextureID = ", sprite->getTexture()->getName(), ">"));
 }
 
 TEST_F(SpriteTest, OnlySpritesInsideTheVisibleRectangleQueueTheirTriangles) {

@@ -12,6 +12,7 @@
 #include "base/Configuration.h"
 #include "base/Director.h"
 #include "base/PoolManager.h"
+#include "base/TextJoin.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramStateCache.h"
 #include "renderer/GLStateCache.h"
@@ -99,17 +100,17 @@ std::string escaped(const std::string& text) {
 } // namespace
 
 std::string plistString(const std::string& text) {
-    return "<string>" + escaped(text) + "</string>";
+    return tessel::joinText("<string>", escaped(text), "</string>");
 }
 
 std::string plistInteger(long long value) {
-    return "<integer>" + std::to_string(value) + "</integer>";
+    return tessel::joinText("<integer>", value, "</integer>");
 }
 
 std::string plistReal(double value) {
     char text[64];
     std::snprintf(text, sizeof(text), "%g", value);
-    return std::string("<real>") + text + "</real>";
+    return tessel::joinText("<real>", text, "</real>");
 }
 
 std::string plistBool(bool value) {
@@ -127,17 +128,17 @@ std::string plistArray(const std::vector<std::string>& values) {
 std::string plistDict(const std::vector<std::pair<std::string, std::string>>& entries) {
     std::string out = "<dict>";
     for (const auto& [key, value] : entries) {
-        out += "<key>" + escaped(key) + "</key>" + value;
+        out += tessel::joinText("<key>", escaped(key), "</key>", value);
     }
     return out + "</dict>";
 }
 
 std::string plistDocument(const std::string& root) {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-           "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
-           "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
-           "<plist version=\"1.0\">" +
-           root + "</plist>\n";
+    return tessel::joinText("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                            "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+                            "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+                            "<plist version=\"1.0\">",
+                            root, "</plist>\n");
 }
 
 bool writeText(const std::filesystem::path& path, const std::string& text) {
@@ -196,12 +197,11 @@ const FrameSpec kFrames[] = {
 };
 
 std::string rectText(int x, int y, int w, int h) {
-    return "{{" + std::to_string(x) + "," + std::to_string(y) + "},{" + std::to_string(w) + "," +
-           std::to_string(h) + "}}";
+    return tessel::joinText("{{", x, ",", y, "},{", w, ",", h, "}}");
 }
 
 std::string pairText(int a, int b) {
-    return "{" + std::to_string(a) + "," + std::to_string(b) + "}";
+    return tessel::joinText("{", a, ",", b, "}");
 }
 
 } // namespace

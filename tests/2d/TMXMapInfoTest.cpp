@@ -11,6 +11,7 @@
 #include "EncodingTestSupport.h"
 #include "SpriteTestSupport.h"
 #include "TMXTestSupport.h"
+#include "base/TextJoin.h"
 #include "support/LogCapture.h"
 
 namespace tessel::test {
@@ -31,10 +32,10 @@ Bytes littleEndian(const std::vector<uint32_t>& gids) {
 std::string base64Data(const Bytes& bytes, const std::string& compression) {
     std::string attributes = "encoding=\"base64\"";
     if (!compression.empty()) {
-        attributes += " compression=\"" + compression + "\"";
+        attributes += tessel::joinText(" compression=\"", compression, "\"");
     }
     // Line breaks and indentation around the text are skipped by the decoder.
-    return "<data " + attributes + ">\n   " + base64Encode(bytes) + "\n</data>";
+    return tessel::joinText("<data ", attributes, ">\n   ", base64Encode(bytes), "\n</data>");
 }
 
 TEST_F(TMXMapInfoTest, ReadsTheSameTilesFromEveryEncoding) {
@@ -111,12 +112,12 @@ TEST_F(TMXMapInfoTest, ReadsAnExternalTilesetBesideTheMapAndStopsAtOneNamingItse
                           "<tile id=\"1\"><property name=\"kind\" value=\"wall\"/></tile></tileset>"));
     ASSERT_TRUE(writeText(folder.path() / "loop.tsx",
                           "<?xml version=\"1.0\"?><tileset firstgid=\"1\" source=\"loop.tsx\"/>"));
-    ASSERT_TRUE(
-        writeText(folder.path() / "map.tmx", tmxMap("hexagonal", 1, 1,
-                                                    "<tileset firstgid=\"10\" source=\"tiles.tsx\"/>"
-                                                    "<tileset firstgid=\"50\" source=\"loop.tsx\"/>"
-                                                    "<tileset firstgid=\"60\" source=\"../outside.tsx\"/>" +
-                                                        tmxLayer("l", 1, 1, tmxXmlData({10})))));
+    ASSERT_TRUE(writeText(folder.path() / "map.tmx",
+                          tmxMap("hexagonal", 1, 1,
+                                 tessel::joinText("<tileset firstgid=\"10\" source=\"tiles.tsx\"/>"
+                                                  "<tileset firstgid=\"50\" source=\"loop.tsx\"/>"
+                                                  "<tileset firstgid=\"60\" source=\"../outside.tsx\"/>",
+                                                  tmxLayer("l", 1, 1, tmxXmlData({10}))))));
     LogCapture log;
     TMXMapInfo* info = TMXMapInfo::create(folder.file("map.tmx"));
     ASSERT_NE(info, nullptr);
@@ -201,15 +202,18 @@ TEST_F(TMXMapInfoTest, HoldsNumbersBeyondTheirRangeInsideIt) {
 TEST_F(TMXMapInfoTest, PutsPropertiesWhereTheirElementBelongs) {
     const std::string text = tmxMap(
         "", 1, 1,
-        "<properties><property name=\"m\" value=\"map\"/><property name=\"m\" value=\"again\"/></properties>"
-        "<tileset firstgid=\"5\" name=\"t\" tilewidth=\"8\" tileheight=\"8\">"
-        "<property name=\"loose\" value=\"to the map\"/>"
-        "<tile id=\"2\"><property name=\"t\" value=\"1\"/><property name=\"t\" "
-        "value=\"2\"/></tile></tileset>" +
+        tessel::joinText(
+            "<properties><property name=\"m\" value=\"map\"/><property name=\"m\" "
+            "value=\"again\"/></properties>"
+            "<tileset firstgid=\"5\" name=\"t\" tilewidth=\"8\" tileheight=\"8\">"
+            "<property name=\"loose\" value=\"to the map\"/>"
+            "<tile id=\"2\"><property name=\"t\" value=\"1\"/><property name=\"t\" "
+            "value=\"2\"/></tile></tileset>",
             tmxLayer("l", 1, 1,
-                     "<properties><property name=\"q\" value=\"x\"/><property name=\"q\" value=\"y\"/>"
-                     "</properties>" +
-                         tmxXmlData({5})));
+                     tessel::joinText(
+                         "<properties><property name=\"q\" value=\"x\"/><property name=\"q\" value=\"y\"/>"
+                         "</properties>",
+                         tmxXmlData({5})))));
     TMXMapInfo* info = TMXMapInfo::createWithXML(text, "", 1.0f);
     ASSERT_NE(info, nullptr);
     EXPECT_EQ(info->getOrientation(), TMXMapInfo::kOrthogonal) << "a missing orientation reads as orthogonal";

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "SpriteTestSupport.h"
+#include "base/TextJoin.h"
 
 namespace tessel::test {
 
@@ -24,16 +25,16 @@ inline SheetImage tmxTilesetImage() {
 
 /// The tileset element of tmxTilesetImage() saved as `image`.
 inline std::string tmxTileset(int firstGid, const std::string& image = "tiles.png") {
-    return "<tileset firstgid=\"" + std::to_string(firstGid) +
-           "\" name=\"tiles\" tilewidth=\"8\" tileheight=\"8\"><image source=\"" + image +
-           "\" width=\"16\" height=\"8\"/></tileset>";
+    return tessel::joinText("<tileset firstgid=\"", firstGid,
+                            "\" name=\"tiles\" tilewidth=\"8\" tileheight=\"8\"><image source=\"", image,
+                            "\" width=\"16\" height=\"8\"/></tileset>");
 }
 
 /// An unencoded data element of the GIDs.
 inline std::string tmxXmlData(const std::vector<uint32_t>& gids) {
     std::string out = "<data>";
     for (uint32_t gid : gids) {
-        out += "<tile gid=\"" + std::to_string(gid) + "\"/>";
+        out += tessel::joinText("<tile gid=\"", gid, "\"/>");
     }
     return out + "</data>";
 }
@@ -41,15 +42,15 @@ inline std::string tmxXmlData(const std::vector<uint32_t>& gids) {
 /// A layer element around its data.
 inline std::string tmxLayer(const std::string& name, int width, int height, const std::string& data,
                             const std::string& extra = "") {
-    return "<layer name=\"" + name + "\" width=\"" + std::to_string(width) + "\" height=\"" +
-           std::to_string(height) + "\"" + extra + ">" + data + "</layer>";
+    return tessel::joinText("<layer name=\"", name, "\" width=\"", width, "\" height=\"", height, "\"", extra,
+                            ">", data, "</layer>");
 }
 
 /// A map element of 8 x 8 pixel tiles around its content.
 inline std::string tmxMap(const std::string& orientation, int width, int height, const std::string& content) {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<map version=\"1.0\" orientation=\"" + orientation +
-           "\" width=\"" + std::to_string(width) + "\" height=\"" + std::to_string(height) +
-           "\" tilewidth=\"8\" tileheight=\"8\">" + content + "</map>";
+    return tessel::joinText("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<map version=\"1.0\" orientation=\"",
+                            orientation, "\" width=\"", width, "\" height=\"", height,
+                            "\" tilewidth=\"8\" tileheight=\"8\">", content, "</map>");
 }
 
 } // namespace tessel::test

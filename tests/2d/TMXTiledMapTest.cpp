@@ -15,6 +15,7 @@
 #include "2d/TMXMapInfo.h"
 #include "SpriteTestSupport.h"
 #include "TMXTestSupport.h"
+#include "base/TextJoin.h"
 #include "renderer/TextureAtlas.h"
 #include "support/LogCapture.h"
 
@@ -108,9 +109,9 @@ TEST_F(TMXTiledMapTest, ComputesCellPositionsAsTheTableSays) {
         const int height = ortho ? 8 : 4;
         std::vector<uint32_t> gids(size_t(width * height), 1);
         TMXMapInfo* info = TMXMapInfo::createWithXML(
-            "<map orientation=\"" + std::string(row.orientation) + "\" width=\"" + std::to_string(width) +
-                "\" height=\"" + std::to_string(height) + "\" tilewidth=\"" + w + "\" tileheight=\"" + h +
-                "\">" + tmxTileset(1) + tmxLayer("l", width, height, tmxXmlData(gids)) + "</map>",
+            tessel::joinText("<map orientation=\"", std::string(row.orientation), "\" width=\"", width,
+                             "\" height=\"", height, "\" tilewidth=\"", w, "\" tileheight=\"", h, "\">",
+                             tmxTileset(1), tmxLayer("l", width, height, tmxXmlData(gids)), "</map>"),
             folder.path().string(), 1.0f);
         ASSERT_NE(info, nullptr);
         TMXLayer* layer = TMXLayer::create(info->getTilesets().at(0), info->getLayers().at(0), info);
@@ -177,7 +178,7 @@ TEST_F(TMXTiledMapTest, OrdersAndTagsVisibleLayersAndLeavesOutLayersWithoutTiles
         EXPECT_EQ(third->getLayerName(), "third");
         EXPECT_EQ(third->getLocalZOrder(), row.thirdTag);
         EXPECT_EQ(third->getDescription(),
-                  "<TMXLayer | tag = " + std::to_string(row.thirdTag) + ", size = 1,1>");
+                  tessel::joinText("<TMXLayer | tag = ", row.thirdTag, ", size = 1,1>"));
         EXPECT_EQ(map->getDescription(), "<TMXTiledMap | Tag = -1, Layers = 2");
         EXPECT_TRUE(sizeIs(map->getContentSize(), 8, 8));
         scene()->removeChild(map);
@@ -188,10 +189,11 @@ TEST_F(TMXTiledMapTest, GivesTilesLowerOnScreenALargerZWithAutomaticVertexZ) {
     std::vector<uint32_t> gids(8, 1);
     TMXTiledMap* map = showMap(
         tmxMap("orthogonal", 1, 8,
-               tmxTileset(1) + tmxLayer("l", 1, 8,
-                                        "<properties><property name=\"ts_vertexz\" value=\"automatic\"/>"
-                                        "<property name=\"ts_alpha_func\" value=\"0.5\"/></properties>" +
-                                            tmxXmlData(gids))));
+               tmxTileset(1) +
+                   tmxLayer("l", 1, 8,
+                            tessel::joinText("<properties><property name=\"ts_vertexz\" value=\"automatic\"/>"
+                                             "<property name=\"ts_alpha_func\" value=\"0.5\"/></properties>",
+                                             tmxXmlData(gids)))));
     ASSERT_NE(map, nullptr);
     TMXLayer* layer = layerAt(map, 0);
     ASSERT_NE(layer, nullptr);
@@ -285,11 +287,12 @@ TEST_F(TMXTiledMapTest, DrawsNothingForGidsOutsideTheTilesetImage) {
 }
 
 TEST_F(TMXTiledMapTest, LoadsAMapFileWithAnExternalTileset) {
-    ASSERT_TRUE(writeText(folder.path() / "tiles.tsx", "<?xml version=\"1.0\"?>" + tmxTileset(0)));
     ASSERT_TRUE(
-        writeText(folder.path() / "map.tmx", tmxMap("orthogonal", 2, 1,
-                                                    "<tileset firstgid=\"10\" source=\"tiles.tsx\"/>" +
-                                                        tmxLayer("l", 2, 1, tmxXmlData({11, 10})))));
+        writeText(folder.path() / "tiles.tsx", tessel::joinText("<?xml version=\"1.0\"?>", tmxTileset(0))));
+    ASSERT_TRUE(writeText(folder.path() / "map.tmx",
+                          tmxMap("orthogonal", 2, 1,
+                                 tessel::joinText("<tileset firstgid=\"10\" source=\"tiles.tsx\"/>",
+                                                  tmxLayer("l", 2, 1, tmxXmlData({11, 10}))))));
     TMXTiledMap* map = TMXTiledMap::create(folder.file("map.tmx"));
     ASSERT_NE(map, nullptr);
     scene()->addChild(map);

@@ -22,6 +22,7 @@
 #include "3d/Sprite3DCache.h"
 #include "RecordClip.h"
 #include "Sprite3DTestSupport.h"
+#include "base/TextJoin.h"
 
 namespace tessel::test {
 
@@ -46,7 +47,7 @@ protected:
     /// A two-bone strip whose clip "bend" turns bone1 by 0, 45 and 90 degrees at its three keys; or a
     /// strip of more bones, for clips of its own.
     Sprite3D* strip(int boneCount = 2) {
-        const std::string file = boneCount == 2 ? "strip.t3b" : "strip" + std::to_string(boneCount) + ".t3b";
+        const std::string file = boneCount == 2 ? "strip.t3b" : tessel::joinText("strip", boneCount, ".t3b");
         Sprite3D* sprite = Sprite3D::create(putT3b(file, fx::skinnedStripModel(boneCount, 3)));
         EXPECT_NE(sprite, nullptr);
         return sprite;
@@ -322,7 +323,7 @@ TEST_F(Animate3DSpriteTest, BonesOfOtherKeyTimesBetweenThemTakeTheirOwnNearestKe
     AnimationClipData record;
     record.length = 1.0f;
     for (int bone = 0; bone < 3; ++bone) {
-        const std::string name = "bone" + std::to_string(bone);
+        const std::string name = tessel::joinText("bone", bone);
         const std::vector<float>& times = bone == 1 ? innerTimes : outerTimes;
         for (size_t key = 0; key < times.size(); ++key) {
             const float k = float(key) + 10.0f * float(bone);
@@ -341,7 +342,7 @@ TEST_F(Animate3DSpriteTest, BonesOfOtherKeyTimesBetweenThemTakeTheirOwnNearestKe
             const float clipTime = float(reversed ? 16 - step : step) / 16.0f;
             SCOPED_TRACE(clipTime);
             for (int bone = 0; bone < 3; ++bone) {
-                const std::string name = "bone" + std::to_string(bone);
+                const std::string name = tessel::joinText("bone", bone);
                 SCOPED_TRACE(name);
                 const Animation3D::BoneCurves* curves = clip->getBoneCurveByName(name);
                 Vec3 translation;

@@ -9,6 +9,7 @@
 #include "3d/AnimationClipData.h"
 #include "ActionTestSupport.h"
 #include "RecordClip.h"
+#include "base/TextJoin.h"
 #include "support/LogCapture.h"
 
 namespace tessel {
@@ -68,7 +69,7 @@ TEST_F(Animate3DTest, CrossFadesASecondActionAndTheFirstStopsItself) {
     };
     int frame = 0;
     for (const Row& row : rows) {
-        SCOPED_TRACE("frame " + std::to_string(++frame));
+        SCOPED_TRACE(tessel::joinText("frame ", ++frame));
         // Held only while this frame's weights are read: the stopped action must be freed by the manager.
         if (row.firstWeight >= 0.0f) {
             first->retain();

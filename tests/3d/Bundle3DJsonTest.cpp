@@ -3,6 +3,7 @@
 #include "3d/Bundle3D.h"
 #include "ModelFileTest.h"
 #include "ModelFixture.h"
+#include "base/TextJoin.h"
 
 namespace tessel {
 namespace {
@@ -13,7 +14,7 @@ class Bundle3DJson : public test::ModelFileTest {
 protected:
     // Loads the text as a fresh ".t3t" under a name of its own.
     Bundle3D* loadText(const std::string& text) {
-        const std::string path = putModel("m" + std::to_string(_count++) + ".t3t", text);
+        const std::string path = putModel(tessel::joinText("m", _count++, ".t3t"), text);
         _bundle = std::make_unique<Bundle3D>();
         return _bundle->load(path) ? _bundle.get() : nullptr;
     }

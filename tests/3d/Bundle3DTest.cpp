@@ -8,6 +8,7 @@
 
 #include "ModelFileTest.h"
 #include "ModelFixture.h"
+#include "base/TextJoin.h"
 
 namespace tessel {
 namespace {
@@ -40,9 +41,9 @@ TEST_F(Bundle3DBinary, ReadsEveryVersionsMeshLayout) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.minor);
         const std::string path =
-            putT3b("twonode-" + std::to_string(row.minor) + ".t3b", fx::twoNodeModel(), 0, row.minor);
+            putT3b(tessel::joinText("twonode-", row.minor, ".t3b"), fx::twoNodeModel(), 0, row.minor);
         ASSERT_TRUE(_bundle.load(path));
-        EXPECT_EQ(_bundle.getVersion(), "0." + std::to_string(row.minor));
+        EXPECT_EQ(_bundle.getVersion(), tessel::joinText("0.", row.minor));
         MeshDatas meshes;
         ASSERT_TRUE(_bundle.loadMeshDatas(&meshes));
         ASSERT_EQ(meshes.meshDatas.size(), 1u);
@@ -66,7 +67,7 @@ TEST_F(Bundle3DBinary, ComputesPartBoxesUpToVersion05AndReadsThemAfter) {
         SCOPED_TRACE(minor);
         Bundle3D bundle;
         ASSERT_TRUE(
-            bundle.load(putT3b("box-" + std::to_string(minor) + ".t3b", fx::twoNodeModel(), 0, minor)));
+            bundle.load(putT3b(tessel::joinText("box-", minor, ".t3b"), fx::twoNodeModel(), 0, minor)));
         MeshDatas meshes;
         ASSERT_TRUE(bundle.loadMeshDatas(&meshes));
         const AABB& lid = meshes.meshDatas[0]->partBoxes.at(1);
@@ -88,7 +89,7 @@ TEST_F(Bundle3DBinary, GivesSingleTopLevelTreesTheIdentityUpToVersion06) {
         SCOPED_TRACE(row.minor);
         Bundle3D bundle;
         ASSERT_TRUE(bundle.load(
-            putT3b("two-" + std::to_string(row.minor) + ".t3b", fx::twoNodeModel(), 0, row.minor)));
+            putT3b(tessel::joinText("two-", row.minor, ".t3b"), fx::twoNodeModel(), 0, row.minor)));
         NodeDatas nodes;
         ASSERT_TRUE(bundle.loadNodes(&nodes));
         ASSERT_EQ(nodes.modelNodes.size(), 1u);
@@ -151,7 +152,7 @@ TEST_F(Bundle3DBinary, BuildsTheNodesOfTheOldestVersionsFromTheSkin) {
         SCOPED_TRACE(minor);
         Bundle3D bundle;
         ASSERT_TRUE(bundle.load(
-            putT3b("old-" + std::to_string(minor) + ".t3b", fx::skinnedThreeBoneModel(), 0, minor)));
+            putT3b(tessel::joinText("old-", minor, ".t3b"), fx::skinnedThreeBoneModel(), 0, minor)));
         NodeDatas nodes;
         ASSERT_TRUE(bundle.loadNodes(&nodes));
         ASSERT_EQ(nodes.skeletonRoots.size(), 1u);
@@ -211,7 +212,7 @@ TEST_F(Bundle3DBinary, FindsClipsByTheVersionsRules) {
     for (const Row& row : rows) {
         SCOPED_TRACE(std::to_string(row.minor) + " " + row.clip);
         Bundle3D bundle;
-        ASSERT_TRUE(bundle.load(putT3b("clips-" + std::to_string(row.minor) + ".t3b",
+        ASSERT_TRUE(bundle.load(putT3b(tessel::joinText("clips-", row.minor, ".t3b"),
                                        fx::skinnedThreeBoneModel(), 0, row.minor)));
         AnimationClipData clip;
         clip.length = 99;
@@ -219,7 +220,7 @@ TEST_F(Bundle3DBinary, FindsClipsByTheVersionsRules) {
         EXPECT_EQ(clip.length, row.length);
         if (!row.found) {
             EXPECT_TRUE(clip.rotationKeys.empty());
-            EXPECT_TRUE(loggedWith("clips-" + std::to_string(row.minor), "animation section"));
+            EXPECT_TRUE(loggedWith(tessel::joinText("clips-", row.minor), "animation section"));
         }
     }
 }
@@ -229,7 +230,7 @@ TEST_F(Bundle3DBinary, ReadsOnlyTheKeyValuesTheFlagsName) {
         SCOPED_TRACE(minor);
         Bundle3D bundle;
         ASSERT_TRUE(bundle.load(
-            putT3b("keys-" + std::to_string(minor) + ".t3b", fx::skinnedThreeBoneModel(), 0, minor)));
+            putT3b(tessel::joinText("keys-", minor, ".t3b"), fx::skinnedThreeBoneModel(), 0, minor)));
         AnimationClipData walk;
         ASSERT_TRUE(bundle.loadAnimationData("walk", &walk));
         ASSERT_EQ(walk.rotationKeys.at("hip").size(), 3u);
@@ -259,12 +260,12 @@ TEST_F(Bundle3DBinary, ReadsLongIndexListsWholeAndChecksEveryIndex) {
         SCOPED_TRACE(at);
         fx::Model broken = model;
         broken.meshes[0].parts[0].indices[at] = vertexCount;
-        const std::string name = "long-past-" + std::to_string(at) + ".t3b";
+        const std::string name = tessel::joinText("long-past-", at, ".t3b");
         Bundle3D bundle;
         ASSERT_TRUE(bundle.load(putT3b(name, broken, 0, 7)));
         EXPECT_FALSE(bundle.loadMeshDatas(&meshes));
         EXPECT_TRUE(meshes.meshDatas.empty());
-        EXPECT_TRUE(loggedWith(name, "index " + std::to_string(vertexCount) + " is past"));
+        EXPECT_TRUE(loggedWith(name, tessel::joinText("index ", vertexCount, " is past")));
     }
 }
 
@@ -290,8 +291,7 @@ TEST_F(Bundle3DBinary, ChecksIndicesAgainstTheWholeVerticesOnly) {
         mesh.vertices.assign(row.floatCount, 0.25f);
         mesh.parts.resize(1);
         mesh.parts[0].indices = {0, 0, row.index, 0}; // the index between others, in the copy's lanes
-        const std::string name =
-            std::string("edge-") + std::to_string(row.floatCount) + "-" + std::to_string(row.index) + ".t3b";
+        const std::string name = tessel::joinText("edge-", row.floatCount, "-", row.index, ".t3b");
         Bundle3D bundle;
         ASSERT_TRUE(bundle.load(putT3b(name, model, 0, 7)));
         MeshDatas meshes;
@@ -371,7 +371,7 @@ TEST_F(Bundle3DBinary, ReadsEachKeysValuesWhereverItsFlagsChange) {
             keys.push_back(key);
         }
         Bundle3D bundle;
-        ASSERT_TRUE(bundle.load(putT3b("flags-" + std::to_string(r) + ".t3b", model, 0, 7)));
+        ASSERT_TRUE(bundle.load(putT3b(tessel::joinText("flags-", r, ".t3b"), model, 0, 7)));
         AnimationClipData walk;
         ASSERT_TRUE(bundle.loadAnimationData("walk", &walk));
         std::vector<std::pair<float, float>> rotations, scales, translations; // time and the key's mark
@@ -424,7 +424,7 @@ TEST_F(Bundle3DBinary, ReadsMaterialsWithTheModelsFolderInFront) {
     for (int minor : {1, 2}) {
         Bundle3D old;
         ASSERT_TRUE(
-            old.load(putT3b("mat-old-" + std::to_string(minor) + ".t3b", fx::twoNodeModel(), 0, minor)));
+            old.load(putT3b(tessel::joinText("mat-old-", minor, ".t3b"), fx::twoNodeModel(), 0, minor)));
         MaterialDatas oldMaterials;
         ASSERT_TRUE(old.loadMaterials(&oldMaterials));
         EXPECT_EQ(oldMaterials.materials.size(), minor == 1 ? 1u : 2u);
@@ -583,7 +583,7 @@ TEST_F(Bundle3DBinary, FailsBrokenSectionsWithALogLine) {
             }
             Bundle3D bundle;
             ASSERT_TRUE(bundle.load(
-                putT3b("broken-" + std::to_string(minor) + ".t3b", skinned, 0, minor, row.fault)));
+                putT3b(tessel::joinText("broken-", minor, ".t3b"), skinned, 0, minor, row.fault)));
             MeshDatas meshes;
             SkinData skin;
             AnimationClipData clip;
@@ -593,7 +593,7 @@ TEST_F(Bundle3DBinary, FailsBrokenSectionsWithALogLine) {
             EXPECT_EQ(meshesRead, std::string(row.section) != "mesh section");
             EXPECT_EQ(skinRead, std::string(row.section) != "skin section");
             EXPECT_EQ(clipRead, std::string(row.section) != "animation section");
-            EXPECT_TRUE(loggedWith("broken-" + std::to_string(minor), row.section));
+            EXPECT_TRUE(loggedWith(tessel::joinText("broken-", minor), row.section));
             if (!meshesRead) {
                 EXPECT_TRUE(meshes.meshDatas.empty());
             }

@@ -19,6 +19,7 @@
 #include "MeshTestSupport.h"
 #include "SkeletonTestSupport.h"
 #include "base/Director.h"
+#include "base/TextJoin.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
 #include "renderer/Material.h"
@@ -298,7 +299,7 @@ TEST_F(MeshTest, ASkinOfMoreBonesThanTheProgramsHoldIsRefused) {
     std::vector<NodeData*> children;
     std::vector<std::string> names = {"root"};
     for (int i = 1; i <= 60; ++i) {
-        names.push_back("bone" + std::to_string(i));
+        names.push_back(tessel::joinText("bone", i));
         children.push_back(makeNode(names.back(), Mat4::IDENTITY));
     }
     nodes.skeletonRoots.push_back(makeNode("root", Mat4::IDENTITY, children));

@@ -1,4 +1,5 @@
 #include "ModelFileTest.h"
+#include "base/TextJoin.h"
 
 namespace tessel::test {
 
@@ -8,7 +9,7 @@ std::string ModelFileTest::putModel(const std::string& name, const std::vector<u
 
 std::string ModelFileTest::putModel(const std::string& name, const std::string& text) {
     writeFile(_res + "models/" + name, text);
-    return "models/" + name;
+    return tessel::joinText("models/", name);
 }
 
 bool ModelFileTest::loggedWith(const std::string& first, const std::string& second) {

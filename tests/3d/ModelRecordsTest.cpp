@@ -4,6 +4,7 @@
 #include "3d/MaterialData.h"
 #include "3d/MeshData.h"
 #include "3d/NodeData.h"
+#include "base/TextJoin.h"
 
 namespace tessel {
 namespace {
@@ -25,7 +26,7 @@ public:
 NodeData* treeOfDepth(int depth, int* nodeCount) {
     auto* node = new CountedNode;
     ++*nodeCount;
-    node->id = "n" + std::to_string(depth);
+    node->id = tessel::joinText("n", depth);
     node->modelParts.push_back(new CountedPart);
     if (depth > 0) {
         node->children.push_back(treeOfDepth(depth - 1, nodeCount));

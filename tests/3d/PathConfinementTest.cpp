@@ -23,6 +23,7 @@
 #include "ModelFixture.h"
 #include "SpriteTestSupport.h"
 #include "base/Director.h"
+#include "base/TextJoin.h"
 #include "editor-support/armature/ArmatureDataManager.h"
 #include "editor-support/armature/DataReaderHelper.h"
 #include "editor-support/mosaic/ResourceReferenceRule.h"
@@ -138,11 +139,11 @@ public:
     }
     static std::string tmxTileset(const std::string& root, const std::string& name) {
         const std::string path = root + "data/map.tmx";
-        EXPECT_TRUE(
-            test::writeText(path, "<map orientation=\"orthogonal\" width=\"1\" height=\"1\" tilewidth=\"8\" "
-                                  "tileheight=\"8\"><tileset firstgid=\"1\" name=\"t\" tilewidth=\"8\" "
-                                  "tileheight=\"8\"><image source=\"" +
-                                      name + "\" width=\"32\" height=\"32\"/></tileset></map>"));
+        EXPECT_TRUE(test::writeText(
+            path, tessel::joinText("<map orientation=\"orthogonal\" width=\"1\" height=\"1\" tilewidth=\"8\" "
+                                   "tileheight=\"8\"><tileset firstgid=\"1\" name=\"t\" tilewidth=\"8\" "
+                                   "tileheight=\"8\"><image source=\"",
+                                   name, "\" width=\"32\" height=\"32\"/></tileset></map>")));
         TMXMapInfo* info = TMXMapInfo::create(path);
         if (!info || info->getTilesets().empty()) {
             return "";

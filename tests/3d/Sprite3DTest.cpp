@@ -25,6 +25,7 @@
 #include "3d/Sprite3DCache.h"
 #include "3d/Sprite3DMaterial.h"
 #include "Sprite3DTestSupport.h"
+#include "base/TextJoin.h"
 #include "renderer/GLProgramState.h"
 #include "renderer/Material.h"
 #include "renderer/RenderState.h"
@@ -237,7 +238,7 @@ TEST_F(Sprite3DTest, TheMeshTextureRuleFollowsThePartsMaterialId) {
                             {{"c", "wide.png", "DIFFUSE", "REPEAT", "REPEAT"},
                              {"d", "narrow.png", "TRANSPARENCY", "REPEAT", "REPEAT"}}}};
         model.nodes[0].parts[0].materialId = row.materialId;
-        Sprite3D* sprite = Sprite3D::create(putT3b("rule" + std::to_string(file++) + ".t3b", model));
+        Sprite3D* sprite = Sprite3D::create(putT3b(tessel::joinText("rule", file++, ".t3b"), model));
         ASSERT_NE(sprite, nullptr);
         ASSERT_EQ(sprite->getMeshCount(), 1u);
         Texture2D* texture = sprite->getMesh()->getTexture();
@@ -269,7 +270,7 @@ TEST_F(Sprite3DTest, ASecondSpriteOfAPathReadsNoFile) {
     EXPECT_FLOAT_EQ(second->getContentSize().width, 1.0f);
 
     // The key is the path string: another spelling of the file reads it, and it is gone.
-    EXPECT_EQ(Sprite3D::create("./" + path), nullptr);
+    EXPECT_EQ(Sprite3D::create(tessel::joinText("./", path)), nullptr);
     EXPECT_EQ(Sprite3DCache::getInstance()->getSpriteDataCount(), 1u);
 }
 
@@ -344,7 +345,7 @@ TEST_F(Sprite3DTest, APartSkinnedByMoreBonesThanTheProgramsHoldIsLeftOut) {
         fx::Node& root = model.nodes[0];
         fx::ModelPart& body = model.nodes[1].parts[0];
         for (int i = int(body.bones.size()); i < row.boneCount; ++i) {
-            const std::string name = "extra" + std::to_string(i);
+            const std::string name = tessel::joinText("extra", i);
             root.children.push_back({name, false, fx::identity(), {}, {}});
             body.bones.push_back({name, fx::identity()});
         }
@@ -353,7 +354,7 @@ TEST_F(Sprite3DTest, APartSkinnedByMoreBonesThanTheProgramsHoldIsLeftOut) {
         model.nodes.push_back(faceCube("faces.png").nodes[0]);
         model.materials.push_back(faceCube("faces.png").materials[0]);
         _log.takeLines();
-        Sprite3D* sprite = Sprite3D::create(putT3b("bones" + std::to_string(row.boneCount) + ".t3b", model));
+        Sprite3D* sprite = Sprite3D::create(putT3b(tessel::joinText("bones", row.boneCount, ".t3b"), model));
         ASSERT_NE(sprite, nullptr);
         EXPECT_EQ(sprite->getMeshCount(), row.meshes);
         EXPECT_EQ(childSprites(sprite).size(), 1u) << "the rest of the model is built";

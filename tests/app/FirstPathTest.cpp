@@ -20,6 +20,7 @@
 
 #include "GameProcess.h"
 #include "LocalServers.h"
+#include "base/TextJoin.h"
 #include "data/SaveKeys.h"
 #include "data/UserData.h"
 #include "platform/Image.h"
@@ -115,7 +116,7 @@ protected:
             reply.set_content("", "text/plain");
         });
         ASSERT_TRUE(_clock.start());
-        _environment = {"TESSEL_CLOCK_URL=" + _clock.url("/clock"), "TZ=UTC"};
+        _environment = {tessel::joinText("TESSEL_CLOCK_URL=", _clock.url("/clock")), "TZ=UTC"};
     }
     void TearDown() override { fs::remove_all(_folder); }
 
@@ -327,7 +328,7 @@ TEST_F(FirstPathTest, PlaysStageZeroThroughItsTutorialToTheSettlementAndBackWith
     // the four characters share them by their crushes, each share rounded down.
     int handedOut = 0;
     for (int k = 0; k < 4; ++k) {
-        const std::string key = "playerexp_" + std::to_string(k);
+        const std::string key = tessel::joinText("playerexp_", k);
         const int gained = std::stoi(played.at(key)) - std::stoi(fresh.at(key));
         EXPECT_GT(gained, 0) << key;
         handedOut += gained;
@@ -370,7 +371,7 @@ TEST_F(FirstPathTest, PlaysStageZeroThroughItsTutorialToTheSettlementAndBackWith
                                    "key_story_idx",
                                    "key_maxpos"};
     for (int weapon = 0; weapon < 50; ++weapon) {
-        expected.insert("key_weapon_attack_" + std::to_string(weapon));
+        expected.insert(tessel::joinText("key_weapon_attack_", weapon));
     }
     std::vector<std::string> unexpected, unchanged;
     std::set_difference(changed.begin(), changed.end(), expected.begin(), expected.end(),

@@ -1,4 +1,5 @@
 #include "GameProcess.h"
+#include "base/TextJoin.h"
 
 #include <fcntl.h>
 #include <grp.h>
@@ -56,7 +57,7 @@ bool GameProcess::start(const std::vector<std::string>& arguments, const std::ve
         std::filesystem::create_directories(_writable);
     }
     if (!namesWritable) {
-        environmentCopies.push_back("TESSEL_WRITABLE_PATH=" + _writable);
+        environmentCopies.push_back(tessel::joinText("TESSEL_WRITABLE_PATH=", _writable));
     }
     const pid_t pid = ::fork();
     if (pid < 0) {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "GameProcess.h"
+#include "base/TextJoin.h"
 #include "data/UserData.h"
 #include "net/RankServiceProcess.h"
 #include "storage/KeyValueStore.h"
@@ -37,7 +38,7 @@ std::string stringOf(const std::string& key) {
             return line.substr(key.size() + 3);
         }
     }
-    return "<no string " + key + ">";
+    return tessel::joinText("<no string ", key, ">");
 }
 
 // The texts of the message boxes a run showed, in order (the game logs each one).
@@ -114,8 +115,10 @@ std::vector<Stop> topBarStops() {
 void writeStop(std::ostream& out, const Stop& stop) {
     const bool node = stop.shows.rfind("node ", 0) == 0;
     const std::string name = node ? stop.shows.substr(5) : stop.shows;
-    const std::string shows = node ? "expect-node " + name : "expect-layer " + name;
-    const std::string gone = node ? "expect-no-node " + name : "expect-no-layer " + name;
+    const std::string shows =
+        node ? tessel::joinText("expect-node ", name) : tessel::joinText("expect-layer ", name);
+    const std::string gone =
+        node ? tessel::joinText("expect-no-node ", name) : tessel::joinText("expect-no-layer ", name);
     out << "\n# " << stop.what << "\n"
         << "tap " << stop.x << " " << stop.y << "\n"
         << shows << "\n"
@@ -240,14 +243,15 @@ TEST_P(MenuTourTest, EveryButtonAndTabOpensItsScreenWhichItsCloseControlCloses) 
     net_test::RankServiceProcess service;
     ASSERT_TRUE(service.start(run + "ranks.db", day.date));
     // Every reply of the service carries its date: it is the game's clock as well.
-    const std::string clock = "http://127.0.0.1:" + std::to_string(service.rankPort()) + "/clock";
+    const std::string clock = tessel::joinText("http://127.0.0.1:", service.rankPort(), "/clock");
     test::GameProcess game;
     game.setWorkingDirectory(run);
     const auto began = std::chrono::steady_clock::now();
-    ASSERT_TRUE(
-        game.start({"--headless", "--save-dir", run + "save", "--seed", "1", "--fixed-step", "--audit",
-                    "--test-ad-client", "--play", script},
-                   {}, {"TESSEL_RANK_SERVICE=" + service.rankUrl(), "TESSEL_CLOCK_URL=" + clock, "TZ=UTC"}));
+    ASSERT_TRUE(game.start({"--headless", "--save-dir", run + "save", "--seed", "1", "--fixed-step",
+                            "--audit", "--test-ad-client", "--play", script},
+                           {},
+                           {tessel::joinText("TESSEL_RANK_SERVICE=", service.rankUrl()),
+                            tessel::joinText("TESSEL_CLOCK_URL=", clock), "TZ=UTC"}));
     const int status = game.wait();
     std::printf("menu tour, server day %d: %.1f s\n", day.serverDay,
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count());
@@ -299,7 +303,7 @@ INSTANTIATE_TEST_SUITE_P(
             250,
             {at(kFreeCrystals, 420), {"national-day event", 580, 320, "GuoqingLayer", 440, 140}},
             {}}),
-    [](const ::testing::TestParamInfo<Day>& info) { return "day" + std::to_string(info.param.serverDay); });
+    [](const ::testing::TestParamInfo<Day>& info) { return tessel::joinText("day", info.param.serverDay); });
 
 } // namespace
 } // namespace tessel

@@ -1,6 +1,7 @@
 // The shell's play-script reader: a table of good lines with what they become, and of bad lines with
 // the message and line number they are refused with.
 #include "PlayScript.h"
+#include "base/TextJoin.h"
 
 #include <gtest/gtest.h>
 
@@ -101,7 +102,7 @@ TEST(PlayScript, RefusesABadLineWithItsNumberAndReason) {
         SCOPED_TRACE(row.line);
         PlayScript script;
         std::string error;
-        EXPECT_FALSE(PlayScript::parse(std::string("wait 1\n") + row.line + "\nquit\n", &script, &error));
+        EXPECT_FALSE(PlayScript::parse(tessel::joinText("wait 1\n", row.line, "\nquit\n"), &script, &error));
         EXPECT_EQ(error, row.error);
         EXPECT_TRUE(script.steps.empty());
     }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "GameProcess.h"
+#include "base/TextJoin.h"
 #include "platform/Image.h"
 
 namespace tessel {
@@ -58,10 +59,10 @@ TEST_F(ShellPlayTest, RefusesAnUnusableSaveFolderOrBadOptionsAtStart) {
     } rows[] = {
         {"save folder under a file",
          {"--headless", "--frames", "1", "--save-dir", _folder + "a-file/save"},
-         "game: --save-dir '" + _folder + "a-file/save' cannot be used: Not a directory\n"},
+         tessel::joinText("game: --save-dir '", _folder, "a-file/save' cannot be used: Not a directory\n")},
         {"save folder that is a file",
          {"--headless", "--frames", "1", "--save-dir", _folder + "a-file"},
-         "game: --save-dir '" + _folder + "a-file' cannot be used: Not a directory\n"},
+         tessel::joinText("game: --save-dir '", _folder, "a-file' cannot be used: Not a directory\n")},
         {"seed that is no number",
          {"--headless", "--seed", "x1"},
          "game: --seed needs a number from 0 to 4294967295\n"},
@@ -89,9 +90,10 @@ TEST_F(ShellPlayTest, RefusesASaveFolderItCannotWriteIn) {
         game.runAs(65534, 65534);
     }
     ASSERT_TRUE(game.start({"--headless", "--frames", "1", "--save-dir", readOnly}, {"XDG_RUNTIME_DIR"},
-                           {"TESSEL_WRITABLE_PATH=" + _folder + "unused/"}));
+                           {tessel::joinText("TESSEL_WRITABLE_PATH=", _folder, "unused/")}));
     EXPECT_EQ(game.wait(), 2);
-    EXPECT_EQ(game.output(), "game: --save-dir '" + readOnly + "' cannot be used: Permission denied\n");
+    EXPECT_EQ(game.output(),
+              tessel::joinText("game: --save-dir '", readOnly, "' cannot be used: Permission denied\n"));
     EXPECT_TRUE(fs::is_empty(readOnly));
     ::chmod(readOnly.c_str(), 0755);
 }
@@ -101,7 +103,7 @@ TEST_F(ShellPlayTest, HelpListsTheOptionsForTesters) {
     EXPECT_EQ(test::runGame({"--help"}, &output), 0);
     for (const char* option : {"--save-dir DIR", "--seed N", "--fixed-step", "--play FILE", "--audit",
                                "--headless", "--frames N", "--screenshot FILE"}) {
-        EXPECT_NE(output.find(std::string("  ") + option + " "), std::string::npos) << option << output;
+        EXPECT_NE(output.find(tessel::joinText("  ", option, " ")), std::string::npos) << option << output;
     }
 }
 
@@ -109,9 +111,11 @@ TEST_F(ShellPlayTest, TheSaveFolderIsMadeAndIsTheOnlyOneWritten) {
     const std::string home = _folder + "home";
     fs::create_directories(home);
     std::string output;
-    ASSERT_EQ(test::runGame({"--headless", "--frames", "3", "--save-dir", _folder + "new/save"}, &output,
-                            {"TESSEL_WRITABLE_PATH"}, {"HOME=" + home, "XDG_DATA_HOME=" + home + "/data"}),
-              0)
+    ASSERT_EQ(
+        test::runGame({"--headless", "--frames", "3", "--save-dir", _folder + "new/save"}, &output,
+                      {"TESSEL_WRITABLE_PATH"},
+                      {tessel::joinText("HOME=", home), tessel::joinText("XDG_DATA_HOME=", home, "/data")}),
+        0)
         << output;
     EXPECT_TRUE(fs::is_regular_file(_folder + "new/save/test.db")) << output;
     // The per-user folder of that home was never made.
@@ -122,11 +126,13 @@ TEST_F(ShellPlayTest, ABadScriptIsRefusedWithItsLineBeforeTheGameStarts) {
     const std::string path = script("bad.play", "# start\nwait 1\njump 3 4\nquit\n");
     std::string output;
     EXPECT_EQ(play(path, &output), 1);
-    EXPECT_NE(output.find("play: " + path + ": line 3: unknown command 'jump'\n"), std::string::npos)
+    EXPECT_NE(output.find(tessel::joinText("play: ", path, ": line 3: unknown command 'jump'\n")),
+              std::string::npos)
         << output;
     EXPECT_FALSE(fs::exists(_folder + "save/test.db")) << "the game started";
     EXPECT_EQ(play(_folder + "missing.play", &output), 1);
-    EXPECT_NE(output.find("play: " + _folder + "missing.play: cannot read the script\n"), std::string::npos)
+    EXPECT_NE(output.find(tessel::joinText("play: ", _folder, "missing.play: cannot read the script\n")),
+              std::string::npos)
         << output;
 }
 
@@ -159,7 +165,7 @@ TEST_F(ShellPlayTest, AFailedCheckAPointOutsideTheViewOrAnEarlyEndExitWithOne) {
         const std::string path = script("case.play", row.text);
         std::string output;
         EXPECT_EQ(play(path, &output, row.extra), 1);
-        EXPECT_NE(output.find("play: " + path + row.message), std::string::npos) << output;
+        EXPECT_NE(output.find(tessel::joinText("play: ", path, row.message)), std::string::npos) << output;
     }
 }
 
@@ -177,15 +183,18 @@ TEST_F(ShellPlayTest, TouchesLandAtTheirDesignPointsAndADragIsOneTouch) {
 }
 
 TEST_F(ShellPlayTest, QuitEndsTheRunWithZeroAndWritesTheScreenshotsAsked) {
-    const std::string path = script("quit.play", "expect-scene StartScene\nframes 3\nscreenshot " + _folder +
-                                                     "shot.png\nquit\nexpect-scene NeverReached\n");
+    const std::string path =
+        script("quit.play", tessel::joinText("expect-scene StartScene\nframes 3\nscreenshot ", _folder,
+                                             "shot.png\nquit\nexpect-scene NeverReached\n"));
     std::string output;
     EXPECT_EQ(play(path, &output), 0) << output;
     EXPECT_TRUE(fs::is_regular_file(_folder + "shot.png"));
-    const std::string failing = script("shot.play", "screenshot " + _folder + "missing/shot.png\nquit\n");
+    const std::string failing =
+        script("shot.play", tessel::joinText("screenshot ", _folder, "missing/shot.png\nquit\n"));
     EXPECT_EQ(play(failing, &output), 1);
-    EXPECT_NE(output.find(":1: cannot write the screenshot '" + _folder + "missing/shot.png'"),
-              std::string::npos)
+    EXPECT_NE(
+        output.find(tessel::joinText(":1: cannot write the screenshot '", _folder, "missing/shot.png'")),
+        std::string::npos)
         << output;
 }
 
@@ -227,8 +236,9 @@ TEST_F(ShellPlayTest, ADamagedSaveStartsTheGameSaysSoAndIsNeverWrittenOver) {
     // The message box over the start scene is closed by its button; a tap then goes on.
     const std::string path =
         script("start.play",
-               "expect-scene MessageBoxLayer\nwait 1\nscreenshot " + _folder +
-                   "box.png\ntap 320 396\nwait 1\ntap 320 200\nexpect-scene MainLayer\nwait 1\nquit\n");
+               tessel::joinText(
+                   "expect-scene MessageBoxLayer\nwait 1\nscreenshot ", _folder,
+                   "box.png\ntap 320 396\nwait 1\ntap 320 200\nexpect-scene MainLayer\nwait 1\nquit\n"));
     std::string output;
     EXPECT_EQ(play(path, &output), 0) << output;
     EXPECT_NE(output.find("save: the save data could not be read"), std::string::npos) << output;

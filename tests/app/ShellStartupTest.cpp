@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "GameProcess.h"
+#include "base/TextJoin.h"
 #include "platform/Image.h"
 #include "support/TesselTest.h"
 
@@ -53,25 +54,25 @@ TEST_F(ShellStartupTest, RefusesAMissingResourceFolderOrAnUnwritableScreenshotAt
     } rows[] = {
         {"missing resource folder",
          {"--headless", "--frames", "1", "--resources", _folder + "missing"},
-         "game: --resources '" + _folder + "missing' does not exist\n"},
+         tessel::joinText("game: --resources '", _folder, "missing' does not exist\n")},
         {"resource folder that is a file",
          {"--headless", "--frames", "1", "--resources", _folder + "a-file"},
-         "game: --resources '" + _folder + "a-file' is not a folder\n"},
+         tessel::joinText("game: --resources '", _folder, "a-file' is not a folder\n")},
         {"screenshot in a missing folder",
          {"--headless", "--frames", "1", "--screenshot", _folder + "missing/shot.png"},
-         "game: --screenshot '" + _folder +
-             "missing/shot.png' cannot be written: No such file or directory\n"},
+         tessel::joinText("game: --screenshot '", _folder,
+                          "missing/shot.png' cannot be written: No such file or directory\n")},
         {"screenshot over a folder",
          {"--headless", "--frames", "1", "--screenshot", _folder + "a-folder"},
-         "game: --screenshot '" + _folder + "a-folder' cannot be written: it is a folder\n"},
+         tessel::joinText("game: --screenshot '", _folder, "a-folder' cannot be written: it is a folder\n")},
         {"missing TESSEL_RESOURCES folder",
          {"--headless", "--frames", "1"},
-         "game: TESSEL_RESOURCES '" + _folder + "missing' does not exist\n",
-         {"TESSEL_RESOURCES=" + _folder + "missing"}},
+         tessel::joinText("game: TESSEL_RESOURCES '", _folder, "missing' does not exist\n"),
+         {tessel::joinText("TESSEL_RESOURCES=", _folder, "missing")}},
         {"TESSEL_RESOURCES that is a file",
          {"--headless", "--frames", "1"},
-         "game: TESSEL_RESOURCES '" + _folder + "a-file' is not a folder\n",
-         {"TESSEL_RESOURCES=" + _folder + "a-file"}},
+         tessel::joinText("game: TESSEL_RESOURCES '", _folder, "a-file' is not a folder\n"),
+         {tessel::joinText("TESSEL_RESOURCES=", _folder, "a-file")}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -98,7 +99,7 @@ TEST_F(ShellStartupTest, FailsWithAMessageWhenTheDisplayNamedOpensNoWindow) {
     std::string output;
     // A display that is named but not there: SDL's fallback that shows nothing is not a window.
     EXPECT_EQ(test::runGame({"--frames", "1"}, &output, {"SDL_VIDEODRIVER", "WAYLAND_DISPLAY"},
-                            {"DISPLAY=:" + std::to_string(9000 + ::getpid() % 1000)}),
+                            {tessel::joinText("DISPLAY=:", 9000 + ::getpid() % 1000)}),
               1);
     EXPECT_NE(
         output.find("game: cannot open the sdl-window surface (use --headless to run without a window)"),
@@ -140,13 +141,13 @@ TEST_F(ShellStartupTest, RefusesAtStartAScreenshotThatCouldNotBeRenamedOverInASt
             game.runAs(kNobody, kNogroup);
         }
         ASSERT_TRUE(game.start({"--headless", "--frames", "1", "--screenshot", path}, {"XDG_RUNTIME_DIR"},
-                               {"TESSEL_WRITABLE_PATH=" + sticky + "writable/"}));
+                               {tessel::joinText("TESSEL_WRITABLE_PATH=", sticky, "writable/")}));
         EXPECT_EQ(game.wait(), row.status) << game.output();
         if (row.status == 2) {
             EXPECT_EQ(game.output(),
-                      "game: --screenshot '" + path +
-                          "' cannot be written: it belongs to another user in a sticky folder, "
-                          "so it cannot be replaced\n");
+                      tessel::joinText("game: --screenshot '", path,
+                                       "' cannot be written: it belongs to another user in a sticky folder, "
+                                       "so it cannot be replaced\n"));
             std::ifstream in(path);
             std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
             EXPECT_EQ(kept, "old");
@@ -213,7 +214,8 @@ void ShellStartupTest::stopWithASignal(int signal, int status) {
     std::filesystem::remove(path);
     const std::string token = "shell-test-token";
     test::GameProcess game;
-    ASSERT_TRUE(game.start({"--headless", "--screenshot", path}, {}, {"TESSEL_CONSOLE=0:" + token}));
+    ASSERT_TRUE(
+        game.start({"--headless", "--screenshot", path}, {}, {tessel::joinText("TESSEL_CONSOLE=0:", token)}));
     ASSERT_TRUE(waitForAFrameThroughTheConsole(game, token)) << game.output();
     game.sendSignal(signal);
     EXPECT_EQ(game.wait(), status) << game.output();

@@ -9,6 +9,7 @@
 
 #include "AudioTestFixture.h"
 #include "audio/RSNotificationCenter.h"
+#include "base/TextJoin.h"
 
 namespace tessel::test {
 namespace {
@@ -320,7 +321,7 @@ TEST_F(SoundEngine, LoadsOnAThreadWhilePlaysGoOn) {
     RSSoundEngine* engine = engineWithTone();
     std::vector<Resonar::RSBufferLoadRequest> requests;
     for (int i = 0; i < 6; ++i) {
-        const std::string name = "async" + std::to_string(i) + ".wav";
+        const std::string name = tessel::joinText("async", i, ".wav");
         writeTone(name, {SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1});
         // Ids far apart, so the table grows under the plays.
         requests.push_back({name, 100 + 40 * i});

@@ -30,6 +30,7 @@
 #include "base/Log.h"
 #include "base/PoolManager.h"
 #include "base/Scheduler.h"
+#include "base/TextJoin.h"
 #include "platform/FileUtils.h"
 #include "platform/GLView.h"
 #include "support/GlTestContext.h"
@@ -433,11 +434,11 @@ TEST_F(ConsoleTest, SaysWhenNoSceneRunsAndPrintsTheSceneGraphWhenOneDoes) {
     int total = 1;
     for (Node* node : scene->getChildren()) {
         ASSERT_EQ(node == child || node->getChildrenCount() == 0, true);
-        expected +=
-            node == child ? "- <Node | Tag = 7\n-- <Node | Tag = 8\n" : "- " + node->getDescription() + "\n";
+        expected += node == child ? "- <Node | Tag = 7\n-- <Node | Tag = 8\n"
+                                  : tessel::joinText("- ", node->getDescription(), "\n");
         total += node == child ? 2 : 1;
     }
-    expected += "Total Nodes: " + std::to_string(total) + "\n> ";
+    expected += tessel::joinText("Total Nodes: ", total, "\n> ");
     EXPECT_EQ(readUntil(fd, "> ", true), expected);
 }
 
@@ -649,7 +650,7 @@ void startDrippingUpload(ConsoleAttackTest& test, AttackRun& run, const char* na
     const int fd = test.signedInClient();
     test.sendLine(fd, "");
     EXPECT_EQ(test.readUntil(fd, "> "), "> ");
-    const std::string head = std::string("upload ") + name + " ";
+    const std::string head = tessel::joinText("upload ", name, " ");
     ASSERT_EQ(::send(fd, head.data(), head.size(), MSG_NOSIGNAL), ssize_t(head.size()));
     run.thread = std::thread([fd, &run] {
         const char data[] = "QUJD";
@@ -745,7 +746,7 @@ const Attack kAttacks[] = {
      [](ConsoleAttackTest& test, AttackRun& run) {
          for (int i = 0; i < 20; ++i) {
              const int fd = test.connectClient();
-             test.sendLine(fd, "wrong-token-" + std::to_string(i));
+             test.sendLine(fd, tessel::joinText("wrong-token-", i));
              run.sockets.push_back(fd);
          }
      },
@@ -763,7 +764,7 @@ const Attack kAttacks[] = {
      [](ConsoleAttackTest& test, AttackRun& run) {
          for (int i = 0; i < 40; ++i) {
              const int fd = test.connectClient();
-             test.sendLine(fd, "guess-" + std::to_string(i));
+             test.sendLine(fd, tessel::joinText("guess-", i));
              run.sockets.push_back(fd);
          }
          // Every guess has been answered (or its connection made room for a newer one, unanswered)

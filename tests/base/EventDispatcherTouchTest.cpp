@@ -14,6 +14,7 @@
 #include "base/EventListenerTouchAllAtOnce.h"
 #include "base/EventListenerTouchOneByOne.h"
 #include "base/EventTouch.h"
+#include "base/TextJoin.h"
 #include "math/Rect.h"
 #include "platform/Touch.h"
 
@@ -68,7 +69,7 @@ protected:
             return [this, name, phase](const std::vector<Touch*>& touches, Event*) {
                 std::string line = name + " " + phase;
                 for (Touch* touch : touches) {
-                    line += " #" + std::to_string(touch->getId());
+                    line += tessel::joinText(" #", touch->getId());
                 }
                 _calls.push_back(line);
             };

@@ -14,6 +14,7 @@
 #include "base/EventListenerTouchAllAtOnce.h"
 #include "base/EventListenerTouchOneByOne.h"
 #include "base/EventTouch.h"
+#include "base/TextJoin.h"
 #include "platform/Touch.h"
 #include "support/LogCapture.h"
 
@@ -160,10 +161,10 @@ TEST_F(EventListeners, KeyboardCallsPressedOrReleasedByTheEventsFlag) {
     std::vector<std::string> calls;
     auto* listener = EventListenerKeyboard::create();
     listener->onKeyPressed = [&calls](EventKeyboard::KeyCode code, Event*) {
-        calls.push_back("pressed " + std::to_string(static_cast<int>(code)));
+        calls.push_back(tessel::joinText("pressed ", static_cast<int>(code)));
     };
     listener->onKeyReleased = [&calls](EventKeyboard::KeyCode code, Event*) {
-        calls.push_back("released " + std::to_string(static_cast<int>(code)));
+        calls.push_back(tessel::joinText("released ", static_cast<int>(code)));
     };
     _dispatcher->addEventListenerWithFixedPriority(listener, 1);
 
@@ -172,8 +173,8 @@ TEST_F(EventListeners, KeyboardCallsPressedOrReleasedByTheEventsFlag) {
     EventKeyboard pressed(EventKeyboard::KeyCode::Enter, true);
     _dispatcher->dispatchEvent(&pressed);
     const std::vector<std::string> expected = {
-        "released " + std::to_string(static_cast<int>(EventKeyboard::KeyCode::Back)),
-        "pressed " + std::to_string(static_cast<int>(EventKeyboard::KeyCode::Enter))};
+        tessel::joinText("released ", static_cast<int>(EventKeyboard::KeyCode::Back)),
+        tessel::joinText("pressed ", static_cast<int>(EventKeyboard::KeyCode::Enter))};
     EXPECT_EQ(calls, expected);
 }
 

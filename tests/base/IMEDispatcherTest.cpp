@@ -1,4 +1,5 @@
 #include "base/IMEDispatcher.h"
+#include "base/TextJoin.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,7 @@ public:
     void didAttachWithIME() override { note("attached"); }
     void didDetachWithIME() override { note("detached"); }
     void insertText(const char* text, size_t byteLength) override {
-        note("insert " + std::string(text, byteLength));
+        note(tessel::joinText("insert ", std::string(text, byteLength)));
     }
     void deleteBackward() override { note("delete"); }
     void keyboardWillShow(IMEKeyboardNotificationInfo& info) override { note("willShow", &info); }
@@ -32,7 +33,7 @@ private:
     void note(const std::string& what, const IMEKeyboardNotificationInfo* info = nullptr) {
         std::string line = _name + " " + what;
         if (info) {
-            line += " " + std::to_string(static_cast<int>(info->end.size.height));
+            line += tessel::joinText(" ", static_cast<int>(info->end.size.height));
         }
         _log->push_back(line);
     }

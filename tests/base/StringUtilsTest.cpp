@@ -1,4 +1,5 @@
 #include "base/StringUtils.h"
+#include "base/TextJoin.h"
 
 #include <gtest/gtest.h>
 
@@ -57,7 +58,7 @@ TEST(Utf8Sequence, AcceptsWellFormedFormsAndRejectsOverlongSurrogateAndOutOfRang
 }
 
 TEST(Utf8String, StopsAtTheStartOfTheFirstBadOrCutShortSequence) {
-    const std::string text = "ab" + bytes({0xE4, 0xB8, 0xAD}) + "c" + bytes({0xE4, 0xB8});
+    const std::string text = tessel::joinText("ab", bytes({0xE4, 0xB8, 0xAD}), "c", bytes({0xE4, 0xB8}));
     const auto* begin = reinterpret_cast<const uint8_t*>(text.data());
     const uint8_t* cursor = begin;
     EXPECT_FALSE(StringUtils::isLegalUtf8String(&cursor, begin + text.size()));
@@ -75,11 +76,11 @@ TEST(Utf8CharacterCount, CountsCharactersAndGivesZeroForBadText) {
         int expected;
     } rows[] = {
         {"empty", "", 0},
-        {"two letters and a three-byte character", "ab" + bytes({0xE4, 0xB8, 0xAD}), 3},
+        {"two letters and a three-byte character", tessel::joinText("ab", bytes({0xE4, 0xB8, 0xAD})), 3},
         {"emoji", bytes({0xF0, 0x9F, 0x98, 0x80}), 1},
-        {"last sequence cut short", "ab" + bytes({0xE4, 0xB8}), 0},
-        {"lead byte alone at the end", "a" + bytes({0xC3}), 0},
-        {"surrogate inside", "a" + bytes({0xED, 0xA0, 0x80}) + "b", 0},
+        {"last sequence cut short", tessel::joinText("ab", bytes({0xE4, 0xB8})), 0},
+        {"lead byte alone at the end", tessel::joinText("a", bytes({0xC3})), 0},
+        {"surrogate inside", tessel::joinText("a", bytes({0xED, 0xA0, 0x80}), "b"), 0},
         {"stops at a zero byte", std::string("ab\0cd", 5), 2},
     };
     for (const auto& row : rows) {
@@ -112,8 +113,9 @@ TEST(Utf8ToUtf16, ClearsOnEmptyTextAndLeavesTheOutputOnBadText) {
     EXPECT_TRUE(StringUtils::utf8ToUtf16("", out));
     EXPECT_TRUE(out.empty());
 
-    const std::string badTexts[] = {"ab" + bytes({0xC3}), bytes({0xC0, 0x80}), bytes({0xED, 0xA0, 0x80}),
-                                    bytes({0xF4, 0x90, 0x80, 0x80}), bytes({0xFF})};
+    const std::string badTexts[] = {tessel::joinText("ab", bytes({0xC3})), bytes({0xC0, 0x80}),
+                                    bytes({0xED, 0xA0, 0x80}), bytes({0xF4, 0x90, 0x80, 0x80}),
+                                    bytes({0xFF})};
     for (const std::string& text : badTexts) {
         out = u"kept";
         EXPECT_FALSE(StringUtils::utf8ToUtf16(text, out));
@@ -140,8 +142,8 @@ TEST(ConvertUtf8ToUtf16, StopsOnTheOffendingSequenceAfterWritingWhatCameBefore) 
         std::string text;
         ConversionResult result;
     } rows[] = {
-        {"cut short", "ab" + bytes({0xF0, 0x9F, 0x98}), ConversionResult::SOURCE_EXHAUSTED},
-        {"ill formed", "ab" + bytes({0xE0, 0x80, 0x80}), ConversionResult::SOURCE_ILLEGAL},
+        {"cut short", tessel::joinText("ab", bytes({0xF0, 0x9F, 0x98})), ConversionResult::SOURCE_EXHAUSTED},
+        {"ill formed", tessel::joinText("ab", bytes({0xE0, 0x80, 0x80})), ConversionResult::SOURCE_ILLEGAL},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -160,7 +162,8 @@ TEST(ConvertUtf8ToUtf16, StopsOnTheOffendingSequenceAfterWritingWhatCameBefore) 
 }
 
 TEST(ConvertUtf8ToUtf32, DecodesEveryLength) {
-    const std::string text = "a" + bytes({0xC3, 0xA9, 0xE4, 0xB8, 0xAD, 0xF0, 0x9F, 0x98, 0x80});
+    const std::string text =
+        tessel::joinText("a", bytes({0xC3, 0xA9, 0xE4, 0xB8, 0xAD, 0xF0, 0x9F, 0x98, 0x80}));
     const auto* source = reinterpret_cast<const uint8_t*>(text.data());
     const uint8_t* sourceCursor = source;
     char32_t target[4] = {};
@@ -180,12 +183,12 @@ TEST(ConvertUtf8ToWide, CopiesCheckedBytesAndPointsAtTheError) {
     std::vector<char> out(16, 'x');
     char* cursor = out.data();
     const uint8_t* error = nullptr;
-    const std::string good = "a" + bytes({0xC3, 0xA9});
+    const std::string good = tessel::joinText("a", bytes({0xC3, 0xA9}));
     EXPECT_TRUE(StringUtils::convertUtf8ToWide(1, good, &cursor, &error));
     EXPECT_EQ(cursor - out.data(), 3);
     EXPECT_EQ(std::string(out.data(), 3), good);
 
-    const std::string bad = "ab" + bytes({0xC3});
+    const std::string bad = tessel::joinText("ab", bytes({0xC3}));
     cursor = out.data();
     EXPECT_FALSE(StringUtils::convertUtf8ToWide(4, bad, &cursor, &error));
     EXPECT_EQ(error, reinterpret_cast<const uint8_t*>(bad.data()) + 2);

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <string>
 
+#include "base/TextJoin.h"
 #include "base/Version.h"
 
 namespace tessel {
@@ -48,7 +49,7 @@ TEST(TruncatedAtof, KeepsAtMostSevenFractionDigits) {
 
 TEST(TruncatedAtof, ReadsOnlyTheFirst255Characters) {
     // 300 digits: only 255 of them are read, so the value is 1 followed by 254 zeros.
-    const std::string digits = "1" + std::string(299, '0');
+    const std::string digits = tessel::joinText("1", std::string(299, '0'));
     EXPECT_DOUBLE_EQ(truncatedAtof(digits.c_str()), 1e254);
 
     // A point beyond the buffer is never seen, so no truncation applies to text past it.

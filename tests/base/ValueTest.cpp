@@ -10,6 +10,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "base/TextJoin.h"
 #include "support/LogCapture.h"
 
 namespace tessel {
@@ -342,7 +343,7 @@ TEST(Value, DescribesNestedContainersWithTabsAndLineFeeds) {
     const Value map(ValueMap{{"a", Value(1)}, {"v", Value(ValueVector{Value(2)})}});
     std::string expected = "\n{\n";
     for (const auto& [key, element] : map.asValueMap()) {
-        expected += "\t" + key + ": ";
+        expected += tessel::joinText("\t", key, ": ");
         expected += key == "a" ? "1\n" : "\n\t[\n\t\t0: 2\n\t]\n";
     }
     expected += "}\n";

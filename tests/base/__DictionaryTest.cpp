@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/DataVisitor.h"
+#include "base/TextJoin.h"
 #include "base/__Array.h"
 #include "base/__String.h"
 #include "support/TesselTest.h"
@@ -41,11 +42,13 @@ TEST_F(LegacyDictionary, KeepsLongKeysWhole) {
     // Two keys that share their last 256 characters must stay two entries.
     const std::string tail(300, 'k');
     __Dictionary* dictionary = __Dictionary::create();
-    dictionary->setObject(__String::create("a"), "a" + tail);
-    dictionary->setObject(__String::create("b"), "b" + tail);
+    dictionary->setObject(__String::create("a"), tessel::joinText("a", tail));
+    dictionary->setObject(__String::create("b"), tessel::joinText("b", tail));
     EXPECT_EQ(dictionary->count(), 2);
-    EXPECT_EQ(static_cast<__String*>(dictionary->objectForKey("a" + tail))->getString(), "a");
-    EXPECT_EQ(static_cast<__String*>(dictionary->objectForKey("b" + tail))->getString(), "b");
+    EXPECT_EQ(static_cast<__String*>(dictionary->objectForKey(tessel::joinText("a", tail)))->getString(),
+              "a");
+    EXPECT_EQ(static_cast<__String*>(dictionary->objectForKey(tessel::joinText("b", tail)))->getString(),
+              "b");
     EXPECT_EQ(dictionary->objectForKey(tail), nullptr);
     dictionary->setObject(__String::create("empty"), "");
     EXPECT_EQ(static_cast<__String*>(dictionary->objectForKey(""))->getString(), "empty");

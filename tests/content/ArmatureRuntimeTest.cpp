@@ -11,6 +11,7 @@
 #include "SpriteTestSupport.h"
 #include "base/Director.h"
 #include "base/Scheduler.h"
+#include "base/TextJoin.h"
 #include "base/ZipUtils.h"
 #include "editor-support/armature/Armature.h"
 #include "editor-support/armature/ArmatureAnimation.h"
@@ -77,7 +78,7 @@ protected:
             });
         armature->getAnimation()->setFrameEventCallFunc(
             [this](mosaic::Bone*, const std::string& event, int origin, int) {
-                heard.push_back({updates, "frame " + event + " " + std::to_string(origin)});
+                heard.push_back({updates, tessel::joinText("frame ", event, " ", origin)});
             });
     }
 
@@ -168,18 +169,18 @@ TEST_F(ArmatureRuntime, EveryMovementOfTheContractEndsOrLoopsAndFiresItsEvents) 
                 play(armature, name, 2 * duration + 4);
                 ++played;
                 if (kind == "once") {
-                    EXPECT_EQ(count("COMPLETE " + name), 1);
-                    EXPECT_EQ(count("LOOP_COMPLETE " + name), 0);
+                    EXPECT_EQ(count(tessel::joinText("COMPLETE ", name)), 1);
+                    EXPECT_EQ(count(tessel::joinText("LOOP_COMPLETE ", name)), 0);
                     EXPECT_TRUE(armature->getAnimation()->isComplete());
                 } else if (kind == "loop") {
-                    EXPECT_EQ(count("COMPLETE " + name), 0);
-                    EXPECT_GE(count("LOOP_COMPLETE " + name), 1);
+                    EXPECT_EQ(count(tessel::joinText("COMPLETE ", name)), 0);
+                    EXPECT_GE(count(tessel::joinText("LOOP_COMPLETE ", name)), 1);
                 }
                 if (wanted.HasMember("events") && wanted["events"].HasMember(name.c_str())) {
                     for (const auto& event : wanted["events"][name.c_str()].GetArray()) {
                         const int frame = eventFrameInFile(file, name, event.GetString());
                         EXPECT_GE(
-                            count("frame " + std::string(event.GetString()) + " " + std::to_string(frame)), 1)
+                            count(tessel::joinText("frame ", std::string(event.GetString()), " ", frame)), 1)
                             << event.GetString() << " did not arrive";
                     }
                 }
@@ -195,15 +196,15 @@ TEST_F(ArmatureRuntime, EveryMovementOfTheContractEndsOrLoopsAndFiresItsEvents) 
 TEST_F(ArmatureRuntime, ACharactersStrikeArrivesAtTheKeyFrameItsFileNames) {
     for (const char* role : {"hap", "tor", "sil", "ruk", "mio"}) {
         SCOPED_TRACE(role);
-        const std::string file = std::string("roles/") + role + "/" + role + ".ExportJson";
+        const std::string file = tessel::joinText("roles/", role, "/", role, ".ExportJson");
         ASSERT_TRUE(inBundle(file));
         const int frame = eventFrameInFile(file, "attack01", "act");
         ASSERT_GT(frame, 0);
         Armature* armature = armatureOf(file, role);
         ASSERT_NE(armature, nullptr);
         play(armature, "attack01", frame + 20);
-        EXPECT_EQ(firstUpdateOf("frame act " + std::to_string(frame)), frame);
-        EXPECT_EQ(count("frame act " + std::to_string(frame)), 1);
+        EXPECT_EQ(firstUpdateOf(tessel::joinText("frame act ", frame)), frame);
+        EXPECT_EQ(count(tessel::joinText("frame act ", frame)), 1);
         armature->removeFromParent();
     }
 }
@@ -212,7 +213,7 @@ TEST_F(ArmatureRuntime, ACharactersStrikeArrivesAtTheKeyFrameItsFileNames) {
 TEST_F(ArmatureRuntime, AMonstersDeathCompletesOnceAndStays) {
     for (const char* monster : {"slime", "fire", "snake", "black_luopo", "tree_01", "dragon01"}) {
         SCOPED_TRACE(monster);
-        const std::string file = std::string("monsters/") + monster + "/" + monster + ".ExportJson";
+        const std::string file = tessel::joinText("monsters/", monster, "/", monster, ".ExportJson");
         ASSERT_TRUE(inBundle(file));
         Armature* armature = armatureOf(file, monster);
         ASSERT_NE(armature, nullptr);

@@ -12,6 +12,7 @@
 #include "SpriteTestSupport.h"
 #include "audio/RSSoundFileReader.h"
 #include "base/Data.h"
+#include "base/TextJoin.h"
 #include "platform/Image.h"
 #include "renderer/GLProgram.h"
 
@@ -82,11 +83,11 @@ TEST_F(AssetContract, SoundsDecodeThroughTheEngine) {
     std::vector<std::string> files;
     for (const auto& name : assets["sounds"].GetArray()) {
         for (const std::string& n : expandNames(name.GetString())) {
-            files.push_back("sounds/" + n + ".mp3");
+            files.push_back(tessel::joinText("sounds/", n, ".mp3"));
         }
     }
     for (const auto& name : assets["music"].GetArray()) {
-        files.push_back(std::string("sounds/") + name.GetString());
+        files.push_back(tessel::joinText("sounds/", name.GetString()));
     }
     ContractCoverage coverage("sounds");
     // No two names are one sound: each decodes to samples of its own.
@@ -111,7 +112,7 @@ TEST_F(AssetContract, SoundsDecodeThroughTheEngine) {
     }
     // The other way round: a sound the code never names is a misspelt name.
     for (const auto& entry : std::filesystem::directory_iterator(bundleRoot() / "sounds")) {
-        const std::string rel = "sounds/" + entry.path().filename().string();
+        const std::string rel = tessel::joinText("sounds/", entry.path().filename().string());
         EXPECT_NE(std::find(files.begin(), files.end(), rel), files.end())
             << rel << " is a sound the code does not play";
     }

@@ -1,4 +1,5 @@
 #include "BundleContract.h"
+#include "base/TextJoin.h"
 
 #include <gtest/gtest.h>
 
@@ -106,12 +107,11 @@ const std::map<std::string, std::string>& frameSheets() {
 
 ContractCoverage::~ContractCoverage() {
     const int total = _present + int(_missing.size());
-    std::string line = "contract: " + _kind + ": " + std::to_string(_present) + " of " +
-                       std::to_string(total) + " in the bundle";
+    std::string line = tessel::joinText("contract: ", _kind, ": ", _present, " of ", total, " in the bundle");
     if (!_missing.empty()) {
         line += "; not built yet:";
         for (const std::string& name : _missing) {
-            line += " " + name;
+            line += tessel::joinText(" ", name);
         }
     }
     std::printf("%s\n", line.c_str());

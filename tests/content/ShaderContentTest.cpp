@@ -12,6 +12,7 @@
 #include "BundleContract.h"
 #include "SpriteTestSupport.h"
 #include "base/Director.h"
+#include "base/TextJoin.h"
 #include "base/Types.h"
 #include "math/Vec3.h"
 #include "renderer/GLProgram.h"
@@ -38,10 +39,10 @@ std::pair<std::string, std::string> splitExtensions(const std::string& source) {
 // GLSL ES 1.00 is refused whatever the driver defaults to. Empty when it compiles, else the log.
 std::string compileAsEs100(GLenum type, const std::string& source) {
     const auto [extensions, body] = splitExtensions(source);
-    const std::string text =
-        std::string("#version 100\n") + extensions +
-        (type == GL_VERTEX_SHADER ? GLProgram::kVertexPrecisionHeader : GLProgram::kFragmentPrecisionHeader) +
-        GLProgram::kBuiltInUniformHeader + body;
+    const std::string text = tessel::joinText(
+        "#version 100\n", extensions,
+        (type == GL_VERTEX_SHADER ? GLProgram::kVertexPrecisionHeader : GLProgram::kFragmentPrecisionHeader),
+        GLProgram::kBuiltInUniformHeader, body);
     const GLuint shader = glCreateShader(type);
     const char* strings[] = {text.c_str()};
     glShaderSource(shader, 1, strings, nullptr);

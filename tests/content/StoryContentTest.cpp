@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "BundleContract.h"
+#include "base/TextJoin.h"
 
 namespace tessel::test {
 namespace {
@@ -85,7 +86,7 @@ std::vector<std::string> partFailures(const Value& part, const StoryWorld& w) {
     const rapidjson::SizeType n = part.MemberCount();
     std::set<int> ids = {-1};
     for (rapidjson::SizeType i = 0; i < n; ++i) {
-        const std::string name = "command_" + std::to_string(i);
+        const std::string name = tessel::joinText("command_", i);
         if (!part.HasMember(name.c_str()) || !isInt(part[name.c_str()], "id") ||
             part[name.c_str()]["id"].GetInt() != int(i)) {
             out.push_back(name + ": missing, or its id is not " + std::to_string(i));
@@ -95,7 +96,7 @@ std::vector<std::string> partFailures(const Value& part, const StoryWorld& w) {
     }
     std::map<int, std::vector<int>> edges;
     for (rapidjson::SizeType i = 0; i < n; ++i) {
-        const std::string name = "command_" + std::to_string(i);
+        const std::string name = tessel::joinText("command_", i);
         const Value& c = part[name.c_str()];
         const std::string action = isString(c, "action") ? c["action"].GetString() : "";
         std::vector<int>& next = edges[int(i)];
@@ -189,18 +190,18 @@ std::vector<std::string> scriptFailures(const Value& script, const StoryWorld& w
     }
     const int position = script["posid"].GetInt();
     if (position < 0 || size_t(position) >= w.stages) {
-        out.push_back("posid " + std::to_string(position) + " is not a stage");
+        out.push_back(tessel::joinText("posid ", position, " is not a stage"));
     }
     if (script.HasMember("story_boss") && script["story_boss"].IsObject() &&
         script["story_boss"].MemberCount() > 0 && !w.bossStages.count(position)) {
-        out.push_back("story_boss: plays before a boss wave, but stage " + std::to_string(position) +
-                      " has no boss");
+        out.push_back(
+            tessel::joinText("story_boss: plays before a boss wave, but stage ", position, " has no boss"));
     }
     return out;
 }
 
 std::string story(int k) {
-    return "story/story" + std::to_string(k) + ".json";
+    return tessel::joinText("story/story", k, ".json");
 }
 
 TEST(StoryContent, EveryStoryShipsAsItsSourceInTheScriptFormat) {
@@ -211,7 +212,7 @@ TEST(StoryContent, EveryStoryShipsAsItsSourceInTheScriptFormat) {
         SCOPED_TRACE(story(k));
         ASSERT_TRUE(inBundle(story(k)));
         const std::string text = readFileText(bundleRoot() / story(k));
-        EXPECT_EQ(text, readFileText(kStorySources / ("story" + std::to_string(k) + ".json")));
+        EXPECT_EQ(text, readFileText(kStorySources / (tessel::joinText("story", k, ".json"))));
         const rapidjson::Document script = parse(text);
         ASSERT_FALSE(script.HasParseError());
         for (const std::string& failure : scriptFailures(script, w)) {

@@ -10,6 +10,7 @@
 #include "BundleContract.h"
 #include "TableRules.h"
 #include "base/Data.h"
+#include "base/TextJoin.h"
 #include "data/DataFileCipher.h"
 
 namespace tessel::test {
@@ -77,7 +78,7 @@ TEST(TableContent, TableSourcesKeepTheRulesTheCodeAssumes) {
         {"each character's level file has 50 levels of integers in every array",
          [] {
              for (int role = 0; role < 5; ++role) {
-                 const std::string rel = "jsonb/player_" + std::to_string(role) + ".json";
+                 const std::string rel = tessel::joinText("jsonb/player_", role, ".json");
                  const rapidjson::Document doc = source(rel);
                  ASSERT_TRUE(doc.IsObject()) << rel;
                  for (const char* key : {"hp", "exp", "dp", "attack", "def", "defadd", "hpadd"}) {

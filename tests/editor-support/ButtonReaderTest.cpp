@@ -9,6 +9,7 @@
 
 #include "2d/Label.h"
 #include "ReaderTestSupport.h"
+#include "base/TextJoin.h"
 #include "support/BinaryOptionsTree.h"
 #include "ui/Button.h"
 
@@ -62,10 +63,11 @@ TEST_F(ButtonReaderTest, TheEditorsXmlReadsBackAsTheButtonItDescribes) {
              EXPECT_TRUE(sizeIs(b->getContentSize(), 30, 20));
          }},
         {"nine-slice takes its own size and insets",
-         "<Button Scale9Enable=\"True\" Scale9OriginX=\"2\" Scale9OriginY=\"3\" Scale9Width=\"4\" "
-         "Scale9Height=\"5\">"
-         "<Size X=\"40\" Y=\"24\"/><NormalFileData Type=\"Normal\" Path=\"" +
-             normal + "\"/></Button>",
+         tessel::joinText(
+             "<Button Scale9Enable=\"True\" Scale9OriginX=\"2\" Scale9OriginY=\"3\" Scale9Width=\"4\" "
+             "Scale9Height=\"5\">"
+             "<Size X=\"40\" Y=\"24\"/><NormalFileData Type=\"Normal\" Path=\"",
+             normal, "\"/></Button>"),
          [](Button* b) {
              EXPECT_TRUE(b->isScale9Enabled());
              EXPECT_TRUE(sizeIs(b->getContentSize(), 40, 24));

@@ -14,6 +14,7 @@
 #include "2d/SpriteTestSupport.h"
 #include "base/ObjectFactory.h"
 #include "base/Ref.h"
+#include "base/TextJoin.h"
 #include "editor-support/LytLoader.h"
 #include "editor-support/mosaic/WidgetReaderProtocol.h"
 
@@ -74,7 +75,7 @@ TEST_F(GUIReaderTest, EveryWidgetReaderNameResolvesToThatReadersSingleton) {
         SCOPED_TRACE(name);
         tessel::Ref* reader = factory->createObject(name);
         ASSERT_NE(reader, nullptr);
-        EXPECT_EQ(classOf(reader), std::string("mosaic::") + name);
+        EXPECT_EQ(classOf(reader), tessel::joinText("mosaic::", name));
         EXPECT_NE(dynamic_cast<WidgetReaderProtocol*>(reader), nullptr);
         EXPECT_EQ(factory->createObject(name), reader) << "a reader is one instance for the run";
     }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "ReaderTestSupport.h"
+#include "base/TextJoin.h"
 #include "support/BinaryOptionsTree.h"
 #include "ui/ImageView.h"
 
@@ -26,11 +27,13 @@ TEST_F(ImageViewReaderTest, NineSliceTakesItsOwnSizeThenTheInsets) {
         float width, height;
     };
     const Case cases[] = {
-        {"<ImageView Scale9Enable=\"True\" Scale9OriginX=\"4\" Scale9OriginY=\"4\" Scale9Width=\"8\" "
-         "Scale9Height=\"8\"><Size X=\"48\" Y=\"20\"/><FileData Type=\"Normal\" Path=\"" +
-             image + "\"/></ImageView>",
+        {tessel::joinText(
+             "<ImageView Scale9Enable=\"True\" Scale9OriginX=\"4\" Scale9OriginY=\"4\" Scale9Width=\"8\" "
+             "Scale9Height=\"8\"><Size X=\"48\" Y=\"20\"/><FileData Type=\"Normal\" Path=\"",
+             image, "\"/></ImageView>"),
          true, 48, 20},
-        {"<ImageView><Size X=\"48\" Y=\"20\"/><FileData Type=\"Normal\" Path=\"" + image + "\"/></ImageView>",
+        {tessel::joinText("<ImageView><Size X=\"48\" Y=\"20\"/><FileData Type=\"Normal\" Path=\"", image,
+                          "\"/></ImageView>"),
          false, 48, 20},
         {"<ImageView Scale9Enable=\"False\"><Size X=\"30\" Y=\"10\"/></ImageView>", false, 30, 10},
     };

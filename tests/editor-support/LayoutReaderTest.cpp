@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "ReaderTestSupport.h"
+#include "base/TextJoin.h"
 #include "editor-support/mosaic/ListViewReader.h"
 #include "editor-support/mosaic/PageViewReader.h"
 #include "editor-support/mosaic/ScrollViewReader.h"
@@ -79,11 +80,13 @@ TEST_F(LayoutReaderTest, ANineSlicePanelTakesItsSizeFromItsOwnField) {
     const std::string image = flatImage("panel.png", 16, 16, kBlue);
     auto* panel = dynamic_cast<Layout*>(build(
         mosaic::PageViewReader::getInstance(),
-        fromXml(mosaic::PageViewReader::getInstance(),
+        fromXml(
+            mosaic::PageViewReader::getInstance(),
+            tessel::joinText(
                 "<PageView Scale9Enable=\"True\" Scale9OriginX=\"4\" Scale9OriginY=\"4\" Scale9Width=\"8\" "
                 "Scale9Height=\"8\" ComboBoxIndex=\"1\" BackColorAlpha=\"128\"><Size X=\"300\" Y=\"200\"/>"
-                "<FileData Type=\"Normal\" Path=\"" +
-                    image + "\"/><SingleColor R=\"1\" G=\"2\" B=\"3\"/></PageView>")));
+                "<FileData Type=\"Normal\" Path=\"",
+                image, "\"/><SingleColor R=\"1\" G=\"2\" B=\"3\"/></PageView>"))));
     ASSERT_NE(dynamic_cast<ui::PageView*>(panel), nullptr);
     EXPECT_TRUE(sizeIs(panel->getContentSize(), 300, 200));
     EXPECT_TRUE(rectIs(panel->getBackGroundImageCapInsets(), 4, 4, 8, 8));

@@ -10,6 +10,7 @@
 #include "2d/Sprite.h"
 #include "2d/SpriteTestSupport.h"
 #include "base/ObjectFactory.h"
+#include "base/TextJoin.h"
 #include "editor-support/LytLoader.h"
 #include "editor-support/mosaic/ComAudio.h"
 #include "editor-support/mosaic/GUIReader.h"
@@ -211,8 +212,8 @@ TEST_F(LytLoaderJsonTest, ASubGraphOfAFileBeingLoadedOrTooDeepGetsAnEmptyNode) {
     // A chain of distinct files, each nesting the next, stops at the loader's depth.
     const int chain = LytLoader::kMaxNestedFiles + 4;
     for (int i = 0; i < chain; ++i) {
-        const std::string next = folder.file("chain" + std::to_string(i + 1) + ".json");
-        layout("chain" + std::to_string(i) + ".json",
+        const std::string next = folder.file(tessel::joinText("chain", i + 1, ".json"));
+        layout(tessel::joinText("chain", i, ".json"),
                R"({"nodeTree": {"classname": "SubGraph", "options": {"visible": true, "tag": )" +
                    std::to_string(i) + R"(, "fileName": ")" + next + R"("}}})");
     }
@@ -261,7 +262,7 @@ TEST_F(LytLoaderJsonTest, WidgetChildrenOfAPlainWidgetMoveByItsAnchorOffsetUnles
                 {R"("tesselVersion": "3.x.0",)", {21, 12}}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.version);
-        Node* root = fromText(std::string("{") + row.version + R"("nodeTree": )" + widgets + "}");
+        Node* root = fromText(tessel::joinText("{", row.version, R"("nodeTree": )", widgets, "}"));
         ASSERT_NE(dynamic_cast<JsonGameWidget*>(root), nullptr);
         EXPECT_EQ(actionTagOf(root), 6);
         EXPECT_FLOAT_EQ(root->getSkewX(), 3.0f);
@@ -306,7 +307,7 @@ TEST_F(LytLoaderJsonTest, PageViewsTakeLayoutsAsPagesAndListViewsTakeWidgetsAsIt
     pages->doLayout();
     for (size_t i = 0; i < 2; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(pages->getPage(std::ptrdiff_t(i))->getName(), "p" + std::to_string(i));
+        EXPECT_EQ(pages->getPage(std::ptrdiff_t(i))->getName(), tessel::joinText("p", i));
         EXPECT_EQ(pages->getPage(std::ptrdiff_t(i))->getPosition(), Vec2(100.0f * float(i), 0));
     }
 

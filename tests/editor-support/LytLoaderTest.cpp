@@ -12,6 +12,7 @@
 #include "2d/Node.h"
 #include "2d/SpriteFrameCache.h"
 #include "base/ObjectFactory.h"
+#include "base/TextJoin.h"
 #include "editor-support/mosaic/ComExtensionData.h"
 #include "editor-support/mosaic/LytVerifier.h"
 #include "editor-support/mosaic/NodeReader.h"
@@ -52,7 +53,7 @@ public:
     }
     void setPropsWithFlatBuffers(Node* node, const flatbuffers::Table* options) override {
         mosaic::NodeReader::getInstance()->setPropsWithFlatBuffers(node, options);
-        node->setName("game:" + node->getName());
+        node->setName(tessel::joinText("game:", node->getName()));
     }
     Node* createNodeWithFlatBuffers(const flatbuffers::Table* options) override {
         Node* node = Node::create();
@@ -158,8 +159,8 @@ protected:
     void SetUp() override {
         test::TesselTest::SetUp();
         _folder = std::filesystem::temp_directory_path() /
-                  ("lyt-loader-" + std::to_string(::getpid()) + "-" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+                  (tessel::joinText("lyt-loader-", ::getpid(), "-",
+                                    ::testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::filesystem::create_directories(_folder);
     }
     void TearDown() override {

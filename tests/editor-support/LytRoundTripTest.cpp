@@ -20,6 +20,7 @@
 #include "ReaderTestSupport.h"
 #include "TMXTestSupport.h"
 #include "base/ObjectFactory.h"
+#include "base/TextJoin.h"
 #include "editor-support/mosaic/ComAudio.h"
 #include "editor-support/mosaic/ComAudioReader.h"
 #include "editor-support/timeline/ActionTimelineCache.h"
@@ -85,14 +86,13 @@ protected:
 
     // Common attributes and children: the name, the lower left corner at (x, y) and the size.
     static std::string at(const std::string& name, int x, int y, int w, int h) {
-        return " Name=\"" + name + "\"><AnchorPoint ScaleX=\"0\" ScaleY=\"0\"/><Position X=\"" +
-               std::to_string(x) + "\" Y=\"" + std::to_string(y) + "\"/><Size X=\"" + std::to_string(w) +
-               "\" Y=\"" + std::to_string(h) + "\"/>";
+        return tessel::joinText(" Name=\"", name, "\"><AnchorPoint ScaleX=\"0\" ScaleY=\"0\"/><Position X=\"",
+                                x, "\" Y=\"", y, "\"/><Size X=\"", w, "\" Y=\"", h, "\"/>");
     }
     static std::string file(const char* element, const std::string& path, const char* type = "Normal",
                             const std::string& plist = "") {
-        return std::string("<") + element + " Type=\"" + type + "\" Path=\"" + path + "\" Plist=\"" + plist +
-               "\"/>";
+        return tessel::joinText("<", element, " Type=\"", type, "\" Path=\"", path, "\" Plist=\"", plist,
+                                "\"/>");
     }
 
     void writeResources() {
@@ -120,11 +120,11 @@ protected:
 
     void buildNested() {
         LytFileBuilder file;
-        const NodeOffset text =
-            entry(file, "Text",
-                  "<Text LabelText=\"inside\" FontSize=\"10\"" + at("inner", 0, 0, 10, 10) + "</Text>");
-        const NodeOffset root =
-            entry(file, "Layout", "<Layout" + at("nestedRoot", 0, 0, 20, 20) + "</Layout>", {text});
+        const NodeOffset text = entry(file, "Text",
+                                      tessel::joinText("<Text LabelText=\"inside\" FontSize=\"10\"",
+                                                       at("inner", 0, 0, 10, 10), "</Text>"));
+        const NodeOffset root = entry(
+            file, "Layout", tessel::joinText("<Layout", at("nestedRoot", 0, 0, 20, 20), "</Layout>"), {text});
         nested = folder.file("nested.lyt");
         const Data bytes = file.finish(root);
         ASSERT_TRUE(FileUtils::getInstance()->writeDataToFile(bytes, nested));
@@ -134,82 +134,98 @@ protected:
         LytFileBuilder f;
         const std::string ttf = kDejaVuSans;
         std::vector<NodeOffset> children;
-        children.push_back(entry(f, "Sprite",
-                                 "<Sprite" + at("sprite", 0, 0, 8, 8) +
-                                     file("FileData", "upright.png", "MarkedSubImage", sheet) + "</Sprite>"));
         children.push_back(
-            entry(f, "Particle",
-                  "<Particle" + at("particle", 0, 0, 0, 0) + file("FileData", particles) + "</Particle>"));
+            entry(f, "Sprite",
+                  tessel::joinText("<Sprite", at("sprite", 0, 0, 8, 8),
+                                   file("FileData", "upright.png", "MarkedSubImage", sheet), "</Sprite>")));
+        children.push_back(entry(f, "Particle",
+                                 tessel::joinText("<Particle", at("particle", 0, 0, 0, 0),
+                                                  file("FileData", particles), "</Particle>")));
+        children.push_back(entry(
+            f, "GameMap",
+            tessel::joinText("<GameMap", at("map", 0, 0, 99, 99), file("FileData", map), "</GameMap>")));
         children.push_back(
-            entry(f, "GameMap", "<GameMap" + at("map", 0, 0, 99, 99) + file("FileData", map) + "</GameMap>"));
-        children.push_back(entry(f, "SimpleAudio",
-                                 "<SimpleAudio Loop=\"True\" Volume=\"0.9\"" + at("audio", 0, 0, 0, 0) +
-                                     file("FileData", sound) + "</SimpleAudio>"));
-        children.push_back(entry(f, "Button",
-                                 "<Button ButtonText=\"OK\" FontSize=\"12\" Scale9Enable=\"True\" "
-                                 "Scale9OriginX=\"4\" Scale9OriginY=\"4\" "
-                                 "Scale9Width=\"8\" Scale9Height=\"8\"" +
-                                     at("button", 12, 22, 40, 20) + file("NormalFileData", red) +
-                                     file("FontResource", ttf) +
-                                     "<TextColor R=\"255\" G=\"255\" B=\"255\"/></Button>"));
-        children.push_back(entry(f, "CheckBox",
-                                 "<CheckBox CheckedState=\"True\" DisplayState=\"False\"" +
-                                     at("check", 24, 24, 16, 16) + file("NormalBackFileData", white) +
-                                     file("DisableBackFileData", grey) + file("NodeDisableFileData", clear) +
-                                     "</CheckBox>"));
+            entry(f, "SimpleAudio",
+                  tessel::joinText("<SimpleAudio Loop=\"True\" Volume=\"0.9\"", at("audio", 0, 0, 0, 0),
+                                   file("FileData", sound), "</SimpleAudio>")));
+        children.push_back(
+            entry(f, "Button",
+                  tessel::joinText("<Button ButtonText=\"OK\" FontSize=\"12\" Scale9Enable=\"True\" "
+                                   "Scale9OriginX=\"4\" Scale9OriginY=\"4\" "
+                                   "Scale9Width=\"8\" Scale9Height=\"8\"",
+                                   at("button", 12, 22, 40, 20), file("NormalFileData", red),
+                                   file("FontResource", ttf),
+                                   "<TextColor R=\"255\" G=\"255\" B=\"255\"/></Button>")));
+        children.push_back(
+            entry(f, "CheckBox",
+                  tessel::joinText("<CheckBox CheckedState=\"True\" DisplayState=\"False\"",
+                                   at("check", 24, 24, 16, 16), file("NormalBackFileData", white),
+                                   file("DisableBackFileData", grey), file("NodeDisableFileData", clear),
+                                   "</CheckBox>")));
         children.push_back(entry(f, "Slider",
-                                 "<Slider PercentInfo=\"30\"" + at("slider", 0, 0, 40, 8) +
-                                     file("BackGroundData", green) + "</Slider>"));
-        children.push_back(
-            entry(f, "LoadingBar",
-                  "<LoadingBar" + at("bar", 0, 28, 40, 8) + file("ImageFileData", green) + "</LoadingBar>"));
+                                 tessel::joinText("<Slider PercentInfo=\"30\"", at("slider", 0, 0, 40, 8),
+                                                  file("BackGroundData", green), "</Slider>")));
+        children.push_back(entry(f, "LoadingBar",
+                                 tessel::joinText("<LoadingBar", at("bar", 0, 28, 40, 8),
+                                                  file("ImageFileData", green), "</LoadingBar>")));
         children.push_back(entry(
             f, "ImageView",
-            "<ImageView Scale9Enable=\"True\" Scale9OriginX=\"4\" Scale9OriginY=\"4\" Scale9Width=\"8\" "
-            "Scale9Height=\"8\"" +
-                at("image", 0, 0, 30, 12) + file("FileData", red) + "</ImageView>"));
+            tessel::joinText(
+                "<ImageView Scale9Enable=\"True\" Scale9OriginX=\"4\" Scale9OriginY=\"4\" Scale9Width=\"8\" "
+                "Scale9Height=\"8\"",
+                at("image", 0, 0, 30, 12), file("FileData", red), "</ImageView>")));
         children.push_back(
             entry(f, "Text",
-                  "<Text LabelText=\"Hi\" FontSize=\"20\" FontName=\"Serif\" OutlineEnabled=\"True\" "
-                  "OutlineSize=\"2\"" +
-                      at("text", 16, 20, 0, 0) + "<FontResource Path=\"" + ttf +
-                      "\"/><OutlineColor A=\"255\" R=\"0\" G=\"0\" B=\"255\"/></Text>"));
+                  tessel::joinText(
+                      "<Text LabelText=\"Hi\" FontSize=\"20\" FontName=\"Serif\" OutlineEnabled=\"True\" "
+                      "OutlineSize=\"2\"",
+                      at("text", 16, 20, 0, 0), "<FontResource Path=\"", ttf,
+                      "\"/><OutlineColor A=\"255\" R=\"0\" G=\"0\" B=\"255\"/></Text>")));
         children.push_back(entry(
             f, "TextAtlas",
-            "<TextAtlas LabelText=\"42\" CharWidth=\"4\" CharHeight=\"8\" StartChar=\"0\"" +
-                at("atlas", 0, 0, 0, 0) + "<LabelAtlasFileImage_CNB Path=\"" + digits + "\"/></TextAtlas>"));
+            tessel::joinText("<TextAtlas LabelText=\"42\" CharWidth=\"4\" CharHeight=\"8\" StartChar=\"0\"",
+                             at("atlas", 0, 0, 0, 0), "<LabelAtlasFileImage_CNB Path=\"", digits,
+                             "\"/></TextAtlas>")));
         children.push_back(entry(f, "TextBMFont",
-                                 "<TextBMFont LabelText=\"AB\"" + at("bmfont", 0, 0, 0, 0) +
-                                     "<LabelBMFontFile_CNB Path=\"" + fnt + "\"/></TextBMFont>"));
-        children.push_back(entry(f, "TextField",
-                                 "<TextField PlaceHolderText=\"name\" MaxLengthEnable=\"True\" "
-                                 "MaxLengthText=\"6\"" +
-                                     at("field", 0, 0, 50, 14) + "</TextField>"));
-        children.push_back(entry(f, "ScrollView",
-                                 "<ScrollView ScrollDirectionType=\"Vertical\"" + at("scroll", 0, 0, 30, 30) +
-                                     "<InnerNodeSize Width=\"30\" Height=\"90\"/></ScrollView>"));
+                                 tessel::joinText("<TextBMFont LabelText=\"AB\"", at("bmfont", 0, 0, 0, 0),
+                                                  "<LabelBMFontFile_CNB Path=\"", fnt, "\"/></TextBMFont>")));
+        children.push_back(
+            entry(f, "TextField",
+                  tessel::joinText("<TextField PlaceHolderText=\"name\" MaxLengthEnable=\"True\" "
+                                   "MaxLengthText=\"6\"",
+                                   at("field", 0, 0, 50, 14), "</TextField>")));
+        children.push_back(
+            entry(f, "ScrollView",
+                  tessel::joinText("<ScrollView ScrollDirectionType=\"Vertical\"", at("scroll", 0, 0, 30, 30),
+                                   "<InnerNodeSize Width=\"30\" Height=\"90\"/></ScrollView>")));
         const NodeOffset item =
-            entry(f, "ImageView", "<ImageView" + at("item", 0, 0, 10, 10) + "</ImageView>");
-        const NodeOffset notItem = entry(f, "Sprite", "<Sprite" + at("notItem", 0, 0, 1, 1) + "</Sprite>");
+            entry(f, "ImageView", tessel::joinText("<ImageView", at("item", 0, 0, 10, 10), "</ImageView>"));
+        const NodeOffset notItem =
+            entry(f, "Sprite", tessel::joinText("<Sprite", at("notItem", 0, 0, 1, 1), "</Sprite>"));
         children.push_back(entry(
-            f, "ListView", "<ListView DirectionType=\"Vertical\"" + at("list", 0, 0, 30, 30) + "</ListView>",
+            f, "ListView",
+            tessel::joinText("<ListView DirectionType=\"Vertical\"", at("list", 0, 0, 30, 30), "</ListView>"),
             {item, notItem}));
-        const NodeOffset page1 = entry(f, "Layout", "<Layout" + at("page1", 0, 0, 30, 30) + "</Layout>");
-        const NodeOffset page2 = entry(f, "Layout", "<Layout" + at("page2", 0, 0, 30, 30) + "</Layout>");
+        const NodeOffset page1 =
+            entry(f, "Layout", tessel::joinText("<Layout", at("page1", 0, 0, 30, 30), "</Layout>"));
+        const NodeOffset page2 =
+            entry(f, "Layout", tessel::joinText("<Layout", at("page2", 0, 0, 30, 30), "</Layout>"));
         const NodeOffset notPage =
-            entry(f, "Text", "<Text LabelText=\"x\"" + at("notPage", 0, 0, 1, 1) + "</Text>");
-        children.push_back(entry(f, "PageView", "<PageView" + at("pages", 0, 0, 30, 30) + "</PageView>",
+            entry(f, "Text", tessel::joinText("<Text LabelText=\"x\"", at("notPage", 0, 0, 1, 1), "</Text>"));
+        children.push_back(entry(f, "PageView",
+                                 tessel::joinText("<PageView", at("pages", 0, 0, 30, 30), "</PageView>"),
                                  {page1, notPage, page2}));
         children.push_back(entry(
             f, "Layout",
-            "<Layout ComboBoxIndex=\"2\" BackColorAlpha=\"255\"" + at("gradient", 0, 0, 64, 64) +
+            tessel::joinText(
+                "<Layout ComboBoxIndex=\"2\" BackColorAlpha=\"255\"", at("gradient", 0, 0, 64, 64),
                 "<FirstColor R=\"255\" G=\"0\" B=\"0\"/><EndColor R=\"0\" G=\"0\" B=\"255\"/><ColorVector "
-                "ScaleX=\"0\" ScaleY=\"-1\"/></Layout>"));
+                "ScaleX=\"0\" ScaleY=\"-1\"/></Layout>")));
         NodeOptionsSpec nestedSpec;
         nestedSpec.name = "nested";
         children.push_back(f.projectNode(nestedSpec, nested));
-        const NodeOffset root =
-            entry(f, "Layout", "<Layout" + at("screen", 0, 0, 64, 64) + "</Layout>", children);
+        const NodeOffset root = entry(
+            f, "Layout", tessel::joinText("<Layout", at("screen", 0, 0, 64, 64), "</Layout>"), children);
         const Data bytes = f.finish(root, {sheet});
         screen = folder.file("screen.lyt");
         ASSERT_TRUE(FileUtils::getInstance()->writeDataToFile(bytes, screen));

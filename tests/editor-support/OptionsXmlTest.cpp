@@ -1,6 +1,7 @@
 // The numbers of the readers' XML writers: atof's and atoi's readings in the C locale whatever the
 // process's locale, and the strict readings that let a malformed number keep its table default.
 #include "editor-support/mosaic/OptionsXml.h"
+#include "base/TextJoin.h"
 
 #include <clocale>
 #include <string>
@@ -35,7 +36,7 @@ TEST(OptionsXml, StrictNumbersTakeOnlyAWholeNumberAndLooseNumbersReadAsAtof) {
         {"99999999999", true, 99999999999.0f, 99999999999.0f, false, 0},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string("'") + c.text + "'");
+        SCOPED_TRACE(tessel::joinText("'", c.text, "'"));
         float f = -7.0f;
         EXPECT_EQ(xml::parseFloat(c.text, &f), c.floatParses);
         EXPECT_FLOAT_EQ(f, c.floatParses ? c.floatValue : -7.0f) << "a refused text leaves the value";

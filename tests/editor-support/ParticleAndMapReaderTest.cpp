@@ -10,6 +10,7 @@
 #include "ParticleTestSupport.h"
 #include "ReaderTestSupport.h"
 #include "TMXTestSupport.h"
+#include "base/TextJoin.h"
 #include "editor-support/mosaic/ParticleReader.h"
 #include "platform/FileUtils.h"
 
@@ -19,8 +20,9 @@ namespace {
 using ParticleAndMapReaderTest = ReaderTest;
 
 std::string fileXml(const char* element, const std::string& path, const char* extra = "") {
-    return std::string("<") + element + " Name=\"n\" Tag=\"7\"" + extra +
-           "><Size X=\"200\" Y=\"100\"/><FileData Path=\"" + path + "\" Type=\"Normal\"/></" + element + ">";
+    return tessel::joinText("<", element, " Name=\"n\" Tag=\"7\"", extra,
+                            "><Size X=\"200\" Y=\"100\"/><FileData Path=\"", path, "\" Type=\"Normal\"/></",
+                            element, ">");
 }
 
 TEST_F(ParticleAndMapReaderTest, AParticleFileMakesAGroupedSystemWhateverItsPositionType) {
@@ -97,7 +99,7 @@ TEST_F(ParticleAndMapReaderTest, MapsAreCheckedForKnownTilesBeforeTheyAreBuilt) 
     int index = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string path = folder.file("map" + std::to_string(index++) + ".tmx");
+        const std::string path = folder.file(tessel::joinText("map", index++, ".tmx"));
         ASSERT_TRUE(writeText(path, c.tmx));
         Node* node = build(reader, fromXml(reader, fileXml("GameMap", path)));
         ASSERT_NE(node, nullptr);
@@ -114,7 +116,7 @@ TEST_F(ParticleAndMapReaderTest, MapsAreCheckedForKnownTilesBeforeTheyAreBuilt) 
             auto* label = dynamic_cast<Label*>(node->getChildren().at(0));
             ASSERT_NE(label, nullptr);
             EXPECT_EQ(label->getString(),
-                      std::string("Some error of gid are in TMX Layer '") + c.layer + "'");
+                      tessel::joinText("Some error of gid are in TMX Layer '", c.layer, "'"));
             break;
         }
         case Case::Plain:

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "ReaderTestSupport.h"
+#include "base/TextJoin.h"
 #include "support/BinaryOptionsTree.h"
 #include "ui/Slider.h"
 
@@ -38,9 +39,10 @@ TEST_F(SliderReaderTest, TheWriterStoresAMissingPercentAsZeroAndTheBallFollowsTh
     }
     auto* slider = dynamic_cast<Slider*>(build(
         reader(),
-        fromXml(reader(), "<Slider PercentInfo=\"50\"><Size X=\"40\" Y=\"4\"/><BackGroundData "
-                          "Type=\"Normal\" Path=\"" +
-                              bar + "\"/><BallNormalData Type=\"Normal\" Path=\"" + ball + "\"/></Slider>")));
+        fromXml(reader(), tessel::joinText(
+                              "<Slider PercentInfo=\"50\"><Size X=\"40\" Y=\"4\"/><BackGroundData "
+                              "Type=\"Normal\" Path=\"",
+                              bar, "\"/><BallNormalData Type=\"Normal\" Path=\"", ball, "\"/></Slider>"))));
     ASSERT_NE(slider, nullptr);
     slider->setAnchorPoint(Vec2(0, 0));
     slider->setPositionXY(0, 30);

@@ -7,6 +7,7 @@
 #include "2d/Sprite.h"
 #include "2d/SpriteFrameCache.h"
 #include "ReaderTestSupport.h"
+#include "base/TextJoin.h"
 
 namespace tessel::test {
 namespace {
@@ -62,7 +63,8 @@ TEST_F(SpriteReaderTest, ColourAlphaOpacityTintAndImagesFollowTheirRules) {
          "<Sprite Alpha=\"200\"><CColor A=\"100\" R=\"10\" G=\"20\" B=\"30\"/></Sprite>", 100,
          ColorRGB(10, 20, 30), false},
         {"a frame of a sheet not in the cache is no image",
-         "<Sprite><FileData Type=\"MarkedSubImage\" Path=\"upright.png\" Plist=\"" + sheet + "\"/></Sprite>",
+         tessel::joinText("<Sprite><FileData Type=\"MarkedSubImage\" Path=\"upright.png\" Plist=\"", sheet,
+                          "\"/></Sprite>"),
          255, ColorRGB(255, 255, 255), false},
     };
     for (const Case& c : cases) {
@@ -79,9 +81,9 @@ TEST_F(SpriteReaderTest, ColourAlphaOpacityTintAndImagesFollowTheirRules) {
         << "a sprite-frame reference lists its sheet";
 
     SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
-    Sprite* framed =
-        fromXmlText(reader, "<Sprite><FileData Type=\"MarkedSubImage\" Path=\"upright.png\" Plist=\"" +
-                                sheet + "\"/><BlendFunc Src=\"770\"/></Sprite>");
+    Sprite* framed = fromXmlText(
+        reader, tessel::joinText("<Sprite><FileData Type=\"MarkedSubImage\" Path=\"upright.png\" Plist=\"",
+                                 sheet, "\"/><BlendFunc Src=\"770\"/></Sprite>"));
     ASSERT_NE(framed, nullptr);
     EXPECT_TRUE(rectIs(framed->getTextureRect(), 0, 0, 8, 8));
     EXPECT_EQ(framed->getBlendFunc(), (BlendFunc{770, 771}));

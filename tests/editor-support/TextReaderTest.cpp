@@ -8,6 +8,7 @@
 #include "2d/Label.h"
 #include "BMFontTestSupport.h"
 #include "ReaderTestSupport.h"
+#include "base/TextJoin.h"
 #include "editor-support/mosaic/TextAtlasReader.h"
 #include "editor-support/mosaic/TextBMFontReader.h"
 #include "editor-support/mosaic/TextFieldReader.h"
@@ -97,10 +98,11 @@ TEST_F(TextReaderTest, CharacterMapAndBitmapFontTextsSizeThemselvesAndSkipFilesT
         std::string expected;
     };
     const AtlasCase atlasCases[] = {
-        {"<TextAtlas LabelText=\"0123\" CharWidth=\"4\" CharHeight=\"8\" StartChar=\"0\"><Size X=\"90\" "
-         "Y=\"9\"/>"
-         "<LabelAtlasFileImage_CNB Path=\"" +
-             map + "\"/></TextAtlas>",
+        {tessel::joinText(
+             "<TextAtlas LabelText=\"0123\" CharWidth=\"4\" CharHeight=\"8\" StartChar=\"0\"><Size X=\"90\" "
+             "Y=\"9\"/>"
+             "<LabelAtlasFileImage_CNB Path=\"",
+             map, "\"/></TextAtlas>"),
          "0123"},
         {"<TextAtlas LabelText=\"0123\" StartChar=\"0\"><LabelAtlasFileImage_CNB "
          "Path=\"missing.png\"/></TextAtlas>",
@@ -125,8 +127,9 @@ TEST_F(TextReaderTest, CharacterMapAndBitmapFontTextsSizeThemselvesAndSkipFilesT
     for (const FontCase& c : fontCases) {
         SCOPED_TRACE(c.path);
         auto* text = dynamic_cast<ui::TextBMFont*>(build(
-            fontReader, fromXml(fontReader, "<TextBMFont LabelText=\"AB\"><LabelBMFontFile_CNB Path=\"" +
-                                                c.path + "\"/></TextBMFont>")));
+            fontReader,
+            fromXml(fontReader, tessel::joinText("<TextBMFont LabelText=\"AB\"><LabelBMFontFile_CNB Path=\"",
+                                                 c.path, "\"/></TextBMFont>"))));
         ASSERT_NE(text, nullptr);
         EXPECT_EQ(text->getFntFile(), c.expectedFile);
         EXPECT_EQ(text->getString(), "AB");

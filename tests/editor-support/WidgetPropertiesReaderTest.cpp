@@ -12,6 +12,7 @@
 #include "2d/SpriteTestSupport.h"
 #include "base/Director.h"
 #include "base/ObjectFactory.h"
+#include "base/TextJoin.h"
 #include "editor-support/LytLoader.h"
 #include "editor-support/mosaic/ActionManagerEx.h"
 #include "editor-support/mosaic/ActionNode.h"
@@ -242,7 +243,7 @@ void expectPagesItemsAndAnchorOffset(Widget* root) {
     for (size_t i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
         Widget* page = pages->getPage(std::ptrdiff_t(i));
-        EXPECT_EQ(page->getName(), "p" + std::to_string(i));
+        EXPECT_EQ(page->getName(), tessel::joinText("p", i));
         // Pages sit side by side, the first one in view, each the size of the view.
         EXPECT_EQ(page->getPosition(), Vec2(100.0f * float(i), 0));
         EXPECT_EQ(page->getContentSize().width, 100.0f);

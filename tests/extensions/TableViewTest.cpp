@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "LeafWidgetTest.h"
+#include "base/TextJoin.h"
 #include "support/LogCapture.h"
 #include "ui/Helper.h"
 
@@ -44,13 +45,13 @@ public:
     int64_t numberOfCellsInTableView(TableView*) override { return count; }
 
     void tableCellTouched(TableView*, TableViewCell* cell) override {
-        calls.push_back("touched " + idx(cell));
+        calls.push_back(tessel::joinText("touched ", idx(cell)));
     }
     void tableCellHighlight(TableView*, TableViewCell* cell) override {
-        calls.push_back("highlight " + idx(cell));
+        calls.push_back(tessel::joinText("highlight ", idx(cell)));
     }
     void tableCellUnhighlight(TableView*, TableViewCell* cell) override {
-        calls.push_back("unhighlight " + idx(cell));
+        calls.push_back(tessel::joinText("unhighlight ", idx(cell)));
     }
     void tableCellWillRecycle(TableView*, TableViewCell* cell) override { recycled.insert(cell); }
 

@@ -14,6 +14,7 @@
 #include "base/Director.h"
 #include "base/IMEDispatcher.h"
 #include "base/PoolManager.h"
+#include "base/TextJoin.h"
 #include "platform/GLSurfaceHost.h"
 #include "platform/HostTextInputSink.h"
 #include "platform/ios/GLViewImpl.h"
@@ -47,10 +48,10 @@ const char* noticeName(HostKeyboardNotice notice) {
 class RecordingSink : public HostTextInputSink {
 public:
     void hostInsertText(const char* utf8, size_t byteLength) override {
-        calls.push_back("insert " + std::string(utf8, byteLength));
+        calls.push_back(tessel::joinText("insert ", std::string(utf8, byteLength)));
     }
     void hostSetMarkedText(const char* utf8, size_t byteLength) override {
-        calls.push_back("marked " + std::string(utf8, byteLength));
+        calls.push_back(tessel::joinText("marked ", std::string(utf8, byteLength)));
     }
     void hostDeleteBackward() override { calls.push_back("delete"); }
     void hostKeyboardNotice(HostKeyboardNotice notice, const Rect& begin, const Rect& end, float) override {
@@ -134,7 +135,7 @@ public:
     bool canAttachWithIME() override { return true; }
     bool canDetachWithIME() override { return true; }
     void insertText(const char* text, size_t byteLength) override {
-        calls.push_back("insert " + std::string(text, byteLength) + " (" + std::to_string(byteLength) + ")");
+        calls.push_back(tessel::joinText("insert ", std::string(text, byteLength), " (", byteLength, ")"));
     }
     void deleteBackward() override { calls.push_back("delete"); }
     void keyboardWillShow(IMEKeyboardNotificationInfo& info) override { note("willShow", info); }

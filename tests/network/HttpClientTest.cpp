@@ -17,6 +17,7 @@
 #include "LocalServers.h"
 #include "base/Director.h"
 #include "base/Scheduler.h"
+#include "base/TextJoin.h"
 #include "network/HttpClient.h"
 #include "network/HttpRequest.h"
 #include "network/HttpResponse.h"
@@ -220,7 +221,8 @@ TEST_F(HttpClientTest, GivesUpOnAServerThatNeverAnswersAndServesTheNextRequest) 
     EXPECT_EQ(_deliveries[0].code, -1);
     EXPECT_FALSE(_deliveries[0].error.empty());
     EXPECT_LT(_deliveries[0].error.size(), 256u);
-    EXPECT_TRUE(logs.sawLineContaining("http: request 'silent' to '" + silent.url("/never") + "' failed"));
+    EXPECT_TRUE(logs.sawLineContaining(
+        tessel::joinText("http: request 'silent' to '", silent.url("/never"), "' failed")));
     EXPECT_TRUE(_deliveries[1].succeeded);
     EXPECT_EQ(_deliveries[1].body, "hi");
 }
@@ -253,7 +255,8 @@ TEST_F(HttpClientTest, FailsADrippingReplyAtTheTransferDeadlineAndServesTheNextR
     EXPECT_EQ(_deliveries[0].tag, "drip");
     EXPECT_FALSE(_deliveries[0].succeeded);
     EXPECT_NE(_deliveries[0].error.find("timed out"), std::string::npos) << _deliveries[0].error;
-    EXPECT_TRUE(logs.sawLineContaining("http: request 'drip' to '" + _server.url("/drip") + "' failed"));
+    EXPECT_TRUE(logs.sawLineContaining(
+        tessel::joinText("http: request 'drip' to '", _server.url("/drip"), "' failed")));
     EXPECT_TRUE(_deliveries[1].succeeded);
     EXPECT_EQ(_deliveries[1].body, "hi");
 }
@@ -347,7 +350,7 @@ TEST_F(HttpClientTest, CallsOnlyTheFunctionObjectWhenBothCallbacksAreSet) {
 
 TEST_F(HttpClientTest, KeepsCookiesByDomainPathAndExpiryAndWritesThemOnShutdown) {
     std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("tessel-http-cookies-" + std::to_string(::getpid()));
+        std::filesystem::temp_directory_path() / (tessel::joinText("tessel-http-cookies-", ::getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     std::filesystem::path file = dir / "cookies.txt";

@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "base/TextJoin.h"
 #include "network/HttpCookieJar.h"
 #include "support/LogCapture.h"
 
@@ -35,7 +36,7 @@ std::string readWhole(const std::filesystem::path& path) {
 class HttpCookieJarFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        _dir = std::filesystem::temp_directory_path() / ("tessel-cookie-test-" + std::to_string(::getpid()));
+        _dir = std::filesystem::temp_directory_path() / (tessel::joinText("tessel-cookie-test-", ::getpid()));
         std::filesystem::remove_all(_dir);
         std::filesystem::create_directories(_dir);
     }

@@ -1,4 +1,5 @@
 #include "LocalServers.h"
+#include "base/TextJoin.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -39,7 +40,7 @@ bool LocalHttpServer::start() {
 }
 
 std::string LocalHttpServer::url(const std::string& path) const {
-    return "http://127.0.0.1:" + std::to_string(_port) + path;
+    return tessel::joinText("http://127.0.0.1:", _port, path);
 }
 
 RawTcpServer::RawTcpServer(std::string reply) : _reply(std::move(reply)) {}
@@ -75,7 +76,7 @@ bool RawTcpServer::start() {
 }
 
 std::string RawTcpServer::url(const std::string& path) const {
-    return "http://127.0.0.1:" + std::to_string(_port) + path;
+    return tessel::joinText("http://127.0.0.1:", _port, path);
 }
 
 void RawTcpServer::serve() {

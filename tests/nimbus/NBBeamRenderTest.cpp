@@ -7,6 +7,7 @@
 
 #include "NimbusRenderSupport.h"
 #include "NimbusScriptSupport.h"
+#include "base/TextJoin.h"
 #include "nimbus/NBBeamRender.h"
 #include "nimbus/NBBillboardChain.h"
 #include "nimbus/NBParticle3DBeamVisualData.h"
@@ -21,11 +22,11 @@ protected:
     /// A started system of one technique "T" with the beam block's properties and one still particle
     /// emitted at (30, 0, 0) by the first step.
     NBParticleSystem3D* startBeam(const std::string& properties, unsigned int quota = 1) {
-        NBParticleSystem3D* system = loadText(
-            "system S\n{\n technique T\n {\n  visual_particle_quota " + std::to_string(quota) +
-            "\n  renderer Beam\n  {\n" + properties +
+        NBParticleSystem3D* system = loadText(tessel::joinText(
+            "system S\n{\n technique T\n {\n  visual_particle_quota ", quota, "\n  renderer Beam\n  {\n",
+            properties,
             "\n  }\n  emitter Point\n  {\n   emission_rate 1000\n   time_to_live 1000\n   velocity 0\n"
-            "   position 30 0 0\n  }\n }\n}\n");
+            "   position 30 0 0\n  }\n }\n}\n"));
         if (system == nullptr) {
             return nullptr;
         }
@@ -110,8 +111,8 @@ TEST_F(NBBeamRenderTest, TargetsLieAlongTheWayPushedByTheDeviation) {
 TEST_F(NBBeamRenderTest, PointsGlideTowardsTheirTargetsOrJump) {
     for (bool jump : {false, true}) {
         SCOPED_TRACE(jump ? "jump" : "glide");
-        NBParticleSystem3D* system = startBeam(std::string("   beam_jump_segments ") +
-                                               (jump ? "true" : "false") + "\n   update_interval 100");
+        NBParticleSystem3D* system = startBeam(tessel::joinText(
+            "   beam_jump_segments ", (jump ? "true" : "false"), "\n   update_interval 100"));
         ASSERT_NE(system, nullptr);
         NBParticleSystem3D* technique = techniqueOf(system, "T");
         auto* beam = dynamic_cast<NBBeamRender*>(technique->getRender());

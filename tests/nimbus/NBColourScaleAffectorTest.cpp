@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "NimbusScriptSupport.h"
+#include "base/TextJoin.h"
 #include "nimbus/NBColorAffector.h"
 #include "nimbus/NBDynamicAttribute.h"
 #include "nimbus/NBScaleAffector.h"
@@ -115,8 +116,8 @@ TEST_F(NBColourScaleAffectorTest, ReadsTheColourProperties) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         NBParticleSystem3D* system =
-            loadText(std::string("system S\n{\n technique T\n {\n  affector Colour C\n  {\n   ") +
-                     row.properties + "\n  }\n }\n}\n");
+            loadText(tessel::joinText("system S\n{\n technique T\n {\n  affector Colour C\n  {\n   ",
+                                      row.properties, "\n  }\n }\n}\n"));
         ASSERT_NE(system, nullptr);
         auto* colour = dynamic_cast<NBColorAffector*>(techniqueOf(system, "T")->getAffector("C"));
         ASSERT_NE(colour, nullptr);

@@ -6,6 +6,7 @@
 
 #include "NimbusScriptSupport.h"
 #include "base/PoolManager.h"
+#include "base/TextJoin.h"
 #include "nimbus/NBDoAffectorEventHandler.h"
 #include "nimbus/NBDoEnableComponentEventHandler.h"
 #include "nimbus/NBDoExpireEventHandler.h"
@@ -90,10 +91,10 @@ TEST_F(NBEventHandlersTest, DoScaleCutsTheLifeOrStretchesTheDirectionByAFraction
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
-        NBParticleSystem3D* system = loadText(
+        NBParticleSystem3D* system = loadText(tessel::joinText(
             "system S\n{\n technique T\n {\n  observer OnEmission O\n  {\n   handler DoScale H\n   {\n"
-            "    scale_fraction " +
-            std::to_string(c.fraction) + "\n    scale_type " + c.type + "\n   }\n  }\n }\n}\n");
+            "    scale_fraction ",
+            c.fraction, "\n    scale_type ", c.type, "\n   }\n  }\n }\n}\n"));
         ASSERT_NE(system, nullptr);
         NBObserver* observer = observerOf(system, "T", "O");
         ASSERT_NE(observer, nullptr);

@@ -8,6 +8,7 @@
 
 #include "NimbusScriptSupport.h"
 #include "base/RandomHelper.h"
+#include "base/TextJoin.h"
 #include "math/Quaternion.h"
 #include "nimbus/NBDynamicAttribute.h"
 #include "nimbus/NBGravityAffector.h"
@@ -35,9 +36,10 @@ int framesLived(const NBParticle3D& particle, float deltaSeconds) {
 }
 
 std::string fountainWith(const std::string& affector) {
-    return "system S\n{\n technique T\n {\n  emitter Point P\n  {\n   emission_rate 10\n   velocity 0\n"
-           "   time_to_live 100\n  }\n" +
-           affector + "\n }\n}\n";
+    return tessel::joinText(
+        "system S\n{\n technique T\n {\n  emitter Point P\n  {\n   emission_rate 10\n   velocity 0\n"
+        "   time_to_live 100\n  }\n",
+        affector, "\n }\n}\n");
 }
 
 TEST_F(NBForceAffectorTest, ALinearForceFromAScriptAddsItsForceEveryFrame) {
@@ -62,9 +64,8 @@ TEST_F(NBForceAffectorTest, ALinearForceFromAScriptAddsItsForceEveryFrame) {
 TEST_F(NBForceAffectorTest, ADisabledOrExcludingForceLeavesParticlesAlone) {
     for (const char* properties : {"enabled false", "exclude_emitter P"}) {
         SCOPED_TRACE(properties);
-        NBParticleSystem3D* system = loadText(
-            fountainWith(std::string("  affector LinearForce Wind\n  {\n   force_vector 0 -10 0\n   ") +
-                         properties + "\n  }"));
+        NBParticleSystem3D* system = loadText(fountainWith(tessel::joinText(
+            "  affector LinearForce Wind\n  {\n   force_vector 0 -10 0\n   ", properties, "\n  }")));
         ASSERT_NE(system, nullptr);
         run(system, "T", 3);
         const ParticlePool& pool = techniqueOf(system, "T")->getParticlePool();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "NimbusScriptSupport.h"
+#include "base/TextJoin.h"
 
 namespace tessel::test {
 namespace {
@@ -35,8 +36,8 @@ TEST_F(NBMeshSurfaceEmitterTest, ReadsTheMeshNameDistributionAndScale) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         NBParticleSystem3D* system =
-            loadText(std::string("system S\n{\n technique T\n {\n  emitter MeshSurface M\n  {\n   ") +
-                     row.properties + "\n   mesh_surface_scale 2 3 4\n  }\n }\n}\n");
+            loadText(tessel::joinText("system S\n{\n technique T\n {\n  emitter MeshSurface M\n  {\n   ",
+                                      row.properties, "\n   mesh_surface_scale 2 3 4\n  }\n }\n}\n"));
         auto* emitter = dynamic_cast<NBMeshSurfaceEmitter*>(firstEmitter(system));
         ASSERT_NE(emitter, nullptr);
         EXPECT_EQ(emitter->getMeshName(), row.meshName);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "NimbusScriptSupport.h"
+#include "base/TextJoin.h"
 #include "nimbus/NBEventHandler.h"
 #include "nimbus/NBObserver.h"
 #include "nimbus/NBObserverManager.h"
@@ -50,7 +51,7 @@ protected:
     NBParticleSystem3D* loadObserver(const std::string& emitter, const std::string& observer) {
         std::string text = "system S\n{\n technique T\n {\n";
         if (!emitter.empty()) {
-            text += "  emitter Point E\n  {\n" + emitter + "\n  }\n";
+            text += tessel::joinText("  emitter Point E\n  {\n", emitter, "\n  }\n");
         }
         text += observer + "\n }\n}\n";
         return loadText(text);
@@ -203,7 +204,7 @@ TEST_F(NBObserversTest, OnCountFiresByItsModeAgainstTheEmittedCount) {
         _frame = 0;
         NBParticleSystem3D* system =
             loadObserver("emission_rate 10\n time_to_live 100",
-                         std::string("observer OnCount C\n{\n") + c.property + "\n}");
+                         tessel::joinText("observer OnCount C\n{\n", c.property, "\n}"));
         ASSERT_NE(system, nullptr);
         FrameHandler* handler = nullptr;
         ASSERT_NE(watch(system, &handler), nullptr);
@@ -256,7 +257,7 @@ TEST_F(NBObserversTest, OnRandomDrawsOnceAFrameAgainstItsThreshold) {
         _frame = 0;
         NBParticleSystem3D* system =
             loadObserver("emission_rate 100\n time_to_live 100",
-                         std::string("observer OnRandom R\n{\n random_threshold ") + threshold + "\n}");
+                         tessel::joinText("observer OnRandom R\n{\n random_threshold ", threshold, "\n}"));
         ASSERT_NE(system, nullptr);
         FrameHandler* handler = nullptr;
         ASSERT_NE(watch(system, &handler), nullptr);
@@ -298,10 +299,11 @@ TEST_F(NBObserversTest, OnQuotaComparesTheLiveParticlesWithTheQuotaOfItsKindOrAl
         SCOPED_TRACE(kind);
         _frame = 0;
         // 500 visual particles at most; the emitted quotas are the defaults 10 and 50.
-        const std::string text = "system S\n{\n technique T\n {\n  visual_particle_quota 500\n"
-                                 "  emitter Point E\n  {\n   emission_rate 10000\n   time_to_live 100\n  }\n"
-                                 "  observer OnQuota Full\n  {\n   " +
-                                 std::string(kind) + "\n  }\n }\n}\n";
+        const std::string text =
+            tessel::joinText("system S\n{\n technique T\n {\n  visual_particle_quota 500\n"
+                             "  emitter Point E\n  {\n   emission_rate 10000\n   time_to_live 100\n  }\n"
+                             "  observer OnQuota Full\n  {\n   ",
+                             std::string(kind), "\n  }\n }\n}\n");
         NBParticleSystem3D* system = loadText(text);
         ASSERT_NE(system, nullptr);
         FrameHandler* handler = nullptr;

@@ -8,6 +8,7 @@
 
 #include "ModelFixture.h"
 #include "NimbusRenderSupport.h"
+#include "base/TextJoin.h"
 #include "nimbus/NBParticle3DModelRender.h"
 #include "nimbus/NBParticleSystem3D.h"
 #include "support/LogCapture.h"
@@ -32,14 +33,14 @@ protected:
     /// A one-technique script whose Entity block holds `block` and whose one still particle sits at the
     /// origin, 20 x 20 x 20.
     std::string entityScript(const std::string& name, const std::string& block) {
-        return writeScript(name,
-                           "system E\n{\n technique T\n {\n  visual_particle_quota 1\n"
-                           "  material RenderFlareMat\n  default_particle_width 20\n"
-                           "  default_particle_height 20\n  default_particle_depth 20\n"
-                           "  renderer Entity\n  {\n" +
-                               block +
-                               "\n  }\n  emitter Point\n  {\n   emission_rate 100\n   time_to_live 1000\n"
-                               "   velocity 0\n  }\n }\n}\n");
+        return writeScript(
+            name, tessel::joinText("system E\n{\n technique T\n {\n  visual_particle_quota 1\n"
+                                   "  material RenderFlareMat\n  default_particle_width 20\n"
+                                   "  default_particle_height 20\n  default_particle_depth 20\n"
+                                   "  renderer Entity\n  {\n",
+                                   block,
+                                   "\n  }\n  emitter Point\n  {\n   emission_rate 100\n   time_to_live 1000\n"
+                                   "   velocity 0\n  }\n }\n}\n"));
     }
     static NBRender* renderOf(NBParticleSystem3D* system) {
         if (system == nullptr || system->getChildren().empty()) {
@@ -118,7 +119,7 @@ TEST_F(NBParticle3DModelRenderTest, AnEntityBlockNeedsAMeshNameInsideTheResource
         LogCapture capture;
         NBParticleSystem3D* system = NBParticleSystem3D::create();
         ASSERT_TRUE(system->initWithFilePath(
-            entityScript("entity" + std::to_string(++count) + ".nimbus", row.block)));
+            entityScript(tessel::joinText("entity", ++count, ".nimbus"), row.block)));
         auto* render = dynamic_cast<NBParticle3DModelRender*>(renderOf(system));
         EXPECT_EQ(render != nullptr, row.makesRender);
         if (render) {

@@ -7,6 +7,7 @@
 
 #include "NimbusRenderSupport.h"
 #include "NimbusTestSupport.h"
+#include "base/TextJoin.h"
 #include "math/Vec2.h"
 #include "nimbus/NBParticle3DQuadRender.h"
 #include "nimbus/NBParticleSystem3D.h"
@@ -115,14 +116,15 @@ TEST_F(NBParticle3DQuadRenderPixelTest, TheOriginPlacesTheParticleOnTheQuad) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.origin);
-        const std::string name = writeScript(std::string("origin_") + row.origin + ".nimbus",
-                                             "system O\n{\n technique T\n {\n  visual_particle_quota 1\n"
-                                             "  material RenderFlareMat\n  default_particle_width 20\n"
-                                             "  default_particle_height 20\n  renderer Billboard\n  {\n"
-                                             "   billboard_origin " +
-                                                 std::string(row.origin) +
-                                                 "\n  }\n  emitter Point\n  {\n   emission_rate 100\n"
-                                                 "   time_to_live 1000\n   velocity 0\n  }\n }\n}\n");
+        const std::string name =
+            writeScript(tessel::joinText("origin_", row.origin, ".nimbus"),
+                        tessel::joinText("system O\n{\n technique T\n {\n  visual_particle_quota 1\n"
+                                         "  material RenderFlareMat\n  default_particle_width 20\n"
+                                         "  default_particle_height 20\n  renderer Billboard\n  {\n"
+                                         "   billboard_origin ",
+                                         std::string(row.origin),
+                                         "\n  }\n  emitter Point\n  {\n   emission_rate 100\n"
+                                         "   time_to_live 1000\n   velocity 0\n  }\n }\n}\n"));
         ASSERT_NE(showInScene(name), nullptr);
         stepFrames(2);
         const RgbaPixels pixels = drawScene();

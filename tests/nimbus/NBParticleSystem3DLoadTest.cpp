@@ -13,6 +13,7 @@
 #include "base/PoolManager.h"
 #include "base/Ref.h"
 #include "base/Scheduler.h"
+#include "base/TextJoin.h"
 #include "nimbus/NBDynamicAttribute.h"
 #include "nimbus/NBEmitter.h"
 #include "nimbus/NBParticleSystem3D.h"
@@ -55,12 +56,13 @@ protected:
     }
     /// A material script with one additive material of that name.
     void writeMaterial(const std::string& name, const std::string& materialName) {
-        write(name, "material " + materialName +
-                        "\n{\n technique\n {\n  pass\n  {\n   scene_blend add\n  }\n }\n}\n");
+        write(name, tessel::joinText("material ", materialName,
+                                     "\n{\n technique\n {\n  pass\n  {\n   scene_blend add\n  }\n }\n}\n"));
     }
     /// A system of one technique using the material.
     void writeScript(const std::string& name, const std::string& materialName) {
-        write(name, "system Loaded\n{\n technique Lit\n {\n  material " + materialName + "\n }\n}\n");
+        write(name, tessel::joinText("system Loaded\n{\n technique Lit\n {\n  material ", materialName,
+                                     "\n }\n}\n"));
     }
     static NBParticleSystem3D* techniqueOf(NBParticleSystem3D* system) {
         return system->getChildren().empty() ? nullptr

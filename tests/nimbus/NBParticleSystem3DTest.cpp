@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "NimbusTestSupport.h"
+#include "base/TextJoin.h"
 #include "support/LogCapture.h"
 
 namespace tessel::test {
@@ -430,7 +431,7 @@ TEST_F(NBParticleSystem3DTest, AClonedSystemHasClonesOfItsTechniquesInOrderWithE
     NBParticleSystem3D* system = makeTechnique("system");
     for (const char* name : {"c", "a", "b"}) {
         NBParticleSystem3D* technique = addChildTechnique(system, name);
-        technique->addEmitter(TestPointEmitter::create(std::string("emitter of ") + name));
+        technique->addEmitter(TestPointEmitter::create(tessel::joinText("emitter of ", name)));
     }
     system->startParticleSystem();
     step(0.1f);
@@ -444,7 +445,8 @@ TEST_F(NBParticleSystem3DTest, AClonedSystemHasClonesOfItsTechniquesInOrderWithE
         ASSERT_NE(technique, nullptr);
         names.push_back(technique->getName());
         ASSERT_EQ(technique->getEmitters().size(), 1u);
-        EXPECT_EQ(technique->getEmitters()[0]->getName(), "emitter of " + technique->getName());
+        EXPECT_EQ(technique->getEmitters()[0]->getName(),
+                  tessel::joinText("emitter of ", technique->getName()));
         EXPECT_EQ(technique->getAliveParticleCount(), 0u);
         EXPECT_FALSE(technique->isPoolPrepared());
     }

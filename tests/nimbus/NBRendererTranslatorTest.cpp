@@ -5,6 +5,7 @@
 #include <string>
 
 #include "NimbusScriptSupport.h"
+#include "base/TextJoin.h"
 #include "nimbus/NBParticle3DBoxRender.h"
 #include "nimbus/NBParticle3DQuadRender.h"
 #include "nimbus/NBParticleSystem3D.h"
@@ -66,9 +67,10 @@ protected:
     /// The render of the technique of a one-technique script with `material` (none when empty) and
     /// the renderer block `block`.
     NBRender* renderOf(const std::string& material, const std::string& block) {
-        const std::string text = "system S\n{\n technique T\n {\n" +
-                                 (material.empty() ? std::string() : "  material " + material + "\n") +
-                                 block + "\n }\n}\n";
+        const std::string text = tessel::joinText(
+            "system S\n{\n technique T\n {\n",
+            (material.empty() ? std::string() : tessel::joinText("  material ", material, "\n")), block,
+            "\n }\n}\n");
         NBParticleSystem3D* system = loadText(text);
         if (system == nullptr) {
             ADD_FAILURE() << "the script did not load";

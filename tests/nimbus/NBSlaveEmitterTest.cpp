@@ -5,6 +5,7 @@
 #include <string>
 
 #include "NimbusScriptSupport.h"
+#include "base/TextJoin.h"
 #include "nimbus/NBVectorUtil.h"
 #include "support/LogCapture.h"
 
@@ -16,9 +17,9 @@ protected:
     /// A master technique "Lead" with the given emitters and a slave technique "Follow" with one slave
     /// emitter of the given properties.
     NBParticleSystem3D* loadPair(const std::string& leadEmitters, const std::string& slaveProperties) {
-        return loadText("system Pair\n{\n technique Lead\n {\n" + leadEmitters +
-                        "\n }\n technique Follow\n {\n  emitter Slave Shadow\n  {\n" + slaveProperties +
-                        "\n  }\n }\n}\n");
+        return loadText(tessel::joinText("system Pair\n{\n technique Lead\n {\n", leadEmitters,
+                                         "\n }\n technique Follow\n {\n  emitter Slave Shadow\n  {\n",
+                                         slaveProperties, "\n  }\n }\n}\n"));
     }
     /// Particles emitted in each technique during `frames` frames after the first.
     struct Counts {

@@ -23,6 +23,7 @@
 #include "base/PoolManager.h"
 #include "base/RandomHelper.h"
 #include "base/Scheduler.h"
+#include "base/TextJoin.h"
 #include "nimbus/NBParticleSystem3D.h"
 #include "platform/FileUtils.h"
 #include "renderer/Renderer.h"
@@ -81,7 +82,7 @@ protected:
     /// Copies the fixture script "fx/scripts/<name>" into the test's folder, so that the textures it
     /// uses come from the test's "fx/textures"; returns the name initWithFilePath resolves.
     std::string copyFixture(const std::string& name) {
-        const std::string relative = "fx/scripts/" + name;
+        const std::string relative = tessel::joinText("fx/scripts/", name);
         const std::filesystem::path target = _folder.path() / relative;
         std::filesystem::create_directories(target.parent_path());
         std::filesystem::copy_file(std::filesystem::path(TESSEL_NIMBUS_FIXTURES) / relative, target,
@@ -90,7 +91,7 @@ protected:
     }
     /// Writes `text` as "fx/scripts/<name>" in the test's folder and returns that name.
     std::string writeScript(const std::string& name, const std::string& text) {
-        const std::string relative = "fx/scripts/" + name;
+        const std::string relative = tessel::joinText("fx/scripts/", name);
         const std::filesystem::path path = _folder.path() / relative;
         std::filesystem::create_directories(path.parent_path());
         if (FILE* file = std::fopen(path.string().c_str(), "wb")) {

@@ -13,6 +13,7 @@
 #include "NimbusTestSupport.h"
 #include "base/AutoreleasePool.h"
 #include "base/PoolManager.h"
+#include "base/TextJoin.h"
 #include "math/Vec3.h"
 #include "math/Vec4.h"
 #include "nimbus/NBEmitter.h"
@@ -42,7 +43,7 @@ protected:
     /// the name, which initWithFilePath resolves.
     std::string writeScript(const std::string& text, std::string name = "") {
         if (name.empty()) {
-            name = "fx/scripts/script" + std::to_string(++_count) + ".nimbus";
+            name = tessel::joinText("fx/scripts/script", ++_count, ".nimbus");
         }
         const std::filesystem::path path = _folder.path() / name;
         std::filesystem::create_directories(path.parent_path());

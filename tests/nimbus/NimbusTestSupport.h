@@ -15,6 +15,7 @@
 #include "base/Director.h"
 #include "base/RandomHelper.h"
 #include "base/Scheduler.h"
+#include "base/TextJoin.h"
 #include "nimbus/NBAffector.h"
 #include "nimbus/NBAffectorManager.h"
 #include "nimbus/NBBehaviour.h"
@@ -89,7 +90,7 @@ public:
 private:
     void record(const char* what) {
         if (log) {
-            log->push_back("emitter " + getName() + " " + what);
+            log->push_back(tessel::joinText("emitter ", getName(), " ", what));
         }
     }
 };
@@ -153,7 +154,7 @@ public:
 private:
     void record(const char* what) {
         if (log) {
-            log->push_back("affector " + getName() + " " + what);
+            log->push_back(tessel::joinText("affector ", getName(), " ", what));
         }
     }
 };
@@ -181,13 +182,13 @@ public:
     }
     void notifyStart() override {
         if (log) {
-            log->push_back("observer " + getName() + " start");
+            log->push_back(tessel::joinText("observer ", getName(), " start"));
         }
         NBObserver::notifyStart();
     }
     void notifyStop() override {
         if (log) {
-            log->push_back("observer " + getName() + " stop");
+            log->push_back(tessel::joinText("observer ", getName(), " stop"));
         }
     }
     bool observe(NBParticle3D* particle, float) override {

@@ -12,6 +12,7 @@
 #include "3d/reader/Readers3D.h"
 #include "NimbusScriptSupport.h"
 #include "base/ObjectFactory.h"
+#include "base/TextJoin.h"
 #include "editor-support/LytLoader.h"
 #include "editor-support/mosaic/NodeReader.h"
 #include "editor-support/mosaic/lyt_generated.h"
@@ -76,7 +77,7 @@ TEST_F(Particle3DReaderTest, WritesTheScriptPathAndItsResourceType) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.children);
         const auto* options =
-            particleOptions(optionsOf(std::string("<Particle3D>") + row.children + "</Particle3D>"));
+            particleOptions(optionsOf(tessel::joinText("<Particle3D>", row.children, "</Particle3D>")));
         ASSERT_NE(options->fileData(), nullptr);
         ASSERT_NE(options->fileData()->path(), nullptr);
         EXPECT_EQ(options->fileData()->path()->str(), row.path);
@@ -134,7 +135,7 @@ TEST_F(Particle3DReaderTest, AMissingOrEscapingScriptGivesAnEmptyStartedSystem) 
         SCOPED_TRACE(path);
         LogCapture capture;
         Node* node = mosaic::Particle3DReader::getInstance()->createNodeWithFlatBuffers(
-            optionsOf(std::string("<Particle3D><FileData Path=\"") + path + "\"/></Particle3D>"));
+            optionsOf(tessel::joinText("<Particle3D><FileData Path=\"", path, "\"/></Particle3D>")));
         auto* system = dynamic_cast<NBParticleSystem3D*>(node);
         ASSERT_NE(system, nullptr);
         EXPECT_EQ(system->getState(), ParticleSystem3D::State::Running);

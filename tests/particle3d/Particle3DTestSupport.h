@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/TextJoin.h"
 #include "particle3d/Particle3D.h"
 #include "particle3d/Particle3DAffector.h"
 #include "particle3d/Particle3DEmitter.h"
@@ -23,7 +24,7 @@ public:
         return emitter;
     }
     void updateEmitter(Particle3D* particle, float) override {
-        _log->push_back("emitter " + std::to_string(int(particle->position.x)));
+        _log->push_back(tessel::joinText("emitter ", int(particle->position.x)));
     }
 
 private:

@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "FileTestFixture.h"
+#include "base/TextJoin.h"
 #include "support/LogCapture.h"
 
 namespace tessel::test {
@@ -252,7 +253,8 @@ TEST_F(FileUtilsReading, ReadsNothingIntoTheCallersBufferWhereTheWholeFileReadGi
     const std::vector<std::string> lines = log.takeLines();
     EXPECT_EQ(lines.size(), 3u);
     for (const std::string& line : lines) {
-        EXPECT_NE(line.find("'" + _res + "pipe' is not a regular file"), std::string::npos) << line;
+        EXPECT_NE(line.find(tessel::joinText("'", _res, "pipe' is not a regular file")), std::string::npos)
+            << line;
     }
 }
 
@@ -263,8 +265,8 @@ TEST_F(FileUtilsReading, RefusesAFileAboveTheWholeFileCapBeforeReadingIt) {
     std::filesystem::resize_file(path, static_cast<uintmax_t>(FileUtils::kMaxWholeFileBytes) + 1);
     LogCapture log;
     EXPECT_TRUE(_files->getDataFromFile("huge.bin").isNull());
-    EXPECT_TRUE(
-        log.sawLineContaining("'" + path + "' is 268435457 bytes, above the 268435456 bytes read whole"));
+    EXPECT_TRUE(log.sawLineContaining(
+        tessel::joinText("'", path, "' is 268435457 bytes, above the 268435456 bytes read whole")));
     int64_t size = -1;
     EXPECT_EQ(_files->getFileData("huge.bin", "rb", &size), nullptr);
     EXPECT_EQ(size, 0);
@@ -473,7 +475,8 @@ TEST_F(FileUtilsWriting, RemovesTemporariesOfWritersThatAreGoneAndKeepsLiveOnes)
     ASSERT_TRUE(_files->writeStringToFile("whole", path));
     EXPECT_EQ(readFile(path), "whole");
     EXPECT_FALSE(std::filesystem::exists(dead));
-    EXPECT_TRUE(log.sawLineContaining("removed '" + dead + "', left by an interrupted write"));
+    EXPECT_TRUE(
+        log.sawLineContaining(tessel::joinText("removed '", dead, "', left by an interrupted write")));
     // A live writer, this process's own writes, other files' temporaries and foreign names stay.
     for (const std::string& kept : {live, mine, other, notOurs}) {
         SCOPED_TRACE(kept);

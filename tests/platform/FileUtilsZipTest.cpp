@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "FileTestFixture.h"
+#include "base/TextJoin.h"
 #include "platform/linux/LinuxFileUtils.h"
 #include "support/LogCapture.h"
 
@@ -162,7 +163,7 @@ TEST_F(FileUtilsZip, ReadsIntoTheCallersBufferFromDiskArchiveOrPackAsTheFileShri
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        const std::string name = std::string("tables/") + row.name + ".json";
+        const std::string name = tessel::joinText("tables/", row.name, ".json");
         FileBuffer buffer;
         const char* firstBlock = nullptr;
         for (size_t size : {100u, 10u, 1000u, 0u}) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "FileTestFixture.h"
+#include "base/TextJoin.h"
 #include "platform/SAXDelegator.h"
 #include "support/LogCapture.h"
 
@@ -20,25 +21,25 @@ public:
 
     void startElement(void* context, const char* name, const char** attributes) override {
         EXPECT_EQ(context, _parser);
-        std::string line = std::string("start ") + name;
+        std::string line = tessel::joinText("start ", name);
         int count = 0;
         for (; attributes[count] != nullptr; count += 2) {
             ASSERT_NE(attributes[count + 1], nullptr) << "an attribute name without a value";
-            line += std::string(" ") + attributes[count] + "=" + attributes[count + 1];
+            line += tessel::joinText(" ", attributes[count], "=", attributes[count + 1]);
         }
         events.push_back(line);
     }
 
     void endElement(void* context, const char* name) override {
         EXPECT_EQ(context, _parser);
-        events.push_back(std::string("end ") + name);
+        events.push_back(tessel::joinText("end ", name));
     }
 
     void textHandler(void* context, const char* text, int length) override {
         EXPECT_EQ(context, _parser);
         EXPECT_EQ(static_cast<size_t>(length), std::strlen(text));
-        events.push_back("text '" + std::string(text, static_cast<size_t>(length)) + "' " +
-                         std::to_string(length));
+        events.push_back(
+            tessel::joinText("text '", std::string(text, static_cast<size_t>(length)), "' ", length));
     }
 
     std::vector<std::string> events;

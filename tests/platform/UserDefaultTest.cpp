@@ -8,6 +8,7 @@
 #include <string>
 
 #include "FileTestFixture.h"
+#include "base/TextJoin.h"
 #include "support/LogCapture.h"
 
 namespace tessel {
@@ -48,8 +49,8 @@ protected:
     static bool exists(const std::string& path) { return std::filesystem::exists(path); }
 
     void writeLegacy(const std::string& entries) {
-        writeFile(_legacy, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<userDefaultRoot>" + entries +
-                               "</userDefaultRoot>\n");
+        writeFile(_legacy, tessel::joinText("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<userDefaultRoot>",
+                                            entries, "</userDefaultRoot>\n"));
     }
 
     std::string _legacy;
@@ -238,7 +239,8 @@ TEST_F(UserDefaultTest, KeepsAsideAStoreAboveTheCapAndNeverWritesOneThatLarge) {
     // A value that would take the file past the cap is kept in memory, the file as it was.
     defaults->setStringForKey("huge", std::string(static_cast<size_t>(UserDefault::kMaxStoreBytes), 'a'));
     defaults->flush();
-    EXPECT_TRUE(capture.sawLineContaining("userdefault: not writing '" + _store + "': the defaults are"));
+    EXPECT_TRUE(capture.sawLineContaining(
+        tessel::joinText("userdefault: not writing '", _store, "': the defaults are")));
     EXPECT_EQ(readFile(_store), written);
     EXPECT_EQ(defaults->getStringForKey("huge", "").size(), size_t(UserDefault::kMaxStoreBytes));
     defaults->deleteValueForKey("huge");

@@ -12,6 +12,7 @@
 
 #include "RendererTest.h"
 #include "base/Director.h"
+#include "base/TextJoin.h"
 #include "math/Mat4.h"
 #include "renderer/GLStateCache.h"
 #include "support/LogCapture.h"
@@ -68,7 +69,7 @@ class TempShaderFiles {
 public:
     TempShaderFiles()
         : _folder(std::filesystem::temp_directory_path() /
-                  ("tessel-glprogram-" + std::to_string(::getpid()))) {
+                  (tessel::joinText("tessel-glprogram-", ::getpid()))) {
         std::filesystem::create_directories(_folder);
     }
     ~TempShaderFiles() { std::filesystem::remove_all(_folder); }

@@ -12,6 +12,7 @@
 #include "DrawTestSupport.h"
 #include "TextureTestSupport.h"
 #include "base/Configuration.h"
+#include "base/TextJoin.h"
 #include "platform/FontDefinition.h"
 #include "platform/Image.h"
 #include "renderer/GLProgram.h"
@@ -293,8 +294,9 @@ TEST_F(Texture2DTest, DescribesItselfAndKnowsItsSizesAndProgram) {
     ASSERT_TRUE(
         texture.initWithData(pixels.data(), int64_t(pixels.size()), Format::RGBA8888, 8, 2, Size(1, 1)));
     EXPECT_NE(texture.getName(), 0u);
-    EXPECT_EQ(texture.getDescription(), "<Texture2D | Name = " + std::to_string(texture.getName()) +
-                                            " | Dimensions = 8 x 2 | Coordinates = (1.00, 1.00)>");
+    EXPECT_EQ(texture.getDescription(),
+              tessel::joinText("<Texture2D | Name = ", texture.getName(),
+                               " | Dimensions = 8 x 2 | Coordinates = (1.00, 1.00)>"));
     EXPECT_EQ(texture.getContentSizeInPixels().width, 8.0f) << "the content-size argument is not used";
     EXPECT_EQ(texture.getContentSize().height, 2.0f);
     EXPECT_FALSE(texture.hasMipmaps());

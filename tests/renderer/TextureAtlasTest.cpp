@@ -16,6 +16,7 @@
 #include "DrawTestSupport.h"
 #include "base/Configuration.h"
 #include "base/Director.h"
+#include "base/TextJoin.h"
 #include "math/Size.h"
 #include "renderer/GLExtensions.h"
 #include "renderer/GLProgram.h"
@@ -200,7 +201,7 @@ TEST_F(TextureAtlasTest, RefusesIndicesAndCapacitiesOutsideWhatItHolds) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         EXPECT_FALSE(row.call(atlas));
-        EXPECT_TRUE(logs.sawLineContaining(std::string("textureatlas: ") + row.logged));
+        EXPECT_TRUE(logs.sawLineContaining(tessel::joinText("textureatlas: ", row.logged)));
         EXPECT_EQ(atlas.getTotalQuads(), 3);
         EXPECT_EQ(atlas.getCapacity(), 4);
         for (int i = 0; i < 3; ++i) {

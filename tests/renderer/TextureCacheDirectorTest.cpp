@@ -8,6 +8,7 @@
 #include "TextureTestSupport.h"
 #include "base/Configuration.h"
 #include "base/Director.h"
+#include "base/TextJoin.h"
 #include "platform/FileUtils.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
@@ -29,7 +30,7 @@ TEST_F(TextureCacheDirectorTest, PurgingStopsTheLoaderBeforeTheFileUtilitiesGoAn
     ScratchFolder folder("texturecache-director");
     constexpr int kFiles = 40;
     for (int i = 0; i < kFiles; ++i) {
-        ASSERT_TRUE(writePngFile(folder.file("f" + std::to_string(i) + ".png"), 64, 64,
+        ASSERT_TRUE(writePngFile(folder.file(tessel::joinText("f", i, ".png")), 64, 64,
                                  makeGradientRgba(64, 64, i), true));
     }
     Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::AUTO);
@@ -41,7 +42,7 @@ TEST_F(TextureCacheDirectorTest, PurgingStopsTheLoaderBeforeTheFileUtilitiesGoAn
 
     int answered = 0;
     for (int i = 0; i < kFiles; ++i) {
-        cache->addImageAsync(folder.file("f" + std::to_string(i) + ".png"), [&](Texture2D*) { ++answered; });
+        cache->addImageAsync(folder.file(tessel::joinText("f", i, ".png")), [&](Texture2D*) { ++answered; });
     }
     // The loader is decoding (reading files through the file utilities) while the purge runs; stopping
     // it first is what keeps it off the file utilities the purge destroys. The sanitizer builds check it.

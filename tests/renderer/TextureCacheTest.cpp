@@ -15,6 +15,7 @@
 #include "base/Configuration.h"
 #include "base/Director.h"
 #include "base/Scheduler.h"
+#include "base/TextJoin.h"
 #include "platform/FileUtils.h"
 #include "platform/Image.h"
 #include "renderer/NinePatchImageParser.h"
@@ -158,8 +159,8 @@ TEST_F(TextureCacheTest, CachesADecodedImageUnderItsKeyAndReleasesATextureThatFa
         << "the key wins, the image is not read";
 
     const std::string listing = _cache->dumpDebugInfo();
-    EXPECT_NE(listing.find("\"/generated/panel\" rc=2 id=" + std::to_string(texture->getName()) +
-                           " 256 x 256 @ 32 bpp => 256 KB\n"),
+    EXPECT_NE(listing.find(tessel::joinText("\"/generated/panel\" rc=2 id=", texture->getName(),
+                                            " 256 x 256 @ 32 bpp => 256 KB\n")),
               std::string::npos)
         << listing;
     EXPECT_NE(listing.find("TextureCache dumpDebugInfo: 1 textures, for 256 KB (0.25 MB)\n"),
@@ -190,7 +191,7 @@ TEST_F(TextureCacheTest, AnswersFiftyAsynchronousRequestsOnTheMainThreadInReques
     constexpr int kRequests = 50;
     std::vector<std::string> names;
     for (int i = 0; i < kRequests; ++i) {
-        names.push_back("async" + std::to_string(i) + ".png");
+        names.push_back(tessel::joinText("async", i, ".png"));
         writeImage(names.back(), i, 4 + i % 5);
     }
     const std::thread::id mainThread = std::this_thread::get_id();
@@ -260,7 +261,7 @@ TEST_F(TextureCacheTest, WaitingForLoadsAnswersEveryEarlierRequestBeforeTheNodes
         ~Unschedule() { scheduler->unscheduleUpdate(target); }
     } unschedule{scheduler, &nodeTarget};
     for (int i = 0; i < 6; ++i) {
-        const std::string name = "wait" + std::to_string(i) + ".png";
+        const std::string name = tessel::joinText("wait", i, ".png");
         writeImage(name, i, i % 2 == 0 ? 512 : 4);
         _cache->addImageAsync(name, [&answered, i](Texture2D* texture) {
             if (texture) {

@@ -1,4 +1,5 @@
 #include "TextureTestSupport.h"
+#include "base/TextJoin.h"
 
 #include <unistd.h>
 
@@ -12,7 +13,7 @@ ScratchFolder::ScratchFolder(const std::string& tag) {
     static std::atomic<int> s_counter{0};
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() /
-        ("tessel-" + tag + "-" + std::to_string(::getpid()) + "-" + std::to_string(s_counter.fetch_add(1)));
+        (tessel::joinText("tessel-", tag, "-", ::getpid(), "-", s_counter.fetch_add(1)));
     std::error_code error;
     std::filesystem::remove_all(folder, error);
     std::filesystem::create_directories(folder, error);

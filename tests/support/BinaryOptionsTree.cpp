@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/TextJoin.h"
 #include "support/BinaryTreeWriter.h"
 
 namespace tessel::test {
@@ -22,7 +23,7 @@ BinaryOptionsTree::BinaryOptionsTree(const std::vector<Member>& members) {
         if (member.nested) {
             std::vector<std::pair<char, std::string>> children;
             for (size_t i = 0; i < member.values.size(); ++i) {
-                children.emplace_back(kStringMember, "value" + std::to_string(i));
+                children.emplace_back(kStringMember, tessel::joinText("value", i));
             }
             nestedKinds.push_back(static_cast<int16_t>(writer.objectKind(member.name, children)));
         }

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "base/TextJoin.h"
 #include "platform/GLCheck.h"
 #include "platform/linux/EglContext.h"
 #include "support/PngFile.h"
@@ -76,17 +77,18 @@ RgbaPixels readPixels(int x, int y, int width, int height) {
     std::string failure;
     if (actual.width != expected.width || actual.height != expected.height ||
         actual.bytes.size() != expected.bytes.size()) {
-        failure = "size " + std::to_string(actual.width) + "x" + std::to_string(actual.height) +
-                  ", expected " + std::to_string(expected.width) + "x" + std::to_string(expected.height);
+        failure = tessel::joinText("size ", actual.width, "x", actual.height, ", expected ", expected.width,
+                                   "x", expected.height);
     } else {
         for (size_t i = 0; i < actual.bytes.size() && failure.empty(); ++i) {
             if (std::abs(int(actual.bytes[i]) - int(expected.bytes[i])) > tolerance) {
                 int pixel = static_cast<int>(i / 4);
                 int x = pixel % actual.width;
                 int y = pixel / actual.width;
-                failure = "first differing pixel (" + std::to_string(x) + ", " + std::to_string(y) +
-                          ") from the bottom-left: " + hexColor(actual.at(x, y)) + ", expected " +
-                          hexColor(expected.at(x, y)) + " (tolerance " + std::to_string(tolerance) + ")";
+                failure =
+                    tessel::joinText("first differing pixel (", x, ", ", y,
+                                     ") from the bottom-left: ", hexColor(actual.at(x, y)), ", expected ",
+                                     hexColor(expected.at(x, y)), " (tolerance ", tolerance, ")");
             }
         }
     }
@@ -109,9 +111,10 @@ RgbaPixels readPixels(int x, int y, int width, int height) {
     std::filesystem::create_directories(folder, error);
     bool written =
         !error && writePng(folder / "actual.png", actual) && writePng(folder / "expected.png", expected);
-    return ::testing::AssertionFailure() << failure << "; "
-                                         << (written ? "images written to " + folder.string()
-                                                     : "images could not be written to " + folder.string());
+    return ::testing::AssertionFailure()
+           << failure << "; "
+           << (written ? tessel::joinText("images written to ", folder.string())
+                       : tessel::joinText("images could not be written to ", folder.string()));
 }
 
 void GlTest::SetUp() {

@@ -9,6 +9,7 @@
 
 #include "2d/Sprite.h"
 #include "LeafWidgetTest.h"
+#include "base/TextJoin.h"
 
 namespace tessel::test {
 namespace {
@@ -18,7 +19,7 @@ using ui::CheckBox;
 // Records what the older listener form receives.
 class SelectListener : public Ref {
 public:
-    void onSelect(Ref*, CheckBox::EventType type) { calls->push_back("old " + std::to_string(int(type))); }
+    void onSelect(Ref*, CheckBox::EventType type) { calls->push_back(tessel::joinText("old ", int(type))); }
     std::vector<std::string>* calls = nullptr;
 };
 
@@ -49,8 +50,8 @@ TEST_F(CheckBoxTest, ATapTogglesTheCrossAndTellsTheThreeListenersInOrder) {
 
     std::vector<std::string> calls;
     check->addEventListener(
-        [&](Ref*, CheckBox::EventType type) { calls.push_back("typed " + std::to_string(int(type))); });
-    check->setEventCallback([&](Ref*, int code) { calls.push_back("generic " + std::to_string(code)); });
+        [&](Ref*, CheckBox::EventType type) { calls.push_back(tessel::joinText("typed ", int(type))); });
+    check->setEventCallback([&](Ref*, int code) { calls.push_back(tessel::joinText("generic ", code)); });
     SelectListener listener;
     listener.calls = &calls;
     check->addEventListenerCheckBox(&listener,

@@ -12,6 +12,7 @@
 #include "2d/DrawNode.h"
 #include "FontTestSupport.h"
 #include "ScrollViewTestSupport.h"
+#include "base/TextJoin.h"
 #include "ui/ImageView.h"
 #include "ui/Layout.h"
 #include "ui/ListView.h"
@@ -189,7 +190,7 @@ TEST_F(ScrollViewContainerTest, ItemsScrolledIntoViewDrawWhereTheyBelong) {
     for (int i = 0; i < 20; ++i) {
         ui::Layout* item = ui::Layout::create();
         item->setContentSize(Size(40, 10));
-        item->addChild(bar("item" + std::to_string(i % 4) + ".png", colours[i % 4], 0));
+        item->addChild(bar(tessel::joinText("item", i % 4, ".png"), colours[i % 4], 0));
         list->pushBackCustomItem(item);
     }
     scene()->addChild(list);

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "HeadlessScene.h"
+#include "base/TextJoin.h"
 #include "nimbus/script/NBScriptCompiler.h"
 #include "nimbus/script/NBScriptLexer.h"
 #include "support/TempFolder.h"
@@ -35,47 +36,47 @@ std::string generateScript() {
     int lines = 0;
     for (int k = 0; lines < kLines; ++k) {
         const std::string n = std::to_string(k);
-        const std::string block = "// generated effect " + n +
-                                  "\n"
-                                  "system Effect_" +
-                                  n +
-                                  "\n"
-                                  "{\n"
-                                  "    keep_local true\n"
-                                  "    scale 1 1 1\n"
-                                  "    technique Tech_" +
-                                  n +
-                                  "\n"
-                                  "    {\n"
-                                  "        visual_particle_quota 500\n"
-                                  "        material \"Mat_" +
-                                  n +
-                                  "\"\n"
-                                  "        default_particle_width 0.25\n"
-                                  "        renderer Billboard\n"
-                                  "        {\n"
-                                  "            billboard_type oriented_self\n"
-                                  "        }\n"
-                                  "        emitter Box Emit_" +
-                                  n +
-                                  "\n"
-                                  "        {\n"
-                                  "            emission_rate 25.5\n"
-                                  "            time_to_live dyn_random\n"
-                                  "            {\n"
-                                  "                min 1\n"
-                                  "                max 2\n"
-                                  "            }\n"
-                                  "            direction 0 1 0 /* up */\n"
-                                  "            box_em_width 2\n"
-                                  "        }\n"
-                                  "        affector Colour : Fade\n"
-                                  "        {\n"
-                                  "            time_colour 0 1 1 1 1\n"
-                                  "            time_colour 1 0 0 0 0\n"
-                                  "        }\n"
-                                  "    }\n"
-                                  "}\n";
+        const std::string block = tessel::joinText("// generated effect ", n,
+                                                   "\n"
+                                                   "system Effect_",
+                                                   n,
+                                                   "\n"
+                                                   "{\n"
+                                                   "    keep_local true\n"
+                                                   "    scale 1 1 1\n"
+                                                   "    technique Tech_",
+                                                   n,
+                                                   "\n"
+                                                   "    {\n"
+                                                   "        visual_particle_quota 500\n"
+                                                   "        material \"Mat_",
+                                                   n,
+                                                   "\"\n"
+                                                   "        default_particle_width 0.25\n"
+                                                   "        renderer Billboard\n"
+                                                   "        {\n"
+                                                   "            billboard_type oriented_self\n"
+                                                   "        }\n"
+                                                   "        emitter Box Emit_",
+                                                   n,
+                                                   "\n"
+                                                   "        {\n"
+                                                   "            emission_rate 25.5\n"
+                                                   "            time_to_live dyn_random\n"
+                                                   "            {\n"
+                                                   "                min 1\n"
+                                                   "                max 2\n"
+                                                   "            }\n"
+                                                   "            direction 0 1 0 /* up */\n"
+                                                   "            box_em_width 2\n"
+                                                   "        }\n"
+                                                   "        affector Colour : Fade\n"
+                                                   "        {\n"
+                                                   "            time_colour 0 1 1 1 1\n"
+                                                   "            time_colour 1 0 0 0 0\n"
+                                                   "        }\n"
+                                                   "    }\n"
+                                                   "}\n");
         text += block;
         for (const char c : block) {
             lines += c == '\n' ? 1 : 0;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/Log.h"
+#include "base/TextJoin.h"
 #include "editor-support/armature/ArmatureDataManager.h"
 #include "editor-support/armature/ArmatureNumbers.h"
 #include "editor-support/armature/DataReaderHelper.h"
@@ -109,7 +110,7 @@ public:
         }
         ArmatureData* armature = ArmatureDataManager::getInstance()->getArmatureData(name);
         if (!armature) {
-            skipped(std::string("the animation '") + name + "', read before any armature of its name");
+            skipped(tessel::joinText("the animation '", name, "', read before any armature of its name"));
             return nullptr;
         }
         auto* animation = make<AnimationData>();
@@ -174,7 +175,7 @@ private:
     BoneData* readBone(const XMLElement* element, const std::string& armatureName) {
         const char* name = element->Attribute("name");
         if (!name) {
-            skipped("a bone without a \"name\" in the armature '" + armatureName + "'");
+            skipped(tessel::joinText("a bone without a \"name\" in the armature '", armatureName, "'"));
             return nullptr;
         }
         auto* bone = make<BoneData>();
@@ -210,7 +211,8 @@ private:
     MovementData* readMovement(const XMLElement* element, ArmatureData* armature) {
         const char* name = element->Attribute("name");
         if (!name) {
-            skipped("a movement without a \"name\" in the animation '" + armature->name + "'");
+            skipped(
+                tessel::joinText("a movement without a \"name\" in the animation '", armature->name, "'"));
             return nullptr;
         }
         auto* movement = make<MovementData>();
@@ -230,7 +232,7 @@ private:
              boneElement = boneElement->NextSiblingElement("b")) {
             const char* boneName = boneElement->Attribute("name");
             if (!boneName) {
-                skipped("a bone without a \"name\" in the movement '" + movement->name + "'");
+                skipped(tessel::joinText("a bone without a \"name\" in the movement '", movement->name, "'"));
                 continue;
             }
             // The first track of a bone stays.
@@ -239,8 +241,8 @@ private:
             }
             BoneData* boneData = armature->getBoneData(boneName);
             if (!boneData) {
-                skipped(std::string("the track of '") + boneName + "', no bone of the armature '" +
-                        armature->name + "',");
+                skipped(tessel::joinText("the track of '", boneName, "', no bone of the armature '",
+                                         armature->name, "',"));
                 continue;
             }
             const XMLElement* parentElement = nullptr;

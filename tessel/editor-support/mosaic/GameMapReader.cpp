@@ -8,6 +8,7 @@
 #include "2d/TMXTiledMap.h"
 #include "2d/TMXTilesetInfo.h"
 #include "base/ObjectFactory.h"
+#include "base/TextJoin.h"
 #include "editor-support/mosaic/NodeReader.h"
 #include "editor-support/mosaic/OptionsXml.h"
 #include "editor-support/mosaic/ReaderSingleton.h"
@@ -133,7 +134,7 @@ tessel::Node* GameMapReader::createNodeWithFlatBuffers(const flatbuffers::Table*
         }
         tessel::Label* label = tessel::Label::create();
         if (label) {
-            label->setString("Some error of gid are in TMX Layer '" + layerName + "'");
+            label->setString(tessel::joinText("Some error of gid are in TMX Layer '", layerName, "'"));
             node->setScale(1.0f);
             node->addChild(label);
         }

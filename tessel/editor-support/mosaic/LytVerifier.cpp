@@ -1,5 +1,6 @@
 #include "editor-support/mosaic/LytVerifier.h"
 
+#include "base/TextJoin.h"
 #include "editor-support/mosaic/lyt_generated.h"
 
 namespace mosaic {
@@ -68,11 +69,11 @@ std::string LytVerifier::readerNameFor(const lyt::NodeTree* node) {
 
 bool LytVerifier::verifyLayoutFile(const uint8_t* bytes, size_t size, std::string* outReason) const {
     if (!bytes || size < sizeof(flatbuffers::uoffset_t)) {
-        setReason(outReason, "file of " + std::to_string(size) + " bytes holds no root table");
+        setReason(outReason, tessel::joinText("file of ", size, " bytes holds no root table"));
         return false;
     }
     if (size >= FLATBUFFERS_MAX_BUFFER_SIZE) {
-        setReason(outReason, "file of " + std::to_string(size) + " bytes is larger than a layout can be");
+        setReason(outReason, tessel::joinText("file of ", size, " bytes is larger than a layout can be"));
         return false;
     }
     flatbuffers::Verifier::Options options;
@@ -91,7 +92,7 @@ bool LytVerifier::verifyLayoutFile(const uint8_t* bytes, size_t size, std::strin
 bool LytVerifier::verifyNode(flatbuffers::Verifier& verifier, const lyt::NodeTree* node, int depth,
                              std::string* outReason) const {
     if (depth > kMaxNodeDepth) {
-        setReason(outReason, "nodes nested deeper than " + std::to_string(kMaxNodeDepth) + " levels");
+        setReason(outReason, tessel::joinText("nodes nested deeper than ", kMaxNodeDepth, " levels"));
         return false;
     }
     const lyt::OptionsData* data = node->options() ? node->options()->data() : nullptr;
@@ -99,8 +100,8 @@ bool LytVerifier::verifyNode(flatbuffers::Verifier& verifier, const lyt::NodeTre
         const std::string readerName = readerNameFor(node);
         const VerifyOptions check = find(readerName);
         if (check && !check(verifier, reinterpret_cast<const flatbuffers::Table*>(data))) {
-            setReason(outReason, "options of a '" + textOf(node->classname()) + "' node are not a valid " +
-                                     readerName + " table");
+            setReason(outReason, tessel::joinText("options of a '", textOf(node->classname()),
+                                                  "' node are not a valid ", readerName, " table"));
             return false;
         }
     }

@@ -1,4 +1,5 @@
 #include "platform/linux/CurlHttpTransport.h"
+#include "base/TextJoin.h"
 
 #include <curl/curl.h>
 
@@ -123,8 +124,8 @@ bool CurlHttpTransport::perform(const HttpTransferRequest& request, HttpTransfer
     *outReply = HttpTransferReply();
     for (const auto& [name, value] : request.headers) {
         if (holdsLineBreak(name) || holdsLineBreak(value)) {
-            outReply->errorText =
-                "header field '" + name.substr(0, name.find_first_of("\r\n")) + "' holds a line break";
+            outReply->errorText = tessel::joinText(
+                "header field '", name.substr(0, name.find_first_of("\r\n")), "' holds a line break");
             return false;
         }
     }
@@ -217,7 +218,7 @@ bool CurlHttpTransport::perform(const HttpTransferRequest& request, HttpTransfer
     if (result != CURLE_OK) {
         std::string why;
         if (state.bodyTooLarge) {
-            why = "reply body above " + std::to_string(kHttpMaxReplyBytes) + " bytes";
+            why = tessel::joinText("reply body above ", kHttpMaxReplyBytes, " bytes");
         } else {
             why = errorText[0] != '\0' ? errorText : curl_easy_strerror(result);
         }

@@ -13,6 +13,7 @@
 #include "2d/SpotLight.h"
 #include "Reader3DTestSupport.h"
 #include "base/Director.h"
+#include "base/TextJoin.h"
 #include "editor-support/mosaic/ComExtensionData.h"
 #include "renderer/TextureCube.h"
 #include "support/LogCapture.h"
@@ -42,11 +43,11 @@ TEST_F(LightAndCameraReaderTest, EachLightTypeMakesItsWhiteLightUnderAPlainHolde
                           {"AMBIENT", LightType::AMBIENT}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
-        Node* holder =
-            build(reader, fromXml(reader, std::string("<Light3D Name=\"lamp\" Type=\"") + c.type +
-                                              "\" Flag=\"LIGHT2\" Intensity=\"0.75\" Range=\"40\" "
-                                              "OuterAngle=\"60\" Enable=\"False\"><Position3D X=\"1\" "
-                                              "Y=\"2\" Z=\"3\"/></Light3D>"));
+        Node* holder = build(
+            reader, fromXml(reader, tessel::joinText("<Light3D Name=\"lamp\" Type=\"", c.type,
+                                                     "\" Flag=\"LIGHT2\" Intensity=\"0.75\" Range=\"40\" "
+                                                     "OuterAngle=\"60\" Enable=\"False\"><Position3D X=\"1\" "
+                                                     "Y=\"2\" Z=\"3\"/></Light3D>")));
         ASSERT_NE(holder, nullptr);
         EXPECT_EQ(dynamic_cast<BaseLight*>(holder), nullptr) << "the holder is a plain node";
         EXPECT_EQ(holder->getName(), "lamp");
@@ -182,7 +183,8 @@ TEST_F(LightAndCameraReaderTest, ACameraWithSixFacesGetsItsOwnSkyBoxInFaceOrder)
     writeFaces(0x00ff00ff);
     mosaic::UserCameraReader* reader = mosaic::UserCameraReader::getInstance();
     auto* camera = dynamic_cast<Camera*>(
-        build(reader, fromXml(reader, "<UserCamera SkyBoxEnabled=\"True\">" + faceXml() + "</UserCamera>")));
+        build(reader, fromXml(reader, tessel::joinText("<UserCamera SkyBoxEnabled=\"True\">", faceXml(),
+                                                       "</UserCamera>"))));
     ASSERT_NE(camera, nullptr);
     auto* brush = dynamic_cast<CameraBackgroundSkyBoxBrush*>(camera->getBackgroundBrush());
     ASSERT_NE(brush, nullptr);
@@ -235,7 +237,8 @@ TEST_F(LightAndCameraReaderTest, SkyBoxFacesOutsideTheResourceFoldersMakeNoBrush
     };
     const Case cases[] = {
         {"an absolute path", folder.file("back.png"), "is an absolute path"},
-        {"a path climbing out", "../" + folder.path().filename().string() + "/back.png", "climbs out"},
+        {"a path climbing out", tessel::joinText("../", folder.path().filename().string(), "/back.png"),
+         "climbs out"},
         {"a missing face", "", nullptr},
     };
     for (const Case& c : cases) {
@@ -276,9 +279,10 @@ TEST_F(LightAndCameraReaderTest, SceneRootXmlDefaults) {
 TEST_F(LightAndCameraReaderTest, TheSkyBoxIsDrawnBehindTheCamerasScene) {
     writeFaces(0x00ff00ff);
     mosaic::UserCameraReader* reader = mosaic::UserCameraReader::getInstance();
-    auto* camera = dynamic_cast<Camera*>(
-        build(reader, fromXml(reader, "<UserCamera SkyBoxEnabled=\"True\" UserCameraFlagMode=\"USER1\">" +
-                                          faceXml() + "</UserCamera>")));
+    auto* camera = dynamic_cast<Camera*>(build(
+        reader,
+        fromXml(reader, tessel::joinText("<UserCamera SkyBoxEnabled=\"True\" UserCameraFlagMode=\"USER1\">",
+                                         faceXml(), "</UserCamera>"))));
     ASSERT_NE(camera, nullptr);
     renderScene();
     EXPECT_FALSE(colourNear(pixelAt(32, 32), 0x00ff00ff, 8)) << "no sky before the camera is in the scene";

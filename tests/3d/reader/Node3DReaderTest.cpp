@@ -14,6 +14,7 @@
 #include "3d/Sprite3D.h"
 #include "ModelFixture.h"
 #include "Reader3DTestSupport.h"
+#include "base/TextJoin.h"
 #include "editor-support/LytLoader.h"
 #include "support/LogCapture.h"
 
@@ -164,7 +165,8 @@ TEST_F(Node3DReaderTest, ALayoutWhose3DTableReachesOutsideItsBytesIsRefused) {
         const Data bytes = one.finish(one.node(className, flatbuffers::Offset<void>(ob.EndTable(s))));
         LogCapture logs;
         EXPECT_EQ(LytLoader::getInstance()->createNodeWithData(bytes, nullptr), nullptr);
-        EXPECT_TRUE(logs.sawLineContaining("not a valid " + std::string(className) + "Reader table"));
+        EXPECT_TRUE(
+            logs.sawLineContaining(tessel::joinText("not a valid ", std::string(className), "Reader table")));
     }
 }
 
@@ -188,9 +190,10 @@ TEST_F(Node3DReaderTest, AScreenOfEvery3DNodeLoadsWithEachNodeInItsPlace) {
         {"Node3D", "<Node3D Name=\"pivot\" CameraFlagMode=\"2\"><Position3D X=\"1\" Y=\"2\" Z=\"-3\"/>"
                    "<Rotation3D Y=\"45\"/><Scale3D X=\"2\" Y=\"2\" Z=\"2\"/></Node3D>"},
         {"UserCamera",
-         "<UserCamera Name=\"eye\" Fov=\"50\" UserCameraFlagMode=\"USER1\" SkyBoxEnabled=\"True\">"
-         "<ClipPlane X=\"0.5\" Y=\"200\"/>" +
-             faceXml() + "</UserCamera>"},
+         tessel::joinText(
+             "<UserCamera Name=\"eye\" Fov=\"50\" UserCameraFlagMode=\"USER1\" SkyBoxEnabled=\"True\">"
+             "<ClipPlane X=\"0.5\" Y=\"200\"/>",
+             faceXml(), "</UserCamera>")},
         {"Light3D", "<Light3D Name=\"sun\" Type=\"DIRECTIONAL\" Flag=\"LIGHT0\"/>"},
         {"Light3D", "<Light3D Name=\"bulb\" Type=\"POINT\" Flag=\"LIGHT1\" Range=\"20\"/>"},
         {"Light3D", "<Light3D Name=\"torch\" Type=\"SPOT\" Flag=\"LIGHT2\" OuterAngle=\"40\"/>"},
@@ -213,11 +216,11 @@ TEST_F(Node3DReaderTest, AScreenOfEvery3DNodeLoadsWithEachNodeInItsPlace) {
     for (const Entry& entry : children) {
         nodes.push_back(file.node(entry.className, options(entry.className, entry.xml)));
     }
-    const Data bytes =
-        file.finish(file.node("GameNode3D",
-                              options("GameNode3D", "<GameNode3D Name=\"world\" SkyBoxEnabled=\"True\">" +
-                                                        faceXml() + "</GameNode3D>"),
-                              nodes));
+    const Data bytes = file.finish(
+        file.node("GameNode3D",
+                  options("GameNode3D", tessel::joinText("<GameNode3D Name=\"world\" SkyBoxEnabled=\"True\">",
+                                                         faceXml(), "</GameNode3D>")),
+                  nodes));
     if (const char* seed = std::getenv("TESSEL_WRITE_LYT_SEED_3D")) {
         ASSERT_TRUE(FileUtils::getInstance()->writeDataToFile(bytes, seed)) << seed;
     }

@@ -16,6 +16,7 @@
 #include "3d/reader/Sprite3DReader.h"
 #include "3d/reader/UserCameraReader.h"
 #include "ReaderTestSupport.h"
+#include "base/TextJoin.h"
 #include "platform/FileUtils.h"
 
 namespace tessel::test {
@@ -64,7 +65,7 @@ protected:
         for (int i = 0; i < 6; ++i) {
             const std::string name = names.empty() ? kFaceNames[i] : names[static_cast<size_t>(i)];
             if (!name.empty()) {
-                xml += std::string("<") + kElements[i] + " Path=\"" + name + "\" Type=\"Normal\"/>";
+                xml += tessel::joinText("<", kElements[i], " Path=\"", name, "\" Type=\"Normal\"/>");
             }
         }
         return xml;
@@ -73,7 +74,8 @@ protected:
     /// A scene root read from XML: sets or clears the shared sky box.
     Node* sceneRoot(const std::string& attributes, const std::string& children) {
         mosaic::GameNode3DReader* reader = mosaic::GameNode3DReader::getInstance();
-        return build(reader, fromXml(reader, "<GameNode3D " + attributes + ">" + children + "</GameNode3D>"));
+        return build(reader, fromXml(reader, tessel::joinText("<GameNode3D ", attributes, ">", children,
+                                                              "</GameNode3D>")));
     }
 
     void clearSharedSkyBox() {

@@ -20,6 +20,7 @@
 #include "3d/Sprite3D.h"
 #include "ModelFixture.h"
 #include "Reader3DTestSupport.h"
+#include "base/TextJoin.h"
 #include "math/AABB.h"
 #include "renderer/Material.h"
 #include "renderer/RenderState.h"
@@ -106,7 +107,7 @@ TEST_F(Sprite3DReaderTest, TheXmlWriterKeepsTheDefaultsAndTheModelsOwnTypeNumber
 
 TEST_F(Sprite3DReaderTest, LightMaskColourAndFlipFollowTheTable) {
     const std::string model = putModel("box.t3b", fixtures::writeT3b(fixtures::unskinnedCube(), 0, 7));
-    const std::string file = "<FileData Path=\"" + model + "\" Type=\"Normal\"/>";
+    const std::string file = tessel::joinText("<FileData Path=\"", model, "\" Type=\"Normal\"/>");
     struct Case {
         const char* what;
         std::string xml;
@@ -115,15 +116,16 @@ TEST_F(Sprite3DReaderTest, LightMaskColourAndFlipFollowTheTable) {
         ColorRGB color;
     };
     const Case cases[] = {
-        {"flag 0 is mask 1", "<Sprite3D>" + file + "</Sprite3D>", 1, 255, ColorRGB(255, 255, 255)},
-        {"flag bits as given", "<Sprite3D LightFlag=\"LIGHT2\">" + file + "</Sprite3D>", 4, 255,
+        {"flag 0 is mask 1", tessel::joinText("<Sprite3D>", file, "</Sprite3D>"), 1, 255,
          ColorRGB(255, 255, 255)},
+        {"flag bits as given", tessel::joinText("<Sprite3D LightFlag=\"LIGHT2\">", file, "</Sprite3D>"), 4,
+         255, ColorRGB(255, 255, 255)},
         {"alpha 128 on white sets the opacity only",
-         "<Sprite3D>" + file + "<CColor A=\"128\" R=\"255\" G=\"255\" B=\"255\"/></Sprite3D>", 1, 128,
-         ColorRGB(255, 255, 255)},
+         tessel::joinText("<Sprite3D>", file, "<CColor A=\"128\" R=\"255\" G=\"255\" B=\"255\"/></Sprite3D>"),
+         1, 128, ColorRGB(255, 255, 255)},
         {"red at alpha 255 sets the colour only",
-         "<Sprite3D>" + file + "<CColor A=\"255\" R=\"255\" G=\"0\" B=\"0\"/></Sprite3D>", 1, 255,
-         ColorRGB(255, 0, 0)},
+         tessel::joinText("<Sprite3D>", file, "<CColor A=\"255\" R=\"255\" G=\"0\" B=\"0\"/></Sprite3D>"), 1,
+         255, ColorRGB(255, 0, 0)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -134,7 +136,7 @@ TEST_F(Sprite3DReaderTest, LightMaskColourAndFlipFollowTheTable) {
         EXPECT_EQ(sprite->getOpacity(), c.opacity);
         EXPECT_EQ(sprite->getColor(), c.color);
     }
-    Sprite3D* flipped = spriteOf("<Sprite3D IsFlipped=\"True\">" + file + "</Sprite3D>");
+    Sprite3D* flipped = spriteOf(tessel::joinText("<Sprite3D IsFlipped=\"True\">", file, "</Sprite3D>"));
     ASSERT_NE(flipped, nullptr);
     ASSERT_NE(flipped->getMesh(), nullptr);
     const RenderState::StateBlock* state = flipped->getMesh()->getMaterial()->getStateBlock();
@@ -154,14 +156,15 @@ TEST_F(Sprite3DReaderTest, AMissingRefusedOrBrokenModelGivesAnEmptySprite) {
         {"no model named", "", nullptr},
         {"a missing file", "none.t3b", nullptr},
         {"an absolute path", folder.file("good.t3b"), "is an absolute path"},
-        {"a path climbing out", "../" + folder.path().filename().string() + "/good.t3b", "climbs out"},
+        {"a path climbing out", tessel::joinText("../", folder.path().filename().string(), "/good.t3b"),
+         "climbs out"},
         {"a file that does not load", "broken.t3b", "'broken.t3b' did not load"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         LogCapture logs;
-        Sprite3D* sprite =
-            spriteOf("<Sprite3D Name=\"s\"><FileData Path=\"" + c.path + "\" Type=\"Normal\"/></Sprite3D>");
+        Sprite3D* sprite = spriteOf(tessel::joinText("<Sprite3D Name=\"s\"><FileData Path=\"", c.path,
+                                                     "\" Type=\"Normal\"/></Sprite3D>"));
         ASSERT_NE(sprite, nullptr);
         EXPECT_EQ(sprite->getMeshCount(), 0u);
         EXPECT_EQ(sprite->getName(), "s");

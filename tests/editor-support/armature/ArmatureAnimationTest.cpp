@@ -12,6 +12,7 @@
 #include "ArmatureSceneTest.h"
 #include "base/Director.h"
 #include "base/Scheduler.h"
+#include "base/TextJoin.h"
 #include "editor-support/armature/Armature.h"
 #include "editor-support/armature/BaseData.h"
 #include "editor-support/armature/Bone.h"
@@ -62,11 +63,10 @@ protected:
             [this](Armature*, MovementEventType type, const std::string& name) {
                 heard.push_back({updates, std::string(typeName(type)) + " " + name});
             });
-        armature->getAnimation()->setFrameEventCallFunc([this](mosaic::Bone*, const std::string& name,
-                                                               int origin, int current) {
-            heard.push_back(
-                {updates, "frame " + name + " " + std::to_string(origin) + " " + std::to_string(current)});
-        });
+        armature->getAnimation()->setFrameEventCallFunc(
+            [this](mosaic::Bone*, const std::string& name, int origin, int current) {
+                heard.push_back({updates, tessel::joinText("frame ", name, " ", origin, " ", current)});
+            });
     }
     void run(int frames) {
         for (int i = 0; i < frames; ++i) {
@@ -162,7 +162,7 @@ TEST_F(ArmatureAnimationTest, AListenerThatPlaysAnotherMovementStillGetsEveryEve
         rig::MovementBone keys;
         keys.name = boneName;
         rig::Frame f = keyAt(0);
-        f.event = std::string("hit-") + boneName;
+        f.event = tessel::joinText("hit-", boneName);
         keys.frames = {f};
         a.bones.push_back(keys);
     }
@@ -184,7 +184,7 @@ TEST_F(ArmatureAnimationTest, AListenerThatPlaysAnotherMovementStillGetsEveryEve
         }
     });
     animation->setMovementEventCallFunc([&](Armature*, MovementEventType type, const std::string& name) {
-        got.push_back(typeName(type) + (" " + name));
+        got.push_back(typeName(type) + (tessel::joinText(" ", name)));
     });
     animation->play("a");
     ASSERT_EQ(got.size(), 4u);
@@ -284,7 +284,7 @@ TEST_F(ArmatureAnimationTest, ListsPlayEachMovementOnceInTurnAndLoopWhenAsked) {
         armature->getAnimation()->setMovementEventCallFunc(
             [&](Armature*, MovementEventType type, const std::string& name) {
                 if (type == mosaic::START) {
-                    starts.push_back("START " + name);
+                    starts.push_back(tessel::joinText("START ", name));
                 }
             });
         armature->getAnimation()->playWithNames({"a", "b"}, -1, row.loop);

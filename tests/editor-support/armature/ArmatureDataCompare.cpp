@@ -1,4 +1,5 @@
 #include "ArmatureDataCompare.h"
+#include "base/TextJoin.h"
 
 #include <gtest/gtest.h>
 
@@ -57,12 +58,12 @@ void expectSameFrame(const FrameData* expected, const FrameData* actual) {
 void expectSameArmature(const ArmatureData* expected, const ArmatureData* actual) {
     ASSERT_NE(expected, nullptr);
     ASSERT_NE(actual, nullptr);
-    SCOPED_TRACE("armature " + expected->name);
+    SCOPED_TRACE(tessel::joinText("armature ", expected->name));
     EXPECT_EQ(actual->name, expected->name);
     EXPECT_FLOAT_EQ(actual->dataVersion, expected->dataVersion);
     ASSERT_EQ(actual->boneDataDic.size(), expected->boneDataDic.size());
     for (const auto& [name, bone] : expected->boneDataDic) {
-        SCOPED_TRACE("bone " + name);
+        SCOPED_TRACE(tessel::joinText("bone ", name));
         const BoneData* other = actual->getBoneData(name);
         ASSERT_NE(other, nullptr);
         expectSameBase(*bone, *other);
@@ -79,12 +80,12 @@ void expectSameArmature(const ArmatureData* expected, const ArmatureData* actual
 void expectSameAnimation(const AnimationData* expected, const AnimationData* actual) {
     ASSERT_NE(expected, nullptr);
     ASSERT_NE(actual, nullptr);
-    SCOPED_TRACE("animation " + expected->name);
+    SCOPED_TRACE(tessel::joinText("animation ", expected->name));
     EXPECT_EQ(actual->name, expected->name);
     EXPECT_EQ(actual->movementNames, expected->movementNames);
     ASSERT_EQ(actual->movementDataDic.size(), expected->movementDataDic.size());
     for (const auto& [name, movement] : expected->movementDataDic) {
-        SCOPED_TRACE("movement " + name);
+        SCOPED_TRACE(tessel::joinText("movement ", name));
         const MovementData* other = actual->getMovement(name);
         ASSERT_NE(other, nullptr);
         EXPECT_EQ(other->duration, movement->duration);
@@ -95,7 +96,7 @@ void expectSameAnimation(const AnimationData* expected, const AnimationData* act
         EXPECT_EQ(other->tweenEasing, movement->tweenEasing);
         ASSERT_EQ(other->movementBoneDataDic.size(), movement->movementBoneDataDic.size());
         for (const auto& [boneName, track] : movement->movementBoneDataDic) {
-            SCOPED_TRACE("track " + boneName);
+            SCOPED_TRACE(tessel::joinText("track ", boneName));
             const MovementBoneData* otherTrack = other->getMovementBoneData(boneName);
             ASSERT_NE(otherTrack, nullptr);
             EXPECT_FLOAT_EQ(otherTrack->delay, track->delay);
@@ -113,7 +114,7 @@ void expectSameAnimation(const AnimationData* expected, const AnimationData* act
 void expectSameTexture(const TextureData* expected, const TextureData* actual) {
     ASSERT_NE(expected, nullptr);
     ASSERT_NE(actual, nullptr);
-    SCOPED_TRACE("texture " + expected->name);
+    SCOPED_TRACE(tessel::joinText("texture ", expected->name));
     EXPECT_EQ(actual->name, expected->name);
     EXPECT_FLOAT_EQ(actual->width, expected->width);
     EXPECT_FLOAT_EQ(actual->height, expected->height);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "SpriteTestSupport.h"
+#include "base/TextJoin.h"
 #include "editor-support/armature/DataReaderHelper.h"
 #include "editor-support/armature/SpriteFrameCacheHelper.h"
 #include "platform/FileUtils.h"
@@ -131,7 +132,7 @@ TEST_F(ArmatureDataManagerTest, AFileThatDoesNotLoadIsLoggedAndMayBeTriedAgain) 
         }
         tessel::test::LogCapture logs;
         EXPECT_FALSE(add(path));
-        EXPECT_TRUE(logs.sawLineContaining("armature: '" + path + "' " + row.log));
+        EXPECT_TRUE(logs.sawLineContaining(tessel::joinText("armature: '", path, "' ", row.log)));
         EXPECT_FALSE(DataReaderHelper::getInstance()->isConfigFileLoaded(path));
         EXPECT_EQ(manager()->getArmatureData("hero"), nullptr);
 

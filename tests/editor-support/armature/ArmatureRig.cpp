@@ -6,6 +6,7 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include "base/TextJoin.h"
 #include "support/PngFile.h"
 
 namespace tessel::test::rig {
@@ -254,22 +255,24 @@ std::pair<int, int> SolidSheet::size() const {
 }
 
 std::string SolidSheet::plist(const std::string& imageFile) const {
-    auto pair = [](int a, int b) { return "{" + std::to_string(a) + "," + std::to_string(b) + "}"; };
+    auto pair = [](int a, int b) { return tessel::joinText("{", a, ",", b, "}"); };
     std::string entries;
     int x = 0;
     for (const SolidFrame& f : frames) {
-        entries += "<key>" + f.name + "</key><dict><key>frame</key><string>{" + pair(x, 0) + "," +
-                   pair(f.width, f.height) + "}</string><key>offset</key><string>{0,0}</string>" +
-                   "<key>rotated</key><false/><key>sourceSize</key><string>" + pair(f.width, f.height) +
-                   "</string></dict>";
+        entries +=
+            tessel::joinText("<key>", f.name, "</key><dict><key>frame</key><string>{", pair(x, 0), ",",
+                             pair(f.width, f.height), "}</string><key>offset</key><string>{0,0}</string>",
+                             "<key>rotated</key><false/><key>sourceSize</key><string>",
+                             pair(f.width, f.height), "</string></dict>");
         x += f.width + kGap;
     }
     const auto [width, height] = size();
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist "
-           "version=\"1.0\"><dict><key>frames</key><dict>" +
-           entries + "</dict><key>metadata</key><dict><key>format</key><integer>2</integer>" +
-           "<key>size</key><string>" + pair(width, height) + "</string><key>textureFileName</key><string>" +
-           imageFile + "</string></dict></dict></plist>\n";
+    return tessel::joinText("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist "
+                            "version=\"1.0\"><dict><key>frames</key><dict>",
+                            entries, "</dict><key>metadata</key><dict><key>format</key><integer>2</integer>",
+                            "<key>size</key><string>", pair(width, height),
+                            "</string><key>textureFileName</key><string>", imageFile,
+                            "</string></dict></dict></plist>\n");
 }
 
 bool SolidSheet::write(const std::filesystem::path& folder, const std::string& stem) const {

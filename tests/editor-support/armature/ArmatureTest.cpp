@@ -10,6 +10,7 @@
 #include "2d/Scene.h"
 #include "2d/Sprite.h"
 #include "ArmatureSceneTest.h"
+#include "base/TextJoin.h"
 #include "editor-support/armature/ArmatureAnimation.h"
 #include "editor-support/armature/ArmatureData.h"
 #include "editor-support/armature/ArmatureDataManager.h"
@@ -159,7 +160,7 @@ TEST_F(ArmatureDrawing, AnArmatureOfOneSheetIsOneDrawCall) {
     idle.duration = 1;
     for (int i = 0; i < 3; ++i) {
         rig::Bone bone;
-        bone.name = "b" + std::to_string(i);
+        bone.name = tessel::joinText("b", i);
         bone.parent = i == 0 ? "" : "b0";
         bone.transform.at(10.0f + 12.0f * float(i), 10.0f);
         bone.displays = {rig::Display::sprite(i == 1 ? "blue.png" : "red.png")};
@@ -194,7 +195,7 @@ rig::File stackRig(bool blueBlendsOtherwise) {
     const char* frames[] = {"red.png", "blue.png", "green.png"};
     for (int i = 0; i < 3; ++i) {
         rig::Bone bone;
-        bone.name = "b" + std::to_string(i);
+        bone.name = tessel::joinText("b", i);
         bone.transform.at(20.0f + 4.0f * float(i), 20.0f);
         bone.transform.z = i;
         bone.displays = {rig::Display::sprite(frames[i])};
@@ -294,7 +295,7 @@ TEST_F(ArmatureBuilding, BonesStayWhereTheDataPutThemWhateverTheirBox) {
     const float places[2][2] = {{-40, 0}, {40, 100}};
     for (int i = 0; i < 2; ++i) {
         rig::Bone bone;
-        bone.name = "b" + std::to_string(i);
+        bone.name = tessel::joinText("b", i);
         bone.transform.at(places[i][0], places[i][1]);
         bone.displays = {rig::Display::sprite("square.png")};
         wide.bones.push_back(bone);

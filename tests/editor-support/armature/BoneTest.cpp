@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "ArmatureSceneTest.h"
+#include "base/TextJoin.h"
 #include "editor-support/armature/Armature.h"
 #include "editor-support/armature/BaseData.h"
 #include "editor-support/armature/DisplayManager.h"
@@ -28,7 +29,7 @@ TEST_F(BoneTest, WorldValuesAddTheBoneDataFromDataVersionZeroPointThree) {
     int made = 0;
     for (const auto& row : rows) {
         SCOPED_TRACE(row.version);
-        const std::string name = "v" + std::to_string(made++);
+        const std::string name = tessel::joinText("v", made++);
         rig::Frame frame = keyAt(0, rig::Transform{}.at(5, 0));
         if (row.version < 0.3f) {
             frame.duration = 1; // older data counts frames by duration

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/TextJoin.h"
 #include "editor-support/armature/ArmatureDataManager.h"
 #include "support/LogCapture.h"
 #include "support/TesselTest.h"
@@ -302,7 +303,7 @@ TEST_F(DataReaderHelperJsonTest, TextThatIsNoArmatureFileRegistersNothing) {
         SCOPED_TRACE(row.name);
         tessel::test::LogCapture logs;
         EXPECT_FALSE(load(row.text));
-        EXPECT_TRUE(logs.sawLineContaining(std::string("armature: '") + kPath + "' " + row.log));
+        EXPECT_TRUE(logs.sawLineContaining(tessel::joinText("armature: '", kPath, "' ", row.log)));
         EXPECT_EQ(manager()->getArmatureData("rig"), nullptr);
     }
 }

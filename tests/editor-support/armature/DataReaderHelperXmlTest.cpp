@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/TextJoin.h"
 #include "editor-support/armature/ArmatureDataManager.h"
 #include "support/LogCapture.h"
 #include "support/TesselTest.h"
@@ -134,7 +135,7 @@ TEST_F(DataReaderHelperXmlTest, ReadsMovementAndTrackAttributes) {
     };
     const Row rows[] = {{"1", 0.0f}, {"0.5", -0.5f}, {"0", 0.0f}, {"-1", -1.0f}};
     for (const Row& row : rows) {
-        SCOPED_TRACE(std::string("dl ") + row.dl);
+        SCOPED_TRACE(tessel::joinText("dl ", row.dl));
         ASSERT_TRUE(loadMovement(std::string(R"(<b name="body" sc="2" dl=")") + row.dl + R"("><f/></b>)",
                                  "1.5", R"(dr="20" to="3" drTW="18" lp="0" twE="2")"));
         ASSERT_NE(movement(), nullptr);
@@ -367,7 +368,7 @@ TEST_F(DataReaderHelperXmlTest, TextThatIsNoXmlDocumentRegistersNothing) {
         SCOPED_TRACE(row.name);
         tessel::test::LogCapture logs;
         EXPECT_FALSE(load(row.text));
-        EXPECT_TRUE(logs.sawLineContaining(std::string("armature: 'rig.xml' ") + row.log));
+        EXPECT_TRUE(logs.sawLineContaining(tessel::joinText("armature: 'rig.xml' ", row.log)));
         EXPECT_EQ(manager()->getArmatureData("rig"), nullptr);
     }
     // Without the sections there is nothing to read, and that is no error.

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "ArmatureSceneTest.h"
+#include "base/TextJoin.h"
 #include "editor-support/armature/AnimationData.h"
 #include "editor-support/armature/Armature.h"
 #include "editor-support/armature/ArmatureAnimation.h"
@@ -144,7 +145,7 @@ TEST_F(TweenTest, SpansThatWriteNoPoseOrCrossAHiddenDisplayAreNotInterpolated) {
         from.displayIndex = row.fromDisplay;
         rig::Frame to = keyAt(10, rig::Transform{}.at(100, 0));
         to.displayIndex = row.toDisplay;
-        ASSERT_NE(make({span("go", from, to)}, {}, "row" + std::to_string(made++)), nullptr);
+        ASSERT_NE(make({span("go", from, to)}, {}, tessel::joinText("row", made++)), nullptr);
         armature->getAnimation()->play("go");
         step(5);
         EXPECT_NEAR(worldX(), row.xAtFive, 1e-3f);

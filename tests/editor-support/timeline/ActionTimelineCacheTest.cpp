@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "TimelineTestSupport.h"
+#include "base/TextJoin.h"
 #include "editor-support/LytLoader.h"
 #include "editor-support/mosaic/NodeReader.h"
 #include "editor-support/mosaic/ProjectNodeReader.h"
@@ -39,7 +40,7 @@ protected:
     }
     void SetUp() override {
         TimelineTest::SetUp();
-        folder = std::filesystem::temp_directory_path() / ("timeline-cache-" + std::to_string(::getpid()));
+        folder = std::filesystem::temp_directory_path() / (tessel::joinText("timeline-cache-", ::getpid()));
         std::filesystem::create_directories(folder);
     }
     void TearDown() override {
@@ -271,7 +272,7 @@ TEST_F(ActionTimelineCacheTest, JsonFilesGiveDurationAndSpeedAndSayThatTheirTime
     };
     int index = 0;
     for (const Row& row : rows) {
-        const std::string name = keep("timeline-" + std::to_string(index++) + ".json");
+        const std::string name = keep(tessel::joinText("timeline-", index++, ".json"));
         LogCapture logs;
         ActionTimeline* action = cache->loadAnimationActionWithContent(name, row.text);
         ASSERT_NE(action, nullptr) << row.text;

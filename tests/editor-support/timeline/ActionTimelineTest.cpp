@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "TimelineTestSupport.h"
+#include "base/TextJoin.h"
 #include "editor-support/timeline/EventFrame.h"
 #include "editor-support/timeline/PositionFrame.h"
 
@@ -281,7 +282,7 @@ TEST_F(ActionTimelineTest, EventFramesReachTheListenerWhenPassedButNeverOutsideT
     for (unsigned index : {5u, 12u, 15u}) {
         EventFrame* frame = EventFrame::create();
         frame->setFrameIndex(index);
-        frame->setEvent("at " + std::to_string(index));
+        frame->setEvent(tessel::joinText("at ", index));
         events->addFrame(frame);
     }
     action->addTimeline(events);

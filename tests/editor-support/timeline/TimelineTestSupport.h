@@ -12,6 +12,7 @@
 #include "base/Director.h"
 #include "base/RefVector.h"
 #include "base/Scheduler.h"
+#include "base/TextJoin.h"
 #include "editor-support/mosaic/ComExtensionData.h"
 #include "editor-support/mosaic/lyt_generated.h"
 #include "editor-support/timeline/Frame.h"
@@ -102,8 +103,8 @@ public:
         return frame;
     }
     void onEnter(Frame* next, int current) override {
-        _log->push_back("enter " + std::to_string(getFrameIndex()) + " next " +
-                        std::to_string(next->getFrameIndex()) + " at " + std::to_string(current));
+        _log->push_back(
+            tessel::joinText("enter ", getFrameIndex(), " next ", next->getFrameIndex(), " at ", current));
     }
     Frame* clone() override {
         RecordingFrame* frame = create(0, _log, _enterWhenPassed);

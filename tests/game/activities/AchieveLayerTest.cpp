@@ -7,6 +7,7 @@
 
 #include "activities/ActivityDialogs.h"
 #include "activities/ActivityScreenTest.h"
+#include "base/TextJoin.h"
 #include "data/AchieveMgr.h"
 #include "rewards/PopRewardLayer.h"
 #include "ui/Button.h"
@@ -26,14 +27,14 @@ protected:
         bool buttonShown, buttonEnabled;
     };
     Row row(AchieveLayer* dialog, int kind) {
-        Node* item = findLayoutNode(dialog->layout(), "main_bg/item_" + std::to_string(kind));
+        Node* item = findLayoutNode(dialog->layout(), tessel::joinText("main_bg/item_", kind));
         Row r{};
         if (!item) {
             ADD_FAILURE() << "no row " << kind;
             return r;
         }
         for (int n = 0; n < 3; ++n) {
-            r.stars += findLayoutNode(item, "star_" + std::to_string(n))->isVisible() ? 1 : 0;
+            r.stars += findLayoutNode(item, tessel::joinText("star_", n))->isVisible() ? 1 : 0;
         }
         r.content = findLayoutChild<ui::Text>(item, "item_content")->getString();
         r.progress = findLayoutChild<ui::Text>(item, "persent")->getString();
@@ -45,7 +46,7 @@ protected:
         return r;
     }
     void claim(AchieveLayer* dialog, int kind) {
-        tapNode(dialog->layout(), "main_bg/item_" + std::to_string(kind) + "/bt_get");
+        tapNode(dialog->layout(), tessel::joinText("main_bg/item_", kind, "/bt_get"));
     }
 };
 

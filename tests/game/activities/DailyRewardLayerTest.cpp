@@ -8,6 +8,7 @@
 #include "activities/ActivityScreenTest.h"
 #include "base/EventDispatcher.h"
 #include "base/EventListenerTouchOneByOne.h"
+#include "base/TextJoin.h"
 #include "data/GameUtils.h"
 #include "data/ParamMgr.h"
 #include "data/WeaponMgr.h"
@@ -34,7 +35,7 @@ protected:
         UserData::getInstance()->saveAll(true);
     }
     static ui::Button* dayButton(DailyRewardLayer* dialog, int day) {
-        return findLayoutChild<ui::Button>(dialog->layout(), "main_bg/bt_item_" + std::to_string(day));
+        return findLayoutChild<ui::Button>(dialog->layout(), tessel::joinText("main_bg/bt_item_", day));
     }
 };
 
@@ -46,7 +47,7 @@ TEST_F(DailyRewardLayerTest, TheFirstUnclaimedDayIsTheOnlyOneToClaimAndTheClaimI
     for (int day = 0; day < DailyRewardLayer::kDays; ++day) {
         SCOPED_TRACE(day);
         EXPECT_EQ(dayButton(dialog, day)->isEnabled(), day == 3);
-        EXPECT_EQ(findLayoutNode(dialog->layout(), "main_bg/cover_item_" + std::to_string(day))->isVisible(),
+        EXPECT_EQ(findLayoutNode(dialog->layout(), tessel::joinText("main_bg/cover_item_", day))->isVisible(),
                   day < 3);
     }
     // Day 3's reward is one skill: its count is hidden; day 4's three items show theirs.
@@ -96,7 +97,7 @@ TEST_F(DailyRewardLayerTest, TheWeeklyCycleAtItsLastDayMovesOnAndDrawsTheNextCha
     EXPECT_TRUE(dayButton(dialog, 6)->isEnabled());
     for (int day = 0; day < 6; ++day) {
         EXPECT_TRUE(
-            findLayoutNode(dialog->layout(), "main_bg/cover_item_" + std::to_string(day))->isVisible());
+            findLayoutNode(dialog->layout(), tessel::joinText("main_bg/cover_item_", day))->isVisible());
     }
     // The open dialog keeps the old character of day 7: 1508 + 10 x 3.
     EXPECT_EQ(dialog->claimedReward().itemId, 1538);

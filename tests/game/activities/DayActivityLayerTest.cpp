@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "activities/ActivityScreenTest.h"
+#include "base/TextJoin.h"
 #include "rewards/DayActivityMgr.h"
 #include "ui/LoadingBar.h"
 #include "ui/Text.h"
@@ -18,7 +19,7 @@ namespace {
 class DayActivityLayerTest : public ActivityScreenTest {
 protected:
     Node* taskRow(DayActivityLayer* dialog, int task) {
-        return findLayoutNode(dialog->layout(), "ListView_5/node_" + std::to_string(task));
+        return findLayoutNode(dialog->layout(), tessel::joinText("ListView_5/node_", task));
     }
     std::string text(Node* root, const char* path) {
         auto* label = findLayoutChild<ui::Text>(root, path);
@@ -35,14 +36,14 @@ TEST_F(DayActivityLayerTest, ANewDayShowsNothingDoneAndNothingToClaim) {
         Node* row = taskRow(dialog, task);
         ASSERT_NE(row, nullptr);
         EXPECT_EQ(text(row, "Text_68"),
-                  "0/" + std::to_string(DayActivityMgr::getInstance()->getTaskTarget(task)));
+                  tessel::joinText("0/", DayActivityMgr::getInstance()->getTaskTarget(task)));
         EXPECT_FALSE(findLayoutNode(row, "Text_69")->isVisible());
         EXPECT_TRUE(shows(findLayoutNode(row, "Image_75"), DayActivityLayer::kNotDone));
     }
     EXPECT_FLOAT_EQ(findLayoutChild<ui::LoadingBar>(dialog->layout(), "scorebar")->getPercent(), 0.0f);
     EXPECT_EQ(text(dialog->layout(), "needscore"), "20 more points to the next gift");
     for (int i = 0; i < 3; ++i) {
-        EXPECT_FALSE(findLayoutNode(dialog->layout(), "textget_" + std::to_string(i))->isVisible());
+        EXPECT_FALSE(findLayoutNode(dialog->layout(), tessel::joinText("textget_", i))->isVisible());
     }
     EXPECT_FALSE(findLayoutNode(dialog->layout(), "btnget")->isVisible());
 }

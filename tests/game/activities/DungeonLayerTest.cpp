@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "activities/ActivityScreenTest.h"
+#include "base/TextJoin.h"
 #include "fight/Player.h"
 #include "net/NetDataMgr.h"
 #include "net/NetSettings.h"
@@ -35,7 +36,7 @@ protected:
     /// The server's date through a ranking reply of our own service, pinned at the date.
     void serveDate(const char* date) {
         _service.stop();
-        ASSERT_TRUE(_service.start(_scratch.file(std::string("ranks-") + date + ".db"),
+        ASSERT_TRUE(_service.start(_scratch.file(tessel::joinText("ranks-", date, ".db")),
                                    std::string(date) + " 10:00:00"));
         NetSettings settings;
         settings.rankServiceUrl = _service.rankUrl();
@@ -55,10 +56,10 @@ protected:
         data->saveAll(true);
     }
     static ui::Widget* goButton(DungeonLayer* screen, int dungeon) {
-        return findLayoutChild<ui::Widget>(screen->layout(), "node_" + std::to_string(dungeon) + "/btn_go");
+        return findLayoutChild<ui::Widget>(screen->layout(), tessel::joinText("node_", dungeon, "/btn_go"));
     }
     static Node* group(DungeonLayer* screen, int dungeon) {
-        return findLayoutNode(screen->layout(), "node_" + std::to_string(dungeon));
+        return findLayoutNode(screen->layout(), tessel::joinText("node_", dungeon));
     }
     GameMap* openBattleMap() {
         GameMap* map = GameMap::create(0);
@@ -174,7 +175,7 @@ TEST_F(DungeonLayerTest, AColourMissionShowsThePortraitOfWhoPlaysThatColour) {
         const int role = party->getRoleIdByEle(colour);
         ASSERT_GE(role, 0);
         EXPECT_TRUE(shows(findLayoutNode(mission->getChildren().at(0), "icon_mission"),
-                          "dungeon_icon_player_" + std::to_string(role) + ".png"));
+                          tessel::joinText("dungeon_icon_player_", role, ".png")));
     }
     party->removeFromParentAndCleanup(true);
     // Without a party the layout's own icon stays.

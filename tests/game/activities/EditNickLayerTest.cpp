@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "activities/ActivityScreenTest.h"
+#include "base/TextJoin.h"
 #include "net/NetDataMgr.h"
 #include "net/NetSettings.h"
 #include "net/RankRecords.h"
@@ -120,7 +121,7 @@ TEST_F(EditNickLayerTest, AHeadTapPutsTheSavedNameBackAndMarksOnlyThatHead) {
     tapNode(dialog->layout(), "main_bg/bt_head_3");
     EXPECT_EQ(dialog->nameField()->getString(), "Mira");
     for (int i = 0; i < EditNickLayer::kHeads; ++i) {
-        EXPECT_EQ(findLayoutNode(dialog->layout(), "main_bg/bt_head_" + std::to_string(i) + "/selecting")
+        EXPECT_EQ(findLayoutNode(dialog->layout(), tessel::joinText("main_bg/bt_head_", i, "/selecting"))
                       ->isVisible(),
                   i == 3);
     }

@@ -8,6 +8,7 @@
 #include "activities/GuoqingActivityData.h"
 #include "activities/GuoqingLayer.h"
 #include "activities/MagPieLayer.h"
+#include "base/TextJoin.h"
 #include "mainmenu/MainMenuHooks.h"
 #include "rewards/MagPieMgr.h"
 #include "rewards/PopRewardLayer.h"
@@ -25,10 +26,10 @@ protected:
         ActivityScreenTest::TearDown();
     }
     static Node* magpieNode(MagPieLayer* dialog, const std::string& name) {
-        return findLayoutNode(dialog->layout(), "main_bg/sub_bg_1/" + name);
+        return findLayoutNode(dialog->layout(), tessel::joinText("main_bg/sub_bg_1/", name));
     }
     static Node* slotNode(GuoqingLayer* dialog, int slot, const std::string& name) {
-        return findLayoutNode(dialog->layout(), "main_bg/sub_bg_" + std::to_string(slot + 1) + "/" + name);
+        return findLayoutNode(dialog->layout(), tessel::joinText("main_bg/sub_bg_", slot + 1, "/", name));
     }
 };
 
@@ -41,7 +42,7 @@ TEST_F(EventScreensTest, TheMagpieTaskIsTheDaysAndNoneOutsideTheWeek) {
     MagPieLayer* dialog = open(MagPieLayer::create());
     ASSERT_NE(dialog, nullptr);
     for (int i = 0; i < MagPieMgr::kTaskCount; ++i) {
-        EXPECT_FALSE(magpieNode(dialog, "task_content_" + std::to_string(i))->isVisible());
+        EXPECT_FALSE(magpieNode(dialog, tessel::joinText("task_content_", i))->isVisible());
     }
     EXPECT_FALSE(magpieNode(dialog, "task_fin_num")->isVisible());
     EXPECT_FALSE(magpieNode(dialog, "bt_get")->isVisible());

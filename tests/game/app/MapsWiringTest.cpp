@@ -11,6 +11,7 @@
 #include "app/AppDelegate.h"
 #include "app/LaunchedGameTest.h"
 #include "base/Director.h"
+#include "base/TextJoin.h"
 #include "board/CrushLayer.h"
 #include "data/UserData.h"
 #include "fight/FightHooks.h"
@@ -192,7 +193,7 @@ TEST_F(MapsWiringTest, ADungeonEnteredFromItsScreenShowsItsMissionsAndCountsThem
         ++open;
     }
     ASSERT_LT(open, DungeonSchedule::kDungeons) << weekday;
-    press(findLayoutNode(dungeons->layout(), "node_" + std::to_string(open) + "/btn_go"));
+    press(findLayoutNode(dungeons->layout(), tessel::joinText("node_", open, "/btn_go")));
     GameMap* battle = GameMap::getInstance();
     ASSERT_TRUE(battle->isInFight());
     ASSERT_EQ(battle->getFightMode(), 3);
@@ -207,9 +208,9 @@ TEST_F(MapsWiringTest, ADungeonEnteredFromItsScreenShowsItsMissionsAndCountsThem
         SCOPED_TRACE(mission->kind());
         const int goal = field->getMissionGoal(mission->kind());
         ASSERT_GT(goal, 0);
-        EXPECT_EQ(mission->counter()->getString(), "0/" + std::to_string(goal));
+        EXPECT_EQ(mission->counter()->getString(), tessel::joinText("0/", goal));
         field->addMissionProgress(mission->kind(), 1);
-        EXPECT_EQ(mission->counter()->getString(), "1/" + std::to_string(goal));
+        EXPECT_EQ(mission->counter()->getString(), tessel::joinText("1/", goal));
     }
     // Leaving the fight takes the mission row away with it.
     step(130);

@@ -8,6 +8,7 @@
 
 #include "2d/Scene.h"
 #include "2d/SpriteFrameCache.h"
+#include "base/TextJoin.h"
 #include "board/BoardScreenFixture.h"
 #include "board/CrushLayer.h"
 #include "board/EleIcon.h"
@@ -191,7 +192,7 @@ TEST_F(SpecialElements, UnknownTypesAreLoggedAndMakeOrChangeNoIcon) {
     for (int type : {-1, 16, 99}) {
         SCOPED_TRACE(type);
         EXPECT_EQ(EleIcon::create(type, 0), nullptr);
-        EXPECT_TRUE(log.sawLineContaining("no element of type " + std::to_string(type)));
+        EXPECT_TRUE(log.sawLineContaining(tessel::joinText("no element of type ", type)));
         EleIcon* icon = crush->getEleIcon(2, 2);
         ASSERT_TRUE(icon->setState(1));
         icon->changeType(type, 0);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/TextJoin.h"
 #include "data/ManagerFixture.h"
 #include "data/SkillEquipMgr.h"
 #include "data/UserData.h"
@@ -116,8 +117,8 @@ TEST_F(BagMgrTest, MovesSwapSlotsAndReportTheirKind) {
         bag()->moveItem(row.from, row.to, row.page);
         EXPECT_EQ(bag()->getItem(row.from, row.page), row.fromAfter);
         EXPECT_EQ(bag()->getItem(row.to, row.page), row.toAfter);
-        const std::string move = "bag move " + std::to_string(row.from) + "," + std::to_string(row.to) + "," +
-                                 std::to_string(row.page) + "," + std::to_string(row.kind);
+        const std::string move =
+            tessel::joinText("bag move ", row.from, ",", row.to, ",", row.page, ",", row.kind);
         EXPECT_EQ(heard, std::vector<std::string>{move});
         EXPECT_FALSE(bag()->isChanged());
         EXPECT_EQ(UserData::getInstance()->saved().itemPosConfig[0][1],

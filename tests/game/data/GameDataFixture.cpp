@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "base/TextJoin.h"
 #include "data/ParamMgr.h"
 #include "data/PlistCache.h"
 #include "data/ResMgr.h"
@@ -46,7 +47,7 @@ void GameDataTest::writeBundleFile(const std::string& name, const std::string& b
 void GameDataTest::writeStrings(const std::vector<std::pair<std::string, std::string>>& texts) {
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n";
     for (const auto& [key, text] : texts) {
-        xml += "<key>" + key + "</key><string>" + text + "</string>\n";
+        xml += tessel::joinText("<key>", key, "</key><string>", text, "</string>\n");
     }
     writeBundleFile("fonts/strings.xml", xml + "</dict>\n</plist>\n");
 }

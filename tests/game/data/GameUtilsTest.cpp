@@ -15,6 +15,7 @@
 #include "2d/SpriteFrame.h"
 #include "2d/SpriteFrameCache.h"
 #include "base/Director.h"
+#include "base/TextJoin.h"
 #include "support/LogCapture.h"
 
 namespace {
@@ -165,11 +166,11 @@ class OrderNode : public tessel::Node {
 public:
     explicit OrderNode(std::string name, std::vector<std::string>* log) : _log(log) { setName(name); }
     void pause() override {
-        _log->push_back("pause " + getName());
+        _log->push_back(tessel::joinText("pause ", getName()));
         Node::pause();
     }
     void resume() override {
-        _log->push_back("resume " + getName());
+        _log->push_back(tessel::joinText("resume ", getName()));
         Node::resume();
     }
 
@@ -206,7 +207,7 @@ TEST(GameUtils, FrameAnimationsSkipMissingFramesAndComeFromTheCacheWhenKept) {
         frames->addSpriteFrame(tessel::SpriteFrame::createWithTexture(nullptr, tessel::Rect(0, 0, 8, 8),
                                                                       false, tessel::Vec2(),
                                                                       tessel::Size(8, 8)),
-                               "walk_" + std::to_string(i) + ".png");
+                               tessel::joinText("walk_", i, ".png"));
     }
     tessel::test::LogCapture capture;
     tessel::Animation* walk = createFrameAnimation("walk", 4, true, 0.1f);

@@ -8,6 +8,7 @@
 
 #include "base/AutoreleasePool.h"
 #include "base/PoolManager.h"
+#include "base/TextJoin.h"
 #include "data/BagMgr.h"
 #include "data/ParamMgr.h"
 #include "data/SkillEquipMgr.h"
@@ -110,7 +111,7 @@ std::string ManagerTest::inFreshProcess(const std::function<std::string()>& body
     int status = 0;
     ::waitpid(child, &status, 0);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        return "the child failed: " + text;
+        return tessel::joinText("the child failed: ", text);
     }
     return text;
 }
@@ -149,7 +150,6 @@ void ListeningPage::listen() {
         BagMgr::getInstance()->setMoveListener(this, [this, three](int from, int to, int page, int kind) {
             hear(three("move", from, to, page) + "," + std::to_string(kind));
         });
-    roster = TeamRosterMgr::getInstance()->addListener(this, [this](int role, int change) {
-        hear("roster " + std::to_string(role) + "," + std::to_string(change));
-    });
+    roster = TeamRosterMgr::getInstance()->addListener(
+        this, [this](int role, int change) { hear(tessel::joinText("roster ", role, ",", change)); });
 }

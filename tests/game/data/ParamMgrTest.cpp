@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "base/TextJoin.h"
 #include "data/GameDataFixture.h"
 #include "data/ResMgr.h"
 #include "data/UserData.h"
@@ -436,7 +437,8 @@ TEST_F(ParamMgrTest, RefusesATableThatIsAFifoOrAFolderWithoutWaitingOnIt) {
         EXPECT_FALSE(params()->loadMonsters());
         const std::vector<std::string> lines = _log.takeLines();
         ASSERT_EQ(lines.size(), 2u);
-        EXPECT_NE(lines[0].find("'" + path + "' is not a regular file"), std::string::npos) << lines[0];
+        EXPECT_NE(lines[0].find(tessel::joinText("'", path, "' is not a regular file")), std::string::npos)
+            << lines[0];
         EXPECT_NE(lines[1].find("tables: 'json/monster.json'"), std::string::npos) << lines[1];
         std::filesystem::remove(path);
     }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/TextJoin.h"
 #include "data/ManagerFixture.h"
 #include "data/UserData.h"
 #include "storage/QxLocalStorage.h"
@@ -22,7 +23,7 @@ protected:
     void prepare(const std::vector<int>& owned, const std::vector<std::pair<int, int>>& equipped) {
         startNewSave();
         for (int id : owned) {
-            grant("itemid_good_skill_" + std::to_string(id));
+            grant(tessel::joinText("itemid_good_skill_", id));
         }
         for (const auto& [role, id] : equipped) {
             UserData::getInstance()->setSkillEquip(role, id, true, true);
@@ -96,8 +97,7 @@ TEST_F(SkillEquipMgrTest, ListenersHearEquipsAndObtainsInTheOrderOfTheSteps) {
         heard.clear();
         ListeningPage* page = ListeningPage::create("page", &heard);
         const ListenerHandle handle = skills()->addListener(page, [&](int role, int id, int change) {
-            heard.push_back("page skill " + std::to_string(role) + "," + std::to_string(id) + "," +
-                            std::to_string(change));
+            heard.push_back(tessel::joinText("page skill ", role, ",", id, ",", change));
         });
         if (row.action == Equip) {
             skills()->equipSkill(row.role, row.skill);

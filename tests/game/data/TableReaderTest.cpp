@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "base/TextJoin.h"
 #include "data/GameDataFixture.h"
 #include "data/TableScratch.h"
 
@@ -18,8 +19,7 @@ class TableReaderTest : public GameDataTest {};
 std::string namedTable(const std::string& tag, int count) {
     std::string text = "{";
     for (int i = 0; i < count; ++i) {
-        text += (i ? ",\"m" : "\"m") + std::to_string(i) + "\":{\"name\":\"" + tag + std::to_string(i) +
-                "\",\"n\":" + std::to_string(i) + "}";
+        text += tessel::joinText((i ? ",\"m" : "\"m"), i, "\":{\"name\":\"", tag, i, "\",\"n\":", i, "}");
     }
     return text + "}";
 }
@@ -80,7 +80,8 @@ TEST_F(TableReaderTest, TextIsJudgedAlikeWithAndWithoutAScratch) {
     using namespace std::string_literals;
     // Member m0 holding `arrays` nested arrays: the root and m0 are two levels more.
     auto nested = [](int arrays) {
-        return "{\"m0\":{\"a\":" + std::string(size_t(arrays), '[') + std::string(size_t(arrays), ']') + "}}";
+        return tessel::joinText("{\"m0\":{\"a\":", std::string(size_t(arrays), '['),
+                                std::string(size_t(arrays), ']'), "}}");
     };
     const int deepest = TableReader::kMaxDepth;
     const struct Row {
@@ -95,7 +96,8 @@ TEST_F(TableReaderTest, TextIsJudgedAlikeWithAndWithoutAScratch) {
         {"nested as deep as allowed", nested(deepest - 2), nullptr},
         {"nested a level deeper", nested(deepest - 1), "nested deeper than 32 levels"},
         {"a hundred thousand brackets", std::string(100000, '['), "nested deeper than 32 levels"},
-        {"brackets inside a string", "{\"m0\":{\"s\":\"" + std::string(100, '[') + "\"}}", nullptr},
+        {"brackets inside a string", tessel::joinText("{\"m0\":{\"s\":\"", std::string(100, '['), "\"}}"),
+         nullptr},
         {"closed before opened", "]]{\"m0\":{}}"s, "is not JSON"},
     };
     TableScratch scratch;
@@ -174,7 +176,7 @@ TEST_F(TableReaderTest, FieldsAreFoundAsASearchFindsThemInWhateverOrderTheyAreRe
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        writeBundleFile("t.json", std::string("{\"m0\":") + row.object + "}");
+        writeBundleFile("t.json", tessel::joinText("{\"m0\":", row.object, "}"));
         TableReader reader("t.json", false);
         const std::vector<const TableReader::Value*> members = reader.numberedMembers("m");
         ASSERT_EQ(members.size(), 1u);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/TextJoin.h"
 #include "data/BagMgr.h"
 #include "data/ManagerFixture.h"
 #include "data/SkillEquipMgr.h"
@@ -85,7 +86,7 @@ TEST_F(TeamRosterMgrTest, JoinLeaveAndToggleChangeOnlyFromTheRightState) {
         heard.clear();
         tessel::Node* page = tessel::Node::create();
         const ListenerHandle handle = roster()->addListener(page, [this](int role, int change) {
-            heard.push_back("page roster " + std::to_string(role) + "," + std::to_string(change));
+            heard.push_back(tessel::joinText("page roster ", role, ",", change));
         });
         switch (row.action) {
         case Join:

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "base/TextJoin.h"
 #include "data/SaveKeys.h"
 #include "data/SpyStore.h"
 #include "ground/GameKeys.h"
@@ -578,7 +579,7 @@ std::map<std::string, std::string> writeFullSave(const std::string& path) {
             } else if (key.type == SaveType::Quad) {
                 text = std::to_string(n) + "-1-2-" + std::to_string(n + 3);
             } else if (key.type == SaveType::Text) {
-                text = "text " + std::to_string(n);
+                text = tessel::joinText("text ", n);
             }
             decodeSaveValue(key, i, &text, data.current());
         }
@@ -650,7 +651,7 @@ TEST(UserDataFile, AnUnreadableSaveIsKeptByteForByteAndMovedAsideForAFreshGame) 
 
             EXPECT_EQ(UserData::damagedSavePath(path), path + ".damaged");
             ASSERT_TRUE(data.startFreshGame());
-            EXPECT_TRUE(capture.sawLineContaining("is kept as '" + path + ".damaged'"));
+            EXPECT_TRUE(capture.sawLineContaining(tessel::joinText("is kept as '", path, ".damaged'")));
             EXPECT_FALSE(save_test::fileExists(path));
             EXPECT_EQ(save_test::readFile(path + ".damaged"), bytes);
             // The fresh game starts from the defaults and saves again.
@@ -694,7 +695,7 @@ std::vector<PageFlip> flipsOf(const std::vector<unsigned char>& file, size_t pag
         const size_t header = p == 0 ? 100 : 0;
         size_t content = size_t(page[header + 5]) << 8 | page[header + 6];
         content = content == 0 ? 65536 : content;
-        const std::string name = "page " + std::to_string(p + 1);
+        const std::string name = tessel::joinText("page ", p + 1);
         const size_t at = p * pageSize;
         if (p > 0) {
             flips.push_back({name + " header", at + 3});
@@ -732,7 +733,8 @@ TEST(UserDataFile, AByteFlippedInAnyPageLoadsTheStoredValuesOrFailsTheLoad) {
             ++failed;
             const std::vector<std::string> lines = capture.takeLines();
             ASSERT_FALSE(lines.empty());
-            EXPECT_NE(lines.front().find("Error initializing DB: '" + path + "'"), std::string::npos)
+            EXPECT_NE(lines.front().find(tessel::joinText("Error initializing DB: '", path, "'")),
+                      std::string::npos)
                 << lines.front();
             EXPECT_NE(lines.back().find("playing on defaults"), std::string::npos) << lines.back();
         }

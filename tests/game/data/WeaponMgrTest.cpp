@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/TextJoin.h"
 #include "data/AchieveMgr.h"
 #include "data/ManagerFixture.h"
 #include "data/ParamRecords.h"
@@ -26,7 +27,7 @@ protected:
     void prepare(const std::vector<int>& owned, const std::vector<int>& equipped) {
         startNewSave();
         for (int id : owned) {
-            grant("itemid_good_weapon_" + std::to_string(id));
+            grant(tessel::joinText("itemid_good_weapon_", id));
         }
         for (int id : equipped) {
             record().weaponConfig[id - 500] = 1;
@@ -174,7 +175,7 @@ TEST_F(WeaponMgrTest, AListenerThatEndsAnotherDuringACallStopsItAtOnce) {
     b->setName("b");
     ListenerHandle later = record(heard, b);
     const ListenerHandle first = weapons()->addListener(a, [&](int, int id, int) {
-        heard.push_back("a " + std::to_string(id));
+        heard.push_back(tessel::joinText("a ", id));
         later.reset();
     });
     weapons()->equipWeapon(0, 500);

@@ -9,6 +9,7 @@
 #include "2d/Sprite.h"
 #include "2d/SpriteFrameCache.h"
 #include "base/Director.h"
+#include "base/TextJoin.h"
 #include "editor-support/armature/Armature.h"
 #include "fight/DisplayPool.h"
 #include "fight/FigureTest.h"
@@ -193,17 +194,17 @@ TEST_F(DisplayPoolTest, TypesOutsideTheTableAndNodesWithoutATypeAreLoggedAndLeft
     for (int type : {-1, 32, 1000}) {
         SCOPED_TRACE(type);
         EXPECT_EQ(pool->take(type), nullptr);
-        EXPECT_TRUE(loggedLineWith({"display pool", "take of type " + std::to_string(type)}));
+        EXPECT_TRUE(loggedLineWith({"display pool", tessel::joinText("take of type ", type)}));
         pool->prefill(type, 2);
-        EXPECT_TRUE(loggedLineWith({"display pool", "prefill of type " + std::to_string(type)}));
+        EXPECT_TRUE(loggedLineWith({"display pool", tessel::joinText("prefill of type ", type)}));
         pool->add(type, tessel::Node::create());
-        EXPECT_TRUE(loggedLineWith({"display pool", "add of type " + std::to_string(type)}));
+        EXPECT_TRUE(loggedLineWith({"display pool", tessel::joinText("add of type ", type)}));
     }
     // Types without a node: logged once each, nothing made or kept.
     for (int type : {0, 2, 9, 10, 31}) {
         SCOPED_TRACE(type);
         EXPECT_EQ(pool->take(type), nullptr);
-        EXPECT_TRUE(loggedLineWith({"display pool", "type " + std::to_string(type) + " has no node"}));
+        EXPECT_TRUE(loggedLineWith({"display pool", tessel::joinText("type ", type, " has no node")}));
         pool->prefill(type, 4);
         EXPECT_EQ(pool->take(type), nullptr);
         EXPECT_TRUE(loggedLines().empty());
@@ -219,7 +220,8 @@ TEST_F(DisplayPoolTest, TypesOutsideTheTableAndNodesWithoutATypeAreLoggedAndLeft
     for (tessel::Node* node : {foreign, plain}) {
         SCOPED_TRACE(node->getName());
         pool->giveBack(node);
-        EXPECT_TRUE(loggedLineWith({"display pool", "'" + node->getName() + "'", "no pool type"}));
+        EXPECT_TRUE(
+            loggedLineWith({"display pool", tessel::joinText("'", node->getName(), "'"), "no pool type"}));
         EXPECT_EQ(node->getReferenceCount(), 1u);
     }
     EXPECT_EQ(foreign->getUserData(), &mine);

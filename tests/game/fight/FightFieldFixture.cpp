@@ -9,6 +9,7 @@
 #include "editor-support/mosaic/TextAtlasReader.h"
 
 #include "audio/SimpleAudioEngine.h"
+#include "base/TextJoin.h"
 #include "data/ParamMgr.h"
 #include "data/PlistCache.h"
 #include "data/ResMgr.h"
@@ -26,27 +27,30 @@ namespace {
 
 std::string monster(int id, const std::string& armature, int type, const std::string& logic,
                     const std::string& defences) {
-    return "{\"id\":" + std::to_string(id) + ",\"typeid\":" + std::to_string(type) +
-           ",\"rank\":2,\"minatt\":1,\"maxatt\":2,\"hp\":10,\"exper\":1,\"runpro\":0,\"mingold\":1,"
-           "\"maxgold\":2,\"aniname\":\"" +
-           armature + "\",\"name\":\"m" + std::to_string(id) +
-           "\",\"zoom\":0.5,\"designSize\":1,\"design_type\":0,\"m_att_r\":2,\"r_att_m\":3,"
-           "\"dropnums\":[],\"def\":" +
-           defences + ",\"attlogic\":" + logic + "}";
+    return tessel::joinText(
+        "{\"id\":", id, ",\"typeid\":", type,
+        ",\"rank\":2,\"minatt\":1,\"maxatt\":2,\"hp\":10,\"exper\":1,\"runpro\":0,\"mingold\":1,"
+        "\"maxgold\":2,\"aniname\":\"",
+        armature, "\",\"name\":\"m", id,
+        "\",\"zoom\":0.5,\"designSize\":1,\"design_type\":0,\"m_att_r\":2,\"r_att_m\":3,"
+        "\"dropnums\":[],\"def\":",
+        defences, ",\"attlogic\":", logic, "}");
 }
 
 std::string act(int id, const std::string& roleAct, const std::string& skillAct = "") {
-    return "{\"act_id\":" + std::to_string(id) + ",\"role_act\":\"" + roleAct +
-           "\",\"buff_act\":\"\",\"skill_act\":\"" + skillAct + "\",\"music_id\":\"attack1.ogg\"}";
+    return tessel::joinText("{\"act_id\":", id, ",\"role_act\":\"", roleAct,
+                            "\",\"buff_act\":\"\",\"skill_act\":\"", skillAct,
+                            "\",\"music_id\":\"attack1.ogg\"}");
 }
 
 std::string stage(int id, const std::string& waves, int boxMonster, int boxType) {
-    return "{\"id\":" + std::to_string(id) + ",\"monsArray\":" + waves +
-           ",\"stageName\":[\"s\"],\"award_exp\":1,\"award_gold\":1,\"stage_des\":\"d\",\"need_biaoqi\":0,"
-           "\"style\":0,\"boxmons_monsid\":" +
-           std::to_string(boxMonster) + ",\"boxmons_id\":" + std::to_string(boxType) +
-           ",\"role_lv\":3,\"gold_per\":300,\"exp_per\":60,\"arr_weapon_id\":[0,1,2,3],"
-           "\"arr_weapon_lv\":[0,0,0,0],\"boxid\":[],\"boxpro\":[],\"sceneid\":[0]}";
+    return tessel::joinText(
+        "{\"id\":", id, ",\"monsArray\":", waves,
+        ",\"stageName\":[\"s\"],\"award_exp\":1,\"award_gold\":1,\"stage_des\":\"d\",\"need_biaoqi\":0,"
+        "\"style\":0,\"boxmons_monsid\":",
+        boxMonster, ",\"boxmons_id\":", boxType,
+        ",\"role_lv\":3,\"gold_per\":300,\"exp_per\":60,\"arr_weapon_id\":[0,1,2,3],"
+        "\"arr_weapon_lv\":[0,0,0,0],\"boxid\":[],\"boxpro\":[],\"sceneid\":[0]}");
 }
 
 } // namespace
@@ -85,23 +89,23 @@ void FightFieldTest::SetUp() {
     const std::string defences = "[{\"id\":0,\"hurt\":0.5},{\"id\":1,\"hurt\":1.5},{\"id\":4,\"hurt\":2},"
                                  "{\"id\":9,\"hurt\":3}]";
     const std::string strike = "[{\"round\":1,\"attNum\":1,\"attid\":[0]}]";
-    tables["json/monster.json"] =
-        "{\"Mons_0\":" + monster(0, "slime", 0, "[{\"round\":1,\"attNum\":3,\"attid\":[0]}]", defences) +
-        ",\"Mons_1\":" + monster(1, "slime", 0, "[{\"round\":1,\"attNum\":1,\"attid\":[201]}]", "[]") +
-        ",\"Mons_2\":" +
+    tables["json/monster.json"] = tessel::joinText(
+        "{\"Mons_0\":", monster(0, "slime", 0, "[{\"round\":1,\"attNum\":3,\"attid\":[0]}]", defences),
+        ",\"Mons_1\":", monster(1, "slime", 0, "[{\"round\":1,\"attNum\":1,\"attid\":[201]}]", "[]"),
+        ",\"Mons_2\":",
         monster(2, "chest", 2,
-                "[{\"round\":2,\"attNum\":1,\"attid\":[-1]},{\"round\":1,\"attNum\":1,\"attid\":[0]}]",
-                "[]") +
-        ",\"Mons_3\":" + monster(3, "dragon01", 0, "[{\"round\":1,\"attNum\":1,\"attid\":[100]}]", "[]") +
-        ",\"Mons_4\":" + monster(4, "slime", 0, "[{\"round\":1,\"attNum\":1,\"attid\":[7]}]", "[]") + "}";
-    const std::string kills = "{\"info\":[" + act(0, "attack0") + "," + act(201, "attack0") + "," +
-                              act(100, "attack100", "skill_fire_1") + "]}";
-    tables["json/monster_kill.json"] = "{\"0\":" + kills + ",\"1\":" + kills + ",\"2\":" + kills +
-                                       ",\"3\":" + kills + ",\"4\":{\"info\":[" + act(0, "attack0") + "]}}";
-    tables["json/stage.json"] =
-        "[" + stage(0, "[[[0]]]", -1, -1) + "," + stage(1, "[[[0],[1]],[[0]]]", -1, -1) + "," +
-        stage(2, "[[[0],[0]]]", kBox, 5) + "," + stage(3, "[[[0],[0],[0],[0]]]", kBox, 6) + "]";
-    tables["json/stage_nostop.json"] = "[" + stage(900, "[[[0]],[[1]]]", -1, -1) + "]";
+                "[{\"round\":2,\"attNum\":1,\"attid\":[-1]},{\"round\":1,\"attNum\":1,\"attid\":[0]}]", "[]"),
+        ",\"Mons_3\":", monster(3, "dragon01", 0, "[{\"round\":1,\"attNum\":1,\"attid\":[100]}]", "[]"),
+        ",\"Mons_4\":", monster(4, "slime", 0, "[{\"round\":1,\"attNum\":1,\"attid\":[7]}]", "[]"), "}");
+    const std::string kills = tessel::joinText("{\"info\":[", act(0, "attack0"), ",", act(201, "attack0"),
+                                               ",", act(100, "attack100", "skill_fire_1"), "]}");
+    tables["json/monster_kill.json"] =
+        tessel::joinText("{\"0\":", kills, ",\"1\":", kills, ",\"2\":", kills, ",\"3\":", kills,
+                         ",\"4\":{\"info\":[", act(0, "attack0"), "]}}");
+    tables["json/stage.json"] = tessel::joinText(
+        "[", stage(0, "[[[0]]]", -1, -1), ",", stage(1, "[[[0],[1]],[[0]]]", -1, -1), ",",
+        stage(2, "[[[0],[0]]]", kBox, 5), ",", stage(3, "[[[0],[0],[0],[0]]]", kBox, 6), "]");
+    tables["json/stage_nostop.json"] = tessel::joinText("[", stage(900, "[[[0]],[[1]]]", -1, -1), "]");
     for (const auto& [name, text] : tables) {
         writeFixtureFile(name, name.rfind("jsonb/", 0) == 0 ? table_test::encipher(text) : text);
     }

@@ -7,6 +7,7 @@
 #include "2d/SpriteFrameCache.h"
 #include "base/Director.h"
 #include "base/Scheduler.h"
+#include "base/TextJoin.h"
 #include "base/ZipUtils.h"
 #include "data/ParamMgr.h"
 #include "editor-support/armature/AnimationData.h"
@@ -39,22 +40,24 @@ std::vector<std::string> armatureFilesUnder(const std::filesystem::path& root) {
 
 // One key frame of the fixture's bone track, with its event when it has one.
 std::string keyFrame(int index, const char* event = nullptr) {
-    std::string frame = "{\"fi\": " + std::to_string(index) +
-                        ", \"x\": 0.0, \"y\": 0.0, \"cX\": 1.0, \"cY\": 1.0, \"kX\": 0.0, \"kY\": 0.0, "
-                        "\"dI\": 0, \"twE\": 0, \"tweenFrame\": true";
+    std::string frame =
+        tessel::joinText("{\"fi\": ", index,
+                         ", \"x\": 0.0, \"y\": 0.0, \"cX\": 1.0, \"cY\": 1.0, \"kX\": 0.0, \"kY\": 0.0, "
+                         "\"dI\": 0, \"twE\": 0, \"tweenFrame\": true");
     if (event != nullptr) {
-        frame += std::string(", \"evt\": \"") + event + "\"";
+        frame += tessel::joinText(", \"evt\": \"", event, "\"");
     }
     return frame + "}";
 }
 
 // A movement whose last key frame is `lastFrame`, timed as the armature generator times its movements.
 std::string movement(const char* name, int lastFrame, bool loop, const std::string& frames) {
-    return std::string("{\"name\": \"") + name + "\", \"dr\": " + std::to_string(lastFrame + 1) +
-           ", \"lp\": " + (loop ? "true" : "false") + ", \"to\": 0, \"drTW\": " + std::to_string(lastFrame) +
-           ", \"twE\": 0, \"sc\": 1.0, \"mov_bone_data\": [{\"name\": \"body\", \"dl\": 0.0, \"frame_data\": "
-           "[" +
-           frames + "]}]}";
+    return tessel::joinText(
+        "{\"name\": \"", name, "\", \"dr\": ", lastFrame + 1, ", \"lp\": ", (loop ? "true" : "false"),
+        ", \"to\": 0, \"drTW\": ", lastFrame,
+        ", \"twE\": 0, \"sc\": 1.0, \"mov_bone_data\": [{\"name\": \"body\", \"dl\": 0.0, \"frame_data\": "
+        "[",
+        frames, "]}]}");
 }
 
 } // namespace
@@ -110,14 +113,15 @@ void FigureTest::writeFixtureArmature(const std::string& folder, const std::stri
         movement("attack0", 12, false, keyFrame(0) + ", " + keyFrame(6, "act") + ", " + keyFrame(12));
     writeFixtureFile(
         folder + "/" + name + ".ExportJson",
-        "{\"content_scale\": 1.0, \"config_file_path\": [], \"texture_data\": [],\n"
-        " \"armature_data\": [{\"name\": \"" +
-            armature +
+        tessel::joinText(
+            "{\"content_scale\": 1.0, \"config_file_path\": [], \"texture_data\": [],\n"
+            " \"armature_data\": [{\"name\": \"",
+            armature,
             "\", \"strVersion\": \"2.0\", \"version\": 2.0, \"bone_data\": [{\"name\": \"body\", "
             "\"parent\": \"\", \"x\": 0.0, \"y\": 0.0, \"z\": 0, \"cX\": 1.0, \"cY\": 1.0, "
             "\"kX\": 0.0, \"kY\": 0.0, \"display_data\": []}]}],\n"
-            " \"animation_data\": [{\"name\": \"" +
-            armature + "\", \"mov_data\": [" + stand + ", " + attack + "]}]}\n");
+            " \"animation_data\": [{\"name\": \"",
+            armature, "\", \"mov_data\": [", stand, ", ", attack, "]}]}\n"));
 }
 
 void FigureTest::loadFightSheet() {
@@ -134,7 +138,7 @@ void FigureTest::listen(mosaic::Armature* armature) {
         });
     armature->getAnimation()->setFrameEventCallFunc(
         [this](mosaic::Bone*, const std::string& event, int origin, int) {
-            heard.push_back({steps, "frame " + event + " " + std::to_string(origin)});
+            heard.push_back({steps, tessel::joinText("frame ", event, " ", origin)});
         });
 }
 

@@ -5,6 +5,7 @@
 
 #include "2d/Scene.h"
 #include "base/ResourceMisses.h"
+#include "base/TextJoin.h"
 #include "data/ParamMgr.h"
 #include "editor-support/armature/AnimationData.h"
 #include "editor-support/armature/Armature.h"
@@ -178,14 +179,14 @@ TEST_F(GameArmtrTest, PlayAnimationDrivesTheMovementAndItsEvents) {
         EXPECT_EQ(armature->getAnimation()->getCurrentMovementID(), row.movement);
         const int duration = armature->getAnimation()->getMovementData()->duration;
         step(2 * duration + 4);
-        EXPECT_EQ(countHeard("COMPLETE " + row.movement), row.once ? 1 : 0);
+        EXPECT_EQ(countHeard(tessel::joinText("COMPLETE ", row.movement)), row.once ? 1 : 0);
         if (!row.once) {
-            EXPECT_GE(countHeard("LOOP_COMPLETE " + row.movement), 1);
+            EXPECT_GE(countHeard(tessel::joinText("LOOP_COMPLETE ", row.movement)), 1);
         }
         if (row.fireAct) {
             const int frame = eventKeyFrame(armature, row.movement, EVT_ACT);
             ASSERT_GT(frame, 0);
-            const std::string act = "frame " + EVT_ACT + " " + std::to_string(frame);
+            const std::string act = tessel::joinText("frame ", EVT_ACT, " ", frame);
             EXPECT_EQ(countHeard(act), 1);
             EXPECT_EQ(firstStepOf(act), frame);
         }
@@ -223,7 +224,8 @@ TEST_F(GameArmtrTest, AMissingFigureIsLoggedOnceAndLeavesASafeWrapper) {
         SCOPED_TRACE(row.name);
         GameArmtr* figure = row.make();
         ASSERT_NE(figure, nullptr);
-        EXPECT_TRUE(loggedLineWith({"game armature", row.path, "'" + std::string(row.armature) + "'"}));
+        EXPECT_TRUE(loggedLineWith(
+            {"game armature", row.path, tessel::joinText("'", std::string(row.armature), "'")}));
         EXPECT_EQ(figure->getArmature(), nullptr);
         EXPECT_EQ(figure->getChildrenCount(), 0u);
         scene()->addChild(figure);
@@ -244,7 +246,7 @@ TEST_F(GameArmtrTest, AMissingFigureIsLoggedOnceAndLeavesASafeWrapper) {
     // The run's audit counts each figure once.
     const std::vector<std::string> audited = tessel::ResourceMisses::lines();
     for (const Row& row : rows) {
-        const std::string line = std::string("armature: ") + row.path + " (" + row.armature + ")";
+        const std::string line = tessel::joinText("armature: ", row.path, " (", row.armature, ")");
         EXPECT_EQ(std::count(audited.begin(), audited.end(), line), 1) << line;
     }
     tessel::ResourceMisses::clear();

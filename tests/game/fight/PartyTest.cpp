@@ -13,6 +13,7 @@
 #include "2d/Label.h"
 #include "2d/Scene.h"
 #include "2d/SpriteFrameCache.h"
+#include "base/TextJoin.h"
 #include "base/ZipUtils.h"
 #include "data/LoadResInfo.h"
 #include "data/ParamMgr.h"
@@ -54,7 +55,7 @@ constexpr int kHpAdd = 5;
 std::string constantList(int value) {
     std::string text = "[";
     for (int i = 0; i < 50; ++i) {
-        text += (i ? "," : "") + std::to_string(value);
+        text += tessel::joinText((i ? "," : ""), value);
     }
     return text + "]";
 }
@@ -81,17 +82,14 @@ const SkillRow kSkills[] = {
 };
 
 std::string skillJson(const SkillRow& row, const std::string& skillAct) {
-    auto triple = [](const float* v) {
-        return "[" + std::to_string(v[0]) + "," + std::to_string(v[1]) + "," + std::to_string(v[2]) + "]";
-    };
-    return "{\"id\":" + std::to_string(row.id) +
-           ",\"name\":\"s\",\"description\":\"d\",\"attribute\":" + std::to_string(row.attribute) +
-           ",\"price_type\":1,\"price\":5,\"icon\":\"i.png\",\"mark\":" + std::to_string(row.mark) +
-           ",\"starNum\":1,\"range\":" + (row.range ? "true" : "false") +
-           ",\"move\":" + (row.move ? "true" : "false") + ",\"role_act\":\"" + row.roleAct +
-           "\",\"skill_act\":\"" + skillAct +
-           "\",\"buff_act\":\"buff_6\",\"normalVal\":" + triple(row.normal) +
-           ",\"enhanceVal\":" + triple(row.enhance) + "}";
+    auto triple = [](const float* v) { return tessel::joinText("[", v[0], ",", v[1], ",", v[2], "]"); };
+    return tessel::joinText(
+        "{\"id\":", row.id, ",\"name\":\"s\",\"description\":\"d\",\"attribute\":", row.attribute,
+        ",\"price_type\":1,\"price\":5,\"icon\":\"i.png\",\"mark\":", row.mark,
+        ",\"starNum\":1,\"range\":", (row.range ? "true" : "false"),
+        ",\"move\":", (row.move ? "true" : "false"), ",\"role_act\":\"", row.roleAct, "\",\"skill_act\":\"",
+        skillAct, "\",\"buff_act\":\"buff_6\",\"normalVal\":", triple(row.normal),
+        ",\"enhanceVal\":", triple(row.enhance), "}");
 }
 
 MatchRecord job(int kind, int length, int element, int level0, int level1, int level2) {
@@ -113,12 +111,12 @@ protected:
             return;
         }
         for (int role = 0; role < 5; ++role) {
-            writeFixtureFile("jsonb/player_" + std::to_string(role) + ".b",
-                             table_test::encipher(
-                                 "{\"hp\":" + constantList(100) + ",\"exp\":" + constantList(0) +
-                                 ",\"dp\":" + constantList(20) + ",\"attack\":" + constantList(kAttack) +
-                                 ",\"def\":" + constantList(kDef) + ",\"defadd\":" + constantList(kDefAdd) +
-                                 ",\"hpadd\":" + constantList(kHpAdd) + "}"));
+            writeFixtureFile(
+                tessel::joinText("jsonb/player_", role, ".b"),
+                table_test::encipher(tessel::joinText(
+                    "{\"hp\":", constantList(100), ",\"exp\":", constantList(0), ",\"dp\":", constantList(20),
+                    ",\"attack\":", constantList(kAttack), ",\"def\":", constantList(kDef),
+                    ",\"defadd\":", constantList(kDefAdd), ",\"hpadd\":", constantList(kHpAdd), "}")));
         }
         std::string skills = "{", lists = "{";
         int n = 0;
@@ -129,11 +127,11 @@ protected:
             }
             const SkillRow filler{id, 4, 2, 99, 3, false, false, "attack01", {1, 1, 1}, {1, 1, 1}};
             const SkillRow& row = found ? *found : filler;
-            skills += (id ? "," : "") + std::string("\"skill_") + std::to_string(id) +
-                      "\":" + skillJson(row, id == kEffectSkill ? "skill_38" : "");
-            lists += (id ? "," : "") + std::string("\"skill_") + std::to_string(n++) +
-                     "\":{\"roleid\":" + std::to_string(row.roleId) + ",\"skills\":[" + std::to_string(id) +
-                     "," + std::to_string(row.position) + "," + std::to_string(row.position) + "]}";
+            skills += tessel::joinText((id ? "," : ""), std::string("\"skill_"), id,
+                                       "\":", skillJson(row, id == kEffectSkill ? "skill_38" : ""));
+            lists +=
+                tessel::joinText((id ? "," : ""), std::string("\"skill_"), n++, "\":{\"roleid\":", row.roleId,
+                                 ",\"skills\":[", id, ",", row.position, ",", row.position, "]}");
         }
         writeFixtureFile("json/role_kill.json", skills + "}");
         writeFixtureFile("json/role_attrib.json", lists + "}");

@@ -11,6 +11,7 @@
 #include "2d/Layer.h"
 #include "2d/Scene.h"
 #include "2d/Sprite.h"
+#include "base/TextJoin.h"
 #include "board/BoardScreenFixture.h"
 #include "board/CrushLayer.h"
 #include "board/EleIcon.h"
@@ -338,7 +339,7 @@ TEST_F(GuideOverBoard, EveryLessonFitsItsDialogBoxOrItsBubble) {
             if (action->type > guide::kMonsterBubble) {
                 continue;
             }
-            const std::string key = "guide_dialog_" + std::to_string(action->a);
+            const std::string key = tessel::joinText("guide_dialog_", action->a);
             SCOPED_TRACE(key);
             const std::string text = ResMgr::getInstance()->text(key);
             ASSERT_FALSE(text.empty());

@@ -11,6 +11,7 @@
 #include "2d/Scene.h"
 #include "2d/Sprite.h"
 #include "base/Director.h"
+#include "base/TextJoin.h"
 #include "board/BoardScreenFixture.h"
 #include "level/GameLayer.h"
 #include "platform/FileUtils.h"
@@ -127,7 +128,8 @@ TEST_F(LevelHud, ABottomBarLayoutLackingItsNodesOrUnreadableIsLoggedAndTheHudGoe
             logged += line;
         }
         for (const std::string& text : row.logged) {
-            const std::string line = row.bar ? "'lyt/fightBottomLayer.lyt' has no usable " + text : text;
+            const std::string line =
+                row.bar ? tessel::joinText("'lyt/fightBottomLayer.lyt' has no usable ", text) : text;
             EXPECT_NE(logged.find(line), std::string::npos) << line;
         }
         scene->addChild(level);

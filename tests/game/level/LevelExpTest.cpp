@@ -8,6 +8,7 @@
 #include "2d/Scene.h"
 #include "2d/Sprite.h"
 #include "2d/SpriteFrameCache.h"
+#include "base/TextJoin.h"
 #include "board/BoardScreenFixture.h"
 #include "data/ParamMgr.h"
 #include "data/ParamRecords.h"
@@ -121,7 +122,7 @@ TEST_F(LevelExp, ExactlyTheNeedIsOneLevelUpWithAnEmptyLastBar) {
     EXPECT_EQ(levelUps(), 0);
     stepSeconds(2.1f);
     EXPECT_EQ(levelUps(), 1);
-    EXPECT_EQ(hpGainOver(1), "/" + std::to_string(hpOf(1, 4) - hpOf(1, 3)));
+    EXPECT_EQ(hpGainOver(1), tessel::joinText("/", hpOf(1, 4) - hpOf(1, 3)));
     EXPECT_FLOAT_EQ(bar(1)->getPercent(), 0.0f);
     EXPECT_EQ(shownNeed(1), std::to_string(needOf(1, 4))) << "the whole need of the new level";
     EXPECT_FALSE(level->isExpAnimating());
@@ -136,14 +137,14 @@ TEST_F(LevelExp, ThreeLevelsShowTheGainsOfEachLevelInTurnAndAreSaved) {
         stepSeconds(block == 0 ? 4.05f : 4.0f);
         gains.push_back(hpGainOver(2));
     }
-    const std::vector<std::string> expected = {"/" + std::to_string(hpOf(2, 6) - hpOf(2, 5)),
-                                               "/" + std::to_string(hpOf(2, 7) - hpOf(2, 6)),
-                                               "/" + std::to_string(hpOf(2, 8) - hpOf(2, 7)), ""};
+    const std::vector<std::string> expected = {tessel::joinText("/", hpOf(2, 6) - hpOf(2, 5)),
+                                               tessel::joinText("/", hpOf(2, 7) - hpOf(2, 6)),
+                                               tessel::joinText("/", hpOf(2, 8) - hpOf(2, 7)), ""};
     EXPECT_EQ(gains, expected);
     EXPECT_NEAR(bar(2)->getPercent(), 50.0f, 1.0f);
     auto* added = dynamic_cast<tessel::ui::TextAtlas*>(level->getExpPanel(2)->getChildByName("expadd"));
     ASSERT_NE(added, nullptr);
-    EXPECT_EQ(added->getString(), "/" + std::to_string(gain));
+    EXPECT_EQ(added->getString(), tessel::joinText("/", gain));
 
     const int role = roleOf(2);
     scene->removeAllChildren();

@@ -14,6 +14,7 @@
 #include "2d/Scene.h"
 #include "2d/Sprite.h"
 #include "2d/SpriteFrameCache.h"
+#include "base/TextJoin.h"
 #include "board/BoardScreenFixture.h"
 #include "board/CrushLayer.h"
 #include "board/EleIcon.h"
@@ -215,7 +216,7 @@ TEST_F(LevelItems, EachEffectKindDoesItsWorkAndIsReportedAndAnUnknownKindIsSpent
         // A shop item's use is reported and counts for the magpie's item task.
         std::ifstream file(reports);
         const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-        EXPECT_NE(text.find("use\titemid_good_item_" + std::to_string(row.item) + "\t1\t0\n"),
+        EXPECT_NE(text.find(tessel::joinText("use\titemid_good_item_", row.item, "\t1\t0\n")),
                   std::string::npos)
             << text;
         EXPECT_EQ(MagPieMgr::getInstance()->getTaskProgress(2), magpieBefore + 1);

@@ -5,6 +5,7 @@
 #include "2d/Menu.h"
 #include "2d/MenuItemSprite.h"
 #include "2d/Scene.h"
+#include "base/TextJoin.h"
 #include "data/ParamMgr.h"
 #include "data/ResMgr.h"
 #include "data/UserData.h"
@@ -158,8 +159,8 @@ TEST_F(StoryTest, ALineIsHeadedByItsSpeaker) {
     std::string commands = "{";
     for (size_t i = 0; i < std::size(rows); ++i) {
         const int next = i + 1 < std::size(rows) ? int(i) + 1 : -1;
-        commands += (i ? "," : "") + std::string("\"command_") + std::to_string(i) +
-                    "\":" + line(int(i), next, "told", rows[i].target);
+        commands += tessel::joinText((i ? "," : ""), std::string("\"command_"), i,
+                                     "\":", line(int(i), next, "told", rows[i].target));
     }
     writeStory(0, script(commands + "}"));
     level->showStory(0);

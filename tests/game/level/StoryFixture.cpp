@@ -6,6 +6,7 @@
 #include "2d/Menu.h"
 #include "2d/Scene.h"
 #include "base/Director.h"
+#include "base/TextJoin.h"
 #include "data/ParamMgr.h"
 #include "data/UserData.h"
 #include "level/GameLayer.h"
@@ -111,7 +112,7 @@ void StoryTest::TearDown() {
 
 void StoryTest::writeStory(int index, const std::string& json) {
     std::filesystem::create_directories(_stories.path() / "story");
-    std::ofstream(_stories.path() / "story" / ("story" + std::to_string(index) + ".json")) << json;
+    std::ofstream(_stories.path() / "story" / (tessel::joinText("story", index, ".json"))) << json;
 }
 
 void StoryTest::tapPanel() {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "2d/Scene.h"
+#include "base/TextJoin.h"
 #include "data/UserData.h"
 #include "level/StoryFixture.h"
 #include "level/StoryMgr.h"
@@ -65,7 +66,7 @@ TEST_F(StoryTest, TheInformationScreenShowsTheOpenedChaptersAndFadesTheNewestLin
             if (!row.newest) {
                 EXPECT_EQ(screen->getNewestLine(), nullptr);
             } else {
-                const std::string path = std::string("main_sub_bg_2/scroll/") + row.newest;
+                const std::string path = tessel::joinText("main_sub_bg_2/scroll/", row.newest);
                 EXPECT_EQ(screen->getNewestLine(), findLayoutNode(screen->getRoot(), path));
                 ASSERT_NE(screen->getNewestLine(), nullptr);
                 EXPECT_TRUE(screen->getNewestLine()->isVisible());

@@ -18,6 +18,7 @@
 #include "2d/SpriteFrameCache.h"
 #include "app/VideoAds.h"
 #include "base/Director.h"
+#include "base/TextJoin.h"
 #include "data/BagMgr.h"
 #include "data/ParamMgr.h"
 #include "data/ResMgr.h"
@@ -91,7 +92,7 @@ protected:
             return node;
         };
         hooks.createStore = [this](int page) -> Node* {
-            opened.push_back("StoreLayer2@" + std::to_string(page));
+            opened.push_back(tessel::joinText("StoreLayer2@", page));
             Node* node = Node::create();
             node->setName("StoreLayer2");
             return node;
@@ -477,7 +478,7 @@ TEST_F(MainMenuCallbacksTest, APageTurnOnEitherViewMovesTheOneSetOfMarks) {
         int lit = -1, count = 0;
         SpriteFrame* on = SpriteFrameCache::getInstance()->getSpriteFrameByName("mainui_pagemark_1.png");
         for (int i = 0; i < 5; ++i) {
-            auto* mark = findLayoutChild<Sprite>(menu->getPageMarkNode(), "mark_" + std::to_string(i));
+            auto* mark = findLayoutChild<Sprite>(menu->getPageMarkNode(), tessel::joinText("mark_", i));
             if (mark && mark->getSpriteFrame() == on) {
                 lit = i;
                 ++count;
@@ -628,7 +629,7 @@ TEST_F(MainMenuCallbacksTest, TheShowcaseTellsTheBagOnEachTakeAndLinesUpExactlyT
     const auto expectItem = [&](bool isSkill) {
         SCOPED_TRACE(isSkill ? "the skill" : "the weapon");
         const std::string character =
-            ResMgr::getInstance()->text("player_" + std::to_string(isSkill ? owner : (weapon - 500) / 10));
+            ResMgr::getInstance()->text(tessel::joinText("player_", isSkill ? owner : (weapon - 500) / 10));
         EXPECT_EQ(title->getString(), text(isSkill ? "getnewskilltitle" : "getnewwtitle"));
         EXPECT_EQ(runs(), (std::vector<std::string>{character, text(isSkill ? "getnewskill" : "getneww"),
                                                     isSkill ? skillInfo.name : weaponInfo.name}));

@@ -11,6 +11,7 @@
 
 #include "2d/Scene.h"
 #include "2d/SpriteFrameCache.h"
+#include "base/TextJoin.h"
 #include "data/ParamMgr.h"
 #include "data/UserData.h"
 #include "ground/PlatformBridge.h"
@@ -102,7 +103,7 @@ TEST_F(MainMenuServiceTest, TheTimeOfDayComesAtOnceFromTheDeviceAndThroughAWorke
     tzset();
     ASSERT_TRUE(_service.start(_scratch.file("ranks.db"), "2016-10-01 09:30:00"));
     NetSettings settings;
-    settings.clockUrl = "http://127.0.0.1:" + std::to_string(_service.rankPort()) + "/clock";
+    settings.clockUrl = tessel::joinText("http://127.0.0.1:", _service.rankPort(), "/clock");
     NetSettings::set(settings);
     menu->startOnlineTimeFetch();
     EXPECT_FALSE(menu->isOnlineTimeReady());

@@ -18,6 +18,7 @@
 #include "app/AppDelegate.h"
 #include "base/Director.h"
 #include "base/EventDispatcher.h"
+#include "base/TextJoin.h"
 #include "data/BagMgr.h"
 #include "data/ParamMgr.h"
 #include "data/ResMgr.h"
@@ -301,7 +302,7 @@ TEST_F(MainMenuTest, PanelsFollowTheTableTheSavedWeaponValuesAndTheLastLevel) {
         const int weapon =
             row.character * 10 + WeaponMgr::getInstance()->getEquippedWeaponIndex(row.character);
         data->current().weaponAttack[weapon] = {7, 11, 13, 17};
-        Node* card = createLayoutNode("lyt/player_" + std::to_string(row.character) + ".lyt");
+        Node* card = createLayoutNode(tessel::joinText("lyt/player_", row.character, ".lyt"));
         ASSERT_NE(card, nullptr);
         ASSERT_TRUE(PlayerPanel::fill(card, row.character));
         const PlayerLvAttr* record = ParamMgr::getInstance()->getPlayerLvAttr(row.character, row.level);
@@ -613,11 +614,11 @@ TEST_F(MainMenuTest, AReturnThatOpensATutorialLeavesTheWaitingRewardsForTheNextR
     };
     std::vector<std::string> opened;
     hooks.createDailyReward = [&](int kind, bool, int day) {
-        opened.push_back("daily " + std::to_string(kind) + "@" + std::to_string(day));
+        opened.push_back(tessel::joinText("daily ", kind, "@", day));
         return Node::create();
     };
     hooks.createRankRewardPopup = [&](const RewardList&, int rank) {
-        opened.push_back("rank " + std::to_string(rank));
+        opened.push_back(tessel::joinText("rank ", rank));
         return Node::create();
     };
     bool fight = true;

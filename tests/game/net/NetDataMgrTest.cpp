@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "LocalServers.h"
+#include "base/TextJoin.h"
 #include "data/UserData.h"
 #include "net/NetRequests.h"
 #include "net/NetTestSupport.h"
@@ -58,14 +59,13 @@ protected:
                            std::to_string(net()->getServerDay()) + " " + net()->getRankReply().account + "/" +
                            net()->getRankReply().nick;
         const auto entries = [&text](const RankEntry& e) {
-            text += " " + std::to_string(e.node) + ":" + std::to_string(e.index) + ":" +
-                    std::to_string(e.value) + ":" + e.nick;
+            text += tessel::joinText(" ", e.node, ":", e.index, ":", e.value, ":", e.nick);
         };
         for (const RankEntry& e : net()->getRankReply().own) {
             entries(e);
         }
         for (int g = 0; g < 2; ++g) {
-            text += " group " + std::to_string(net()->getRankList().nodes[g]);
+            text += tessel::joinText(" group ", net()->getRankList().nodes[g]);
             for (const RankEntry& e : net()->getRankList().groups[g]) {
                 entries(e);
             }
@@ -85,9 +85,10 @@ TEST_F(NetDataMgrTest, TheRequestsAreTheServicesTextsByteForByte) {
     record.weeklyScore = 1200;
     EXPECT_EQ(
         buildUpdateRoleBody(record),
-        std::string("{\"gameid\":2,\"chnlid\":\"1\",\"version\":3,\"account\":\"") + kAccount +
-            "\",\"nick\":\"Q\\\"\\\\\xe4\xb8\xad\",\"roleid\":3,\"level\":41,\"run\":1200,\"diamond\":41}");
-    EXPECT_EQ(buildSettleQuery(kAccount), std::string("gameid=2&version=3&account=") + kAccount);
+        tessel::joinText(
+            "{\"gameid\":2,\"chnlid\":\"1\",\"version\":3,\"account\":\"", kAccount,
+            "\",\"nick\":\"Q\\\"\\\\\xe4\xb8\xad\",\"roleid\":3,\"level\":41,\"run\":1200,\"diamond\":41}"));
+    EXPECT_EQ(buildSettleQuery(kAccount), tessel::joinText("gameid=2&version=3&account=", kAccount));
     EXPECT_EQ(buildCheckCodeQuery(" AB 12 &x=y ", "a b"),
               "appId=2&channel=1&code=AB12%26x%3Dy&account=a%20b");
     EXPECT_EQ(buildCheckCodeQuery("\xe4\xb8\xad-._~", ""), "appId=2&channel=1&code=%E4%B8%AD-._~&account=");
@@ -258,13 +259,13 @@ TEST_F(NetDataMgrTest, OfflineNothingIsSentAndTheLocalReplyTurnsTheDayNextFrame)
     std::vector<std::string> answers;
     net()->requestUpdateRole([&](HttpClient* client, HttpResponse* response) {
         EXPECT_EQ(client, nullptr);
-        answers.push_back("updaterole " + std::to_string(net()->parseRankReply(client, response)));
+        answers.push_back(tessel::joinText("updaterole ", net()->parseRankReply(client, response) ? 1 : 0));
     });
     net()->requestSettle([&](HttpClient* client, HttpResponse* response) {
-        answers.push_back("settle " + std::to_string(net()->parseSettleReply(client, response)));
+        answers.push_back(tessel::joinText("settle ", net()->parseSettleReply(client, response) ? 1 : 0));
     });
     net()->requestCheckCode("CODE", [&](HttpClient*, HttpResponse* response) {
-        answers.push_back("checkCode " + std::to_string(response->isSucceeded()));
+        answers.push_back(tessel::joinText("checkCode ", response->isSucceeded() ? 1 : 0));
     });
     EXPECT_TRUE(answers.empty()); // answered next frame, as a real reply would be
     ASSERT_TRUE(net_test::runFramesUntil([&] { return answers.size() == 3; }));

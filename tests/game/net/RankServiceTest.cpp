@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "base/TextJoin.h"
 #include "data/UserData.h"
 #include "net/NetDataMgr.h"
 #include "net/NetRequests.h"
@@ -77,8 +78,7 @@ protected:
             const std::vector<char>& body = response->getResponseData();
             verdict = response->isSucceeded() ? std::string(body.begin(), body.end()) : "failed";
             const std::optional<NetDataMgr::CodeVerdict> parsed = NetDataMgr::parseCheckCodeReply(response);
-            verdict +=
-                parsed ? " " + std::to_string(parsed->status) + "/" + std::to_string(parsed->type) : " none";
+            verdict += parsed ? tessel::joinText(" ", parsed->status, "/", parsed->type) : " none";
         });
         net_test::runFramesUntil([&] { return !verdict.empty(); });
         return verdict;
@@ -183,9 +183,10 @@ TEST_F(RankServiceTest, AGiftCodeIsTakenOncePerAccount) {
 TEST_F(RankServiceTest, OverHttpsOnlyTheCertificateOfTheCaFileSettingIsTrusted) {
     const std::string certificate = _scratch.file("service.pem");
     const std::string key = _scratch.file("service.key");
-    const std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=127.0.0.1 "
-                             "-addext subjectAltName=IP:127.0.0.1 -keyout '" +
-                             key + "' -out '" + certificate + "' >/dev/null 2>&1";
+    const std::string make =
+        tessel::joinText("openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=127.0.0.1 "
+                         "-addext subjectAltName=IP:127.0.0.1 -keyout '",
+                         key, "' -out '", certificate, "' >/dev/null 2>&1");
     ASSERT_EQ(std::system(make.c_str()), 0) << "openssl makes the test's certificate";
     ASSERT_TRUE(_service.startSecure(_database, "2016-06-13 09:30:00", certificate, key));
     ASSERT_EQ(_service.rankUrl().rfind("https://127.0.0.1:", 0), 0u) << _service.rankUrl();

@@ -15,6 +15,7 @@
 #include "app/MainMenuWiring.h"
 #include "base/EventDispatcher.h"
 #include "base/EventListenerCustom.h"
+#include "base/TextJoin.h"
 #include "data/AchieveMgr.h"
 #include "data/GameUtils.h"
 #include "data/ParamMgr.h"
@@ -158,7 +159,7 @@ TEST_F(EquipLayerTest, TheBarAndRedPointFollowThePartsAndAnEmptySlotCannotBeSele
     EXPECT_EQ(page->getRoot()->getChildByName("point_2"), nullptr);
     EXPECT_NE(page->getRoot()->getChildByName("point_3"), nullptr);
     EXPECT_FALSE(page->getLevelNode(3)->isVisible());
-    EXPECT_EQ(page->getPartsLabel(5)->getString(), "0/" + std::to_string(row(15).partsNeeded));
+    EXPECT_EQ(page->getPartsLabel(5)->getString(), tessel::joinText("0/", row(15).partsNeeded));
     for (int empty : {4, 5}) {
         EXPECT_FALSE(page->getBarNode(empty)->isVisible());
         tapAt(slotWorld(page, empty));
@@ -173,7 +174,7 @@ TEST_F(EquipLayerTest, TheBarAndRedPointFollowThePartsAndAnEmptySlotCannotBeSele
     tapAt(slotWorld(page, 2));
     EXPECT_EQ(page->getSelectedSlot(), 2);
     for (int k = 0; k < 3; ++k) {
-        EXPECT_TRUE(findLayoutNode(page->getRoot(), "attacknode_" + std::to_string(k))->isVisible()) << k;
+        EXPECT_TRUE(findLayoutNode(page->getRoot(), tessel::joinText("attacknode_", k))->isVisible()) << k;
     }
     EXPECT_FALSE(page->getActionButton()->isVisible()) << "short of parts: no compose";
     EXPECT_FLOAT_EQ(EquipLayer::partsPercent(3, 0), 100.0f) << "nothing needed shows a full bar";
@@ -276,8 +277,8 @@ TEST_F(EquipLayerTest, AFailedUpgradeCostsGoldAndPartsAndCountsForTheDay) {
     const int level = record().weaponLv[0];
     const SaveQuad bonus = record().weaponAttack[0];
     EXPECT_EQ(dialogText(page, "panel_propety/panel_property_5/chance"),
-              ResMgr::getInstance()->text("p_name_" +
-                                          std::to_string(EquipLayer::chanceWordIndex(cost.successRate))));
+              ResMgr::getInstance()->text(
+                  tessel::joinText("p_name_", EquipLayer::chanceWordIndex(cost.successRate))));
     const int dayBefore = record().dayWeaponUp;
     scriptRandomUnits({0.999f});
     tapNode(dialogChild(page, "bt_lv_up"));
@@ -346,7 +347,7 @@ TEST_F(EquipLayerTest, PastTheGradesLastRowTheLastCostsApplyAndTheRealLevelShows
     EXPECT_EQ(dynamic_cast<ui::TextAtlas*>(dialogChild(page, "wup_itembg_0/lv_num"))->getString(),
               std::to_string(beyond));
     EXPECT_EQ(dialogText(page, "cost_num"), std::to_string(rows.back().gold));
-    EXPECT_EQ(dialogText(page, "wup_itembg_0/num"), "0/" + std::to_string(rows.back().partsNeeded));
+    EXPECT_EQ(dialogText(page, "wup_itembg_0/num"), tessel::joinText("0/", rows.back().partsNeeded));
     EXPECT_EQ(dialogText(page, "panel_propety/panel_property_0/num_1"), std::to_string(beyond + 1));
 }
 

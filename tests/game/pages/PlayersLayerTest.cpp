@@ -15,6 +15,7 @@
 #include "2d/Sprite.h"
 #include "2d/SpriteFrameCache.h"
 #include "app/MainMenuWiring.h"
+#include "base/TextJoin.h"
 #include "data/GameUtils.h"
 #include "data/ParamMgr.h"
 #include "data/TeamRosterMgr.h"
@@ -110,9 +111,9 @@ protected:
     static std::vector<std::string> picturesOf(int character, int weaponId) {
         static const char* const kNames[] = {"hap", "tor", "sil", "ruk", "mio"};
         const std::string n = std::to_string(weaponId - 500 - 10 * character + 1);
-        std::vector<std::string> pictures{std::string("wuqi/") + kNames[character] + "_wuqi_" + n + ".png"};
+        std::vector<std::string> pictures{tessel::joinText("wuqi/", kNames[character], "_wuqi_", n, ".png")};
         if (character == 1) {
-            pictures.push_back("wuqi/tor_dun_" + n + ".png");
+            pictures.push_back(tessel::joinText("wuqi/tor_dun_", n, ".png"));
         }
         std::sort(pictures.begin(), pictures.end());
         return pictures;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/TextJoin.h"
 #include "data/UserData.h"
 #include "rewards/RewardsFixture.h"
 
@@ -38,7 +39,7 @@ TEST_F(DayActivityMgrTest, ScoresCountEachKindUpToItsTarget) {
         {9, 2, 2, 40}, {10, 3, 3, 30},  {0, -4, 0, 0}, // a damaged negative counter counts nothing
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE("kind " + std::to_string(row.kind) + " counter " + std::to_string(row.counter));
+        SCOPED_TRACE(tessel::joinText("kind ", row.kind, " counter ", row.counter));
         counter(row.kind) = row.counter;
         EXPECT_EQ(days()->getTaskProgress(row.kind), row.progress);
         EXPECT_EQ(days()->getTaskScore(row.kind), row.score);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/TextJoin.h"
 #include "data/UserData.h"
 #include "rewards/RewardsFixture.h"
 
@@ -16,8 +17,7 @@ protected:
     static std::string text(const RewardList& rewards) {
         std::string out;
         for (const RewardItem& reward : rewards) {
-            out +=
-                (out.empty() ? "" : " ") + std::to_string(reward.itemId) + "x" + std::to_string(reward.count);
+            out += tessel::joinText((out.empty() ? "" : " "), reward.itemId, "x", reward.count);
         }
         return out;
     }

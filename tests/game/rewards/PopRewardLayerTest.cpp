@@ -13,6 +13,7 @@
 #include "2d/Scene.h"
 #include "2d/Sprite.h"
 #include "2d/SpriteFrameCache.h"
+#include "base/TextJoin.h"
 #include "data/GameUtils.h"
 #include "data/ParamMgr.h"
 #include "data/ParamRecords.h"
@@ -260,7 +261,7 @@ TEST_F(PopRewardLayerTest, EveryGroupShowsAtMostThreeCardsATap) {
             }
             groupOverThree = groupOverThree || left > 3;
             for (; left > 0; left -= 3) {
-                expected.push_back("ka_" + std::to_string(std::min(left, 3)));
+                expected.push_back(tessel::joinText("ka_", std::min(left, 3)));
             }
         }
         ASSERT_FALSE(expected.empty());

@@ -1,5 +1,6 @@
 #include "rewards/RewardsFixture.h"
 
+#include "base/TextJoin.h"
 #include "data/ParamMgr.h"
 #include "data/TableSet.h"
 
@@ -22,22 +23,21 @@ void RewardsTest::TearDown() {
 void RewardsTest::recordHooks() {
     RewardHooks hooks;
     hooks.rollBoxRewards = [this](int type, int band, RewardList& out) {
-        calls.push_back("roll " + std::to_string(type) + " band " + std::to_string(band));
+        calls.push_back(tessel::joinText("roll ", type, " band ", band));
         out.push_back(RewardItem{-100, type, 0, 0});
     };
     hooks.bestStageTier = [] { return 3; };
     hooks.showRewardPopup = [this](const RewardList& rewards, int z) {
-        std::string text = "popup z" + std::to_string(z);
+        std::string text = tessel::joinText("popup z", z);
         for (const RewardItem& reward : rewards) {
-            text += " " + std::to_string(reward.itemId) + "x" + std::to_string(reward.count);
+            text += tessel::joinText(" ", reward.itemId, "x", reward.count);
         }
         calls.push_back(text);
     };
     hooks.showOpenBoxPopup = [this](int type, int tier, int mode, int z) {
-        calls.push_back("openbox " + std::to_string(type) + " tier " + std::to_string(tier) + " mode " +
-                        std::to_string(mode) + " z" + std::to_string(z));
+        calls.push_back(tessel::joinText("openbox ", type, " tier ", tier, " mode ", mode, " z", z));
     };
     hooks.updateDayRedPoint = [this] { calls.push_back("redpoint"); };
-    hooks.updateEquipLayer = [this](int role) { calls.push_back("equip " + std::to_string(role)); };
+    hooks.updateEquipLayer = [this](int role) { calls.push_back(tessel::joinText("equip ", role)); };
     RewardHooks::set(hooks);
 }

@@ -11,6 +11,7 @@
 
 #include "2d/Scene.h"
 #include "2d/SpriteFrameCache.h"
+#include "base/TextJoin.h"
 #include "data/GameUtils.h"
 #include "data/ParamMgr.h"
 #include "data/ResMgr.h"
@@ -327,7 +328,7 @@ TEST_F(GameMapResultTest, ALostEncounterLeavesTheStageUnclearedAndThePartyBackOn
     EXPECT_EQ(findLayoutChild<tessel::ui::TextAtlas>(layout, "Node_2/num_0")->getString(), "7");
     // The three tip buttons carry their row and do nothing more; the result stays.
     for (int row = 4; row <= 6; ++row) {
-        auto* tip = findLayoutChild<tessel::ui::Button>(layout, "Node_" + std::to_string(row) + "/textbtn");
+        auto* tip = findLayoutChild<tessel::ui::Button>(layout, tessel::joinText("Node_", row, "/textbtn"));
         ASSERT_NE(tip, nullptr);
         step(40); // the rows have slid in
         const tessel::Vec2 tipAt = worldPosition(tip);

@@ -9,6 +9,7 @@
 #include "2d/Sprite.h"
 #include "2d/SpriteFrameCache.h"
 #include "base/Director.h"
+#include "base/TextJoin.h"
 #include "renderer/TextureCache.h"
 #include "scenes/GameMap.h"
 #include "scenes/MapHooks.h"
@@ -71,7 +72,7 @@ TEST_F(GameMapTest, EachLandscapeHasFiveLayersWithItsWrapsAndSpeeds) {
     EXPECT_EQ(map->getWrapDistances(), rows[4].wrap);
     ASSERT_EQ(map->getMapLayers().size(), 5u);
     for (int i = 0; i < 5; ++i) {
-        EXPECT_EQ(map->getMapLayers().at(size_t(i))->getName(), "layer_" + std::to_string(i));
+        EXPECT_EQ(map->getMapLayers().at(size_t(i))->getName(), tessel::joinText("layer_", i));
         EXPECT_EQ(map->getMapLayers().at(size_t(i))->getLocalZOrder(), i);
     }
 }

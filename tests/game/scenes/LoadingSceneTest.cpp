@@ -16,6 +16,7 @@
 #include "2d/Scene.h"
 #include "2d/SpriteFrameCache.h"
 #include "base/Director.h"
+#include "base/TextJoin.h"
 #include "data/GameUtils.h"
 #include "data/PlistCache.h"
 #include "data/ResMgr.h"
@@ -191,7 +192,7 @@ TEST_F(LoadingSceneTest, TipsStartAtARandomOneAndCycleThroughAllFourteen) {
     ASSERT_NE(scene, nullptr);
     EXPECT_EQ(scene->getTipIndex(), first);
     EXPECT_EQ(scene->getTipLabel()->getString(),
-              ResMgr::getInstance()->text("load_tips_" + std::to_string(first)));
+              ResMgr::getInstance()->text(tessel::joinText("load_tips_", first)));
     EXPECT_FALSE(scene->getTipLabel()->getString().empty());
     EXPECT_EQ(scene->getTipLabel()->getPosition(), Vec2(320, 100));
     std::vector<int> seen;
@@ -201,7 +202,7 @@ TEST_F(LoadingSceneTest, TipsStartAtARandomOneAndCycleThroughAllFourteen) {
         step(90);
         seen.push_back(scene->getTipIndex());
         EXPECT_EQ(scene->getTipLabel()->getString(),
-                  ResMgr::getInstance()->text("load_tips_" + std::to_string(scene->getTipIndex())));
+                  ResMgr::getInstance()->text(tessel::joinText("load_tips_", scene->getTipIndex())));
     }
     EXPECT_EQ(seen.back(), first);
     for (int i = 0; i < 14; ++i) {

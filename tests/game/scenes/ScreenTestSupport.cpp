@@ -15,6 +15,7 @@
 #include "2d/SpriteFrameCache.h"
 #include "base/Director.h"
 #include "base/PoolManager.h"
+#include "base/TextJoin.h"
 #include "base/ZipUtils.h"
 #include "data/GameUtils.h"
 #include "data/ParamMgr.h"
@@ -164,7 +165,7 @@ void ScreenTest::useBundleReplacing(const std::vector<std::pair<std::string, std
     for (const std::string& text : texts) {
         if (std::none_of(lines.begin(), lines.end(),
                          [&](const std::string& line) { return line.find(text) != std::string::npos; })) {
-            missing += " '" + text + "'";
+            missing += tessel::joinText(" '", text, "'");
         }
     }
     if (missing.empty()) {

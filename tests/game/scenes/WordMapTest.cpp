@@ -10,6 +10,7 @@
 #include "2d/Scene.h"
 #include "2d/Sprite.h"
 #include "2d/SpriteFrameCache.h"
+#include "base/TextJoin.h"
 #include "data/GameUtils.h"
 #include "data/ParamMgr.h"
 #include "data/UserData.h"
@@ -168,12 +169,12 @@ TEST_F(WordMapTest, ABossMarkIsAddedOnce) {
     map->addBossMark(boss);
     int marks = 0;
     for (Node* child : map->getLayout()->getChildren()) {
-        marks += child->getName() == "boss_jingying_" + std::to_string(boss);
+        marks += child->getName() == tessel::joinText("boss_jingying_", boss);
     }
     EXPECT_EQ(marks, 1);
     const int plain = findStage(map, [](const StageParam& s) { return s.style != 2; });
     map->addBossMark(plain);
-    EXPECT_EQ(map->getLayout()->getChildByName("boss_jingying_" + std::to_string(plain)), nullptr);
+    EXPECT_EQ(map->getLayout()->getChildByName(tessel::joinText("boss_jingying_", plain)), nullptr);
 }
 
 TEST(WordMapArrows, TheEdgePointFollowsTheDirectionsSlope) {

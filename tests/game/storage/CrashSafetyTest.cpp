@@ -12,6 +12,7 @@
 #include <random>
 #include <string>
 
+#include "base/TextJoin.h"
 #include "data/UserData.h"
 #include "storage/SaveTestSupport.h"
 
@@ -195,7 +196,7 @@ void stamp(UserData& data, int n) {
     SaveRecord& r = data.current();
     r.gold = std::to_string(1000 + n);
     r.tiliNum = n;
-    r.nick = "save-" + std::to_string(n);
+    r.nick = tessel::joinText("save-", n);
     r.weaponAttack[7] = {n, n + 1, n + 2, n + 3};
     r.dailyReward[3] = n % 2 == 1;
     for (int page = 0; page < save_counts::kBagPages; ++page) {
@@ -209,7 +210,7 @@ void stamp(UserData& data, int n) {
 int stampOf(UserData& data) {
     const SaveRecord& r = data.current();
     const int n = r.tiliNum;
-    bool whole = r.gold == std::to_string(1000 + n) && r.nick == (n == 0 ? "" : "save-" + std::to_string(n));
+    bool whole = r.gold == std::to_string(1000 + n) && r.nick == (n == 0 ? "" : tessel::joinText("save-", n));
     if (n != 0) {
         whole = whole && r.weaponAttack[7] == SaveQuad{n, n + 1, n + 2, n + 3} &&
                 r.dailyReward[3] == (n % 2 == 1);
@@ -313,7 +314,7 @@ TEST_F(CrashSafetyTest, AFaultAtAnyWriteOrSyncOfASaveKeepsTheFileWholeAndTheSave
 TEST_F(CrashSafetyTest, AChildKilledDuringASaveLoopLeavesEveryConfirmedSaveWhole) {
     std::mt19937 seeds(20161010);
     for (int round = 0; round < 12; ++round) {
-        SCOPED_TRACE("round " + std::to_string(round));
+        SCOPED_TRACE(tessel::joinText("round ", round));
         save_test::ScratchDir dir;
         const std::string path = dir.file("test.db");
         int confirmations[2];

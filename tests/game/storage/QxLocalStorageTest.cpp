@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/TextJoin.h"
 #include "storage/SaveTestSupport.h"
 #include "support/LogCapture.h"
 
@@ -152,8 +153,8 @@ TEST_F(QxLocalStorageTest, AFifoOrAFolderNamedAsTheSaveIsRefusedWithoutWaitingOn
         }
         tessel::test::LogCapture capture;
         EXPECT_FALSE(qxLocalStorageInitWith(special, kPassword, nullptr));
-        EXPECT_TRUE(
-            capture.sawLineContaining("Error initializing DB: '" + special + "' is not a regular file"));
+        EXPECT_TRUE(capture.sawLineContaining(
+            tessel::joinText("Error initializing DB: '", special, "' is not a regular file")));
         EXPECT_FALSE(qxLocalStorageIsUsable());
         EXPECT_FALSE(qxLocalStorageSetItem("key_nick", "x"));
         qxLocalStorageFree();
@@ -167,7 +168,7 @@ TEST_F(QxLocalStorageTest, AFifoOrAFolderNamedAsTheSaveIsRefusedWithoutWaitingOn
 TEST_F(QxLocalStorageTest, NoStoredValueReachesTheDiskInPlainText) {
     std::vector<std::pair<std::string, std::string>> rows;
     for (int i = 0; i < 200; ++i) {
-        rows.emplace_back("key_secret_" + std::to_string(i), "committed-value-" + std::to_string(i));
+        rows.emplace_back(tessel::joinText("key_secret_", i), tessel::joinText("committed-value-", i));
     }
     writeRows(rows);
     std::vector<unsigned char> file = readFile(path);
@@ -183,7 +184,8 @@ TEST_F(QxLocalStorageTest, NoStoredValueReachesTheDiskInPlainText) {
     ASSERT_TRUE(openWith(kPassword));
     ASSERT_TRUE(qxLocalStorageBegin(true));
     for (int i = 0; i < 200; ++i) {
-        ASSERT_TRUE(qxLocalStorageSetItem("key_secret_" + std::to_string(i), "pending-" + std::to_string(i)));
+        ASSERT_TRUE(
+            qxLocalStorageSetItem(tessel::joinText("key_secret_", i), tessel::joinText("pending-", i)));
     }
     const std::vector<unsigned char> journal = readFile(path + "-journal");
     ASSERT_GT(journal.size(), 4096u);

@@ -12,6 +12,7 @@
 #include "2d/Scene.h"
 #include "2d/Sprite.h"
 #include "2d/SpriteFrameCache.h"
+#include "base/TextJoin.h"
 #include "data/GameUtils.h"
 #include "data/ParamMgr.h"
 #include "data/UserData.h"
@@ -165,7 +166,7 @@ TEST_F(BoxLayerTest, SlotsFollowTheirStatesAndTouches) {
     EXPECT_FALSE(info(layer, "btn_start")->isVisible());
     EXPECT_TRUE(info(layer, "btn_open")->isVisible());
     EXPECT_EQ(textOf(info(layer, "btn_open/cost")), "2");
-    EXPECT_EQ(textOf(info(layer, "gold")), "0." + std::to_string(BoxRules::getGoldAmount(0, 1, true)));
+    EXPECT_EQ(textOf(info(layer, "gold")), tessel::joinText("0.", BoxRules::getGoldAmount(0, 1, true)));
     tapNode(info(layer, "btn_open"));
     EXPECT_TRUE(_log.sawLineContaining(kNoCrystals));
     ASSERT_NE(layer->infoLayer(), nullptr);
@@ -319,8 +320,7 @@ TEST_F(BoxLayerTest, TheBoxTutorialCostsAndCreditsNothing) {
     BoxLayerHooks& hooks = BoxLayerHooks::get();
     hooks.isGuideRunning = [] { return true; };
     hooks.showGuideTip = [&guide](int kind, const Vec2& p) {
-        guide.push_back("tip " + std::to_string(kind) + " " + std::to_string(int(p.x)) + "," +
-                        std::to_string(int(p.y)));
+        guide.push_back(tessel::joinText("tip ", kind, " ", int(p.x), ",", int(p.y)));
     };
     hooks.guideStepEnd = [&guide] { guide.push_back("end"); };
     // With slot 0 empty there is nothing to point at.

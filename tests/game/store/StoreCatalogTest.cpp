@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/TextJoin.h"
 #include "data/ParamMgr.h"
 #include "data/ResMgr.h"
 #include "data/UserData.h"
@@ -66,10 +67,10 @@ TEST_F(StoreCatalogTest, ListsConfigGoodsInTableOrderThenTheFileAndFindsTheFirst
     const ParamMgr* params = ParamMgr::getInstance();
     const std::vector<StoreGoods>& goods = catalog->goods();
     ASSERT_GT(goods.size(), params->skillCount() + params->shopItemCount());
-    EXPECT_EQ(goods[0].itemid, "itemid_good_skill_" + std::to_string(params->skills()[0].id));
+    EXPECT_EQ(goods[0].itemid, tessel::joinText("itemid_good_skill_", params->skills()[0].id));
     EXPECT_EQ(goods[0].price, params->skills()[0].price);
     EXPECT_EQ(goods[params->skillCount()].itemid,
-              "itemid_good_item_" + std::to_string(params->shopItems()[0].id));
+              tessel::joinText("itemid_good_item_", params->shopItems()[0].id));
     EXPECT_EQ(goods[params->skillCount() + params->shopItemCount()].itemid, "itemid_good_weapon_500");
     // The file's own records follow, packs in their own list.
     EXPECT_GT(catalog->indexOfGoods("item_good_storebox_0"), catalog->indexOfGoods("itemid_good_weapon_500"));
@@ -163,7 +164,7 @@ TEST_F(StoreCatalogTest, BuyGoodChargesTheCurrencyOfItsPaytypeOrRefuses) {
     int n = 0;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        const std::string id = "t_goods_" + std::to_string(n++);
+        const std::string id = tessel::joinText("t_goods_", n++);
         StoreCatalog* catalog = StoreCatalog::getInstance();
         if (row.pack) {
             catalog->addPack({id, row.paytype, row.price, {{"t_content", 3}}, "", ""});
@@ -189,7 +190,7 @@ TEST_F(StoreCatalogTest, BuyGoodChargesTheCurrencyOfItsPaytypeOrRefuses) {
         EXPECT_EQ(_messages,
                   row.message ? std::vector<std::string>{text(row.message)} : std::vector<std::string>{});
         EXPECT_EQ(task, row.task9);
-        EXPECT_EQ(analytics().find("buy\t" + id + "\t") != std::string::npos, row.bought);
+        EXPECT_EQ(analytics().find(tessel::joinText("buy\t", id, "\t")) != std::string::npos, row.bought);
     }
 }
 

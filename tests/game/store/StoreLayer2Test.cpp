@@ -13,6 +13,7 @@
 
 #include "2d/Scene.h"
 #include "2d/SpriteFrameCache.h"
+#include "base/TextJoin.h"
 #include "data/DataFileCipher.h"
 #include "data/GameUtils.h"
 #include "data/ParamMgr.h"
@@ -87,7 +88,7 @@ protected:
         step();
     }
     void tapTab(StoreLayer2* store, int page) {
-        tapNode(findLayoutNode(store->root(), "Node_2/selectbtn_" + std::to_string(page)));
+        tapNode(findLayoutNode(store->root(), tessel::joinText("Node_2/selectbtn_", page)));
         step(2);
     }
     // A purchase runs 0.01 s after it is made and goes 0.1 s after it ends.
@@ -313,7 +314,7 @@ TEST_F(StoreLayer2Test, ACrystalPackIsNotSoldInThisBuild) {
     // The page keeps its four packs, each saying it is not for sale.
     for (int pack = 0; pack < 4; ++pack) {
         SCOPED_TRACE(pack);
-        Node* button = findLayoutNode(store->pageRoot(3), "btn_" + std::to_string(pack));
+        Node* button = findLayoutNode(store->pageRoot(3), tessel::joinText("btn_", pack));
         ASSERT_NE(button, nullptr);
         EXPECT_TRUE(button->isVisible());
         auto* price = findLayoutChild<ui::Text>(button, "price");

@@ -7,6 +7,7 @@
 #include <typeinfo>
 
 #include "NimbusScriptSupport.h"
+#include "base/TextJoin.h"
 #include "nimbus/NBAffectorManager.h"
 #include "nimbus/NBAlignAffector.h"
 #include "nimbus/NBBoxCollider.h"
@@ -38,7 +39,7 @@ namespace tessel::test {
 namespace {
 
 std::string techniqueWith(const std::string& sections) {
-    return "system S\n{\n technique T\n {\n" + sections + "\n }\n}\n";
+    return tessel::joinText("system S\n{\n technique T\n {\n", sections, "\n }\n}\n");
 }
 
 class NBAffectorTranslatorTest : public NimbusScriptTest {
@@ -135,7 +136,7 @@ TEST_F(NBAffectorTranslatorTest, AppliesTheCommonPropertiesAndSkipsBadValues) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         NBParticleSystem3D* system =
-            loadText(techniqueWith(std::string(" affector Gravity G\n {\n ") + row.properties + "\n }"));
+            loadText(techniqueWith(tessel::joinText(" affector Gravity G\n {\n ", row.properties, "\n }")));
         const std::vector<NBAffector*> affectors = affectorsOf(system);
         ASSERT_EQ(affectors.size(), 1u);
         row.check(affectors[0]);
@@ -219,7 +220,7 @@ TEST_F(NBAffectorTranslatorTest, ReadsTheForceAffectorsOwnProperties) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         NBParticleSystem3D* system =
-            loadText(techniqueWith(std::string(" affector ") + row.section + "\n }"));
+            loadText(techniqueWith(tessel::joinText(" affector ", row.section, "\n }")));
         const std::vector<NBAffector*> affectors = affectorsOf(system);
         ASSERT_EQ(affectors.size(), 1u);
         row.check(affectors[0]);
@@ -275,7 +276,7 @@ TEST_F(NBAffectorTranslatorTest, EveryTypeWordMakesItsClassThroughAScriptAndACop
     std::string sections;
     for (const Row& row : rows) {
         EXPECT_NE(NBAffectorManager::Instance()->getTranslator(row.word), nullptr) << row.word;
-        sections += std::string(" affector ") + row.word + " " + row.word + "\n {\n mass_affector 2\n }\n";
+        sections += tessel::joinText(" affector ", row.word, " ", row.word, "\n {\n mass_affector 2\n }\n");
     }
     sections += " affector Dummy01 D1\n {\n }\n affector Dummy02 D2\n {\n }\n";
     NBParticleSystem3D* system = loadText(techniqueWith(sections));

@@ -7,6 +7,7 @@
 #include <typeinfo>
 
 #include "NimbusScriptSupport.h"
+#include "base/TextJoin.h"
 #include "nimbus/NBCircleEmitter.h"
 #include "nimbus/NBDynamicAttributeRandom.h"
 #include "nimbus/NBLineEmitter.h"
@@ -24,7 +25,7 @@ namespace {
 using NBEmitterTranslatorTest = NimbusScriptTest;
 
 std::string techniqueWith(const std::string& sections) {
-    return "system S\n{\n technique T\n {\n" + sections + "\n }\n}\n";
+    return tessel::joinText("system S\n{\n technique T\n {\n", sections, "\n }\n}\n");
 }
 
 TEST_F(NBEmitterTranslatorTest, MakesNothingForATypeWordWithoutAType) {
@@ -140,7 +141,7 @@ TEST_F(NBEmitterTranslatorTest, AppliesTheCommonPropertiesAndSkipsBadValues) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         NBParticleSystem3D* system =
-            loadText(techniqueWith(std::string(" emitter Point P\n {\n ") + row.properties + "\n }"));
+            loadText(techniqueWith(tessel::joinText(" emitter Point P\n {\n ", row.properties, "\n }")));
         NBEmitter* emitter = firstEmitter(system);
         ASSERT_NE(emitter, nullptr);
         row.check(emitter);
@@ -164,7 +165,7 @@ TEST_F(NBEmitterTranslatorTest, SetsColourOnlyFromFourValuesAndKeepsTheLowBitsOf
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         NBParticleSystem3D* system = loadText(techniqueWith(
-            std::string(" emitter Point P\n {\n emission_rate 10\n ") + row.properties + "\n }"));
+            tessel::joinText(" emitter Point P\n {\n emission_rate 10\n ", row.properties, "\n }")));
         ASSERT_NE(system, nullptr);
 
         const std::vector<Emitted> emitted = run(system, "T", 3);
@@ -320,7 +321,7 @@ TEST_F(NBEmitterTranslatorTest, RunsTheEmittingAndMalformedFixturesSafely) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.script);
         LogCapture logs;
-        NBParticleSystem3D* system = load(std::string("fx/scripts/") + row.script + ".nimbus");
+        NBParticleSystem3D* system = load(tessel::joinText("fx/scripts/", row.script, ".nimbus"));
         ASSERT_NE(system, nullptr);
         system->startParticleSystem();
         step(0.1f, 10);

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "ScriptTestSupport.h"
+#include "base/TextJoin.h"
 #include "math/Vec4.h"
 #include "nimbus/script/NBMaterial.h"
 #include "support/TesselTest.h"
@@ -169,8 +170,8 @@ TEST_F(NBMaterialCacheTest, AppliesEachPropertyOfAPassAndATextureUnit) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         NBMaterialCache cache;
-        const std::string path = _files.write("material M\n{\n technique\n {\n  pass\n  {\n" +
-                                                  std::string(c.pass) + "\n  }\n }\n}\n",
+        const std::string path = _files.write(tessel::joinText("material M\n{\n technique\n {\n  pass\n  {\n",
+                                                               std::string(c.pass), "\n  }\n }\n}\n"),
                                               ".material");
         EXPECT_TRUE(cache.loadMaterialFile(path));
         NBMaterial* material = cache.getMaterial("M");

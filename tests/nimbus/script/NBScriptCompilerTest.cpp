@@ -7,6 +7,7 @@
 
 #include "ScriptTestSupport.h"
 #include "base/Ref.h"
+#include "base/TextJoin.h"
 #include "nimbus/script/NBScriptConfig.h"
 #include "support/LogCapture.h"
 #include "support/TesselTest.h"
@@ -79,7 +80,7 @@ TEST_F(NBScriptCompilerTest, YieldsNothingForAFileWithoutStatementsAndReadsItAga
         bool compiledNow = false;
         EXPECT_EQ(NBScriptCompiler::Instance()->compile(path, &compiledNow), nullptr);
         EXPECT_TRUE(compiledNow);
-        EXPECT_TRUE(log.sawLineContaining("'" + path + "' " + c.logged));
+        EXPECT_TRUE(log.sawLineContaining(tessel::joinText("'", path, "' ", c.logged)));
         ScriptFiles::writeAt(path, "system s {\n}\n");
         EXPECT_NE(NBScriptCompiler::Instance()->compile(path, &compiledNow), nullptr);
         EXPECT_TRUE(compiledNow);

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "base/TextJoin.h"
 #include "support/LogCapture.h"
 
 namespace tessel::test {
@@ -127,7 +128,7 @@ TEST(NBScriptLexer, AppendsToTheListItIsGivenAndFoldsABreakAfterOneAlreadyThere)
 TEST(NBScriptLexer, KeepsTheTextOfAnEscapedStringWhileTheListGrows) {
     std::string text = "\"a \\\"q\\\" b\" plain \"as written\"";
     for (int i = 0; i < 2000; ++i) {
-        text += " w" + std::to_string(i);
+        text += tessel::joinText(" w", i);
     }
     NBScriptTokenList tokens;
     NBScriptLexer().openLexer(text, "fx/grow.nimbus", &tokens);

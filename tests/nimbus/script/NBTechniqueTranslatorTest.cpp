@@ -6,6 +6,7 @@
 #include <string>
 
 #include "NimbusScriptSupport.h"
+#include "base/TextJoin.h"
 
 namespace tessel::test {
 namespace {
@@ -90,7 +91,7 @@ TEST_F(NBTechniqueTranslatorTest, AppliesEachKeywordOfATechnique) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         NBParticleSystem3D* system =
-            loadText(std::string("system S\n{\n technique T\n {\n ") + row.properties + "\n }\n}\n");
+            loadText(tessel::joinText("system S\n{\n technique T\n {\n ", row.properties, "\n }\n}\n"));
         ASSERT_NE(system, nullptr);
         NBParticleSystem3D* technique = techniqueOf(system, "T");
         ASSERT_NE(technique, nullptr);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "base/TextJoin.h"
 #include "nimbus/script/NBAbstractNode.h"
 #include "nimbus/script/NBConcreteNode.h"
 #include "support/TempFolder.h"
@@ -15,7 +16,7 @@ class ScriptFiles {
 public:
     /// Writes `text` as a new file of the folder (bytes as given) and returns its path.
     std::string write(const std::string& text, const std::string& extension = ".nimbus") {
-        const std::string path = _folder.file("script" + std::to_string(++_count) + extension);
+        const std::string path = _folder.file(tessel::joinText("script", ++_count, extension));
         writeAt(path, text);
         return path;
     }

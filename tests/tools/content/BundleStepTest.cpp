@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "base/TextJoin.h"
 #include "support/TempFolder.h"
 
 namespace tessel::test {
@@ -73,9 +74,9 @@ protected:
     /// step printed in `output`.
     int build() {
         const fs::path log = folder.path() / "step.log";
-        const std::string command = "cd '" + folder.path().string() +
-                                    "' && " TESSEL_BUNDLE_STEP
-                                    " --content content --out res --work work > step.log 2>&1";
+        const std::string command = tessel::joinText(
+            "cd '", folder.path().string(),
+            "' && " TESSEL_BUNDLE_STEP " --content content --out res --work work > step.log 2>&1");
         const int status = std::system(command.c_str());
         output = readText(log);
         return status;
