@@ -4,6 +4,7 @@
 #include "board/CrushLayer.h"
 #include "board/WaitTouchState.h"
 #include "fight/FightLayer.h"
+#include "fight/FightMode.h"
 #include "fight/Player.h"
 #include "fight/Role.h"
 #include "level/CrushAnimState.h"
@@ -11,8 +12,6 @@
 #include "level/MonsterWaitState.h"
 
 namespace {
-constexpr int kEndlessMode = 1;
-constexpr int kDungeonMode = 3;
 constexpr int kMovesMission = -1;
 constexpr int kTurnTrigger = 1;
 } // namespace

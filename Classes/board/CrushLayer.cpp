@@ -28,6 +28,7 @@
 #include "editor-support/armature/ArmatureAnimation.h"
 #include "fight/DisplayPool.h"
 #include "fight/FightLayer.h"
+#include "fight/FightMode.h"
 #include "fight/FlyIcon.h"
 #include "fight/Monster.h"
 #include "fight/Player.h"
@@ -50,7 +51,6 @@ namespace {
 
 CrushLayer* s_instance = nullptr;
 
-constexpr int kDungeonMode = 3;
 constexpr int kThorn = 10;
 constexpr int kSlate = 15;
 constexpr int kKey = 13;
@@ -576,7 +576,7 @@ bool CrushLayer::doCrush() {
             any = true;
             const MatchRecord& record = _matches[size_t(owner)];
             const int type = icon->getType();
-            if (record.kind != 4 && isColour(type) && field) {
+            if (record.kind != kLockedMatch && isColour(type) && field) {
                 if (FlyIcon* fly = FlyIcon::create(type, icon->getLevel())) {
                     fly->setPositionVec(
                         field->convertToNodeSpaceAR(convertToWorldSpaceAR(icon->getPosition())));
@@ -584,15 +584,15 @@ bool CrushLayer::doCrush() {
                 }
             }
             const bool pivot = record.pivotRow == row && record.pivotCol == col;
-            if ((record.kind == 1 || record.kind == 2) && pivot) {
+            if ((record.kind == kLongRun || record.kind == kStraightFive) && pivot) {
                 addCrushedCount(type, -1);
-                const int level = record.kind == 2 ? 3 : record.length == 4 ? 1 : 2;
+                const int level = record.kind == kStraightFive ? 3 : record.length == 4 ? 1 : 2;
                 icon->doAddLv(false, level, 0.0f);
             } else {
-                const int variant = record.kind == 3            ? 3
-                                    : record.levelCounts[2] > 0 ? 2
-                                    : record.levelCounts[1] > 0 ? 1
-                                                                : 0;
+                const int variant = record.kind == kAnyColourSwap ? 3
+                                    : record.levelCounts[2] > 0   ? 2
+                                    : record.levelCounts[1] > 0   ? 1
+                                                                  : 0;
                 if (icon->crushByMatch()) {
                     icon->playCrushAnim(variant);
                     addCrushedCount(type, -1);
@@ -693,10 +693,10 @@ bool CrushLayer::triggerHealer() {
         const MatchRecord& record = _matches[size_t(owner)];
         const int type = icon->getType();
         if (!isColour(type) || party->getRoleIdByEle(type) != kHealerRole || isColourPetrified(type) ||
-            record.kind == 4 || !(record.kind == 3 || icon->getLevel() >= 1)) {
+            record.kind == kLockedMatch || !(record.kind == kAnyColourSwap || icon->getLevel() >= 1)) {
             continue;
         }
-        if (party->useHealerBoardSkill(icon, record.kind == 3)) {
+        if (party->useHealerBoardSkill(icon, record.kind == kAnyColourSwap)) {
             any = true;
         }
     }

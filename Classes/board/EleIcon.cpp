@@ -21,6 +21,7 @@
 #include "fight/BalanceFormulas.h"
 #include "fight/DisplayPool.h"
 #include "fight/FightLayer.h"
+#include "fight/FightMode.h"
 #include "fight/FlyWeak.h"
 #include "fight/GameArmtr.h"
 #include "fight/Player.h"
@@ -801,7 +802,7 @@ void EleIcon::fireEffect() {
         break;
     case 5: {
         const GameLayer* level = GameLayer::getInstance();
-        if (level && level->getFightMode() == 3) {
+        if (level && level->getFightMode() == kDungeonMode) {
             if (FightLayer* field = FightLayer::getInstance()) {
                 field->addMissionProgress(4, 1);
                 if (board && field->getMissionProgress(4) < field->getMissionGoal(4)) {

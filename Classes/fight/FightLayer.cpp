@@ -16,6 +16,7 @@
 #include "data/SaveKeys.h"
 #include "data/UserData.h"
 #include "fight/FightHooks.h"
+#include "fight/FightMode.h"
 #include "fight/Monster.h"
 #include "fight/Player.h"
 #include "fight/Role.h"
@@ -39,16 +40,12 @@ constexpr float kScrollPauseSeconds = 0.15f;
 constexpr int kFightZ = 3;
 constexpr int kMonsterZ = -1;
 constexpr int kFontCellDamage = 19;
-constexpr int kModeStage = 0;
-constexpr int kModeEndless = 1;
-constexpr int kModeHard = 2;
-constexpr int kModeDungeon = 3;
 constexpr int kDialogText = 1; // the bubble shows the text itself, not a string key
 constexpr float kSayingSeconds = 10.0f;
 
 int fightMode() {
     const GameLayer* level = GameLayer::getInstance();
-    return level ? level->getFightMode() : kModeStage;
+    return level ? level->getFightMode() : kStageMode;
 }
 
 bool partyIdle() {
@@ -204,7 +201,7 @@ int FightLayer::totalGroupCount() const {
 }
 
 bool FightLayer::isLastGroupOfLastWave() const {
-    if (fightMode() == kModeEndless || !_waves) {
+    if (fightMode() == kEndlessMode || !_waves) {
         return false;
     }
     return _waveIndex == static_cast<int>(_waves->size()) - 1 && _groupIndex >= groupCount(_waveIndex) - 1;
@@ -228,12 +225,12 @@ void FightLayer::startFight() {
     const int stageId = level ? level->getStageId() : 0;
     ParamMgr* params = ParamMgr::getInstance();
     UserData* save = UserData::getInstance();
-    if (mode == kModeEndless) {
+    if (mode == kEndlessMode) {
         _stage = params->getStage(-1);
-    } else if (mode == kModeDungeon) {
+    } else if (mode == kDungeonMode) {
         _stage = params->getStage(-2);
         chooseDungeonTask();
-    } else if (mode == kModeStage || mode == kModeHard) {
+    } else if (mode == kStageMode || mode == kHardMode) {
         _stage = params->getStage(stageId);
     }
     _waves = _stage ? &_stage->waves : nullptr;
@@ -243,7 +240,7 @@ void FightLayer::startFight() {
     _standardTeam = strength ? standardTeamOf(*strength, *params) : StandardTeam{};
 
     bool boxMonster = false;
-    if (mode == kModeStage && _stage && _stage->boxMonsMonsId != -1 && save && stageId >= 0 &&
+    if (mode == kStageMode && _stage && _stage->boxMonsMonsId != -1 && save && stageId >= 0 &&
         stageId < save_counts::kMapPositions) {
         boxMonster = save->current().boxGetIdx[stageId] == 0;
     }
@@ -306,7 +303,7 @@ void FightLayer::nextWave() {
     _groupIndex = 0;
     _partyPos = -1;
     _waveIndex += 1;
-    if (fightMode() == kModeEndless) {
+    if (fightMode() == kEndlessMode) {
         const int previousFloor = _endlessFloor;
         _endlessFloor += 1;
         if (_waves && _waveIndex >= static_cast<int>(_waves->size())) {
@@ -388,7 +385,7 @@ void FightLayer::spawnMonsters(int w) {
             last = monster;
         }
     }
-    if (last && _waves && w == static_cast<int>(_waves->size()) - 1 && fightMode() != kModeEndless) {
+    if (last && _waves && w == static_cast<int>(_waves->size()) - 1 && fightMode() != kEndlessMode) {
         last->setLastMonster(true);
     }
 }
@@ -472,7 +469,7 @@ void FightLayer::updateFighting() {
 
 void FightLayer::updateReady() {
     GameLayer* level = GameLayer::getInstance();
-    const bool endless = fightMode() == kModeEndless;
+    const bool endless = fightMode() == kEndlessMode;
     if (_partyPos < _groupIndex) {
         if (level) {
             if (endless) {
@@ -588,7 +585,7 @@ void FightLayer::moveRoleToOutSidePos(int mode) {
 }
 
 void FightLayer::startRound(int first) {
-    if (fightMode() != kModeDungeon) {
+    if (fightMode() != kDungeonMode) {
         return;
     }
     Player* party = Player::getInstance();
@@ -612,7 +609,7 @@ void FightLayer::startRound(int first) {
 }
 
 void FightLayer::addMissionProgress(int kind, int amount) {
-    if (fightMode() != kModeDungeon) {
+    if (fightMode() != kDungeonMode) {
         return;
     }
     GameLayer* level = GameLayer::getInstance();
@@ -663,7 +660,7 @@ void FightLayer::removeMonster(Monster* monster) {
 
 void FightLayer::endFight() {
     unscheduleUpdate();
-    if (fightMode() == kModeEndless) {
+    if (fightMode() == kEndlessMode) {
         if (GameLayer* level = GameLayer::getInstance()) {
             level->stopTurnTimer();
         }

@@ -18,18 +18,22 @@ class Monster;
 
 class FightLayer : public tessel::Layer {
 public:
-    // result
-    static constexpr int kResultStopped = 0;
-    static constexpr int kResultRunning = 1;
-    static constexpr int kResultWon = 2;
-    static constexpr int kResultLost = 3;
-    static constexpr int kResultSettling = 4;
-    static constexpr int kResultRebornOffer = 5;
-    // phase
-    static constexpr int kPhaseReady = 1;
-    static constexpr int kPhaseWalking = 2;
-    static constexpr int kPhaseFighting = 3;
-    static constexpr int kPhaseStory = 4;
+    /// How the fight stands (getResult).
+    enum Result : int {
+        kResultStopped = 0,
+        kResultRunning = 1,
+        kResultWon = 2,
+        kResultLost = 3,
+        kResultSettling = 4,    ///< the board settles the fight
+        kResultRebornOffer = 5, ///< the party fell and is offered its reborn
+    };
+    /// What the field does while the fight runs (getPhase).
+    enum Phase : int {
+        kPhaseReady = 1,    ///< the party may walk on or meet the next group
+        kPhaseWalking = 2,  ///< the party walks to the next fight position
+        kPhaseFighting = 3, ///< the turns of the board and the monsters
+        kPhaseStory = 4,    ///< a story part plays
+    };
 
     /// The field with its party, sent off-screen; null when init fails.
     static FightLayer* create();

@@ -21,6 +21,7 @@
 #include "fight/DropItem.h"
 #include "fight/FightHooks.h"
 #include "fight/FightLayer.h"
+#include "fight/FightMode.h"
 #include "fight/GameArmtr.h"
 #include "fight/Player.h"
 #include "fight/RoleDialog.h"
@@ -42,9 +43,6 @@ constexpr float kStepSeconds = 0.3f;
 constexpr int kHold = 6;
 constexpr int kLastDamageKind = 7;
 constexpr int kBuffPoolType = 3;
-constexpr int kModeEndless = 1;
-constexpr int kModeStage = 0;
-constexpr int kModeHard = 2;
 constexpr uint8_t kShadowOpacity = 204;
 constexpr float kCoinDelaySeconds = 0.5f;
 constexpr int kBoxPopupZOrder = 10;
@@ -53,7 +51,7 @@ const Vec2 kDialogOffset{-150.0f, 100.0f};
 
 int fightMode() {
     const GameLayer* level = GameLayer::getInstance();
-    return level ? level->getFightMode() : kModeStage;
+    return level ? level->getFightMode() : kStageMode;
 }
 
 int partyPos() {
@@ -119,13 +117,13 @@ bool Monster::init(int id, int indexInGroup) {
     _maxHp = monsterMaxHp(*_record, team);
     _attack = monsterAttack(*_record, team);
     const int mode = fightMode();
-    if (mode == kModeEndless && field) {
+    if (mode == kEndlessMode && field) {
         const int f = std::max(0, field->getEndlessFloor()) / 10;
         _maxHp *= 1.0f + 0.6f * static_cast<float>(f);
         _attack *= 1.0f + 0.4f * static_cast<float>(f);
     }
     const GameLayer* level = GameLayer::getInstance();
-    if ((mode == kModeStage || mode == kModeHard) && _record->typeId == kTypeNormal && level &&
+    if ((mode == kStageMode || mode == kHardMode) && _record->typeId == kTypeNormal && level &&
         level->getStageId() != 0) {
         _countdown = randomInt(2, 4);
     }
@@ -765,7 +763,7 @@ void Monster::giveBoxReward() {
     int tier = 0;
     int mode = 0;
     const int fight = fightMode();
-    if (fight == kModeEndless) {
+    if (fight == kEndlessMode) {
         const int count = field ? field->getBoxCount() : 0;
         int best = 0;
         if (rewards.bestStageTier) {
@@ -782,7 +780,7 @@ void Monster::giveBoxReward() {
         if (level) {
             level->pauseGame();
         }
-    } else if (fight == kModeStage) {
+    } else if (fight == kStageMode) {
         const StageParam* stage = field ? field->getStage() : nullptr;
         type = stage ? stage->boxMonsId : 0;
         const int stageId = level ? level->getStageId() : -1;

@@ -22,6 +22,7 @@
 #include "data/WeaponMgr.h"
 #include "fight/FightHooks.h"
 #include "fight/FightLayer.h"
+#include "fight/FightMode.h"
 #include "fight/GameArmtr.h"
 #include "fight/RoleHap.h"
 #include "fight/RoleMio.h"
@@ -42,8 +43,6 @@ Player* s_instance = nullptr;
 constexpr int kInTeam = 2;
 constexpr unsigned int kMoveFlags = 9999;
 constexpr int kTagZ = 3;
-constexpr int kModeStage = 0;
-constexpr int kModeHard = 2;
 constexpr float kSettleSeconds = 0.5f;
 constexpr float kGuardScale = 0.8f;
 constexpr float kTagRemoveSeconds = 0.4f;
@@ -376,7 +375,7 @@ void Player::setTeamRole(int slot, int roleId, Role* role) {
 // ----------------------------------------------------------------------------------------------------
 
 void Player::addAttack(const MatchRecord& match) {
-    if (match.kind == 4) {
+    if (match.kind == kLockedMatch) {
         return;
     }
     if (match.element == 4) {
@@ -860,8 +859,8 @@ void Player::onDead() {
         return;
     }
     const GameLayer* level = GameLayer::getInstance();
-    const int mode = level ? level->getFightMode() : kModeStage;
-    if (mode == kModeStage || mode == kModeHard) {
+    const int mode = level ? level->getFightMode() : kStageMode;
+    if (mode == kStageMode || mode == kHardMode) {
         const FightHooks& hooks = FightHookSet::hooks();
         const int stageId = level ? level->getStageId() : 0;
         const bool boss = FightHookSet::ready(hooks.isBossStage, "isBossStage") && hooks.isBossStage(stageId);

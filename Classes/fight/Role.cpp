@@ -21,6 +21,7 @@
 #include "editor-support/armature/Skin.h"
 #include "fight/DisplayPool.h"
 #include "fight/FightLayer.h"
+#include "fight/FightMode.h"
 #include "fight/GameArmtr.h"
 #include "fight/Monster.h"
 #include "fight/Player.h"
@@ -44,7 +45,6 @@ constexpr float kTargetBackOff = 80.0f;
 constexpr int kBuffPoolType = 3;
 constexpr int kDartPoolType = 4;
 constexpr int kHitPoolType = 5;
-constexpr int kDungeonMode = 3;
 constexpr int kOverlayTake = 0;
 constexpr int kOverlayRelease = 1;
 constexpr int kPlainAttribute = 3;
@@ -250,7 +250,7 @@ void Role::chooseSkill(int hits, float startAmount, int basicMark, int position)
     setTarget(nullptr);
     const MatchRecord& job = frontJob();
     int chosen = -1;
-    if (job.kind == 3) {
+    if (job.kind == kAnyColourSwap) {
         chosen = 1;
     } else if (job.levelCounts[1] + job.levelCounts[2] > 0) {
         chosen = position;
@@ -480,7 +480,7 @@ void Role::playSound(const char* file) {
 
 void Role::planSharedDamage() {
     const SkillTerms terms(*_skill, frontJob());
-    if (frontJob().kind == 3) {
+    if (frontJob().kind == kAnyColourSwap) {
         _amount = terms.p(1);
         _rounds = terms.r(2);
     } else {

@@ -49,7 +49,7 @@ void RoleRuk::planAttack() {
         _basicSkill.buffAct = ANI_BUFF_HP;
         break;
     case 2:
-        if (job.kind == 3) {
+        if (job.kind == kAnyColourSwap) {
             _amount = terms.p(0);
             _rounds = terms.r(1);
             _extra = terms.p(2);

@@ -23,6 +23,7 @@
 #include "editor-support/armature/ArmatureAnimation.h"
 #include "editor-support/armature/ArmatureDataManager.h"
 #include "fight/FightLayer.h"
+#include "fight/FightMode.h"
 #include "fight/Player.h"
 #include "ground/ScreenLayout.h"
 #include "ui/ListView.h"
@@ -56,8 +57,6 @@ constexpr float kTallBase = 1160.0f;
 constexpr float kLabelScale = 0.85f;
 constexpr float kLabelRaise = 6.0f;
 constexpr float kBarSeconds = 0.25f;
-constexpr int kEndlessMode = 1;
-constexpr int kDungeonMode = 3;
 constexpr const char* kLevelUpFile = "effect/lv_up/lv_up.ExportJson";
 constexpr const char* kShieldFile = "effect/huduntiao/huduntiao.ExportJson";
 constexpr const char* kTitleMarkerFile = "effect/jindutiao.ExportJson";

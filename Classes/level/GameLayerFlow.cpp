@@ -18,6 +18,7 @@
 #include "data/WeaponMgr.h"
 #include "fight/FightHooks.h"
 #include "fight/FightLayer.h"
+#include "fight/FightMode.h"
 #include "fight/Player.h"
 #include "ground/PlatformBridge.h"
 #include "level/CommandMgr.h"
@@ -36,10 +37,6 @@
 
 namespace {
 
-constexpr int kStageMode = 0;
-constexpr int kEndlessMode = 1;
-constexpr int kHardMode = 2;
-constexpr int kDungeonMode = 3;
 constexpr int kRoles = 5;
 constexpr int kUnlockableRole = 4;
 constexpr int kGoldItem = -100;

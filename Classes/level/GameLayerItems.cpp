@@ -14,6 +14,7 @@
 #include "data/ParamMgr.h"
 #include "data/ParamRecords.h"
 #include "data/ResMgr.h"
+#include "fight/FightMode.h"
 #include "fight/GameArmtr.h"
 #include "fight/Player.h"
 #include "ground/AnalyticsBridge.h"
@@ -27,7 +28,6 @@
 
 namespace {
 
-constexpr int kDungeonMode = 3;
 constexpr int kItemMagpieTask = 2;
 constexpr int kItemDailyTask = 2;
 constexpr int kHpSlot = 3;

@@ -20,6 +20,7 @@
 #include "fight/BalanceFormulas.h"
 #include "fight/FightHooks.h"
 #include "fight/FightLayer.h"
+#include "fight/FightMode.h"
 #include "fight/Monster.h"
 #include "fight/Player.h"
 #include "ground/PlatformBridge.h"
@@ -41,11 +42,6 @@ using namespace tessel;
 
 namespace {
 
-constexpr int kEndlessMode = 1;
-constexpr int kHardMode = 2;
-constexpr int kDungeonMode = 3;
-constexpr int kFightingPhase = 3;
-constexpr int kResultWon = 2;
 constexpr int kMonsterTrigger = 2;
 constexpr int kWinsAchievement = 3;
 constexpr int kWinsMagpieTask = 5;
@@ -241,7 +237,7 @@ void BuffRoundState::enter(CrushLayer* board) {
     afterDelay(board, kBuffSeconds, [board] {
         changeTo(board, WaitTouchState::instance());
         FightLayer* field = FightLayer::getInstance();
-        if (!field || field->getPhase() != kFightingPhase) {
+        if (!field || field->getPhase() != FightLayer::kPhaseFighting) {
             return; // the party moves on: the fight field lifts the overlay when the next group stands
         }
         if (LayerColor* overlay = board->getOverlay()) {
@@ -289,7 +285,7 @@ void SettleState::enter(CrushLayer* board) {
     board->stopAllActionsByTag(SwapAnimState::kFlowActionTag);
     FightLayer* field = FightLayer::getInstance();
     const int result = field ? field->getResult() : 0;
-    const bool won = result == kResultWon;
+    const bool won = result == FightLayer::kResultWon;
     GameLayer* level = GameLayer::getInstance();
     const int mode = level ? level->getFightMode() : 0;
     const int stageId = level ? level->getStageId() : 0;

@@ -13,6 +13,7 @@
 #include "editor-support/armature/Armature.h"
 #include "editor-support/armature/ArmatureAnimation.h"
 #include "editor-support/armature/ArmatureDataManager.h"
+#include "fight/FightMode.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
 #include "scenes/MapHooks.h"
@@ -324,7 +325,7 @@ void GameMap::changeToFight(int /*unused*/) {
     }
     _inFight = true;
     playEffectFile("jinru.ogg", false);
-    if (_fightMode != 3 && hooks.showFightInfo) {
+    if (_fightMode != kDungeonMode && hooks.showFightInfo) {
         runAction(tessel::Sequence::create(tessel::DelayTime::create(1.0f), tessel::CallFunc::create([] {
                                                call(MapHooks::get().showFightInfo, true);
                                            })));
@@ -360,18 +361,18 @@ void GameMap::enterFight() {
 }
 
 void GameMap::enterEndlessFight() {
-    _fightMode = 1;
+    _fightMode = kEndlessMode;
     enterShared();
 }
 
 void GameMap::enterHard() {
-    _fightMode = 2;
+    _fightMode = kHardMode;
     enterShared();
 }
 
 void GameMap::enterDungeon(int dungeonId) {
     _dungeonId = dungeonId;
-    _fightMode = 3;
+    _fightMode = kDungeonMode;
     enterShared();
     runAction(tessel::Sequence::create(tessel::DelayTime::create(1.0f), tessel::CallFunc::create([] {
                                            call(MapHooks::get().showDungeonInfo, true);
@@ -381,7 +382,7 @@ void GameMap::enterDungeon(int dungeonId) {
 
 void GameMap::changeToWordMap(int /*unused*/) {
     MapHooks& hooks = MapHooks::get();
-    _fightMode = 0;
+    _fightMode = kStageMode;
     call(hooks.showWorldMap);
     const float fieldHeight = visibleHeight() - boardAreaHeight();
     if (_backdrop) {
@@ -451,7 +452,7 @@ bool GameMap::hasStory(int kind) const {
     if (storyPos < 0 || !world || !hooks.storyPartSize) {
         return false;
     }
-    return storyPos == world->getCurPosId() && hooks.storyPartSize(kind) > 0 && _fightMode == 0;
+    return storyPos == world->getCurPosId() && hooks.storyPartSize(kind) > 0 && _fightMode == kStageMode;
 }
 
 void GameMap::runStoryPart(int kind) {

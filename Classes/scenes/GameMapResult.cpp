@@ -19,6 +19,7 @@
 #include "editor-support/armature/Armature.h"
 #include "editor-support/armature/ArmatureAnimation.h"
 #include "editor-support/armature/ArmatureDataManager.h"
+#include "fight/FightMode.h"
 #include "rewards/BoxRules.h"
 #include "rewards/DayActivityMgr.h"
 #include "rewards/PopRewardLayer.h"
@@ -37,8 +38,6 @@ using tessel::Vec2;
 
 namespace {
 
-constexpr int kDungeonMode = 3;
-constexpr int kHardMode = 2;
 constexpr int kBossStyle = 2;
 constexpr int kRows = 6;
 constexpr float kRowSlide = 620.0f;
@@ -387,7 +386,7 @@ void GameMap::listenToResultTaps(Node* layout, bool win, int closingState, bool 
             const StageParam* stage = ParamMgr::getInstance()->getStage(pos);
             const bool boss = stage && stage->style == kBossStyle;
             // The fight's mode is kept until the map goes back: 1, 2 and 3 are not normal stages.
-            const bool nonStage = _fightMode != 0;
+            const bool nonStage = _fightMode != kStageMode;
             PopRewardLayer* popup = !boss || nonStage
                                         ? PopRewardLayer::create(rewards, 0)
                                         : PopRewardLayer::createOpenBox(rewards.front().itemId - kBoxItemBase,
