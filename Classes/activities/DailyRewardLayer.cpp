@@ -19,7 +19,7 @@
 #include "editor-support/armature/Armature.h"
 #include "editor-support/armature/ArmatureAnimation.h"
 #include "editor-support/armature/ArmatureDataManager.h"
-#include "fight/GameArmtr.h"
+#include "figures/GameArmtr.h"
 #include "mainmenu/MainLayer.h"
 #include "net/GameCalendar.h"
 #include "rewards/PopRewardLayer.h"

@@ -25,7 +25,7 @@
 #include "data/ParamMgr.h"
 #include "data/ResMgr.h"
 #include "data/UserData.h"
-#include "fight/GameArmtr.h"
+#include "figures/GameArmtr.h"
 #include "ground/AnalyticsBridge.h"
 #include "ground/GameKeys.h"
 #include "ground/PlatformBridge.h"

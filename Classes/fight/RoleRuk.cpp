@@ -5,9 +5,9 @@
 #include <new>
 
 #include "fight/FightLayer.h"
-#include "fight/GameArmtr.h"
 #include "fight/Player.h"
 #include "fight/SkillTerms.h"
+#include "figures/GameArmtr.h"
 
 RoleRuk* RoleRuk::create(int roleId) {
     auto* role = new (std::nothrow) RoleRuk();

@@ -40,7 +40,7 @@
 #include "data/SkillEquipMgr.h"
 #include "data/UserData.h"
 #include "editor-support/armature/ArmatureDataManager.h"
-#include "fight/DisplayPool.h"
+#include "figures/DisplayPool.h"
 #include "ground/GameKeys.h"
 #include "ground/GameSingleton.h"
 #include "math/Rect.h"

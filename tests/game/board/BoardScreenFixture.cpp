@@ -20,7 +20,7 @@
 #include "editor-support/armature/ArmatureAnimation.h"
 #include "editor-support/armature/ArmatureDataManager.h"
 #include "editor-support/armature/DataReaderHelper.h"
-#include "fight/GameArmtr.h"
+#include "figures/GameArmtr.h"
 #include "ground/GameKeys.h"
 #include "ground/GameSingleton.h"
 #include "ground/ScreenLayout.h"

@@ -16,11 +16,11 @@
 #include "data/UserData.h"
 #include "editor-support/armature/Armature.h"
 #include "editor-support/armature/ArmatureAnimation.h"
-#include "fight/DisplayPool.h"
-#include "fight/GameArmtr.h"
 #include "fight/Player.h"
 #include "fight/Role.h"
 #include "fight/RoleHap.h"
+#include "figures/DisplayPool.h"
+#include "figures/GameArmtr.h"
 #include "support/TempFolder.h"
 #include "widgets/RoundTag.h"
 

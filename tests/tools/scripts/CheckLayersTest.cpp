@@ -141,7 +141,7 @@ TEST(CheckLayers, CountsTheRoomsAndFloorsOfBothTrees) {
     const RunResult run = runCheckLayers(root.path().string(), "--counts");
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("engine (tessel/): "), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("game (Classes/): 17 rooms on 6 floors"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("game (Classes/): 18 rooms on 6 floors"), std::string::npos) << run.output;
 }
 
 } // namespace
