@@ -1,13 +1,13 @@
 #include "board/CheckCrushState.h"
 
-#include "board/BoardGuide.h"
+#include "board/CrushAnimState.h"
 #include "board/CrushLayer.h"
 #include "board/WaitTouchState.h"
 #include "fight/FightLayer.h"
 #include "fight/FightMode.h"
 #include "fight/Player.h"
 #include "fight/Role.h"
-#include "level/CrushAnimState.h"
+#include "level/BoardGuide.h"
 #include "level/GameLayer.h"
 #include "level/MonsterWaitState.h"
 
