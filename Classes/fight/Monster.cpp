@@ -20,12 +20,12 @@
 #include "fight/DropItem.h"
 #include "fight/FightHooks.h"
 #include "fight/FightLayer.h"
+#include "fight/FightListener.h"
 #include "fight/FightMode.h"
 #include "fight/Player.h"
 #include "fight/RoleDialog.h"
 #include "figures/DisplayPool.h"
 #include "figures/GameArmtr.h"
-#include "level/GameLayer.h"
 #include "rewards/RewardHooks.h"
 #include "ui/LoadingBar.h"
 #include "widgets/GameLayoutLoader.h"
@@ -50,8 +50,7 @@ constexpr float kBarSeconds = 0.25f;
 const Vec2 kDialogOffset{-150.0f, 100.0f};
 
 int fightMode() {
-    const GameLayer* level = GameLayer::getInstance();
-    return level ? level->getFightMode() : kStageMode;
+    return FightLayer::currentLevel().mode;
 }
 
 int partyPos() {
@@ -83,7 +82,7 @@ Monster::~Monster() {
         animation->setFrameEventCallFunc(nullptr);
     }
     if (_record && _record->typeId == kTypeBoss) {
-        if (GameLayer* level = GameLayer::getInstance()) {
+        if (FightListener* level = FightLayer::currentListener()) {
             level->setBossHp(0.0f, 0.0f);
         }
     }
@@ -122,9 +121,9 @@ bool Monster::init(int id, int indexInGroup) {
         _maxHp *= 1.0f + 0.6f * static_cast<float>(f);
         _attack *= 1.0f + 0.4f * static_cast<float>(f);
     }
-    const GameLayer* level = GameLayer::getInstance();
+    FightListener* level = FightLayer::currentListener();
     if ((mode == kStageMode || mode == kHardMode) && _record->typeId == kTypeNormal && level &&
-        level->getStageId() != 0) {
+        FightLayer::currentLevel().stageId != 0) {
         _countdown = randomInt(2, 4);
     }
     _hp = _maxHp;
@@ -156,7 +155,7 @@ bool Monster::init(int id, int indexInGroup) {
         setBarPercent(100.0f, false);
     }
     if (_record->typeId == kTypeBoss && level) {
-        GameLayer::getInstance()->setBossHp(_hp, 100.0f);
+        level->setBossHp(_hp, 100.0f);
     }
 
     _roundTag = RoundTag::create(1, _countdown);
@@ -540,7 +539,7 @@ bool Monster::hurt(int kind, int rounds, float damage, float amount, float* outD
     }
     const float percent = _maxHp > 0.0f ? _hp * 100.0f / _maxHp : 0.0f;
     if (boss) {
-        if (GameLayer* level = GameLayer::getInstance()) {
+        if (FightListener* level = FightLayer::currentListener()) {
             level->setBossHp(_hp, percent);
         }
     } else {
@@ -558,7 +557,7 @@ bool Monster::hurt(int kind, int rounds, float damage, float amount, float* outD
 }
 
 bool Monster::hurtByRole(int kind, int rounds, float damage, float amount, float* outDealt) {
-    if (GameLayer* level = GameLayer::getInstance()) {
+    if (FightListener* level = FightLayer::currentListener()) {
         level->addCombo();
     }
     const Player* party = Player::getInstance();
@@ -642,7 +641,7 @@ void Monster::heal(float) {
         field->showDamageNum(1, getPosition(), amount);
     }
     if (_record->typeId == kTypeBoss) {
-        if (GameLayer* level = GameLayer::getInstance()) {
+        if (FightListener* level = FightLayer::currentListener()) {
             level->setBossHp(_hp, percent);
         }
     }
@@ -700,9 +699,8 @@ void Monster::doDead() {
         return;
     }
     FightLayer* field = FightLayer::getInstance();
-    const GameLayer* level = GameLayer::getInstance();
     const StandardTeam team = field ? *field->getStandardTeam() : StandardTeam{};
-    const int rate = level ? level->getExpRate() : 1;
+    const int rate = FightLayer::currentLevel().expRate;
     if (field) {
         field->setFightExp(field->getFightExp() + killExperience(_record->designType, team) * rate);
     }
@@ -757,7 +755,7 @@ void Monster::giveBoxReward() {
         return;
     }
     FightLayer* field = FightLayer::getInstance();
-    GameLayer* level = GameLayer::getInstance();
+    FightListener* level = FightLayer::currentListener();
     const RewardHooks& rewards = RewardHooks::get();
     int type = 0;
     int tier = 0;
@@ -783,7 +781,7 @@ void Monster::giveBoxReward() {
     } else if (fight == kStageMode) {
         const StageParam* stage = field ? field->getStage() : nullptr;
         type = stage ? stage->boxMonsId : 0;
-        const int stageId = level ? level->getStageId() : -1;
+        const int stageId = level ? FightLayer::currentLevel().stageId : -1;
         UserData* save = UserData::getInstance();
         if (save && stageId >= 0 && stageId < save_counts::kMapPositions) {
             save->current().boxGetIdx[stageId] = 1;

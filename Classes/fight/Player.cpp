@@ -22,6 +22,7 @@
 #include "data/WeaponMgr.h"
 #include "fight/FightHooks.h"
 #include "fight/FightLayer.h"
+#include "fight/FightListener.h"
 #include "fight/FightMode.h"
 #include "fight/RoleHap.h"
 #include "fight/RoleMio.h"
@@ -30,7 +31,6 @@
 #include "fight/RoleTor.h"
 #include "figures/GameArmtr.h"
 #include "ground/ScreenLayout.h"
-#include "level/GameLayer.h"
 #include "widgets/RoundTag.h"
 
 using tessel::log;
@@ -474,13 +474,13 @@ void Player::moveToSettlePos(bool win) {
 // ---------------------------------------------------------------------------
 
 void Player::updateHpBar() const {
-    if (GameLayer* level = GameLayer::getInstance()) {
+    if (FightListener* level = FightLayer::currentListener()) {
         level->setHp(_hp, percentOf(_hp, _maxHp));
     }
 }
 
 void Player::updateDefBar() const {
-    if (GameLayer* level = GameLayer::getInstance()) {
+    if (FightListener* level = FightLayer::currentListener()) {
         level->setDef(_def, percentOf(_def, _maxDef), _maxDef);
     }
 }
@@ -512,7 +512,7 @@ void Player::doHurtByMonster(int, float damage, int) {
     if (_def > 0.0f) {
         hpDamage = std::max(5.0f, damage - _defValue);
         if (damage > 0.0f && _def == _maxDef) {
-            if (GameLayer* level = GameLayer::getInstance()) {
+            if (FightListener* level = FightLayer::currentListener()) {
                 if (tessel::Node* shield = level->getShieldArmature()) {
                     shield->setVisible(false);
                 }
@@ -560,7 +560,7 @@ void Player::hurtDirect(float damage) {
 
 void Player::addHp(int slot, float amount) {
     _hp = std::min(_maxHp, _hp + amount);
-    if (GameLayer* level = GameLayer::getInstance()) {
+    if (FightListener* level = FightLayer::currentListener()) {
         level->pulseBarIcon(0);
     }
     showDamageAt(slot, 0, amount);
@@ -570,7 +570,7 @@ void Player::addHp(int slot, float amount) {
 void Player::addDef(float amount) {
     const float before = _def;
     const float after = std::clamp(_def + amount, 0.0f, std::max(0.0f, _maxDef));
-    GameLayer* level = GameLayer::getInstance();
+    FightListener* level = FightLayer::currentListener();
     tessel::Node* shield = level ? level->getShieldArmature() : nullptr;
     if (shield && before < _maxDef && before + amount >= _maxDef) {
         shield->setVisible(true);
@@ -606,11 +606,11 @@ void Player::setBuff(int kind, int rounds, float value) {
         buff.value = value;
     }
     if (!buff.tag) {
-        GameLayer* level = GameLayer::getInstance();
+        FightListener* level = FightLayer::currentListener();
         buff.tag = level ? RoundTag::createPlayerTag(buff.rounds, kind) : nullptr;
         if (buff.tag) {
             buff.tag->retain();
-            level->addChildWithZ(buff.tag, kTagZ);
+            level->getTagParent()->addChildWithZ(buff.tag, kTagZ);
             repositionTags();
         }
     }
@@ -627,11 +627,11 @@ void Player::startGuard(const Role* role) {
     guard.rounds = role->getRounds();
     guard.kind = kGuardKind;
     if (!guard.tag) {
-        GameLayer* level = GameLayer::getInstance();
+        FightListener* level = FightLayer::currentListener();
         guard.tag = level ? RoundTag::createPlayerTag(guard.rounds, kBuffDef) : nullptr;
         if (guard.tag) {
             guard.tag->retain();
-            level->addChildWithZ(guard.tag, kTagZ);
+            level->getTagParent()->addChildWithZ(guard.tag, kTagZ);
             repositionTags();
         }
     }
@@ -663,11 +663,11 @@ void Player::addReviveCharge(int skillId) {
     relive.rounds += 1;
     relive.kind = kReviveSkillId;
     if (!relive.tag) {
-        GameLayer* level = GameLayer::getInstance();
+        FightListener* level = FightLayer::currentListener();
         relive.tag = level ? RoundTag::createPlayerTag(relive.rounds, kBuffRelive) : nullptr;
         if (relive.tag) {
             relive.tag->retain();
-            level->addChildWithZ(relive.tag, kTagZ);
+            level->getTagParent()->addChildWithZ(relive.tag, kTagZ);
             repositionTags();
         }
     }
@@ -858,11 +858,11 @@ void Player::onDead() {
         this->relive(0);
         return;
     }
-    const GameLayer* level = GameLayer::getInstance();
-    const int mode = level ? level->getFightMode() : kStageMode;
+    const FightLevel level = FightLayer::currentLevel();
+    const int mode = level.mode;
     if (mode == kStageMode || mode == kHardMode) {
         const FightHooks& hooks = FightHookSet::hooks();
-        const int stageId = level ? level->getStageId() : 0;
+        const int stageId = level.stageId;
         const bool boss = FightHookSet::ready(hooks.isBossStage, "isBossStage") && hooks.isBossStage(stageId);
         ParamMgr* params = ParamMgr::getInstance();
         if (boss) {

@@ -20,6 +20,7 @@
 #include "editor-support/armature/Bone.h"
 #include "editor-support/armature/Skin.h"
 #include "fight/FightLayer.h"
+#include "fight/FightListener.h"
 #include "fight/FightMode.h"
 #include "fight/Monster.h"
 #include "fight/Player.h"
@@ -27,7 +28,6 @@
 #include "fight/SkillTerms.h"
 #include "figures/DisplayPool.h"
 #include "figures/GameArmtr.h"
-#include "level/GameLayer.h"
 #include "platform/FileUtils.h"
 #include "renderer/TextureCache.h"
 #include "widgets/SoundsMgr.h"
@@ -211,8 +211,7 @@ void Role::update(float) {
     const Monster* first = field->getMonsters().front();
     const MonsterParam* record = first->getRecord();
     const bool lockedBox = record && record->typeId == Monster::kTypeBox && !first->isTransformed();
-    const GameLayer* level = GameLayer::getInstance();
-    if (lockedBox || (level && level->getFightMode() == kDungeonMode)) {
+    if (lockedBox || FightLayer::currentLevel().mode == kDungeonMode) {
         _attackJobs.pop_front();
         return;
     }
@@ -299,7 +298,7 @@ void Role::startAttAnim() {
         runAction(walk);
     }
     if (isDarkMaskSkill(_skillId)) {
-        if (GameLayer* level = GameLayer::getInstance()) {
+        if (FightListener* level = FightLayer::currentListener()) {
             level->setOverlay(kOverlayTake);
         }
     }
@@ -378,7 +377,7 @@ void Role::endAttAnim() {
         return;
     }
     if (isDarkMaskSkill(_skillId)) {
-        if (GameLayer* level = GameLayer::getInstance()) {
+        if (FightListener* level = FightLayer::currentListener()) {
             level->setOverlay(kOverlayRelease);
         }
     }
@@ -766,7 +765,7 @@ void loadSkillTexturesAsync(int skillId) {
         info.name = formatted("skills/%s/%s%d", skill->skillAct, n);
         textures->addImageAsync(texture, [info, skillId](tessel::Texture2D* loaded) {
             // A texture that did not load has no sheet to add.
-            if (GameLayer* level = GameLayer::getInstance(); level && loaded) {
+            if (FightListener* level = FightLayer::currentListener(); level && loaded) {
                 level->onSkillTextureLoaded(info, 0, skillId);
             }
         });

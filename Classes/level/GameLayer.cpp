@@ -101,6 +101,13 @@ GameLayer::~GameLayer() {
     if (s_instance == this) {
         s_instance = nullptr;
     }
+    // A board or a field that outlives the screen tells nobody.
+    if (CrushLayer* board = CrushLayer::getInstance(); board && &board->getListener() == this) {
+        board->setListener(nullptr);
+    }
+    if (_fightLayer && _fightLayer->getListener() == this) {
+        _fightLayer->setListener(nullptr);
+    }
     if (_guideOverlay) {
         _guideOverlay->release();
     }
@@ -141,7 +148,7 @@ bool GameLayer::init() {
         addChildWithZ(_overlay, 0);
     }
     // The fight field lives with the screen; the board comes and goes with each fight.
-    _fightLayer = FightLayer::create();
+    _fightLayer = FightLayer::create(this, _fight);
     if (_fightLayer) {
         addChildWithZ(_fightLayer, kFightZOrder);
     } else {
@@ -438,6 +445,32 @@ void GameLayer::showBar(tessel::ui::TextAtlas* label, tessel::ui::LoadingBar* ba
 
 GameLayer* GameLayer::getInstance() {
     return s_instance;
+}
+
+void GameLayer::handFightLevel() {
+    if (_fightLayer) {
+        _fightLayer->setLevel(_fight);
+    }
+}
+
+void GameLayer::setFightMode(int mode) {
+    _fight.mode = mode;
+    handFightLevel();
+}
+
+void GameLayer::setStageId(int stageId) {
+    _fight.stageId = stageId;
+    handFightLevel();
+}
+
+void GameLayer::setBonusMonster(bool present) {
+    _fight.bonusMonster = present;
+    handFightLevel();
+}
+
+void GameLayer::setExpRate(int rate) {
+    _fight.expRate = rate;
+    handFightLevel();
 }
 
 void GameLayer::setCurFightIndex(int index, int total, float seconds) {

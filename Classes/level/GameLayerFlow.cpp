@@ -24,6 +24,7 @@
 #include "level/CommandMgr.h"
 #include "level/GameLayer.h"
 #include "level/MonsterAttState.h"
+#include "level/MonsterWaitState.h"
 #include "level/RoundHooks.h"
 #include "level/SettleState.h"
 #include "level/StoryHooks.h"
@@ -37,6 +38,7 @@
 
 namespace {
 
+constexpr int kTurnTrigger = 1; // the tutorial's steps of the player's turn
 constexpr int kRoles = 5;
 constexpr int kUnlockableRole = 4;
 constexpr int kGoldItem = -100;
@@ -99,7 +101,7 @@ void GameLayer::startFight() {
         return;
     }
     _overlayCount = 0;
-    _expRate = 1;
+    _fight.expRate = 1;
     _nonStageFight = true;
     _fightRunning = true;
     const int mode = StoryHookSet::ready(hooks.fightMode, "fightMode") ? hooks.fightMode() : kStageMode;
@@ -108,16 +110,16 @@ void GameLayer::startFight() {
     int dungeon = 0;
     switch (mode) {
     case kEndlessMode:
-        _fightMode = kEndlessMode;
-        _stageId = -1;
+        _fight.mode = kEndlessMode;
+        _fight.stageId = -1;
         break;
     case kHardMode:
-        _fightMode = kHardMode;
-        _stageId = position;
+        _fight.mode = kHardMode;
+        _fight.stageId = position;
         break;
     case kDungeonMode: {
-        _fightMode = kDungeonMode;
-        _stageId = -2;
+        _fight.mode = kDungeonMode;
+        _fight.stageId = -2;
         FightHooks& fight = FightHookSet::hooks();
         dungeon = FightHookSet::ready(fight.dungeonIndex, "dungeonIndex") ? fight.dungeonIndex() : 0;
         break;
@@ -126,11 +128,11 @@ void GameLayer::startFight() {
         if (mode != kStageMode) {
             tessel::log("level: fight mode %d is none of 0..3; a stage fight starts", mode);
         }
-        _fightMode = kStageMode;
-        _stageId = position;
+        _fight.mode = kStageMode;
+        _fight.stageId = position;
         _nonStageFight = false;
         _guideFight = false;
-        if (_stageId == 0 && UserData::getInstance()->current().guide == 0) {
+        if (_fight.stageId == 0 && UserData::getInstance()->current().guide == 0) {
             _guideFight = guideTestPasses();
             if (!_guideFight) {
                 UserData::getInstance()->setNeedGuide(false);
@@ -138,7 +140,8 @@ void GameLayer::startFight() {
         }
         break;
     }
-    levelStartHook(SettleState::levelName(_fightMode, _stageId, dungeon));
+    levelStartHook(SettleState::levelName(_fight.mode, _fight.stageId, dungeon));
+    handFightLevel();
     if (FightLayer* field = FightLayer::getInstance()) {
         field->startFight();
     } else {
@@ -150,7 +153,7 @@ void GameLayer::startFight() {
     if (_board) {
         _board->removeFromParent(); // a fight started over a running one keeps one board
     }
-    _board = CrushLayer::create();
+    _board = CrushLayer::create(this);
     if (_board) {
         _board->setVisible(false);
         addChildWithZ(_board, kBoardZOrder);
@@ -189,7 +192,7 @@ void GameLayer::onStoryPartDone(int part) {
                 }
             }
         }
-        if (_fightMode == kEndlessMode) {
+        if (_fight.mode == kEndlessMode) {
             startTurnTimer();
         }
         if (field) {
@@ -289,7 +292,50 @@ void GameLayer::startMonsterTurn() {
         overlay->setVisible(true);
     }
     board->activateAll();
-    board->getStateMachine()->changeState(MonsterAttState::instance());
+    _round.takeTurn(board, MonsterAttState::instance());
+}
+
+// --- What the board and the field tell the screen ------------------------------------------------------
+
+void GameLayer::onWaitingForTouch() {
+    if (isGuideFight()) {
+        if (BoardGuide* guide = BoardGuide::getInstance()) {
+            guide->tryStartStep(kTurnTrigger);
+        }
+    }
+    setItemButtonsEnabled(true);
+}
+
+void GameLayer::onSwapStarted() {
+    setItemButtonsEnabled(false);
+}
+
+void GameLayer::onSwapCrushing() {
+    if (isGuideFight()) {
+        if (BoardGuide* guide = BoardGuide::getInstance()) {
+            guide->tryEndStep(kTurnTrigger);
+        }
+    }
+    if (getFightMode() == kEndlessMode) {
+        stopTurnTimer();
+    }
+}
+
+void GameLayer::onTurnEnded(CrushLayer& board) {
+    _round.takeTurn(&board, MonsterWaitState::instance());
+}
+
+void GameLayer::onOwnerTurnFrame(CrushLayer& /*board*/) {
+    _round.frame();
+}
+
+bool GameLayer::settleFight() {
+    CrushLayer* board = CrushLayer::getInstance();
+    if (!board) {
+        return false;
+    }
+    _round.takeTurn(board, SettleState::instance());
+    return true;
 }
 
 // --- The reborn offer ----------------------------------------------------------------------------------
@@ -311,8 +357,9 @@ std::string GameLayer::nextRebornPack(bool bossStage) {
 void GameLayer::offerReborn() {
     StoryHooks& hooks = StoryHookSet::hooks();
     FightHooks& fight = FightHookSet::hooks();
-    const int position =
-        StoryHookSet::ready(hooks.currentPosition, "currentPosition") ? hooks.currentPosition() : _stageId;
+    const int position = StoryHookSet::ready(hooks.currentPosition, "currentPosition")
+                             ? hooks.currentPosition()
+                             : _fight.stageId;
     const bool boss = FightHookSet::ready(fight.isBossStage, "isBossStage") && fight.isBossStage(position);
     const std::string pack = nextRebornPack(boss);
     UserData::getInstance()->saveAll(true);

@@ -8,15 +8,9 @@
 #include "2d/Scene.h"
 #include "base/Director.h"
 #include "base/Log.h"
-#include "board/CheckCrushState.h"
-#include "board/CreateAnimState.h"
-#include "board/CrushAnimState.h"
 #include "board/CrushLayer.h"
 #include "board/EleIcon.h"
-#include "board/FallAnimState.h"
-#include "board/ItemRoundState.h"
 #include "board/SwapAnimState.h"
-#include "board/WaitTouchState.h"
 #include "data/AchieveMgr.h"
 #include "data/GameUtils.h"
 #include "data/ParamMgr.h"
@@ -32,6 +26,7 @@
 #include "level/GameLayer.h"
 #include "level/MonsterAttState.h"
 #include "level/MonsterWaitState.h"
+#include "level/RoundDriver.h"
 #include "level/RoundHooks.h"
 #include "level/SettleState.h"
 #include "rewards/MagPieMgr.h"
@@ -49,29 +44,12 @@ constexpr int kExpDungeon = 1;
 constexpr int kEquipDungeon = 2;
 constexpr int kRewardZOrder = 10;
 
-constexpr float kCollectSeconds = 0.1f;
-constexpr float kCrushSeconds = 0.5f;
-constexpr float kPlanSeconds = 0.3f;
 constexpr float kBuffSeconds = 0.5f;
 constexpr float kSettleWalkDelay = 1.0f;
 constexpr float kSettleResultDelay = 0.5f;
 
-/// Runs the call after the delay on the board, tagged as the flow (the settlement stops it).
-void afterDelay(CrushLayer* board, float seconds, std::function<void()> call) {
-    Action* flow = Sequence::create(DelayTime::create(seconds), CallFunc::create(std::move(call)));
-    flow->setTag(SwapAnimState::kFlowActionTag);
-    board->runAction(flow);
-}
-
-void changeTo(CrushLayer* board, State<CrushLayer>* state) {
-    board->getStateMachine()->changeState(state);
-}
-
-/// Match count 0, the refill planned and the fall started (the fall-done flag ends it).
-void refill(CrushLayer* board) {
-    board->setMatchCount(0);
-    board->planRefill();
-    board->doFall();
+void changeTo(RoundDriver* round, State<RoundDriver>* state) {
+    round->getStateMachine()->changeState(state);
 }
 
 bool inGuideFight() {
@@ -81,77 +59,15 @@ bool inGuideFight() {
 
 } // namespace
 
-CrushAnimState* CrushAnimState::instance() {
-    static CrushAnimState* s_state = new CrushAnimState();
-    return s_state;
-}
-
-void CrushAnimState::enter(CrushLayer* board) {
-    // Both run whatever the first answers.
-    const bool collected = board->removeCollected();
-    const bool healed = board->triggerHealer();
-    const float wait = (collected || healed) ? kCollectSeconds : 0.0f;
-    afterDelay(board, wait, [board, wait] {
-        if (board->doCrush()) {
-            afterDelay(board, wait + kCrushSeconds,
-                       [board] { changeTo(board, CreateAnimState::instance()); });
-        } else {
-            changeTo(board, CreateAnimState::instance());
-        }
-    });
-}
-
-CreateAnimState* CreateAnimState::instance() {
-    static CreateAnimState* s_state = new CreateAnimState();
-    return s_state;
-}
-
-void CreateAnimState::enter(CrushLayer* board) {
-    board->planRefill();
-    afterDelay(board, kPlanSeconds, [board] { changeTo(board, FallAnimState::instance()); });
-}
-
-FallAnimState* FallAnimState::instance() {
-    static FallAnimState* s_state = new FallAnimState();
-    return s_state;
-}
-
-void FallAnimState::enter(CrushLayer* board) {
-    board->doFall();
-}
-
-void FallAnimState::execute(CrushLayer* board) {
-    if (board->isFallDone()) {
-        changeTo(board, CheckCrushState::instance());
-    }
-}
-
-ItemRoundState* ItemRoundState::instance() {
-    static ItemRoundState* s_state = new ItemRoundState();
-    return s_state;
-}
-
-void ItemRoundState::enter(CrushLayer* board) {
-    if (board->needsFall()) {
-        refill(board);
-    }
-}
-
-void ItemRoundState::execute(CrushLayer* board) {
-    if (board->isFallDone()) {
-        changeTo(board, WaitTouchState::instance());
-    }
-}
-
 MonsterWaitState* MonsterWaitState::instance() {
     static MonsterWaitState* s_state = new MonsterWaitState();
     return s_state;
 }
 
-void MonsterWaitState::execute(CrushLayer* board) {
+void MonsterWaitState::execute(RoundDriver* round) {
     Player* party = Player::getInstance();
     if (!party || party->allReady()) {
-        changeTo(board, MonsterAttState::instance());
+        changeTo(round, MonsterAttState::instance());
     }
 }
 
@@ -160,7 +76,8 @@ MonsterAttState* MonsterAttState::instance() {
     return s_state;
 }
 
-void MonsterAttState::enter(CrushLayer* board) {
+void MonsterAttState::enter(RoundDriver* round) {
+    CrushLayer* board = round->getBoard();
     if (inGuideFight()) {
         BoardGuide::getInstance()->tryStartStep(kMonsterTrigger);
     }
@@ -175,7 +92,7 @@ void MonsterAttState::enter(CrushLayer* board) {
         }
     }
     if (emptied) {
-        refill(board);
+        board->refill();
     }
     bool acted = false;
     if (FightLayer* field = FightLayer::getInstance()) {
@@ -199,8 +116,8 @@ void MonsterAttState::enter(CrushLayer* board) {
     }
 }
 
-void MonsterAttState::execute(CrushLayer* board) {
-    if (!board->isFallDone()) {
+void MonsterAttState::execute(RoundDriver* round) {
+    if (!round->getBoard()->isFallDone()) {
         return;
     }
     if (FightLayer* field = FightLayer::getInstance()) {
@@ -213,7 +130,7 @@ void MonsterAttState::execute(CrushLayer* board) {
     if (inGuideFight()) {
         BoardGuide::getInstance()->tryEndStep(kMonsterTrigger);
     }
-    changeTo(board, BuffRoundState::instance());
+    changeTo(round, BuffRoundState::instance());
 }
 
 BuffRoundState* BuffRoundState::instance() {
@@ -221,7 +138,8 @@ BuffRoundState* BuffRoundState::instance() {
     return s_state;
 }
 
-void BuffRoundState::enter(CrushLayer* board) {
+void BuffRoundState::enter(RoundDriver* round) {
+    CrushLayer* board = round->getBoard();
     if (FightLayer* field = FightLayer::getInstance()) {
         auto& monsters = field->getMonsters();
         for (ssize_t i = monsters.size() - 1; i >= 0; --i) {
@@ -234,8 +152,8 @@ void BuffRoundState::enter(CrushLayer* board) {
         party->endDefence();
         party->tickBuffs();
     }
-    afterDelay(board, kBuffSeconds, [board] {
-        changeTo(board, WaitTouchState::instance());
+    board->runFlow(kBuffSeconds, [round, board] {
+        round->giveTurnBack();
         FightLayer* field = FightLayer::getInstance();
         if (!field || field->getPhase() != FightLayer::kPhaseFighting) {
             return; // the party moves on: the fight field lifts the overlay when the next group stands
@@ -281,7 +199,8 @@ std::array<float, 4> SettleState::colourShares(const int32_t* crushedCounts) {
     return shares;
 }
 
-void SettleState::enter(CrushLayer* board) {
+void SettleState::enter(RoundDriver* round) {
+    CrushLayer* board = round->getBoard();
     board->stopAllActionsByTag(SwapAnimState::kFlowActionTag);
     FightLayer* field = FightLayer::getInstance();
     const int result = field ? field->getResult() : 0;

@@ -158,7 +158,7 @@ void BM_LevelFrameAgainstFloor(benchmark::State& state) {
     for (size_t j = 0; j < wave.size(); ++j) {
         wave[j]->setPositionVec(FightLayer::getMonsterPosition(int(j), int(wave.size()), 0));
     }
-    CrushLayer* board = CrushLayer::create();
+    CrushLayer* board = CrushLayer::create(level);
     level->addChildWithZ(board, 1);
     board->getOverlay()->setVisible(false);
     level->setCurFightIndex(1, 3, 0.1f);

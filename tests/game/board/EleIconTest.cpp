@@ -63,6 +63,8 @@ TEST_F(EleIcons, MovementNamesFollowTheFamilyOfTheColoursCharacter) {
         {0, 0, false, 3, "", ""},
         {7, 0, false, EleIcon::kIdle, "", ""},
     };
+    // The board's owner tells the icons whose colour is whose.
+    ASSERT_NE(makeBoard(), nullptr);
     for (const Row& row : rows) {
         EXPECT_EQ(EleIcon::getEleAniName(row.type, row.level, row.petrified, row.kind), row.withoutParty);
     }

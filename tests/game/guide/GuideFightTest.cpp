@@ -17,6 +17,7 @@
 #include "board/EleIcon.h"
 #include "board/FallAnimState.h"
 #include "board/ItemRoundState.h"
+#include "board/OwnerTurnState.h"
 #include "board/SwapAnimState.h"
 #include "board/WaitMoveState.h"
 #include "board/WaitTouchState.h"
@@ -65,6 +66,11 @@ protected:
     Vec2 cellPoint(int row, int col) const {
         CrushLayer* board = level->getBoard();
         return board->convertToWorldSpace(board->getCellPosition(row, col));
+    }
+    /// The board's state, or the level screen's round state while the board has handed it the turn.
+    const void* turnState(const CrushLayer* board) const {
+        const void* state = board->getStateMachine()->getCurrentState();
+        return state == OwnerTurnState::instance() ? level->getRoundDriver().getCurrentState() : state;
     }
     static const char* stateName(const void* state) {
         if (state == CheckCrushState::instance())
@@ -170,7 +176,7 @@ TEST_F(GuideFight, ANewPlayersFirstFightIsTaughtByTouchUntilItsEnd) {
             if (guide->isStepActive() && (steps.empty() || steps.back() != index)) {
                 steps.push_back(index);
                 if (index == 11) {
-                    EXPECT_STREQ(stateName(board->getStateMachine()->getCurrentState()), "MonsterAttState");
+                    EXPECT_STREQ(stateName(turnState(board)), "MonsterAttState");
                     ASSERT_NE(slime(), nullptr);
                     slimeLine = monsterBubble();
                 }

@@ -76,7 +76,7 @@ protected:
         level->setFightMode(mode);
         scene->addChild(level);
         // As a fight lays it: the board under the HUD, which takes its touches first.
-        crush = CrushLayer::create();
+        crush = CrushLayer::create(level);
         ASSERT_NE(crush, nullptr);
         level->addChildWithZ(crush, 1);
         crush->getOverlay()->setVisible(false);

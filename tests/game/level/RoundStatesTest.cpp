@@ -91,10 +91,10 @@ protected:
 
     /// Follows the board's states frame by frame for the seconds, naming each change once.
     std::vector<const void*> statesOver(float seconds) {
-        std::vector<const void*> seen{crush->getStateMachine()->getCurrentState()};
+        std::vector<const void*> seen{turnState()};
         for (int frame = 0; frame < int(std::lround(seconds * 60.0f)); ++frame) {
             step();
-            const void* now = crush->getStateMachine()->getCurrentState();
+            const void* now = turnState();
             if (now != seen.back()) {
                 seen.push_back(now);
             }
@@ -162,7 +162,7 @@ TEST_F(RoundStates, ATurnWithNothingActivePassesTheThreeStatesAndLiftsTheOverlay
     field->setPhase(3);
     crush->getOverlay()->setVisible(true);
     const std::vector<int32_t> before = boardTypes();
-    crush->getStateMachine()->changeState(MonsterWaitState::instance());
+    level->getRoundDriver().takeTurn(crush, MonsterWaitState::instance());
     const std::vector<const void*> states = statesOver(0.7f);
     const std::vector<const void*> expected = {MonsterWaitState::instance(), MonsterAttState::instance(),
                                                BuffRoundState::instance(), WaitTouchState::instance()};
@@ -176,7 +176,7 @@ TEST_F(RoundStates, BetweenGroupsTheBuffsLeaveTheOverlayToTheFightField) {
     enterFight(1);
     field->setPhase(2);
     crush->getOverlay()->setVisible(true);
-    crush->getStateMachine()->changeState(BuffRoundState::instance());
+    level->getRoundDriver().takeTurn(crush, BuffRoundState::instance());
     step(29);
     EXPECT_TRUE(inState(BuffRoundState::instance())) << "the buffs take 0.5 s";
     step(2);
@@ -203,7 +203,7 @@ TEST_F(RoundStates, AnIconWhoseCountdownEndsLeavesAndTheUncheckedRefillLeadsToTh
     crush->activateAll();
     level->addCombo();
     crush->setMatchCount(2);
-    crush->getStateMachine()->changeState(MonsterAttState::instance());
+    level->getRoundDriver().takeTurn(crush, MonsterAttState::instance());
     EXPECT_EQ(boom->getParent(), nullptr) << "its countdown ended: it left the board";
     EXPECT_EQ(waiting->getRoundsLeft(), waitingRounds - 1) << "every counting icon counts a round";
     EXPECT_EQ(crush->getMatchCount(), 0);
@@ -334,7 +334,7 @@ TEST_F(RoundStates, AWonDungeonFightSettlesOnceWithItsExperienceAndStopsTheFlow)
     layOut(matched);
     ASSERT_TRUE(crush->checkCrush());
     crush->getStateMachine()->changeState(CrushAnimState::instance());
-    crush->getStateMachine()->changeState(SettleState::instance());
+    level->getRoundDriver().takeTurn(crush, SettleState::instance());
     EXPECT_FALSE(crush->isVisible());
     stepSeconds(1.4f);
     EXPECT_TRUE(results.empty());
@@ -370,7 +370,7 @@ TEST_F(RoundStates, TheReliveCreditMovesOffBossStagesOnly) {
         const int before = params->getReliveCredit();
         bossStage = row.boss;
         field->setResult(row.result);
-        crush->getStateMachine()->changeState(SettleState::instance());
+        level->getRoundDriver().takeTurn(crush, SettleState::instance());
         EXPECT_EQ(params->getReliveCredit() - before, row.credit - 6);
         scene->removeAllChildren();
         step();
@@ -391,7 +391,7 @@ TEST_F(RoundStates, AWinCountsForTheWinsAchievementAndTheMagpieTaskOffEndlessAnd
         const int wins = AchieveMgr::getInstance()->getProgress(3);
         const int magpie = MagPieMgr::getInstance()->getTaskProgress(5);
         field->setResult(row.result);
-        crush->getStateMachine()->changeState(SettleState::instance());
+        level->getRoundDriver().takeTurn(crush, SettleState::instance());
         EXPECT_EQ(AchieveMgr::getInstance()->getProgress(3) - wins, row.counted);
         EXPECT_EQ(MagPieMgr::getInstance()->getTaskProgress(5) - magpie, row.counted);
         scene->removeAllChildren();
@@ -410,7 +410,7 @@ TEST_F(RoundStates, AWonGoldDungeonShowsItsRewardOverTheMainMenuOrElseOverTheRun
             return withMenu ? menu : nullptr;
         };
         field->setResult(2);
-        crush->getStateMachine()->changeState(SettleState::instance());
+        level->getRoundDriver().takeTurn(crush, SettleState::instance());
         PopRewardLayer* popup = nullptr;
         for (tessel::Node* child : (withMenu ? menu : scene)->getChildren()) {
             popup = popup ? popup : dynamic_cast<PopRewardLayer*>(child);
