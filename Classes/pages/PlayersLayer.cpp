@@ -14,7 +14,7 @@
 #include "fight/Role.h"
 #include "figures/GameArmtr.h"
 #include "mainmenu/MainLayer.h"
-#include "mainmenu/PlayerPanel.h"
+#include "pages/PlayerPanel.h"
 #include "scenes/NewWorldStoneDrop.h"
 #include "ui/Button.h"
 #include "ui/ScrollView.h"
