@@ -8,7 +8,7 @@
 #include "activities/GuoqingActivityData.h"
 #include "base/Log.h"
 #include "base/TextJoin.h"
-#include "mainmenu/MainLayer.h"
+#include "ground/GameMenu.h"
 #include "mainmenu/MainMenuHooks.h"
 #include "ui/Text.h"
 #include "ui/Widget.h"
@@ -140,9 +140,9 @@ void GuoqingLayer::claim(int slot) {
 void GuoqingLayer::openStore() {
     MainMenuHooks& hooks = MainMenuHooks::get();
     Node* store = hooks.createStore ? hooks.createStore(kStorePage) : nullptr;
-    MainLayer* menu = MainLayer::getInstance();
+    GameMenu* menu = GameMenu::current();
     if (store && menu) {
-        menu->addChildWithZ(store, 9);
+        menu->menuNode()->addChildWithZ(store, 9);
     } else {
         log("national day: no store to open");
     }

@@ -108,6 +108,7 @@ MainLayer::~MainLayer() {
     if (s_instance == this) {
         s_instance = nullptr;
     }
+    stopBeingCurrent();
     // The workers only block on the clock and post their answer: waited for here, their posts then
     // find no menu and are dropped.
     for (TimeWorker& worker : _timeWorkers) {

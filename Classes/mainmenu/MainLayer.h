@@ -2,7 +2,7 @@
 // share one layer: the map mode (the world map under the top bar, the pause button, the side menus and
 // the open-menu item) and the menu mode (a dark background, the tab bar and one of the character,
 // weapon, skill and bag pages). Fights, stories and dialogs run inside it; other code reaches it through
-// getInstance. The screens it opens that live elsewhere are reached through MainMenuHooks.
+// getInstance; the screens below it reach it as their GameMenu.
 #pragma once
 
 #include <array>
@@ -13,9 +13,11 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "2d/Layer.h"
+#include "ground/GameMenu.h"
 #include "math/Size.h"
 #include "math/Vec2.h"
 
@@ -47,7 +49,7 @@ class Armature;
 }
 class TimeCountDownNode;
 
-class MainLayer : public tessel::Layer {
+class MainLayer : public tessel::Layer, public GameMenu {
 public:
     static constexpr int kTabs = 6;
     static constexpr int kCharacters = 5;
@@ -71,9 +73,9 @@ public:
     // Properties other screens read and write.
     virtual int getWeeklySettleState() const { return _settleState; }
     virtual void setWeeklySettleState(int state) { _settleState = state; }
-    virtual int getOnlineSeconds() const { return _serverSecondsOfDay; }
+    int getOnlineSeconds() const override { return _serverSecondsOfDay; }
     virtual void setOnlineSeconds(int seconds) { _serverSecondsOfDay = seconds; }
-    virtual bool isOnlineTimeReady() const { return _serverTimeKnown; }
+    bool isOnlineTimeReady() const override { return _serverTimeKnown; }
     virtual void setOnlineTimeReady(bool ready) { _serverTimeKnown = ready; }
     virtual void* getSparePointer() const { return _spare; }
     virtual void setSparePointer(void* pointer) { _spare = pointer; }
@@ -89,46 +91,50 @@ public:
     void menuEffectSecondOut();
     void resetPages();
     void resetPageMarks();
-    void updateTopInfo();
-    void updateTeamAttr();
+    void updateTopInfo() override;
+    void updateTeamAttr() override;
     void refreshPlayerInfo(int character);
-    void checkPopLayers();
-    void hideMenuForStory();
-    void leaveStory(bool skipBossHint);
+    void checkPopLayers() override;
+    void hideMenuForStory() override;
+    void leaveStory(bool skipBossHint) override;
     void popBossGuide();
-    void slideMenusAway(float duration);
-    void slideMenusBack(float duration);
-    void hideSideMenus();
-    void showSideMenus();
-    void updateEquipLayer(int character);
-    void pauseMaps();
-    void resumeMaps();
+    void slideMenusAway(float duration) override;
+    void slideMenusBack(float duration) override;
+    void hideSideMenus() override;
+    void showSideMenus() override;
+    void updateEquipLayer(int character) override;
+    void pauseMaps() override;
+    void resumeMaps() override;
     /// The store at z 9 on its crystal page (the seasonal events).
     void openStoreAtCrystals();
     /// The showcase of the next new weapon or skill; nothing when there is none.
-    void showNewGetItem();
+    void showNewGetItem() override;
     /// Told after the showcase took items out of the bag (an open shop page drops their icons); the
     /// page sets it while it lives and empties it when it goes.
     std::function<void()> bagChangedCallback;
+    void setBagChangedCallback(std::function<void()> callback) override {
+        bagChangedCallback = std::move(callback);
+    }
+    tessel::Node* menuNode() override { return this; }
 
     // Side menus and the server's time of day.
-    void updateRedPoints();
+    void updateRedPoints() override;
     /// The day-task red point: shown while one of the three daily reward tiers can be claimed.
-    void updateDayRedPoint();
+    void updateDayRedPoint() override;
     /// The online-time reward's button, countdown and red point (the timed activity runs today).
-    void initActivityInfo(int activityDay);
+    void initActivityInfo(int activityDay) override;
     void onOnlineRewardTick();
     /// The national-day button (its activity runs today).
-    void initGuoqingActivity(int activityDay);
-    void restartBoxCountdown(int seconds);
-    void hideFirstGift();
+    void initGuoqingActivity(int activityDay) override;
+    void restartBoxCountdown(int seconds) override;
+    void hideFirstGift() override;
     /// Opens the purchase of the goods id at z 9 with the menu as its opener (immediately when asked);
     /// nothing (false) while another purchase is open.
-    bool showPurchase(const std::string& itemid, bool immediate);
+    bool showPurchase(const std::string& itemid, bool immediate) override;
     /// The free-crystal button (shown when a rewarded video is ready), then the right column again.
-    void setAdButtonVisible(bool visible);
+    void setAdButtonVisible(bool visible) override;
     /// Sends the player's ranking entry, answered by onRankReply.
-    void requestRanking();
+    void requestRanking() override;
     void updateBoxButton();
     bool isMealTime() const;
     void fetchOnlineTime();
@@ -138,31 +144,31 @@ public:
     static std::optional<int> parseOnlineSeconds(const std::string& text);
 
     // Replies of the ranking service and of the tutorial.
-    void onRankReply(tessel::network::HttpClient* client, tessel::network::HttpResponse* response);
+    void onRankReply(tessel::network::HttpClient* client, tessel::network::HttpResponse* response) override;
     void onSettleReply(tessel::network::HttpClient* client, tessel::network::HttpResponse* response);
     void onGuideEnd(tessel::EventCustom* event);
     bool checkGuides();
 
     // What tests and the other screens look at.
-    int getCurTab() const { return _curTab; }
+    int getCurTab() const override { return _curTab; }
     bool isMenuProtected() const { return _menuProtected; }
     qxui::QxMenuItemSprite* getTabItem(int n) const { return n >= 0 && n < kTabs ? _tabItems[n] : nullptr; }
     tessel::Sprite* getTabHighlight() const { return _tabHighlight; }
     tessel::Node* getTopInfoNode() const { return _topInfoNode; }
     /// The top bar with the gold, crystal and stamina displays.
-    tessel::Node* getTopBar() const { return _topBar; }
+    tessel::Node* getTopBar() const override { return _topBar; }
     tessel::Node* getPageMarkNode() const { return _pageMarkNode; }
-    tessel::Node* getPageContainer() const { return _pageContainer; }
+    tessel::Node* getPageContainer() const override { return _pageContainer; }
     qxui::QxPageView* getWeaponPageView() const { return _weaponView; }
     qxui::QxPageView* getSkillPageView() const { return _skillView; }
     tessel::ui::TextAtlas* getGoldLabel() const { return _goldLabel; }
     tessel::ui::TextAtlas* getCrystalLabel() const { return _crystalLabel; }
     tessel::ui::TextAtlas* getTiliLabel() const { return _tiliLabel; }
     tessel::Sprite* getTiliFullMark() const { return _tiliFullMark; }
-    tessel::ui::Button* getPauseButton() const { return _pauseButton; }
+    tessel::ui::Button* getPauseButton() const override { return _pauseButton; }
     tessel::Node* getWordMap() const { return _wordMap; }
     tessel::Node* getGameMap() const { return _gameMap; }
-    tessel::Node* getSideMenuLeft() const { return _sideMenuLeft; }
+    tessel::Node* getSideMenuLeft() const override { return _sideMenuLeft; }
     tessel::Node* getSideMenuRight() const { return _sideMenuRight; }
     const std::vector<GameButton*>& getRightMenuButtons() const { return _rightMenuButtons; }
     GameButton* getBoxButton() const { return _boxButton; }
@@ -174,9 +180,9 @@ public:
     tessel::ui::TextAtlas* getOnlineCountdownLabel() const { return _onlineCountdownLabel; }
     GameButton* getOnlineRewardButton() const { return _onlineRewardButton; }
     tessel::ui::TextAtlas* getBoxCountdownLabel() const { return _boxCountdownLabel; }
-    TimeCountDownNode* getBoxCountdown() const { return _boxCountdown; }
+    TimeCountDownNode* getBoxCountdown() const override { return _boxCountdown; }
     /// The 43 200 s countdown of timer slot 1 (the ten-victories box's cooldown).
-    TimeCountDownNode* getDayTicker() const { return _dayTicker; }
+    TimeCountDownNode* getDayTicker() const override { return _dayTicker; }
     bool isBoxAlert() const { return _boxAlert; }
     bool hasPendingDailyReward(int which) const {
         return which >= 0 && which < 3 && _pendingDailyReward[which];

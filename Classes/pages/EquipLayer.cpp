@@ -19,8 +19,8 @@
 #include "editor-support/armature/ArmatureAnimation.h"
 #include "editor-support/armature/ArmatureDataManager.h"
 #include "fight/Player.h"
+#include "ground/GameMenu.h"
 #include "ground/PlatformBridge.h"
-#include "mainmenu/MainLayer.h"
 #include "mainmenu/MainMenuHooks.h"
 #include "pages/PlayersLayer.h"
 #include "ui/Button.h"
@@ -52,7 +52,7 @@ std::string partsText(int parts, int need) {
 } // namespace
 
 PlayersLayer* EquipLayer::characterPage() {
-    MainLayer* menu = MainLayer::getInstance();
+    GameMenu* menu = GameMenu::current();
     Node* container = menu ? menu->getPageContainer() : nullptr;
     if (!container) {
         return nullptr;

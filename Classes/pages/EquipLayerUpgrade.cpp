@@ -14,8 +14,8 @@
 #include "data/ResMgr.h"
 #include "data/UserData.h"
 #include "data/WeaponMgr.h"
+#include "ground/GameMenu.h"
 #include "ground/PlatformBridge.h"
-#include "mainmenu/MainLayer.h"
 #include "mainmenu/MainMenuHooks.h"
 #include "pages/EquipLayer.h"
 #include "pages/PlayersLayer.h"
@@ -51,7 +51,7 @@ Node* EquipLayer::dialogRoot() const {
 }
 
 void EquipLayer::showUpdataWeapon() {
-    MainLayer* menu = MainLayer::getInstance();
+    GameMenu* menu = GameMenu::current();
     if (!menu || !validSlot(_selected)) {
         log("weapon page: no main menu or no weapon selected for the upgrade dialog");
         return;
@@ -68,7 +68,7 @@ void EquipLayer::showUpdataWeapon() {
     }
     _dialog = LayerColor::createWithColorSize(ColorRGBA(0, 0, 0, 188), 640.0f, top);
     _dialog->retain();
-    menu->addChildWithZ(_dialog, 9);
+    menu->menuNode()->addChildWithZ(_dialog, 9);
     swallowTouches(_dialog);
     root->setPositionY(top / 2.0f - 480.0f);
     root->setName("wuplayer");
@@ -192,7 +192,7 @@ void EquipLayer::onUpgrade(Ref*, ui::Widget::TouchEventType type) {
         if (data->getGold() + grant < gold) {
             popMessageBox(ResMgr::getInstance()->text("no_gold"));
         }
-        MainLayer* menu = MainLayer::getInstance();
+        GameMenu* menu = GameMenu::current();
         if (menu && menu->getCurTab() == 2) {
             updateSlot(_selected);
         }

@@ -13,7 +13,7 @@
 #include "data/WeaponMgr.h"
 #include "fight/Role.h"
 #include "figures/GameArmtr.h"
-#include "mainmenu/MainLayer.h"
+#include "ground/GameMenu.h"
 #include "pages/PlayerPanel.h"
 #include "scenes/NewWorldStoneDrop.h"
 #include "ui/Button.h"
@@ -270,7 +270,7 @@ void PlayersLayer::onBuyButton(Ref* sender, ui::Widget::TouchEventType type) {
     if (type != ui::Widget::TouchEventType::ENDED || indexOf(sender) != TeamRosterMgr::kUnlockableRole) {
         return;
     }
-    MainLayer* menu = MainLayer::getInstance();
+    GameMenu* menu = GameMenu::current();
     if (!menu) {
         log("character page: no main menu to open the purchase of %s on", kFifthGoods);
         return;
@@ -293,7 +293,7 @@ void PlayersLayer::onRosterChanged(int character, int change) {
         return;
     }
     updateRoleButton(character);
-    if (MainLayer* menu = MainLayer::getInstance()) {
+    if (GameMenu* menu = GameMenu::current()) {
         menu->updateTeamAttr();
     }
     if (change != TeamRosterMgr::kUnlocked) {

@@ -9,8 +9,8 @@
 #include "base/EventListenerTouchOneByOne.h"
 #include "base/Log.h"
 #include "data/GameUtils.h"
+#include "ground/GameMenu.h"
 #include "level/GameLayer.h"
-#include "mainmenu/MainLayer.h"
 #include "mainmenu/MainMenuHooks.h"
 #include "scenes/StartScene.h"
 #include "ui/Button.h"
@@ -112,7 +112,7 @@ bool PauseLayer::init() {
         dimListener->onTouchEnded = [this](Touch*, Event*) { onContinue(); };
     }
     refreshToggles();
-    if (MainLayer* menu = MainLayer::getInstance()) {
+    if (GameMenu* menu = GameMenu::current()) {
         menu->pauseMaps();
     }
     return true;
@@ -124,7 +124,7 @@ void PauseLayer::refreshToggles() {
 }
 
 void PauseLayer::onLeave() {
-    MainLayer* menu = MainLayer::getInstance();
+    GameMenu* menu = GameMenu::current();
     if (fightRunning()) {
         if (leaveFightHook()) {
             leaveFightHook()();
@@ -149,7 +149,7 @@ void PauseLayer::onLeave() {
 
 void PauseLayer::onContinue() {
     resumeLevelScreen();
-    if (MainLayer* menu = MainLayer::getInstance()) {
+    if (GameMenu* menu = GameMenu::current()) {
         menu->resumeMaps();
     }
     removeFromParentAndCleanup(true);
