@@ -22,22 +22,18 @@
 #include "base/Log.h"
 #include "base/ZipUtils.h"
 #include "data/AchieveMgr.h"
-#include "data/ParamMgr.h"
 #include "data/ResMgr.h"
 #include "data/UserData.h"
-#include "figures/GameArmtr.h"
 #include "ground/AnalyticsBridge.h"
 #include "ground/GameKeys.h"
 #include "ground/PlatformBridge.h"
 #include "ground/ScreenLayout.h"
-#include "level/GameLayer.h"
 #include "mainmenu/MainLayer.h"
 #include "net/NetSettings.h"
 #include "net/TimeMgr.h"
 #include "platform/GLView.h"
 #include "platform/Image.h"
 #include "renderer/Texture2D.h"
-#include "rewards/BoxRules.h"
 #include "rewards/PopRewardLayer.h"
 #include "scenes/GameHooks.h"
 #include "scenes/StartScene.h"
@@ -47,30 +43,6 @@
 using namespace tessel;
 
 namespace {
-
-// The box rules and the reward pop-ups behind the rewards' hooks; the pop-ups go on the running scene
-// until a main menu installs itself as their parent. The new character's figure is the fight's wrapper.
-void installRewardScreens() {
-    BoxRules::installHooks();
-    PopRewardLayer::installHooks([]() -> Node* {
-        Node* menu = MainLayer::getInstance();
-        return menu ? menu : Director::getInstance()->getRunningScene();
-    });
-    PopRewardLayer::setRoleFigureMaker([](int role) -> Node* {
-        const RoleRes* record = ParamMgr::getInstance()->getRoleRes(role);
-        GameArmtr* figure = record ? GameArmtr::createWithRes(*record) : nullptr;
-        if (figure) {
-            figure->playAnimation(ANI_STAND);
-        }
-        return figure;
-    });
-    // The box of an endless run's box monster paused the fight; its pop-up's close resumes it.
-    PopRewardLayer::setResumeGame([] {
-        if (GameLayer* level = GameLayer::getInstance()) {
-            level->resumeGame();
-        }
-    });
-}
 
 // The online clock is read at the start scene and again on each return to the foreground.
 void startOnlineClock() {
@@ -179,7 +151,8 @@ bool AppDelegate::applicationDidFinishLaunching() {
     StarterGoods::grantAtLaunch(*data);
     ScreenLayout::setCurrent(ScreenLayout::forVisibleTop(ScreenAnchors::top().y));
     GameSettings::load();
-    installRewardScreens();
+    // A character joining the roster shows its pop-up over the menu.
+    PopRewardLayer::installNewRolePopup();
 
     Scene* scene = StartScene::createScene();
     if (!scene) {

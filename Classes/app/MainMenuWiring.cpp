@@ -8,7 +8,6 @@
 #include "pages/PlayersLayer.h"
 #include "pages/SkillLayer.h"
 #include "rewards/PopRewardLayer.h"
-#include "rewards/RewardHooks.h"
 #include "widgets/QxPageView.h"
 
 namespace {
@@ -42,18 +41,6 @@ void wireMenuRewards() {
             role->hideDialog();
         }
     };
-    RewardHooks rewards = RewardHooks::get();
-    rewards.updateDayRedPoint = [] {
-        if (MainLayer* menu = MainLayer::getInstance()) {
-            menu->updateDayRedPoint();
-        }
-    };
-    rewards.updateEquipLayer = [](int character) {
-        if (MainLayer* menu = MainLayer::getInstance()) {
-            menu->updateEquipLayer(character);
-        }
-    };
-    RewardHooks::set(std::move(rewards));
 }
 
 } // namespace

@@ -43,8 +43,9 @@ public:
     virtual void onStoryPartDone(int part) = 0;
     /// The fallen party may be reborn: the offer opens.
     virtual void offerReborn() = 0;
-    /// A box's pop-up shows over the fight: the screen pauses.
+    /// A box's pop-up shows over the fight: the screen pauses, and resumes when the pop-up closes.
     virtual void pauseGame() = 0;
+    virtual void resumeGame() = 0;
     /// A skill texture finished loading (kind 0: a character's skill).
     virtual void onSkillTextureLoaded(const _LoadResInfo& info, int kind, int skillId) = 0;
     /// The fight is won or lost and every figure stands: the board settles it; false with no board.

@@ -26,7 +26,8 @@
 #include "fight/RoleDialog.h"
 #include "figures/DisplayPool.h"
 #include "figures/GameArmtr.h"
-#include "rewards/RewardHooks.h"
+#include "rewards/BoxRules.h"
+#include "rewards/PopRewardLayer.h"
 #include "ui/LoadingBar.h"
 #include "widgets/GameLayoutLoader.h"
 #include "widgets/LayoutChild.h"
@@ -756,19 +757,13 @@ void Monster::giveBoxReward() {
     }
     FightLayer* field = FightLayer::getInstance();
     FightListener* level = FightLayer::currentListener();
-    const RewardHooks& rewards = RewardHooks::get();
     int type = 0;
     int tier = 0;
     int mode = 0;
     const int fight = fightMode();
     if (fight == kEndlessMode) {
         const int count = field ? field->getBoxCount() : 0;
-        int best = 0;
-        if (rewards.bestStageTier) {
-            best = rewards.bestStageTier();
-        } else {
-            log("monster: no box rules to tell the best stage's box tier; tier 0");
-        }
+        const int best = BoxRules::getStageTier(-1);
         type = std::min(count, 2);
         tier = count >= 2 ? std::min(count + best - 2, 4) : best;
         mode = 4;
@@ -791,10 +786,18 @@ void Monster::giveBoxReward() {
             hooks.markPlaceBoxTaken();
         }
     }
-    if (rewards.showOpenBoxPopup) {
-        rewards.showOpenBoxPopup(type, tier, mode, kBoxPopupZOrder);
-    } else {
-        log("monster: no box pop-up to open box type %d of tier %d", type, tier);
+    showBoxPopup(type, tier, mode);
+}
+
+void Monster::showBoxPopup(int type, int tier, int mode) {
+    // Over an endless fight the closed pop-up resumes the level it paused.
+    PopRewardLayer* popup = PopRewardLayer::showOpenBox(type, tier, mode, kBoxPopupZOrder);
+    if (popup) {
+        popup->setOnFightBoxClosed([] {
+            if (FightListener* owner = FightLayer::currentListener()) {
+                owner->resumeGame();
+            }
+        });
     }
 }
 

@@ -185,7 +185,7 @@ public:
     void onSkillTextureLoaded(const _LoadResInfo& info, int kind, int skillId) override;
     /// Pauses the screen and its descendants while a pop-up shows.
     void pauseGame() override;
-    virtual void resumeGame();
+    void resumeGame() override;
 
     // The fight flow and the story panel (GameLayerFlow.cpp).
     static constexpr int kBoardZOrder = 1;
