@@ -6,7 +6,6 @@
 #include "mainmenu/MainLayer.h"
 #include "mainmenu/MainMenuHooks.h"
 #include "store/BoxLayer.h"
-#include "store/BoxLayerHooks.h"
 #include "store/GiftLayer.h"
 #include "store/StoreLayer2.h"
 
@@ -35,37 +34,6 @@ void wireStore() {
             store->selectPage(page);
         }
         return store;
-    };
-
-    BoxLayerHooks& box = BoxLayerHooks::get();
-    box.isOnlineTimeReady = [] { return menu() && menu()->isOnlineTimeReady(); };
-    box.onlineSecondsOfDay = [] { return menu() ? menu()->getOnlineSeconds() : 0; };
-    box.checkPopLayers = [] {
-        if (menu()) {
-            menu()->checkPopLayers();
-        }
-    };
-    box.restartBoxCountdown = [](int seconds) {
-        if (menu()) {
-            menu()->restartBoxCountdown(seconds);
-        }
-    };
-    box.unlockCountdown = []() -> TimeCountDownNode* { return menu() ? menu()->getBoxCountdown() : nullptr; };
-    box.boxCooldown = []() -> TimeCountDownNode* { return menu() ? menu()->getDayTicker() : nullptr; };
-    // The menu tutorial is reached through the menu's own entries, whoever fills them.
-    box.isGuideRunning = [] {
-        const MainMenuHooks& menuHooks = MainMenuHooks::get();
-        return menuHooks.guideOverlay && menuHooks.guideOverlay() != nullptr;
-    };
-    box.showGuideTip = [](int kind, const tessel::Vec2& point) {
-        if (MainMenuHooks::get().showGuideTip) {
-            MainMenuHooks::get().showGuideTip(kind, point);
-        }
-    };
-    box.guideStepEnd = [] {
-        if (MainMenuHooks::get().guideStepEnd) {
-            MainMenuHooks::get().guideStepEnd();
-        }
     };
 
     // A lost fight's revive offer is a purchase over the menu; the party hears its answer.

@@ -12,13 +12,13 @@
 #include "2d/Scene.h"
 #include "2d/SpriteFrameCache.h"
 #include "data/ParamMgr.h"
+#include "ground/GameMenu.h"
 #include "ground/PlatformBridge.h"
 #include "level/StoryHooks.h"
 #include "mainmenu/MainLayer.h"
 #include "mainmenu/MainMenuHooks.h"
 #include "scenes/ScreenTestSupport.h"
 #include "store/BoxLayer.h"
-#include "store/BoxLayerHooks.h"
 #include "store/GiftLayer.h"
 #include "store/PurchaseLayer.h"
 #include "store/StoreLayer2.h"
@@ -34,7 +34,6 @@ protected:
         ScreenTest::SetUp();
         ASSERT_TRUE(ParamMgr::getInstance()->loadAll());
         MainMenuHooks::get() = MainMenuHooks{};
-        BoxLayerHooks::get() = BoxLayerHooks{};
         _previous = setMessageBoxPresenter([this](const std::string& text) { _messages.push_back(text); });
         MainMenuHooks::get().createWordMap = [] {
             return LayerColor::createWithColor(ColorRGBA(0, 0, 0, 255));
@@ -52,7 +51,6 @@ protected:
         setMessageBoxPresenter(_previous);
         ScreenTest::TearDown();
         MainMenuHooks::get() = MainMenuHooks{};
-        BoxLayerHooks::get() = BoxLayerHooks{};
         StoryHookSet::hooks().openPurchase = nullptr;
     }
     void tapButton(int index) {
@@ -87,12 +85,14 @@ TEST_F(StoreWiringTest, TheRightColumnOpensTheStoreTheBoxesTheGiftsAndTheFirstGi
     tapButton(1);
     BoxLayer* boxes = openedAtZ9<BoxLayer>();
     ASSERT_NE(boxes, nullptr);
-    const BoxLayerHooks& hooks = BoxLayerHooks::get();
-    EXPECT_TRUE(hooks.isOnlineTimeReady());
-    EXPECT_EQ(hooks.onlineSecondsOfDay(), 3600);
-    EXPECT_EQ(hooks.unlockCountdown(), _menu->getBoxCountdown());
-    EXPECT_EQ(hooks.boxCooldown(), _menu->getDayTicker());
-    EXPECT_NE(hooks.boxCooldown(), nullptr);
+    // What the box screen reads of the menu.
+    const GameMenu* menu = GameMenu::current();
+    ASSERT_EQ(menu, _menu);
+    EXPECT_TRUE(menu->isOnlineTimeReady());
+    EXPECT_EQ(menu->getOnlineSeconds(), 3600);
+    EXPECT_EQ(menu->getBoxCountdown(), _menu->getBoxCountdown());
+    EXPECT_EQ(menu->getDayTicker(), _menu->getDayTicker());
+    EXPECT_NE(menu->getDayTicker(), nullptr);
     boxes->removeFromParent();
 
     tapButton(2);

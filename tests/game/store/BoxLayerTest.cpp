@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,12 +17,13 @@
 #include "data/GameUtils.h"
 #include "data/ParamMgr.h"
 #include "data/UserData.h"
+#include "ground/GameMenu.h"
+#include "guide/GameGuideLayer.h"
 #include "net/TimeCountDownNode.h"
 #include "net/TimeMgr.h"
 #include "rewards/BoxRules.h"
 #include "rewards/PopRewardLayer.h"
 #include "scenes/ScreenTestSupport.h"
-#include "store/BoxLayerHooks.h"
 #include "ui/LoadingBar.h"
 #include "ui/Text.h"
 #include "widgets/LayoutChild.h"
@@ -51,19 +53,13 @@ protected:
         _cooldown = TimeCountDownNode::create(0, 1, 0);
         _scene->addChild(_unlock);
         _scene->addChild(_cooldown);
-        BoxLayerHooks& hooks = BoxLayerHooks::get();
-        hooks = BoxLayerHooks{};
-        hooks.isOnlineTimeReady = [this] { return _serverClock; };
-        hooks.onlineSecondsOfDay = [this] { return _secondsOfDay; };
-        hooks.restartBoxCountdown = [this](int seconds) { _restarted.push_back(seconds); };
-        hooks.unlockCountdown = [this] { return _unlock; };
-        hooks.boxCooldown = [this] { return _cooldown; };
+        _menu = std::make_unique<TestMenu>(*this);
         for (int slot = 0; slot < 4; ++slot) {
             record().boxLayerType[slot] = -1;
         }
     }
     void TearDown() override {
-        BoxLayerHooks::get() = BoxLayerHooks{};
+        _menu.reset();
         ScreenTest::TearDown();
         TimeMgr::destroyInstance();
         TimeMgr::setTimeSource(nullptr);
@@ -133,6 +129,19 @@ protected:
     bool _serverClock = false;
     int _secondsOfDay = 0;
     std::vector<int> _restarted;
+
+    // The main menu's side of the box screen: its server clock, its countdowns and their restarts.
+    struct TestMenu : GameMenu {
+        explicit TestMenu(BoxLayerTest& owner) : test(owner) {}
+        tessel::Node* menuNode() override { return test._scene; }
+        bool isOnlineTimeReady() const override { return test._serverClock; }
+        int getOnlineSeconds() const override { return test._secondsOfDay; }
+        void restartBoxCountdown(int seconds) override { test._restarted.push_back(seconds); }
+        TimeCountDownNode* getBoxCountdown() const override { return test._unlock; }
+        TimeCountDownNode* getDayTicker() const override { return test._cooldown; }
+        BoxLayerTest& test;
+    };
+    std::unique_ptr<TestMenu> _menu;
 };
 
 TEST_F(BoxLayerTest, SlotsFollowTheirStatesAndTouches) {
@@ -315,14 +324,22 @@ TEST_F(BoxLayerTest, TenVictoriesCountOpenAndCoolDown) {
     EXPECT_FALSE(findLayoutNode(panel, "countdown_1")->isVisible());
 }
 
+// The menu tutorial's overlay, writing down the tips and step ends the screen gives it.
+class RecordingGuide : public GameGuideLayer {
+public:
+    explicit RecordingGuide(std::vector<std::string>& heard) : _heard(heard) {}
+    void showGuideTip(int kind, const Vec2& p) override {
+        _heard.push_back(tessel::joinText("tip ", kind, " ", int(p.x), ",", int(p.y)));
+    }
+    void guideStepEnd() override { _heard.push_back("end"); }
+
+private:
+    std::vector<std::string>& _heard;
+};
+
 TEST_F(BoxLayerTest, TheBoxTutorialCostsAndCreditsNothing) {
     std::vector<std::string> guide;
-    BoxLayerHooks& hooks = BoxLayerHooks::get();
-    hooks.isGuideRunning = [] { return true; };
-    hooks.showGuideTip = [&guide](int kind, const Vec2& p) {
-        guide.push_back(tessel::joinText("tip ", kind, " ", int(p.x), ",", int(p.y)));
-    };
-    hooks.guideStepEnd = [&guide] { guide.push_back("end"); };
+    auto* overlay = new RecordingGuide(guide);
     // With slot 0 empty there is nothing to point at.
     open()->removeFromParent();
     EXPECT_TRUE(guide.empty());
@@ -344,6 +361,7 @@ TEST_F(BoxLayerTest, TheBoxTutorialCostsAndCreditsNothing) {
     EXPECT_EQ(record().boxLayerType[0], -1);
     EXPECT_EQ(record().isUnlockBox, -1);
     EXPECT_EQ(record().boxGuided, 1);
+    overlay->release();
 }
 
 TEST_F(BoxLayerTest, ADamagedSaveIsRepairedOnOpening) {
