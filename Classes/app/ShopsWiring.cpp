@@ -5,8 +5,6 @@
 #include "mainmenu/MainMenuHooks.h"
 #include "pages/BGLLayer.h"
 #include "pages/BagLayer.h"
-#include "scenes/MapHooks.h"
-#include "shop/ShopLayer.h"
 
 void wireBagAndShops() {
     MainMenuHooks& menu = MainMenuHooks::get();
@@ -23,5 +21,4 @@ void wireBagAndShops() {
         }
         return other ? other(screen) : nullptr;
     };
-    MapHooks::get().createShopLayer = [](int shop) -> tessel::Node* { return ShopLayer::create(shop); };
 }

@@ -11,7 +11,6 @@
 #include "mainmenu/MainLayer.h"
 #include "mainmenu/MainMenuHooks.h"
 #include "scenes/GameMap.h"
-#include "scenes/MapHooks.h"
 #include "scenes/StoryInfoLayer.h"
 #include "scenes/WordMap.h"
 #include "ui/Button.h"
@@ -60,29 +59,6 @@ void wireStoryHooks() {
     };
 }
 
-void wireMapHooks() {
-    MapHooks& map = MapHooks::get();
-    map.checkEnterStory = [](int pos) { return StoryMgr::getInstance()->checkEnterStory(pos); };
-    map.isNamedStage = [](int pos) { return StoryMgr::getInstance()->isNamedStage(pos); };
-    map.storyPosition = [] { return StoryMgr::getInstance()->getCurrent().posId; };
-    map.isAllStoriesDone = [] { return StoryMgr::getInstance()->isAllDone(); };
-    map.showStoryMark = [] { StoryMgr::getInstance()->showStoryMark(); };
-    map.storyPartSize = [](int kind) { return StoryMgr::getInstance()->partSize(kind); };
-    map.reloadStoryParts = [] { StoryMgr::getInstance()->reloadParts(); };
-    map.finishStory = [] { StoryMgr::getInstance()->finishStory(); };
-    map.showStory = [](int kind) { withLevel([kind](GameLayer* level) { level->showStory(kind); }); };
-    map.storyEnded = [] { withLevel([](GameLayer* level) { level->storyend(); }); };
-    map.resumeAfterStory = [](int kind) {
-        withLevel([kind](GameLayer* level) { level->resumeAfterStory(kind); });
-    };
-    if (!map.startFight) {
-        map.startFight = [] { withLevel([](GameLayer* level) { level->startFight(); }); };
-    }
-    if (!map.endFight) {
-        map.endFight = [] { withLevel([](GameLayer* level) { level->endFight(); }); };
-    }
-}
-
 void wireFightAndRoundHooks() {
     FightHooks& fight = FightHookSet::hooks();
     fight.hasStory = [](int part) {
@@ -117,7 +93,6 @@ void wireMainMenuHooks() {
 
 void wireStories() {
     wireStoryHooks();
-    wireMapHooks();
     wireFightAndRoundHooks();
     wireMainMenuHooks();
 }

@@ -14,9 +14,6 @@ namespace network {
 class HttpClient;
 class HttpResponse;
 } // namespace network
-namespace ui {
-class Button;
-} // namespace ui
 } // namespace tessel
 class TimeCountDownNode;
 
@@ -34,7 +31,7 @@ public:
     // The top bar, the party's values and the pages.
     /// The gold, crystal and stamina displays.
     virtual void updateTopInfo() {}
-    virtual tessel::Node* getTopBar() const { return nullptr; }
+    virtual void showTopBar(bool) {}
     /// The party's total health and defence.
     virtual void updateTeamAttr() {}
     /// The weapon page of a character.
@@ -49,7 +46,8 @@ public:
     virtual void setBagChangedCallback(std::function<void()>) {}
 
     // The map mode: the pause button, the side menus, the maps under the menu.
-    virtual tessel::ui::Button* getPauseButton() const { return nullptr; }
+    virtual void setPauseButtonEnabled(bool) {}
+    virtual void setPauseButtonVisible(bool) {}
     virtual tessel::Node* getSideMenuLeft() const { return nullptr; }
     virtual void showSideMenus() {}
     virtual void hideSideMenus() {}

@@ -396,6 +396,18 @@ void GameLayer::setBottomLayerVisible(bool visible) {
     }
 }
 
+void GameLayer::showFightInfo(bool shown) {
+    if (_titleNode) {
+        _titleNode->setVisible(shown);
+    }
+}
+
+void GameLayer::showDungeonInfo(bool shown) {
+    if (_targetNode) {
+        _targetNode->setVisible(shown);
+    }
+}
+
 void GameLayer::initBottomLayer() {
     _bottomLayer = createLayoutNode(kBottomLayerFile);
     if (!_bottomLayer) {

@@ -58,7 +58,11 @@ public:
     /// The bar from "lyt/fightBottomLayer.lyt", null when it could not be read.
     tessel::Node* getBottomLayer() const { return _bottomLayer; }
     /// Shows or hides the bottom bar (around stories and results).
-    void setBottomLayerVisible(bool visible);
+    virtual void setBottomLayerVisible(bool visible);
+    /// Shows or hides the fight's information, the stage title with its wave bar top right over the
+    /// field; and the dungeon's mission row.
+    virtual void showFightInfo(bool shown);
+    virtual void showDungeonInfo(bool shown);
     /// The boss's hit-point bar and its background; null when a frame is missing.
     tessel::ui::LoadingBar* getBossBar() const { return _bossBar; }
     tessel::Sprite* getBossBarBg() const { return _bossBarBg; }
@@ -142,21 +146,21 @@ public:
     // The experience panels after a won fight, one per colour.
     /// The four colours' experience: panels, bars, level-ups; then the save.
     void showExpGain(int exp0, int exp1, int exp2, int exp3);
-    void addTeamExp(int exp0, int exp1, int exp2, int exp3) { showExpGain(exp0, exp1, exp2, exp3); }
+    virtual void addTeamExp(int exp0, int exp1, int exp2, int exp3) { showExpGain(exp0, exp1, exp2, exp3); }
     void initExpPanels();
     /// The experience animation of one colour's panel; the experience is given to its character.
     void showUpdateAni(int index, float exp);
     /// The stat gains from one level to another, rising over the panel.
     void showLevelUpGains(int index, int fromLevel, int toLevel);
     void playLevelUpEffect(int index);
-    void removeExpPanels();
+    virtual void removeExpPanels();
     /// Removes the panels' "expadd" labels.
-    void hideExpAdd();
+    virtual void hideExpAdd();
     tessel::Node* getExpPanel(int index) const;
     bool isExpAnimating() const { return _expAnimating; }
     /// Fills the party's pools from the characters' level records and shows them.
     void refreshPartyStats();
-    void restoreTeamStats() { refreshPartyStats(); }
+    virtual void restoreTeamStats() { refreshPartyStats(); }
     /// A story part ended (or, with part 0, the opening encounter had none): the fight resumes.
     void onStoryPartDone(int part) override;
     void offerReborn() override;
@@ -201,7 +205,7 @@ public:
     /// Tears the fight down (the board goes); nothing while no fight runs.
     virtual void endFight();
     /// The same as onStoryPartDone: the fight goes on after the story part of this kind.
-    void resumeAfterStory(int kind) { onStoryPartDone(kind); }
+    virtual void resumeAfterStory(int kind) { onStoryPartDone(kind); }
     /// The endless turn ran out: the monsters take the turn.
     virtual void startMonsterTurn();
     /// Plays a story part (0 opening, 1 boss, 2 ending) on the story panel; every touch goes to it.

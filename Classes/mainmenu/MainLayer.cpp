@@ -1016,6 +1016,24 @@ void MainLayer::showRankReward(int rank) {
     }
 }
 
+void MainLayer::showTopBar(bool shown) {
+    if (_topBar) {
+        _topBar->setVisible(shown);
+    }
+}
+
+void MainLayer::setPauseButtonEnabled(bool enabled) {
+    if (_pauseButton) {
+        _pauseButton->setEnabled(enabled);
+    }
+}
+
+void MainLayer::setPauseButtonVisible(bool visible) {
+    if (_pauseButton) {
+        _pauseButton->setVisible(visible);
+    }
+}
+
 void MainLayer::hideMenuForStory() {
     for (Node* node : {static_cast<Node*>(_openMenuBar), static_cast<Node*>(_menuBarBg), _wordMap}) {
         if (node) {

@@ -156,7 +156,8 @@ public:
     tessel::Sprite* getTabHighlight() const { return _tabHighlight; }
     tessel::Node* getTopInfoNode() const { return _topInfoNode; }
     /// The top bar with the gold, crystal and stamina displays.
-    tessel::Node* getTopBar() const override { return _topBar; }
+    tessel::Node* getTopBar() const { return _topBar; }
+    void showTopBar(bool shown) override;
     tessel::Node* getPageMarkNode() const { return _pageMarkNode; }
     tessel::Node* getPageContainer() const override { return _pageContainer; }
     qxui::QxPageView* getWeaponPageView() const { return _weaponView; }
@@ -165,7 +166,9 @@ public:
     tessel::ui::TextAtlas* getCrystalLabel() const { return _crystalLabel; }
     tessel::ui::TextAtlas* getTiliLabel() const { return _tiliLabel; }
     tessel::Sprite* getTiliFullMark() const { return _tiliFullMark; }
-    tessel::ui::Button* getPauseButton() const override { return _pauseButton; }
+    tessel::ui::Button* getPauseButton() const { return _pauseButton; }
+    void setPauseButtonEnabled(bool enabled) override;
+    void setPauseButtonVisible(bool visible) override;
     tessel::Node* getWordMap() const { return _wordMap; }
     tessel::Node* getGameMap() const { return _gameMap; }
     tessel::Node* getSideMenuLeft() const override { return _sideMenuLeft; }

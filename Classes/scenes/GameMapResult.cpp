@@ -19,12 +19,17 @@
 #include "editor-support/armature/Armature.h"
 #include "editor-support/armature/ArmatureAnimation.h"
 #include "editor-support/armature/ArmatureDataManager.h"
+#include "fight/FightLayer.h"
 #include "fight/FightMode.h"
+#include "fight/Player.h"
+#include "fight/Role.h"
+#include "ground/GameMenu.h"
+#include "level/GameLayer.h"
+#include "level/StoryMgr.h"
 #include "rewards/BoxRules.h"
 #include "rewards/DayActivityMgr.h"
 #include "rewards/PopRewardLayer.h"
 #include "scenes/GameMap.h"
-#include "scenes/MapHooks.h"
 #include "scenes/NewWorldStoneDrop.h"
 #include "scenes/WordMap.h"
 #include "ui/Button.h"
@@ -67,8 +72,7 @@ int stoneEventOf(int pos) {
 }
 
 int storyPosition() {
-    const MapHooks& hooks = MapHooks::get();
-    return hooks.storyPosition ? hooks.storyPosition() : -1;
+    return StoryMgr::getInstance()->getCurrent().posId;
 }
 
 /// The fight's position: the world map's, else the saved one (clamped to the map).
@@ -95,10 +99,23 @@ void slideIn(Node* row, int index) {
                                             tessel::MoveBy::create(0.3f, Vec2(-kRowSlide, 0))));
 }
 
-template <class F, class... A> void call(const F& hook, const A&... args) {
-    if (hook) {
-        hook(args...);
+// What the result asks of the main menu above it, when there is one.
+template <class F> void withMenu(F action) {
+    if (GameMenu* menu = GameMenu::current()) {
+        action(*menu);
     }
+}
+
+// Without a level screen the party's slots get their experience in the save data alone.
+void giveTeamExpToSave(const std::array<int, 4>& exp) {
+    Player* party = Player::getInstance();
+    UserData* save = UserData::getInstance();
+    for (int slot = 0; slot < 4; ++slot) {
+        if (Role* role = party ? party->getRole(slot) : nullptr) {
+            save->addPlayerExp(role->getRoleId(), exp[size_t(slot)]);
+        }
+    }
+    save->saveAll(true);
 }
 
 } // namespace
@@ -112,9 +129,10 @@ void GameMap::showResult(bool win, int exp, int gold, const float shares[4]) {
         _expShares[k] = shares ? shares[k] : 0.0f;
         copied[k] = _expShares[k];
     }
-    MapHooks& hooks = MapHooks::get();
-    call(hooks.hideBottomBar);
-    call(hooks.setPauseButtonVisible, false);
+    if (_levelScreen) {
+        _levelScreen->setBottomLayerVisible(false);
+    }
+    withMenu([](GameMenu& menu) { menu.setPauseButtonVisible(false); });
     _resultNode = Node::create();
     _resultNode->setPositionXY(320, boardAreaHeight() - 50);
     addChildWithZ(_resultNode, kResultZOrder);
@@ -346,21 +364,25 @@ void GameMap::showResaultNumInfo(bool win, int exp, int gold, float* shares) {
     }
 
     if (win && storyHere) {
-        if (MapHooks::get().finishStory) {
-            MapHooks::get().finishStory();
-        }
+        StoryMgr::getInstance()->finishStory();
         gold += bonusGold;
         exp += bonusExp;
     }
-    layout->runAction(tessel::Sequence::create(tessel::DelayTime::create(kHandOutDelay),
-                                               tessel::CallFunc::create([this, exp, kept] {
-                                                   std::array<int, 4> each{};
-                                                   for (size_t k = 0; k < each.size(); ++k) {
-                                                       each[k] = int(std::trunc(float(exp) * kept[k]));
-                                                   }
-                                                   call(MapHooks::get().addTeamExp, each);
-                                                   _resultState = 1;
-                                               })));
+    layout->runAction(tessel::Sequence::create(
+        tessel::DelayTime::create(kHandOutDelay), tessel::CallFunc::create([this, exp, kept] {
+            std::array<int, 4> each{};
+            for (size_t k = 0; k < each.size(); ++k) {
+                each[k] = int(std::trunc(float(exp) * kept[k]));
+            }
+            // The level screen hands out the experience
+            // with its level-up panels, and saves.
+            if (_levelScreen) {
+                _levelScreen->addTeamExp(each[0], each[1], each[2], each[3]);
+            } else {
+                giveTeamExpToSave(each);
+            }
+            _resultState = 1;
+        })));
     if (gold != 0) {
         UserData::getInstance()->addGold(gold);
         // The story's gold belongs with its finish, which is already saved.
@@ -377,9 +399,11 @@ void GameMap::listenToResultTaps(Node* layout, bool win, int closingState, bool 
                                                                                  tessel::Event*) {
         if (_resultShowing && _resultState == closingState) {
             hideResult();
-            call(MapHooks::get().moveRolesOut);
+            if (FightLayer* field = FightLayer::getInstance()) {
+                field->moveRoleToOutSidePos(0);
+            }
             changeToWordMap(0);
-            call(MapHooks::get().leaveStory, win);
+            withMenu([win](GameMenu& menu) { menu.leaveStory(win); });
             return true;
         }
         if (boxDropped && _resultState == 1 && !rewards.empty()) {
@@ -414,11 +438,14 @@ void GameMap::hideResult() {
         tessel::Sequence::create(tessel::DelayTime::create(1.5f), tessel::RemoveSelf::create()));
     _resultNode = nullptr;
     _resultShowing = false;
-    MapHooks& hooks = MapHooks::get();
-    call(hooks.showBottomBar);
-    call(hooks.setPauseButtonVisible, true);
-    call(hooks.hideExpAdd);
-    call(hooks.removeExpPanels);
+    if (_levelScreen) {
+        _levelScreen->setBottomLayerVisible(true);
+    }
+    withMenu([](GameMenu& menu) { menu.setPauseButtonVisible(true); });
+    if (_levelScreen) {
+        _levelScreen->hideExpAdd();
+        _levelScreen->removeExpPanels();
+    }
     _expShares = {};
 }
 

@@ -18,7 +18,6 @@
 #include "mainmenu/MainMenuHooks.h"
 #include "pages/BGLLayer.h"
 #include "pages/BagLayer.h"
-#include "scenes/MapHooks.h"
 #include "scenes/ScreenTestSupport.h"
 #include "shop/ShopLayer.h"
 
@@ -32,7 +31,6 @@ protected:
         ScreenTest::SetUp();
         ASSERT_TRUE(ParamMgr::getInstance()->loadAll());
         MainMenuHooks::get() = MainMenuHooks{};
-        MapHooks::get() = MapHooks{};
         _previous = setMessageBoxPresenter([this](const std::string& text) { _messages.push_back(text); });
         MainMenuHooks::get().createWordMap = [] {
             return LayerColor::createWithColor(ColorRGBA(0, 0, 0, 255));
@@ -49,7 +47,6 @@ protected:
         setMessageBoxPresenter(_previous);
         ScreenTest::TearDown();
         MainMenuHooks::get() = MainMenuHooks{};
-        MapHooks::get() = MapHooks{};
     }
     MainLayer* _menu = nullptr;
     MessageBoxPresenter _previous;
@@ -81,8 +78,7 @@ TEST_F(ShopsWiringTest, TheLeftMenuOpensTheFurnaceOnceStageTwentyIsWon) {
 }
 
 TEST_F(ShopsWiringTest, TheWorldMapGetsTheShopFrameOfAPlace) {
-    ASSERT_TRUE(MapHooks::get().createShopLayer);
-    Node* frame = MapHooks::get().createShopLayer(0);
+    Node* frame = ShopLayer::create(0);
     EXPECT_NE(dynamic_cast<ShopLayer*>(frame), nullptr);
     EXPECT_EQ(MainMenuHooks::get().createScreen("NoSuchScreen"), nullptr);
 }
