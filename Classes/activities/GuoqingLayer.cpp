@@ -9,7 +9,7 @@
 #include "base/Log.h"
 #include "base/TextJoin.h"
 #include "ground/GameMenu.h"
-#include "mainmenu/MainMenuHooks.h"
+#include "store/StoreLayer2.h"
 #include "ui/Text.h"
 #include "ui/Widget.h"
 #include "widgets/GameLayoutLoader.h"
@@ -138,9 +138,11 @@ void GuoqingLayer::claim(int slot) {
 }
 
 void GuoqingLayer::openStore() {
-    MainMenuHooks& hooks = MainMenuHooks::get();
-    Node* store = hooks.createStore ? hooks.createStore(kStorePage) : nullptr;
     GameMenu* menu = GameMenu::current();
+    StoreLayer2* store = menu ? StoreLayer2::create() : nullptr;
+    if (store && kStorePage != 0) {
+        store->selectPage(kStorePage);
+    }
     if (store && menu) {
         menu->menuNode()->addChildWithZ(store, 9);
     } else {

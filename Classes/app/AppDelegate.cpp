@@ -5,13 +5,9 @@
 
 #include "2d/Scene.h"
 #include "app/ActivitiesWiring.h"
-#include "app/LevelWiring.h"
-#include "app/MainMenuWiring.h"
 #include "app/MapsWiring.h"
-#include "app/MenuGuideWiring.h"
 #include "app/MessageBoxLayer.h"
 #include "app/ScenesWiring.h"
-#include "app/ShopsWiring.h"
 #include "app/StarterGoods.h"
 #include "app/StoreWiring.h"
 #include "app/StoryWiring.h"
@@ -65,13 +61,9 @@ AppDelegate::AppDelegate()
     MessageBoxQueue::install();
     setVideoAdClient(_adClient.get());
     wireMaps();
-    wireMainMenu();
-    wireMenuGuide();
     wireScenes();
     wireStories();
-    wireLevel();
     wireActivities();
-    wireBagAndShops();
     wireStore();
     GameHooks& hooks = GameHooks::get();
     if (!hooks.createMainMenuScene) {

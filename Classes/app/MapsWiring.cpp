@@ -4,7 +4,6 @@
 #include "fight/Player.h"
 #include "level/RoundHooks.h"
 #include "mainmenu/MainLayer.h"
-#include "mainmenu/MainMenuHooks.h"
 #include "scenes/DungeonLayer.h"
 #include "scenes/EndlessMainLayer.h"
 #include "scenes/GameMap.h"
@@ -12,55 +11,6 @@
 #include "scenes/WordMap.h"
 
 namespace {
-
-void wireMenuToMaps() {
-    MainMenuHooks& menu = MainMenuHooks::get();
-    menu.createWordMap = []() -> tessel::Node* { return WordMap::create(); };
-    menu.createGameMap = [](int mapId) -> tessel::Node* { return GameMap::create(mapId); };
-    menu.mapIdOfPosition = [](int position) {
-        const WordMap* world = WordMap::getInstance();
-        return world ? world->getMapIdOfPos(position) : 0;
-    };
-    menu.setWordMapTouch = [](bool enabled) {
-        if (WordMap* world = WordMap::getInstance()) {
-            world->setTouchEnabled(enabled);
-        }
-    };
-    menu.setMapsPaused = [](bool paused) {
-        WordMap* world = WordMap::getInstance();
-        GameMap* battle = GameMap::getInstance();
-        if (paused) {
-            if (world) {
-                world->pauseMap();
-            }
-            if (battle) {
-                battle->pauseMap();
-            }
-        } else {
-            if (world) {
-                world->resumeMap();
-            }
-            if (battle) {
-                battle->resumeMap();
-            }
-        }
-    };
-    menu.isFightRunning = [] {
-        const GameMap* battle = GameMap::getInstance();
-        return battle && battle->isInFight();
-    };
-    // Back on the map tab the party is rebuilt from the roster.
-    menu.resetTeam = [] {
-        if (Player* party = Player::getInstance()) {
-            party->resetTeam();
-        }
-    };
-    menu.selectFurthestBossStage = [] {
-        if (WordMap* world = WordMap::getInstance()) {
-            world->guideToBossStage();
-        }
-    };
-}
 
 // What the fight and the round ask of the maps: the dungeon being fought, the box of the place taken,
 // boss stages, whether a fight shows, and the dungeon's mission icons.
@@ -95,7 +45,6 @@ void wireFightToMaps() {
 } // namespace
 
 void wireMaps() {
-    wireMenuToMaps();
     wireFightToMaps();
     // The pause screen's leave ends the fight and slides the maps back; the endless screen starts a run.
     PauseLayer::setLeaveFight([] {

@@ -9,9 +9,7 @@
 #include "level/StoryHooks.h"
 #include "level/StoryMgr.h"
 #include "mainmenu/MainLayer.h"
-#include "mainmenu/MainMenuHooks.h"
 #include "scenes/GameMap.h"
-#include "scenes/StoryInfoLayer.h"
 #include "scenes/WordMap.h"
 #include "ui/Button.h"
 
@@ -78,21 +76,9 @@ void wireFightAndRoundHooks() {
     }
 }
 
-void wireMainMenuHooks() {
-    MainMenuHooks& menu = MainMenuHooks::get();
-    menu.createScreen = [other = menu.createScreen](const std::string& screen) -> tessel::Node* {
-        if (screen == "StoryInfoLayer") {
-            return StoryInfoLayer::create();
-        }
-        return other ? other(screen) : nullptr;
-    };
-    menu.storyUnlockedIndex = [] { return StoryInfoLayer::getUnlockedIndex(); };
-}
-
 } // namespace
 
 void wireStories() {
     wireStoryHooks();
     wireFightAndRoundHooks();
-    wireMainMenuHooks();
 }

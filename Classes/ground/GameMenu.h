@@ -59,6 +59,8 @@ public:
     virtual void leaveStory(bool) {}
     virtual void pauseMaps() {}
     virtual void resumeMaps() {}
+    /// Whether a fight runs on the battle map the menu holds.
+    virtual bool isFightRunning() { return false; }
 
     // The side menus' red points, countdowns and offers.
     /// The pop-ups the menu owes the player (checked when a screen over it closes).

@@ -27,6 +27,9 @@ public:
     static GameGuideLayer* create(int kind);
     /// The overlay now running, or null.
     static GameGuideLayer* getInstance();
+    /// The running overlay's step ends, or its tip shows; without one a log line says so.
+    static void endRunningStep();
+    static void tipRunningStep(int tipMode, const tessel::Vec2& world);
 
     bool initWithKind(int kind);
 

@@ -136,7 +136,7 @@ public:
     /// Puts a button into an item slot 0..3 (updateItemButtons fills them from the bag).
     void setItemButton(int slot, tessel::ui::Widget* button);
     /// Rebuilds the four item buttons from the bag's equipped slots; an empty slot leaves a gap.
-    void updateItemButtons();
+    virtual void updateItemButtons();
     tessel::Node* getItemHolder() const { return _itemHolder; }
     /// The item buttons' touch callback: a release uses the slot's item when the board waits for a touch.
     void onItemButton(tessel::Ref* sender, tessel::ui::Widget::TouchEventType type);

@@ -20,6 +20,7 @@
 #include "ground/GameMenu.h"
 #include "math/Size.h"
 #include "math/Vec2.h"
+#include "rewards/RewardItem.h"
 
 namespace tessel {
 class EventCustom;
@@ -34,6 +35,7 @@ class HttpResponse;
 } // namespace network
 namespace ui {
 class Button;
+class PageView;
 class ImageView;
 class TextAtlas;
 class Text;
@@ -139,6 +141,14 @@ public:
     bool isMealTime() const;
     void fetchOnlineTime();
     void startOnlineTimeFetch() { fetchOnlineTime(); }
+    /// A screen of the side menus by its class name, as the menu makes it (see createScreen); null for
+    /// another name.
+    static tessel::Node* makeScreen(const std::string& screen);
+    /// The daily reward as the menu makes it (see createDailyReward).
+    static tessel::Node* makeDailyReward(int kind, bool afterDay7, int serverDay);
+    /// The store on a page, and the rank reward's pop-up, as the menu makes them.
+    static tessel::Node* makeStore(int page);
+    static tessel::Node* makeRankRewardPopup(const RewardList& rewards, int rank);
     /// Seconds of the day of an online-time string "%d-%d-%d-%d-%d" (year, day of the year, hour,
     /// minute, second); none for "error" or a text that is not five numbers with a time of day in range.
     static std::optional<int> parseOnlineSeconds(const std::string& text);
@@ -198,6 +208,80 @@ public:
 protected:
     MainLayer();
 
+    // What the menu makes and asks of the screens, pages, maps and managers below it, reached here
+    // directly (a test's menu stands them in). The made ones are autoreleased; null when they cannot be
+    // made.
+    // The maps under the menu.
+    virtual tessel::Node* createWordMap();
+    virtual tessel::Node* createGameMap(int mapId);
+    /// The map id the world map keeps for a position 0..80.
+    virtual int mapIdOfPosition(int position);
+    virtual void setWordMapTouch(bool enabled);
+    /// Pauses (true) or resumes the world map and the battle map's scrolling (the pause screen).
+    virtual void setMapsPaused(bool paused);
+    /// The level screen's quick-use item buttons follow the bag's equipped slots.
+    virtual void updateItemButtons();
+    /// Whether a fight runs on the battle map.
+    bool isFightRunning() override;
+    /// The party's team is rebuilt from the roster (leaving the menu).
+    virtual void resetTeam();
+    /// The boss hint: the world map selects its furthest boss stage below the furthest position, as a
+    /// tap on it does; a party character shows a speech of the strings table, and hides it.
+    virtual void selectFurthestBossStage();
+    virtual void showRoleSpeech(int character, const std::string& key);
+    virtual void hideRoleSpeech(int character);
+    // The pages of the menu mode.
+    virtual tessel::Node* createCharacterPage();
+    virtual void updatePlayerInfo(tessel::Node* page, int character);
+    virtual void showChangeToOtherLayer(tessel::Node* page, float duration);
+    virtual void showChangeBackTo(tessel::Node* page, float duration, int character);
+    virtual void showListAtOnce(tessel::Node* page);
+    /// The character page's own page view of details (touches are forwarded to it while visible).
+    virtual tessel::ui::PageView* detailPageView(tessel::Node* page);
+    virtual tessel::Node* createEquipPage(int character);
+    virtual tessel::Node* createSkillPage(int character);
+    virtual void equipTouchBegan(tessel::Node* page, const tessel::Vec2& location);
+    virtual void skillTouchSlot(tessel::Node* page, const tessel::Vec2& location);
+    /// Refreshes slots 0..9 and the action button of a weapon page.
+    virtual void refreshEquipPage(tessel::Node* page);
+    virtual tessel::Node* createBagPage();
+    virtual void setBagTouchListening(tessel::Node* page, bool listening);
+    // The screens the menu opens.
+    /// The store on a page (0 its default page).
+    virtual tessel::Node* createStore(int page);
+    virtual tessel::Node* createPauseLayer();
+    /// A screen of the side menus by its class name ("DayActivityLayer", "EndlessMainLayer",
+    /// "DungeonLayer", "BGLLayer", "AchieveLayer", "StoryInfoLayer", "BoxLayer", "GiftLayer",
+    /// "MagPieLayer", "GuoqingLayer", "AnncLayer"); null for another name.
+    virtual tessel::Node* createScreen(const std::string& screen);
+    /// The reward pop-up of a rank reward (mode 1) with its last-rank line; it grants the list.
+    virtual tessel::Node* createRankRewardPopup(const RewardList& rewards, int rank);
+    /// The daily reward: kind 0 normal (afterDay7 says which), 2 the national-day form of a day.
+    virtual tessel::Node* createDailyReward(int kind, bool afterDay7, int serverDay);
+    // The menu tutorial's overlay (GameGuideLayer).
+    virtual tessel::Node* guideOverlay();
+    virtual int guideKind();
+    virtual int guideStep();
+    virtual void guideStepEnd();
+    virtual void showGuideTip(int mode, const tessel::Vec2& world);
+    virtual tessel::Node* createGuide(int kind);
+    // The day logic of the activities.
+    virtual void resetOnlineRewards();
+    /// The national-day registry: the server day, and its new-day reset.
+    virtual void tellNationalDay(int serverDay);
+    virtual void resetNationalDay();
+    /// The timed-activity registry: the server day.
+    virtual void tellTimedActivities(int serverDay);
+    /// The online-time reward of the timed activities: stages ready to claim, the claim of the first
+    /// ready one, and a stage's minutes (0..5).
+    virtual int onlineRewardReadyCount();
+    virtual void claimOnlineReward();
+    virtual int onlineStageMinutes(int stage);
+    /// The endless-mode screen's refresh after a ranking reply (when it exists).
+    virtual void refreshEndless();
+    /// The story information screen's unlocked chapter index (the story red point compares it).
+    virtual int storyUnlockedIndex();
+
 private:
     void initMap();
     void initTopBar(float top);
@@ -219,7 +303,6 @@ private:
     bool inMapMode() const { return _curTab == 5 || _curTab == -1; }
     void openAtZ9(tessel::Node* screen);
     void setBagListening(bool listening);
-    void setWordMapTouch(bool enabled);
     void endGuideStep();
     void showGuideTipAt(tessel::Node* node, const tessel::Vec2& local, float delay);
     tessel::Node* currentPageOf(qxui::QxPageView* view, bool weapons) const;

@@ -11,7 +11,6 @@
 #include "data/GameUtils.h"
 #include "ground/GameMenu.h"
 #include "level/GameLayer.h"
-#include "mainmenu/MainMenuHooks.h"
 #include "scenes/StartScene.h"
 #include "ui/Button.h"
 #include "widgets/GameLayoutLoader.h"
@@ -33,8 +32,8 @@ std::function<void()>& leaveFightHook() {
 }
 
 bool fightRunning() {
-    const MainMenuHooks& hooks = MainMenuHooks::get();
-    return hooks.isFightRunning && hooks.isFightRunning();
+    GameMenu* menu = GameMenu::current();
+    return menu && menu->isFightRunning();
 }
 
 void resumeLevelScreen() {

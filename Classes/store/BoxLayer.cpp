@@ -109,19 +109,11 @@ bool guideRunning() {
 }
 
 void showGuideTip(const Vec2& point) {
-    if (GameGuideLayer* guide = GameGuideLayer::getInstance()) {
-        guide->showGuideTip(kGuideTipKind, point);
-    } else {
-        log("menu guide: a tip came with no tutorial on screen; ignored");
-    }
+    GameGuideLayer::tipRunningStep(kGuideTipKind, point);
 }
 
 void guideStepEnd() {
-    if (GameGuideLayer* guide = GameGuideLayer::getInstance()) {
-        guide->guideStepEnd();
-    } else {
-        log("menu guide: a step ended with no tutorial on screen; ignored");
-    }
+    GameGuideLayer::endRunningStep();
 }
 
 // The main menu's box-unlock countdown (timer slot 3), its box cooldown (timer slot 1) and its server

@@ -37,7 +37,7 @@
 #include "data/UserData.h"
 #include "ground/GameKeys.h"
 #include "mainmenu/MainLayer.h"
-#include "mainmenu/MainMenuHooks.h"
+#include "mainmenu/StandInMenu.h"
 #include "platform/FileUtils.h"
 #include "platform/GLSurfaceHost.h"
 #include "platform/ios/GLViewImpl.h"
@@ -219,7 +219,9 @@ void BM_MapWalkAgainstFloor(benchmark::State& state) {
     }
     // The application's wiring: the menu makes both maps under it.
     wireMaps();
-    MainLayer* menu = MainLayer::create();
+    menuStandIns().real = {"createWordMap", "createGameMap",  "mapIdOfPosition",         "setWordMapTouch",
+                           "setMapsPaused", "isFightRunning", "selectFurthestBossStage", "resetTeam"};
+    MainLayer* menu = StandInMenu::create();
     WordMap* world = WordMap::getInstance();
     GameMap* battle = GameMap::getInstance();
     if (!menu || !world || !battle) {
@@ -298,7 +300,7 @@ void BM_MapWalkAgainstFloor(benchmark::State& state) {
     state.counters["floor_frame_ms"] = median(floorWhole);
     state.counters["cpu_ratio"] = median(ratio);
     state.counters["map_worst_frame_ms"] = worst;
-    MainMenuHooks::get() = MainMenuHooks{};
+    menuStandIns() = MenuStandIns{};
     menu->removeFromParent();
     floor.root->removeFromParent();
     PoolManager::getInstance()->getCurrentPool()->clear();

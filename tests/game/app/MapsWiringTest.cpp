@@ -20,7 +20,7 @@
 #include "level/GameLayer.h"
 #include "level/RoundHooks.h"
 #include "mainmenu/MainLayer.h"
-#include "mainmenu/MainMenuHooks.h"
+#include "mainmenu/StandInMenu.h"
 #include "net/NetDataMgr.h"
 #include "rewards/PopRewardLayer.h"
 #include "scenes/DungeonLayer.h"
@@ -153,7 +153,7 @@ TEST_F(MapsWiringTest, ThePauseScreensLeaveEndsTheFightAndTheEndlessStartEntersO
     ASSERT_NE(battle, nullptr);
     battle->enterFight();
     step(130);
-    ASSERT_TRUE(MainMenuHooks::get().isFightRunning && MainMenuHooks::get().isFightRunning());
+    ASSERT_TRUE(battle->isInFight());
     press(menu->getPauseButton());
     auto* pause = firstChildOf<PauseLayer>(menu);
     ASSERT_NE(pause, nullptr);

@@ -16,7 +16,7 @@
 #include "ground/PlatformBridge.h"
 #include "level/StoryHooks.h"
 #include "mainmenu/MainLayer.h"
-#include "mainmenu/MainMenuHooks.h"
+#include "mainmenu/StandInMenu.h"
 #include "scenes/ScreenTestSupport.h"
 #include "store/BoxLayer.h"
 #include "store/GiftLayer.h"
@@ -33,14 +33,14 @@ protected:
     void SetUp() override {
         ScreenTest::SetUp();
         ASSERT_TRUE(ParamMgr::getInstance()->loadAll());
-        MainMenuHooks::get() = MainMenuHooks{};
+        menuStandIns() = MenuStandIns{};
         _previous = setMessageBoxPresenter([this](const std::string& text) { _messages.push_back(text); });
-        MainMenuHooks::get().createWordMap = [] {
-            return LayerColor::createWithColor(ColorRGBA(0, 0, 0, 255));
-        };
+        menuStandIns().createWordMap = [] { return LayerColor::createWithColor(ColorRGBA(0, 0, 0, 255)); };
         SpriteFrameCache::getInstance()->addSpriteFramesWithFile("ui/newstoreui.plist");
         wireStore();
-        Scene* scene = MainLayer::createScene();
+        // The store's screens as the game makes them.
+        menuStandIns().real = {"createScreen", "createStore"};
+        Scene* scene = StandInMenu::createScene();
         ASSERT_NE(scene, nullptr);
         show(scene);
         _menu = MainLayer::getInstance();
@@ -50,7 +50,7 @@ protected:
     void TearDown() override {
         setMessageBoxPresenter(_previous);
         ScreenTest::TearDown();
-        MainMenuHooks::get() = MainMenuHooks{};
+        menuStandIns() = MenuStandIns{};
         StoryHookSet::hooks().openPurchase = nullptr;
     }
     void tapButton(int index) {
@@ -123,7 +123,7 @@ TEST_F(StoreWiringTest, ALostFightsReviveOfferOpensOverTheMenuOneAtATime) {
 TEST_F(StoreWiringTest, TheTopBarOpensTheStoreOnItsPages) {
     for (int page : {1, 2, 3}) {
         SCOPED_TRACE(page);
-        tessel::Node* made = MainMenuHooks::get().createStore(page);
+        tessel::Node* made = MainLayer::makeStore(page);
         auto* store = dynamic_cast<StoreLayer2*>(made);
         ASSERT_NE(store, nullptr);
         EXPECT_EQ(store->currentPage(), page);

@@ -41,6 +41,11 @@ public:
         }
     }
     void hideExpAdd() override {}
+    void updateItemButtons() override {
+        if (onItemButtons) {
+            onItemButtons();
+        }
+    }
     void removeExpPanels() override {}
 
     int fightsStarted = 0;
@@ -52,6 +57,7 @@ public:
     std::string* panels = &ownPanels;
     std::vector<std::array<int, 4>> handedOut;
     std::function<void(const std::array<int, 4>&)> onTeamExp;
+    std::function<void()> onItemButtons;
     std::vector<std::string> heard;
 };
 

@@ -18,7 +18,7 @@
 #include "data/ParamMgr.h"
 #include "data/UserData.h"
 #include "ground/GameMenu.h"
-#include "guide/GameGuideLayer.h"
+#include "guide/RecordingGuide.h"
 #include "net/TimeCountDownNode.h"
 #include "net/TimeMgr.h"
 #include "rewards/BoxRules.h"
@@ -324,22 +324,13 @@ TEST_F(BoxLayerTest, TenVictoriesCountOpenAndCoolDown) {
     EXPECT_FALSE(findLayoutNode(panel, "countdown_1")->isVisible());
 }
 
-// The menu tutorial's overlay, writing down the tips and step ends the screen gives it.
-class RecordingGuide : public GameGuideLayer {
-public:
-    explicit RecordingGuide(std::vector<std::string>& heard) : _heard(heard) {}
-    void showGuideTip(int kind, const Vec2& p) override {
-        _heard.push_back(tessel::joinText("tip ", kind, " ", int(p.x), ",", int(p.y)));
-    }
-    void guideStepEnd() override { _heard.push_back("end"); }
-
-private:
-    std::vector<std::string>& _heard;
-};
-
 TEST_F(BoxLayerTest, TheBoxTutorialCostsAndCreditsNothing) {
     std::vector<std::string> guide;
-    auto* overlay = new RecordingGuide(guide);
+    auto* overlay = new RecordingGuide();
+    overlay->onTip = [&guide](int kind, const Vec2& p) {
+        guide.push_back(tessel::joinText("tip ", kind, " ", int(p.x), ",", int(p.y)));
+    };
+    overlay->onStepEnd = [&guide] { guide.push_back("end"); };
     // With slot 0 empty there is nothing to point at.
     open()->removeFromParent();
     EXPECT_TRUE(guide.empty());
