@@ -22,6 +22,7 @@
 #include "data/UserData.h"
 #include "ground/AnalyticsBridge.h"
 #include "ground/GameKeys.h"
+#include "ground/GameMenu.h"
 #include "ground/PlatformBridge.h"
 #include "ground/ScreenLayout.h"
 #include "mainmenu/MainLayer.h"
@@ -31,27 +32,12 @@
 #include "platform/Image.h"
 #include "renderer/Texture2D.h"
 #include "rewards/PopRewardLayer.h"
-#include "scenes/GameHooks.h"
+#include "scenes/GameFlow.h"
 #include "scenes/StartScene.h"
 #include "widgets/GameSettings.h"
 #include "widgets/ScreenAnchors.h"
 
 using namespace tessel;
-
-namespace {
-
-// The online clock is read at the start scene and again on each return to the foreground.
-void startOnlineClock() {
-    TimeMgr::getInstance()->startThread();
-}
-
-void restartOnlineClock() {
-    if (TimeMgr::hasInstance()) {
-        TimeMgr::getInstance()->startThread();
-    }
-}
-
-} // namespace
 
 AppDelegate::AppDelegate()
     : _adDelegate(std::make_unique<AdRewardDelegate>()), _adClient(std::make_unique<UnavailableAdClient>()) {
@@ -65,51 +51,20 @@ AppDelegate::AppDelegate()
     wireStories();
     wireActivities();
     wireStore();
-    GameHooks& hooks = GameHooks::get();
-    if (!hooks.createMainMenuScene) {
-        hooks.createMainMenuScene = &MainLayer::createScene;
-    }
-    if (!hooks.mainMenuExists) {
-        hooks.mainMenuExists = [] { return MainLayer::getInstance() != nullptr; };
-    }
-    if (!hooks.refreshRanking) {
-        hooks.refreshRanking = [] {
-            if (MainLayer* menu = MainLayer::getInstance()) {
-                menu->requestRanking();
-            }
-        };
-    }
-    if (!hooks.showFreeCrystalButton) {
-        hooks.showFreeCrystalButton = [] {
-            if (MainLayer* menu = MainLayer::getInstance()) {
-                menu->setAdButtonVisible(true);
-            }
-        };
-    }
-    if (!hooks.startOnlineClock) {
-        hooks.startOnlineClock = startOnlineClock;
-    }
-    if (!hooks.restartOnlineClock) {
-        hooks.restartOnlineClock = restartOnlineClock;
-    }
+    GameFlow::set(this);
 }
 
 AppDelegate::~AppDelegate() {
-    if (GameHooks::get().createMainMenuScene.target<Scene* (*)()>()) {
-        GameHooks::get().createMainMenuScene = nullptr;
-    }
-    if (GameHooks::get().startOnlineClock.target<void (*)()>()) {
-        GameHooks::get().startOnlineClock = nullptr;
-    }
-    if (GameHooks::get().restartOnlineClock.target<void (*)()>()) {
-        GameHooks::get().restartOnlineClock = nullptr;
-    }
     setVideoAdClient(nullptr);
     MessageBoxQueue::uninstall();
     UserData::setInstanceSetup(nullptr);
     // A fetch of the clock may be under way: its worker is waited for, not left running past the end.
     TimeMgr::destroyInstance();
     Resonar::SimpleAudioEngine::end();
+}
+
+Scene* AppDelegate::createMainMenuScene() {
+    return MainLayer::createScene();
 }
 
 void AppDelegate::useTestAdClient() {
@@ -178,12 +133,12 @@ void AppDelegate::applicationWillEnterForeground() {
     _inBackground = false;
     Director* director = Director::getInstance();
     director->startAnimation();
-    GameHooks& hooks = GameHooks::get();
-    if (GameHooks::hasMainMenu() && hooks.refreshRanking) {
-        hooks.refreshRanking();
+    if (GameMenu* menu = GameMenu::current()) {
+        menu->requestRanking();
     }
-    if (hooks.restartOnlineClock) {
-        hooks.restartOnlineClock();
+    // The online clock is read again on each return to the foreground (once the start scene made it).
+    if (TimeMgr::hasInstance()) {
+        TimeMgr::getInstance()->startThread();
     }
     Resonar::SimpleAudioEngine::getInstance()->resumeBackgroundMusic();
     director->getEventDispatcher()->dispatchCustomEvent("event_come_to_foreground");

@@ -33,7 +33,6 @@
 #include "network/HttpResponse.h"
 #include "platform/GLView.h"
 #include "rewards/MagPieMgr.h"
-#include "scenes/GameHooks.h"
 #include "scenes/ScreenTestSupport.h"
 #include "store/PurchaseLayer.h"
 #include "ui/RichElement.h"
@@ -114,7 +113,6 @@ protected:
         ScreenTest::TearDown();
         dropItemManagers();
         menuStandIns() = MenuStandIns{};
-        GameHooks::get() = GameHooks{};
     }
 
     MainLayer* open() {
@@ -401,8 +399,6 @@ TEST_F(MainMenuCallbacksTest, TheFreeCrystalOfferAsksForAVideoHidesItsButtonAndG
 
 TEST_F(MainMenuCallbacksTest, OnlyTheTestAdClientShowsTheFreeCrystalButton) {
     AdRewardDelegate delegate;
-    GameHooks::get().mainMenuExists = [] { return MainLayer::getInstance() != nullptr; };
-    GameHooks::get().showFreeCrystalButton = [] { MainLayer::getInstance()->setAdButtonVisible(true); };
     UnavailableAdClient unavailable;
     TestAdClient test(delegate);
     const struct Row {

@@ -65,6 +65,10 @@ public:
     tessel::Node* menuNode() override { return _node; }
     void updateDayRedPoint() override { _into->push_back("redpoint"); }
     void updateEquipLayer(int character) override { _into->push_back(tessel::joinText("equip ", character)); }
+    void setAdButtonVisible(bool visible) override {
+        _into->push_back(visible ? "adbutton shown" : "adbutton hidden");
+    }
+    void requestRanking() override { _into->push_back("ranking"); }
 
     /// Every reward pop-up shown on the menu, with its z-order.
     std::function<void(PopRewardLayer* popup, int zOrder)> onPopup;

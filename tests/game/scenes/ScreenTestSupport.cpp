@@ -29,7 +29,7 @@
 #include "platform/ios/GLViewImpl.h"
 #include "platform/ios/TSEAGLView.h"
 #include "platform/linux/LinuxFileUtils.h"
-#include "scenes/GameHooks.h"
+#include "scenes/GameFlow.h"
 #include "storage/QxLocalStorage.h"
 #include "ui/ImageView.h"
 #include "ui/Scale9Sprite.h"
@@ -85,7 +85,7 @@ void ScreenTest::SetUp() {
     ResMgr::destroyInstance();
     GameSingletons::resetAll();
     PlistCache::getInstance()->clear();
-    GameHooks::get() = GameHooks{};
+    GameFlow::set(nullptr);
     fixRandomSeed(kSeed);
     setVisibleTop(960);
 }
@@ -94,7 +94,7 @@ void ScreenTest::TearDown() {
     // The test's scene goes (its destructor frees what it loaded) before the managers do.
     show(Scene::create());
     step(2);
-    GameHooks::get() = GameHooks{};
+    GameFlow::set(nullptr);
     GameSingletons::resetAll();
     ParamMgr::destroyInstance();
     ResMgr::destroyInstance();
