@@ -1,8 +1,8 @@
-#include "nimbus/NBAlignAffector.h"
+#include "nimbus/affectors/NBAlignAffector.h"
 
 #include <new>
 
-#include "nimbus/NBParticle3D.h"
+#include "nimbus/core/NBParticle3D.h"
 
 namespace tessel {
 

@@ -1,7 +1,7 @@
 // "Align": points each particle at the one processed before it, and can stretch it to reach that one.
 #pragma once
 
-#include "nimbus/NBAffector.h"
+#include "nimbus/core/NBAffector.h"
 
 namespace tessel {
 

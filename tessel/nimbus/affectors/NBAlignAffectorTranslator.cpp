@@ -1,6 +1,6 @@
-#include "nimbus/NBAlignAffectorTranslator.h"
+#include "nimbus/affectors/NBAlignAffectorTranslator.h"
 
-#include "nimbus/NBAlignAffector.h"
+#include "nimbus/affectors/NBAlignAffector.h"
 #include "nimbus/script/NBPropertyReaders.h"
 #include "nimbus/script/NBScriptKeywordTable.h"
 

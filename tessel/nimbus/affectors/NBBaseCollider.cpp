@@ -1,10 +1,10 @@
-#include "nimbus/NBBaseCollider.h"
+#include "nimbus/affectors/NBBaseCollider.h"
 
 #include <cstdlib>
 
 #include "math/AABB.h"
-#include "nimbus/NBParticle3D.h"
-#include "nimbus/NBParticleSystem3D.h"
+#include "nimbus/core/NBParticle3D.h"
+#include "nimbus/core/NBParticleSystem3D.h"
 
 namespace tessel {
 

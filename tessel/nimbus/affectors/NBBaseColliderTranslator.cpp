@@ -1,6 +1,6 @@
-#include "nimbus/NBBaseColliderTranslator.h"
+#include "nimbus/affectors/NBBaseColliderTranslator.h"
 
-#include "nimbus/NBBaseCollider.h"
+#include "nimbus/affectors/NBBaseCollider.h"
 #include "nimbus/script/NBPropertyReaders.h"
 #include "nimbus/script/NBScriptKeywordTable.h"
 

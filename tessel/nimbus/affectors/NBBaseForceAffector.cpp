@@ -1,6 +1,6 @@
-#include "nimbus/NBBaseForceAffector.h"
+#include "nimbus/affectors/NBBaseForceAffector.h"
 
-#include "nimbus/NBParticle3D.h"
+#include "nimbus/core/NBParticle3D.h"
 
 namespace tessel {
 

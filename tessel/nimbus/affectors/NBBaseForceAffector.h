@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "math/Vec3.h"
-#include "nimbus/NBAffector.h"
+#include "nimbus/core/NBAffector.h"
 
 namespace tessel {
 

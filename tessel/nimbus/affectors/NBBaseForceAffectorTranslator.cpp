@@ -1,7 +1,7 @@
-#include "nimbus/NBBaseForceAffectorTranslator.h"
+#include "nimbus/affectors/NBBaseForceAffectorTranslator.h"
 
 #include "math/Vec3.h"
-#include "nimbus/NBBaseForceAffector.h"
+#include "nimbus/affectors/NBBaseForceAffector.h"
 #include "nimbus/script/NBPropertyReaders.h"
 #include "nimbus/script/NBScriptKeywordTable.h"
 

@@ -1,9 +1,9 @@
-#include "nimbus/NBBoxCollider.h"
+#include "nimbus/affectors/NBBoxCollider.h"
 
 #include <algorithm>
 #include <new>
 
-#include "nimbus/NBParticle3D.h"
+#include "nimbus/core/NBParticle3D.h"
 
 namespace tessel {
 

@@ -4,7 +4,7 @@
 
 #include "math/AABB.h"
 #include "math/Vec3.h"
-#include "nimbus/NBBaseCollider.h"
+#include "nimbus/affectors/NBBaseCollider.h"
 
 namespace tessel {
 

@@ -1,7 +1,7 @@
-#include "nimbus/NBBoxColliderTranslator.h"
+#include "nimbus/affectors/NBBoxColliderTranslator.h"
 
-#include "nimbus/NBBaseColliderTranslator.h"
-#include "nimbus/NBBoxCollider.h"
+#include "nimbus/affectors/NBBaseColliderTranslator.h"
+#include "nimbus/affectors/NBBoxCollider.h"
 #include "nimbus/script/NBPropertyReaders.h"
 #include "nimbus/script/NBScriptKeywordTable.h"
 

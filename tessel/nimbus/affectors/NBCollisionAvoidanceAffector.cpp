@@ -1,4 +1,4 @@
-#include "nimbus/NBCollisionAvoidanceAffector.h"
+#include "nimbus/affectors/NBCollisionAvoidanceAffector.h"
 
 #include <new>
 

@@ -1,6 +1,6 @@
-#include "nimbus/NBCollisionAvoidanceAffectorTranslator.h"
+#include "nimbus/affectors/NBCollisionAvoidanceAffectorTranslator.h"
 
-#include "nimbus/NBCollisionAvoidanceAffector.h"
+#include "nimbus/affectors/NBCollisionAvoidanceAffector.h"
 #include "nimbus/script/NBPropertyReaders.h"
 #include "nimbus/script/NBScriptKeywordTable.h"
 

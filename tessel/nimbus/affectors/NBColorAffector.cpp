@@ -1,9 +1,9 @@
-#include "nimbus/NBColorAffector.h"
+#include "nimbus/affectors/NBColorAffector.h"
 
 #include <iterator>
 #include <new>
 
-#include "nimbus/NBParticle3D.h"
+#include "nimbus/core/NBParticle3D.h"
 
 namespace tessel {
 

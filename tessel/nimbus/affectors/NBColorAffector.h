@@ -6,7 +6,7 @@
 #include <map>
 
 #include "math/Vec4.h"
-#include "nimbus/NBAffector.h"
+#include "nimbus/core/NBAffector.h"
 
 namespace tessel {
 

@@ -1,7 +1,7 @@
-#include "nimbus/NBColorAffectorTranslator.h"
+#include "nimbus/affectors/NBColorAffectorTranslator.h"
 
 #include "math/Vec4.h"
-#include "nimbus/NBColorAffector.h"
+#include "nimbus/affectors/NBColorAffector.h"
 #include "nimbus/script/NBPropertyReaders.h"
 #include "nimbus/script/NBScriptKeywordTable.h"
 

@@ -1,8 +1,8 @@
-#include "nimbus/NBFlockCenteringAffector.h"
+#include "nimbus/affectors/NBFlockCenteringAffector.h"
 
 #include <new>
 
-#include "nimbus/NBParticle3D.h"
+#include "nimbus/core/NBParticle3D.h"
 
 namespace tessel {
 

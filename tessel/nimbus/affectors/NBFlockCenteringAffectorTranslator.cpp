@@ -1,4 +1,4 @@
-#include "nimbus/NBFlockCenteringAffectorTranslator.h"
+#include "nimbus/affectors/NBFlockCenteringAffectorTranslator.h"
 
 namespace tessel {
 

@@ -1,8 +1,8 @@
-#include "nimbus/NBForceField.h"
+#include "nimbus/affectors/NBForceField.h"
 
 #include <new>
 
-#include "nimbus/NBRealTimeForceFieldCalculationFactory.h"
+#include "nimbus/affectors/NBRealTimeForceFieldCalculationFactory.h"
 
 namespace tessel {
 

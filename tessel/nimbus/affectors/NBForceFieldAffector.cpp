@@ -1,10 +1,10 @@
-#include "nimbus/NBForceFieldAffector.h"
+#include "nimbus/affectors/NBForceFieldAffector.h"
 
 #include <algorithm>
 #include <cmath>
 #include <new>
 
-#include "nimbus/NBParticle3D.h"
+#include "nimbus/core/NBParticle3D.h"
 
 namespace tessel {
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "math/Vec3.h"
-#include "nimbus/NBAffector.h"
-#include "nimbus/NBForceField.h"
+#include "nimbus/affectors/NBForceField.h"
+#include "nimbus/core/NBAffector.h"
 
 namespace tessel {
 

@@ -1,9 +1,9 @@
-#include "nimbus/NBForceFieldAffectorTranslator.h"
+#include "nimbus/affectors/NBForceFieldAffectorTranslator.h"
 
 #include <cstdint>
 
 #include "math/Vec3.h"
-#include "nimbus/NBForceFieldAffector.h"
+#include "nimbus/affectors/NBForceFieldAffector.h"
 #include "nimbus/script/NBPropertyReaders.h"
 #include "nimbus/script/NBScriptKeywordTable.h"
 

@@ -1,4 +1,4 @@
-#include "nimbus/NBForceFieldCalculationFactory.h"
+#include "nimbus/affectors/NBForceFieldCalculationFactory.h"
 
 namespace tessel {
 

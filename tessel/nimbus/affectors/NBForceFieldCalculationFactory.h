@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "math/Vec3.h"
-#include "nimbus/NBNoise3D.h"
+#include "nimbus/affectors/NBNoise3D.h"
 
 namespace tessel {
 

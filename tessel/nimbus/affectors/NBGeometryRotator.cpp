@@ -1,13 +1,13 @@
-#include "nimbus/NBGeometryRotator.h"
+#include "nimbus/affectors/NBGeometryRotator.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <new>
 
 #include "base/Macros.h"
-#include "nimbus/NBDynamicAttributeEvaluator.h"
-#include "nimbus/NBDynamicAttributeFixed.h"
-#include "nimbus/NBParticle3D.h"
+#include "nimbus/core/NBDynamicAttributeEvaluator.h"
+#include "nimbus/core/NBDynamicAttributeFixed.h"
+#include "nimbus/core/NBParticle3D.h"
 
 namespace tessel {
 

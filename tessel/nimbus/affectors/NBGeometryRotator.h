@@ -4,7 +4,7 @@
 
 #include "math/Quaternion.h"
 #include "math/Vec3.h"
-#include "nimbus/NBAffector.h"
+#include "nimbus/core/NBAffector.h"
 
 namespace tessel {
 

@@ -1,8 +1,8 @@
-#include "nimbus/NBGeometryRotatorTranslator.h"
+#include "nimbus/affectors/NBGeometryRotatorTranslator.h"
 
 #include "math/Vec3.h"
-#include "nimbus/NBDynamicAttribute.h"
-#include "nimbus/NBGeometryRotator.h"
+#include "nimbus/affectors/NBGeometryRotator.h"
+#include "nimbus/core/NBDynamicAttribute.h"
 #include "nimbus/script/NBPropertyReaders.h"
 #include "nimbus/script/NBScriptKeywordTable.h"
 

@@ -1,7 +1,7 @@
 // "Gravity": a pull towards the affector's position, weighted by the masses of particle and affector.
 #pragma once
 
-#include "nimbus/NBAffector.h"
+#include "nimbus/core/NBAffector.h"
 
 namespace tessel {
 

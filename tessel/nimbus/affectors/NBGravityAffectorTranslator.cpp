@@ -1,6 +1,6 @@
-#include "nimbus/NBGravityAffectorTranslator.h"
+#include "nimbus/affectors/NBGravityAffectorTranslator.h"
 
-#include "nimbus/NBGravityAffector.h"
+#include "nimbus/affectors/NBGravityAffector.h"
 #include "nimbus/script/NBPropertyReaders.h"
 #include "nimbus/script/NBScriptKeywordTable.h"
 

@@ -1,6 +1,6 @@
-#include "nimbus/NBInterParticleColliderTranslator.h"
+#include "nimbus/affectors/NBInterParticleColliderTranslator.h"
 
-#include "nimbus/NBParticle3DInterParticleCollider.h"
+#include "nimbus/affectors/NBParticle3DInterParticleCollider.h"
 #include "nimbus/script/NBPropertyReaders.h"
 #include "nimbus/script/NBScriptKeywordTable.h"
 

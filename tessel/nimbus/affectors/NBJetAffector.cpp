@@ -1,11 +1,11 @@
-#include "nimbus/NBJetAffector.h"
+#include "nimbus/affectors/NBJetAffector.h"
 
 #include <new>
 
 #include "base/Macros.h"
-#include "nimbus/NBDynamicAttributeEvaluator.h"
-#include "nimbus/NBDynamicAttributeFixed.h"
-#include "nimbus/NBParticle3D.h"
+#include "nimbus/core/NBDynamicAttributeEvaluator.h"
+#include "nimbus/core/NBDynamicAttributeFixed.h"
+#include "nimbus/core/NBParticle3D.h"
 
 namespace tessel {
 

@@ -1,7 +1,7 @@
 // "Jet": an acceleration along each particle's own direction of travel, a function of its age.
 #pragma once
 
-#include "nimbus/NBAffector.h"
+#include "nimbus/core/NBAffector.h"
 
 namespace tessel {
 

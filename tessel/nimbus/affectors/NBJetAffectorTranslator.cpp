@@ -1,7 +1,7 @@
-#include "nimbus/NBJetAffectorTranslator.h"
+#include "nimbus/affectors/NBJetAffectorTranslator.h"
 
-#include "nimbus/NBDynamicAttribute.h"
-#include "nimbus/NBJetAffector.h"
+#include "nimbus/affectors/NBJetAffector.h"
+#include "nimbus/core/NBDynamicAttribute.h"
 #include "nimbus/script/NBPropertyReaders.h"
 #include "nimbus/script/NBScriptKeywordTable.h"
 

@@ -1,11 +1,11 @@
-#include "nimbus/NBLineAffector.h"
+#include "nimbus/affectors/NBLineAffector.h"
 
 #include <cstdlib>
 #include <new>
 
-#include "nimbus/NBParticle3D.h"
-#include "nimbus/NBParticleSystem3D.h"
-#include "nimbus/NBVectorUtil.h"
+#include "nimbus/core/NBParticle3D.h"
+#include "nimbus/core/NBParticleSystem3D.h"
+#include "nimbus/core/NBVectorUtil.h"
 
 namespace tessel {
 

@@ -1,7 +1,7 @@
-#include "nimbus/NBLineAffectorTranslator.h"
+#include "nimbus/affectors/NBLineAffectorTranslator.h"
 
 #include "math/Vec3.h"
-#include "nimbus/NBLineAffector.h"
+#include "nimbus/affectors/NBLineAffector.h"
 #include "nimbus/script/NBPropertyReaders.h"
 #include "nimbus/script/NBScriptKeywordTable.h"
 

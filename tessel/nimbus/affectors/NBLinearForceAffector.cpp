@@ -1,8 +1,8 @@
-#include "nimbus/NBLinearForceAffector.h"
+#include "nimbus/affectors/NBLinearForceAffector.h"
 
 #include <new>
 
-#include "nimbus/NBParticle3D.h"
+#include "nimbus/core/NBParticle3D.h"
 
 namespace tessel {
 

@@ -1,7 +1,7 @@
 // "LinearForce": a constant force on every particle's direction.
 #pragma once
 
-#include "nimbus/NBBaseForceAffector.h"
+#include "nimbus/affectors/NBBaseForceAffector.h"
 
 namespace tessel {
 

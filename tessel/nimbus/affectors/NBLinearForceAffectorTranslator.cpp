@@ -1,6 +1,6 @@
-#include "nimbus/NBLinearForceAffectorTranslator.h"
+#include "nimbus/affectors/NBLinearForceAffectorTranslator.h"
 
-#include "nimbus/NBBaseForceAffectorTranslator.h"
+#include "nimbus/affectors/NBBaseForceAffectorTranslator.h"
 
 namespace tessel {
 

@@ -1,4 +1,4 @@
-#include "nimbus/NBNoise3D.h"
+#include "nimbus/affectors/NBNoise3D.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "nimbus/NBParticle3DInterParticleCollider.h"
+#include "nimbus/affectors/NBParticle3DInterParticleCollider.h"
 
 #include <new>
 

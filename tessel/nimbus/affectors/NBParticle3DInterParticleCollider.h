@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "nimbus/NBBaseCollider.h"
+#include "nimbus/affectors/NBBaseCollider.h"
 
 namespace tessel {
 

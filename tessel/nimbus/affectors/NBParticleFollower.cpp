@@ -1,8 +1,8 @@
-#include "nimbus/NBParticleFollower.h"
+#include "nimbus/affectors/NBParticleFollower.h"
 
 #include <new>
 
-#include "nimbus/NBParticle3D.h"
+#include "nimbus/core/NBParticle3D.h"
 
 namespace tessel {
 

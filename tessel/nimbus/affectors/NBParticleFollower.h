@@ -3,7 +3,7 @@
 #pragma once
 
 #include "math/Vec3.h"
-#include "nimbus/NBAffector.h"
+#include "nimbus/core/NBAffector.h"
 
 namespace tessel {
 

@@ -1,6 +1,6 @@
-#include "nimbus/NBParticleFollowerTranslator.h"
+#include "nimbus/affectors/NBParticleFollowerTranslator.h"
 
-#include "nimbus/NBParticleFollower.h"
+#include "nimbus/affectors/NBParticleFollower.h"
 #include "nimbus/script/NBPropertyReaders.h"
 #include "nimbus/script/NBScriptKeywordTable.h"
 

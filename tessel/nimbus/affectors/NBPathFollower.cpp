@@ -1,9 +1,9 @@
-#include "nimbus/NBPathFollower.h"
+#include "nimbus/affectors/NBPathFollower.h"
 
 #include <algorithm>
 #include <new>
 
-#include "nimbus/NBParticle3D.h"
+#include "nimbus/core/NBParticle3D.h"
 
 namespace tessel {
 

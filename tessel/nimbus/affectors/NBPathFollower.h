@@ -3,8 +3,8 @@
 #pragma once
 
 #include "math/Vec3.h"
-#include "nimbus/NBAffector.h"
-#include "nimbus/NBSimpleSpline.h"
+#include "nimbus/core/NBAffector.h"
+#include "nimbus/core/NBSimpleSpline.h"
 
 namespace tessel {
 

@@ -1,7 +1,7 @@
-#include "nimbus/NBPathFollowerTranslator.h"
+#include "nimbus/affectors/NBPathFollowerTranslator.h"
 
 #include "math/Vec3.h"
-#include "nimbus/NBPathFollower.h"
+#include "nimbus/affectors/NBPathFollower.h"
 #include "nimbus/script/NBPropertyReaders.h"
 #include "nimbus/script/NBScriptKeywordTable.h"
 

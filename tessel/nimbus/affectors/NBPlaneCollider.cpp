@@ -1,8 +1,8 @@
-#include "nimbus/NBPlaneCollider.h"
+#include "nimbus/affectors/NBPlaneCollider.h"
 
 #include <new>
 
-#include "nimbus/NBParticle3D.h"
+#include "nimbus/core/NBParticle3D.h"
 
 namespace tessel {
 

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "math/Vec3.h"
-#include "nimbus/NBBaseCollider.h"
-#include "nimbus/NBPlane.h"
+#include "nimbus/affectors/NBBaseCollider.h"
+#include "nimbus/affectors/NBPlane.h"
 
 namespace tessel {
 

@@ -1,8 +1,8 @@
-#include "nimbus/NBPlaneColliderTranslator.h"
+#include "nimbus/affectors/NBPlaneColliderTranslator.h"
 
 #include "math/Vec3.h"
-#include "nimbus/NBBaseColliderTranslator.h"
-#include "nimbus/NBPlaneCollider.h"
+#include "nimbus/affectors/NBBaseColliderTranslator.h"
+#include "nimbus/affectors/NBPlaneCollider.h"
 #include "nimbus/script/NBPropertyReaders.h"
 #include "nimbus/script/NBScriptKeywordTable.h"
 

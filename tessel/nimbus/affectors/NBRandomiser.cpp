@@ -1,10 +1,10 @@
-#include "nimbus/NBRandomiser.h"
+#include "nimbus/affectors/NBRandomiser.h"
 
 #include <cstdlib>
 #include <new>
 
-#include "nimbus/NBParticle3D.h"
-#include "nimbus/NBParticleSystem3D.h"
+#include "nimbus/core/NBParticle3D.h"
+#include "nimbus/core/NBParticleSystem3D.h"
 
 namespace tessel {
 

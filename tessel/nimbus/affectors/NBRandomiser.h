@@ -2,7 +2,7 @@
 // time step.
 #pragma once
 
-#include "nimbus/NBAffector.h"
+#include "nimbus/core/NBAffector.h"
 
 namespace tessel {
 

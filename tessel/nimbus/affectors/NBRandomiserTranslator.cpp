@@ -1,6 +1,6 @@
-#include "nimbus/NBRandomiserTranslator.h"
+#include "nimbus/affectors/NBRandomiserTranslator.h"
 
-#include "nimbus/NBRandomiser.h"
+#include "nimbus/affectors/NBRandomiser.h"
 #include "nimbus/script/NBPropertyReaders.h"
 #include "nimbus/script/NBScriptKeywordTable.h"
 

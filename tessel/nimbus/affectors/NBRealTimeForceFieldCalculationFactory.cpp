@@ -1,4 +1,4 @@
-#include "nimbus/NBRealTimeForceFieldCalculationFactory.h"
+#include "nimbus/affectors/NBRealTimeForceFieldCalculationFactory.h"
 
 namespace tessel {
 

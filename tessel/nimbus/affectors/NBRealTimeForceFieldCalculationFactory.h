@@ -1,7 +1,7 @@
 // The force field's calculation that evaluates the noise gradient for every particle at every frame.
 #pragma once
 
-#include "nimbus/NBForceFieldCalculationFactory.h"
+#include "nimbus/affectors/NBForceFieldCalculationFactory.h"
 
 namespace tessel {
 

@@ -1,13 +1,13 @@
-#include "nimbus/NBScaleAffector.h"
+#include "nimbus/affectors/NBScaleAffector.h"
 
 #include <algorithm>
 #include <new>
 
 #include "base/Macros.h"
-#include "nimbus/NBDynamicAttributeEvaluator.h"
-#include "nimbus/NBDynamicAttributeFixed.h"
-#include "nimbus/NBParticle3D.h"
-#include "nimbus/NBParticleSystem3D.h"
+#include "nimbus/core/NBDynamicAttributeEvaluator.h"
+#include "nimbus/core/NBDynamicAttributeFixed.h"
+#include "nimbus/core/NBParticle3D.h"
+#include "nimbus/core/NBParticleSystem3D.h"
 
 namespace tessel {
 

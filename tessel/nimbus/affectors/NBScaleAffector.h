@@ -2,7 +2,7 @@
 // its own.
 #pragma once
 
-#include "nimbus/NBAffector.h"
+#include "nimbus/core/NBAffector.h"
 
 namespace tessel {
 

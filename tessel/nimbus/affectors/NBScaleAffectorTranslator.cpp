@@ -1,7 +1,7 @@
-#include "nimbus/NBScaleAffectorTranslator.h"
+#include "nimbus/affectors/NBScaleAffectorTranslator.h"
 
-#include "nimbus/NBDynamicAttribute.h"
-#include "nimbus/NBScaleAffector.h"
+#include "nimbus/affectors/NBScaleAffector.h"
+#include "nimbus/core/NBDynamicAttribute.h"
 #include "nimbus/script/NBPropertyReaders.h"
 #include "nimbus/script/NBScriptKeywordTable.h"
 

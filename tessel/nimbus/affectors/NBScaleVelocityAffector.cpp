@@ -1,12 +1,12 @@
-#include "nimbus/NBScaleVelocityAffector.h"
+#include "nimbus/affectors/NBScaleVelocityAffector.h"
 
 #include <new>
 
 #include "base/Macros.h"
-#include "nimbus/NBDynamicAttributeEvaluator.h"
-#include "nimbus/NBDynamicAttributeFixed.h"
-#include "nimbus/NBParticle3D.h"
-#include "nimbus/NBParticleSystem3D.h"
+#include "nimbus/core/NBDynamicAttributeEvaluator.h"
+#include "nimbus/core/NBDynamicAttributeFixed.h"
+#include "nimbus/core/NBParticle3D.h"
+#include "nimbus/core/NBParticleSystem3D.h"
 
 namespace tessel {
 

@@ -1,7 +1,7 @@
 // "ScaleVelocity": speeds particles up or slows them down along their own direction of travel.
 #pragma once
 
-#include "nimbus/NBAffector.h"
+#include "nimbus/core/NBAffector.h"
 
 namespace tessel {
 

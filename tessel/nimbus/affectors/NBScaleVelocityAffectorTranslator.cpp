@@ -1,7 +1,7 @@
-#include "nimbus/NBScaleVelocityAffectorTranslator.h"
+#include "nimbus/affectors/NBScaleVelocityAffectorTranslator.h"
 
-#include "nimbus/NBDynamicAttribute.h"
-#include "nimbus/NBScaleVelocityAffector.h"
+#include "nimbus/affectors/NBScaleVelocityAffector.h"
+#include "nimbus/core/NBDynamicAttribute.h"
 #include "nimbus/script/NBPropertyReaders.h"
 #include "nimbus/script/NBScriptKeywordTable.h"
 

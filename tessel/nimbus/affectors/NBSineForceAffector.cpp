@@ -1,10 +1,10 @@
-#include "nimbus/NBSineForceAffector.h"
+#include "nimbus/affectors/NBSineForceAffector.h"
 
 #include <cmath>
 #include <new>
 
 #include "base/RandomHelper.h"
-#include "nimbus/NBParticle3D.h"
+#include "nimbus/core/NBParticle3D.h"
 
 namespace tessel {
 

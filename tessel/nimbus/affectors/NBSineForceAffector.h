@@ -2,7 +2,7 @@
 // anew, within its range, each time the wave restarts.
 #pragma once
 
-#include "nimbus/NBBaseForceAffector.h"
+#include "nimbus/affectors/NBBaseForceAffector.h"
 
 namespace tessel {
 

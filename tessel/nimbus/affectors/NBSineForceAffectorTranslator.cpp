@@ -1,7 +1,7 @@
-#include "nimbus/NBSineForceAffectorTranslator.h"
+#include "nimbus/affectors/NBSineForceAffectorTranslator.h"
 
-#include "nimbus/NBBaseForceAffectorTranslator.h"
-#include "nimbus/NBSineForceAffector.h"
+#include "nimbus/affectors/NBBaseForceAffectorTranslator.h"
+#include "nimbus/affectors/NBSineForceAffector.h"
 #include "nimbus/script/NBPropertyReaders.h"
 #include "nimbus/script/NBScriptKeywordTable.h"
 

@@ -1,8 +1,8 @@
-#include "nimbus/NBSphereCollider.h"
+#include "nimbus/affectors/NBSphereCollider.h"
 
 #include <new>
 
-#include "nimbus/NBParticle3D.h"
+#include "nimbus/core/NBParticle3D.h"
 
 namespace tessel {
 

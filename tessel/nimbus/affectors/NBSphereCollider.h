@@ -3,7 +3,7 @@
 #pragma once
 
 #include "math/Vec3.h"
-#include "nimbus/NBBaseCollider.h"
+#include "nimbus/affectors/NBBaseCollider.h"
 
 namespace tessel {
 

@@ -1,7 +1,7 @@
-#include "nimbus/NBSphereColliderTranslator.h"
+#include "nimbus/affectors/NBSphereColliderTranslator.h"
 
-#include "nimbus/NBBaseColliderTranslator.h"
-#include "nimbus/NBSphereCollider.h"
+#include "nimbus/affectors/NBBaseColliderTranslator.h"
+#include "nimbus/affectors/NBSphereCollider.h"
 #include "nimbus/script/NBPropertyReaders.h"
 #include "nimbus/script/NBScriptKeywordTable.h"
 

@@ -1,9 +1,9 @@
-#include "nimbus/NBTextureAnimator.h"
+#include "nimbus/affectors/NBTextureAnimator.h"
 
 #include <new>
 
 #include "base/RandomHelper.h"
-#include "nimbus/NBParticle3D.h"
+#include "nimbus/core/NBParticle3D.h"
 
 namespace tessel {
 

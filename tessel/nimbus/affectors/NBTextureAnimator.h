@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "nimbus/NBAffector.h"
+#include "nimbus/core/NBAffector.h"
 
 namespace tessel {
 

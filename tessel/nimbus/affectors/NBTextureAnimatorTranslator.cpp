@@ -1,8 +1,8 @@
-#include "nimbus/NBTextureAnimatorTranslator.h"
+#include "nimbus/affectors/NBTextureAnimatorTranslator.h"
 
 #include <cstdint>
 
-#include "nimbus/NBTextureAnimator.h"
+#include "nimbus/affectors/NBTextureAnimator.h"
 #include "nimbus/script/NBPropertyReaders.h"
 #include "nimbus/script/NBScriptKeywordTable.h"
 

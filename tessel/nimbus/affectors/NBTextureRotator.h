@@ -2,7 +2,7 @@
 // emission, at a speed of the affector's or of the particle's own.
 #pragma once
 
-#include "nimbus/NBAffector.h"
+#include "nimbus/core/NBAffector.h"
 
 namespace tessel {
 

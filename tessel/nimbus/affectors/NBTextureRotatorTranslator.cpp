@@ -1,7 +1,7 @@
-#include "nimbus/NBTextureRotatorTranslator.h"
+#include "nimbus/affectors/NBTextureRotatorTranslator.h"
 
-#include "nimbus/NBDynamicAttribute.h"
-#include "nimbus/NBTextureRotator.h"
+#include "nimbus/affectors/NBTextureRotator.h"
+#include "nimbus/core/NBDynamicAttribute.h"
 #include "nimbus/script/NBPropertyReaders.h"
 #include "nimbus/script/NBScriptKeywordTable.h"
 

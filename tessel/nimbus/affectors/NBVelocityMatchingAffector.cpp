@@ -1,4 +1,4 @@
-#include "nimbus/NBVelocityMatchingAffector.h"
+#include "nimbus/affectors/NBVelocityMatchingAffector.h"
 
 #include <new>
 

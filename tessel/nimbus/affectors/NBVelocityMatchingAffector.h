@@ -2,7 +2,7 @@
 // left as they are.
 #pragma once
 
-#include "nimbus/NBAffector.h"
+#include "nimbus/core/NBAffector.h"
 
 namespace tessel {
 

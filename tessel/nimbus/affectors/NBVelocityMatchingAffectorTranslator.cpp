@@ -1,6 +1,6 @@
-#include "nimbus/NBVelocityMatchingAffectorTranslator.h"
+#include "nimbus/affectors/NBVelocityMatchingAffectorTranslator.h"
 
-#include "nimbus/NBVelocityMatchingAffector.h"
+#include "nimbus/affectors/NBVelocityMatchingAffector.h"
 #include "nimbus/script/NBPropertyReaders.h"
 #include "nimbus/script/NBScriptKeywordTable.h"
 

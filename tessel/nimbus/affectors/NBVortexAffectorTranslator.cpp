@@ -1,8 +1,8 @@
-#include "nimbus/NBVortexAffectorTranslator.h"
+#include "nimbus/affectors/NBVortexAffectorTranslator.h"
 
 #include "math/Vec3.h"
-#include "nimbus/NBDynamicAttribute.h"
-#include "nimbus/NBVortexAffector.h"
+#include "nimbus/affectors/NBVortexAffector.h"
+#include "nimbus/core/NBDynamicAttribute.h"
 #include "nimbus/script/NBPropertyReaders.h"
 #include "nimbus/script/NBScriptKeywordTable.h"
 

@@ -1,9 +1,9 @@
-#include "nimbus/NBSlaveBehaviour.h"
+#include "nimbus/behaviours/NBSlaveBehaviour.h"
 
 #include <new>
 
-#include "nimbus/NBParticle3D.h"
-#include "nimbus/NBParticleSystem3D.h"
+#include "nimbus/core/NBParticle3D.h"
+#include "nimbus/core/NBParticleSystem3D.h"
 
 namespace tessel {
 

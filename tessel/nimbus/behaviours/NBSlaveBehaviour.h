@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "nimbus/NBBehaviour.h"
+#include "nimbus/core/NBBehaviour.h"
 
 namespace tessel {
 

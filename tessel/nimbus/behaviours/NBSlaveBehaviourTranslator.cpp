@@ -1,4 +1,4 @@
-#include "nimbus/NBSlaveBehaviourTranslator.h"
+#include "nimbus/behaviours/NBSlaveBehaviourTranslator.h"
 
 namespace tessel {
 

@@ -1,12 +1,12 @@
-#include "nimbus/NBAffector.h"
+#include "nimbus/core/NBAffector.h"
 
 #include <algorithm>
 
 #include "base/Macros.h"
-#include "nimbus/NBEmitter.h"
-#include "nimbus/NBParticle3D.h"
-#include "nimbus/NBParticleSystem3D.h"
-#include "nimbus/NBVectorUtil.h"
+#include "nimbus/core/NBEmitter.h"
+#include "nimbus/core/NBParticle3D.h"
+#include "nimbus/core/NBParticleSystem3D.h"
+#include "nimbus/core/NBVectorUtil.h"
 
 namespace tessel {
 

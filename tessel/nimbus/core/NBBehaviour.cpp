@@ -1,4 +1,4 @@
-#include "nimbus/NBBehaviour.h"
+#include "nimbus/core/NBBehaviour.h"
 
 #include <new>
 

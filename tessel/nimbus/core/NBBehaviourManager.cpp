@@ -1,6 +1,6 @@
-#include "nimbus/NBBehaviourManager.h"
+#include "nimbus/core/NBBehaviourManager.h"
 
-#include "nimbus/NBSlaveBehaviour.h"
+#include "nimbus/behaviours/NBSlaveBehaviour.h"
 
 namespace tessel {
 

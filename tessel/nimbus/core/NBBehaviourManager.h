@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "nimbus/NBSlaveBehaviourTranslator.h"
+#include "nimbus/behaviours/NBSlaveBehaviourTranslator.h"
 
 namespace tessel {
 

@@ -1,10 +1,10 @@
-#include "nimbus/NBComponentLookup.h"
+#include "nimbus/core/NBComponentLookup.h"
 
 #include "base/RefVector.h"
-#include "nimbus/NBAffector.h"
-#include "nimbus/NBEmitter.h"
-#include "nimbus/NBObserver.h"
-#include "nimbus/NBParticleSystem3D.h"
+#include "nimbus/core/NBAffector.h"
+#include "nimbus/core/NBEmitter.h"
+#include "nimbus/core/NBObserver.h"
+#include "nimbus/core/NBParticleSystem3D.h"
 
 namespace tessel {
 

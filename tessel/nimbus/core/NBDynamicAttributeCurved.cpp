@@ -1,4 +1,4 @@
-#include "nimbus/NBDynamicAttributeCurved.h"
+#include "nimbus/core/NBDynamicAttributeCurved.h"
 
 #include <algorithm>
 #include <cmath>

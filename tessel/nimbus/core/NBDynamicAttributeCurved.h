@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "math/Vec2.h"
-#include "nimbus/NBDynamicAttribute.h"
-#include "nimbus/NBSimpleSpline.h"
+#include "nimbus/core/NBDynamicAttribute.h"
+#include "nimbus/core/NBSimpleSpline.h"
 
 namespace tessel {
 

@@ -1,6 +1,6 @@
-#include "nimbus/NBDynamicAttributeEvaluator.h"
+#include "nimbus/core/NBDynamicAttributeEvaluator.h"
 
-#include "nimbus/NBDynamicAttribute.h"
+#include "nimbus/core/NBDynamicAttribute.h"
 
 namespace tessel {
 

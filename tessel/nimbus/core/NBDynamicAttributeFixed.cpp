@@ -1,4 +1,4 @@
-#include "nimbus/NBDynamicAttributeFixed.h"
+#include "nimbus/core/NBDynamicAttributeFixed.h"
 
 #include <new>
 

@@ -1,7 +1,7 @@
 // A dynamic value that is the same for every x.
 #pragma once
 
-#include "nimbus/NBDynamicAttribute.h"
+#include "nimbus/core/NBDynamicAttribute.h"
 
 namespace tessel {
 

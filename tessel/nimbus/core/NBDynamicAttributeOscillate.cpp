@@ -1,4 +1,4 @@
-#include "nimbus/NBDynamicAttributeOscillate.h"
+#include "nimbus/core/NBDynamicAttributeOscillate.h"
 
 #include <cmath>
 #include <new>

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "nimbus/NBDynamicAttribute.h"
+#include "nimbus/core/NBDynamicAttribute.h"
 
 namespace tessel {
 

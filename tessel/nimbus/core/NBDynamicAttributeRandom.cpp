@@ -1,8 +1,8 @@
-#include "nimbus/NBDynamicAttributeRandom.h"
+#include "nimbus/core/NBDynamicAttributeRandom.h"
 
 #include <new>
 
-#include "nimbus/NBRandom.h"
+#include "nimbus/core/NBRandom.h"
 
 namespace tessel {
 

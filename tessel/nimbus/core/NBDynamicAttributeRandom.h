@@ -1,7 +1,7 @@
 // A dynamic value drawn afresh at every call, uniformly between a minimum and a maximum.
 #pragma once
 
-#include "nimbus/NBDynamicAttribute.h"
+#include "nimbus/core/NBDynamicAttribute.h"
 
 namespace tessel {
 

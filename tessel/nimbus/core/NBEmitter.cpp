@@ -1,4 +1,4 @@
-#include "nimbus/NBEmitter.h"
+#include "nimbus/core/NBEmitter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,10 +8,10 @@
 #include "base/Log.h"
 #include "base/Macros.h"
 #include "math/MathBase.h"
-#include "nimbus/NBDynamicAttributeFixed.h"
-#include "nimbus/NBParticleSystem3D.h"
-#include "nimbus/NBRandom.h"
-#include "nimbus/NBVectorUtil.h"
+#include "nimbus/core/NBDynamicAttributeFixed.h"
+#include "nimbus/core/NBParticleSystem3D.h"
+#include "nimbus/core/NBRandom.h"
+#include "nimbus/core/NBVectorUtil.h"
 
 namespace tessel {
 

@@ -11,8 +11,8 @@
 #include "math/Quaternion.h"
 #include "math/Vec3.h"
 #include "math/Vec4.h"
-#include "nimbus/NBDynamicAttributeEvaluator.h"
-#include "nimbus/NBParticle3D.h"
+#include "nimbus/core/NBDynamicAttributeEvaluator.h"
+#include "nimbus/core/NBParticle3D.h"
 #include "particle3d/Particle3DEmitter.h"
 
 namespace tessel {

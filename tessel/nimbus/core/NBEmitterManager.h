@@ -5,15 +5,15 @@
 
 #include <string>
 
-#include "nimbus/NBCircleEmitterTranslator.h"
-#include "nimbus/NBLineEmitterTranslator.h"
-#include "nimbus/NBMeshSurfaceEmitterTranslator.h"
-#include "nimbus/NBPointEmitterTranslator.h"
-#include "nimbus/NBPositionEmitterTranslator.h"
-#include "nimbus/NBSlaveEmitterTranslator.h"
-#include "nimbus/NBSphereSurfaceEmitterTranslator.h"
-#include "nimbus/NBTypeTable.h"
-#include "nimbus/TSNBBoxEmitterTranslator.h"
+#include "nimbus/core/NBTypeTable.h"
+#include "nimbus/emitters/NBCircleEmitterTranslator.h"
+#include "nimbus/emitters/NBLineEmitterTranslator.h"
+#include "nimbus/emitters/NBMeshSurfaceEmitterTranslator.h"
+#include "nimbus/emitters/NBPointEmitterTranslator.h"
+#include "nimbus/emitters/NBPositionEmitterTranslator.h"
+#include "nimbus/emitters/NBSlaveEmitterTranslator.h"
+#include "nimbus/emitters/NBSphereSurfaceEmitterTranslator.h"
+#include "nimbus/emitters/TSNBBoxEmitterTranslator.h"
 
 namespace tessel {
 

@@ -1,4 +1,4 @@
-#include "nimbus/NBEventHandler.h"
+#include "nimbus/core/NBEventHandler.h"
 
 namespace tessel {
 

@@ -1,15 +1,15 @@
-#include "nimbus/NBEventHandlerManager.h"
+#include "nimbus/core/NBEventHandlerManager.h"
 
 #include <vector>
 
-#include "nimbus/NBDoAffectorEventHandler.h"
-#include "nimbus/NBDoEnableComponentEventHandler.h"
-#include "nimbus/NBDoExpireEventHandler.h"
-#include "nimbus/NBDoFreezeEventHandler.h"
-#include "nimbus/NBDoPlacementParticleEventHandler.h"
-#include "nimbus/NBDoScaleEventHandler.h"
-#include "nimbus/NBDoStopSystemEventHandler.h"
-#include "nimbus/NBEventHandler.h"
+#include "nimbus/core/NBEventHandler.h"
+#include "nimbus/handlers/NBDoAffectorEventHandler.h"
+#include "nimbus/handlers/NBDoEnableComponentEventHandler.h"
+#include "nimbus/handlers/NBDoExpireEventHandler.h"
+#include "nimbus/handlers/NBDoFreezeEventHandler.h"
+#include "nimbus/handlers/NBDoPlacementParticleEventHandler.h"
+#include "nimbus/handlers/NBDoScaleEventHandler.h"
+#include "nimbus/handlers/NBDoStopSystemEventHandler.h"
 
 namespace tessel {
 

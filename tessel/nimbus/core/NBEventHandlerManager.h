@@ -5,14 +5,14 @@
 
 #include <string>
 
-#include "nimbus/NBDoAffectorEventHandlerTranslator.h"
-#include "nimbus/NBDoEnableComponentEventHandlerTranslator.h"
-#include "nimbus/NBDoExpireEventHandlerTranslator.h"
-#include "nimbus/NBDoFreezeEventHandlerTranslator.h"
-#include "nimbus/NBDoPlacementParticleEventHandlerTranslator.h"
-#include "nimbus/NBDoScaleEventHandlerTranslator.h"
-#include "nimbus/NBDoStopSystemEventHandlerTranslator.h"
-#include "nimbus/NBTypeTable.h"
+#include "nimbus/core/NBTypeTable.h"
+#include "nimbus/handlers/NBDoAffectorEventHandlerTranslator.h"
+#include "nimbus/handlers/NBDoEnableComponentEventHandlerTranslator.h"
+#include "nimbus/handlers/NBDoExpireEventHandlerTranslator.h"
+#include "nimbus/handlers/NBDoFreezeEventHandlerTranslator.h"
+#include "nimbus/handlers/NBDoPlacementParticleEventHandlerTranslator.h"
+#include "nimbus/handlers/NBDoScaleEventHandlerTranslator.h"
+#include "nimbus/handlers/NBDoStopSystemEventHandlerTranslator.h"
 
 namespace tessel {
 

@@ -1,8 +1,8 @@
-#include "nimbus/NBListener.h"
+#include "nimbus/core/NBListener.h"
 
 #include <algorithm>
 
-#include "nimbus/NBParticleSystem3D.h"
+#include "nimbus/core/NBParticleSystem3D.h"
 
 namespace tessel {
 

@@ -1,12 +1,12 @@
-#include "nimbus/NBObserver.h"
+#include "nimbus/core/NBObserver.h"
 
 #include <cmath>
 
 #include "base/Log.h"
 #include "base/Macros.h"
-#include "nimbus/NBEventHandler.h"
-#include "nimbus/NBEventHandlerManager.h"
-#include "nimbus/NBRefSnapshot.h"
+#include "nimbus/core/NBEventHandler.h"
+#include "nimbus/core/NBEventHandlerManager.h"
+#include "nimbus/core/NBRefSnapshot.h"
 
 namespace tessel {
 

@@ -8,7 +8,7 @@
 
 #include "base/Ref.h"
 #include "math/Vec3.h"
-#include "nimbus/NBParticle3D.h"
+#include "nimbus/core/NBParticle3D.h"
 
 namespace tessel {
 

@@ -1,19 +1,19 @@
-#include "nimbus/NBObserverManager.h"
+#include "nimbus/core/NBObserverManager.h"
 
 #include <vector>
 
-#include "nimbus/NBObserver.h"
-#include "nimbus/NBOnClearObserver.h"
-#include "nimbus/NBOnCollisionObserver.h"
-#include "nimbus/NBOnCountObserver.h"
-#include "nimbus/NBOnEmissionObserver.h"
-#include "nimbus/NBOnEventFlagObserver.h"
-#include "nimbus/NBOnExpireObserver.h"
-#include "nimbus/NBOnPositionObserver.h"
-#include "nimbus/NBOnQuotaObserver.h"
-#include "nimbus/NBOnRandomObserver.h"
-#include "nimbus/NBOnTimeObserver.h"
-#include "nimbus/NBOnVelocityObserver.h"
+#include "nimbus/core/NBObserver.h"
+#include "nimbus/observers/NBOnClearObserver.h"
+#include "nimbus/observers/NBOnCollisionObserver.h"
+#include "nimbus/observers/NBOnCountObserver.h"
+#include "nimbus/observers/NBOnEmissionObserver.h"
+#include "nimbus/observers/NBOnEventFlagObserver.h"
+#include "nimbus/observers/NBOnExpireObserver.h"
+#include "nimbus/observers/NBOnPositionObserver.h"
+#include "nimbus/observers/NBOnQuotaObserver.h"
+#include "nimbus/observers/NBOnRandomObserver.h"
+#include "nimbus/observers/NBOnTimeObserver.h"
+#include "nimbus/observers/NBOnVelocityObserver.h"
 
 namespace tessel {
 

@@ -5,18 +5,18 @@
 
 #include <string>
 
-#include "nimbus/NBOnClearObserverTranslator.h"
-#include "nimbus/NBOnCollisionObserverTranslator.h"
-#include "nimbus/NBOnCountObserverTranslator.h"
-#include "nimbus/NBOnEmissionObserverTranslator.h"
-#include "nimbus/NBOnEventFlagObserverTranslator.h"
-#include "nimbus/NBOnExpireObserverTranslator.h"
-#include "nimbus/NBOnPositionObserverTranslator.h"
-#include "nimbus/NBOnQuotaObserverTranslator.h"
-#include "nimbus/NBOnRandomObserverTranslator.h"
-#include "nimbus/NBOnTimeObserverTranslator.h"
-#include "nimbus/NBOnVelocityObserverTranslator.h"
-#include "nimbus/NBTypeTable.h"
+#include "nimbus/core/NBTypeTable.h"
+#include "nimbus/observers/NBOnClearObserverTranslator.h"
+#include "nimbus/observers/NBOnCollisionObserverTranslator.h"
+#include "nimbus/observers/NBOnCountObserverTranslator.h"
+#include "nimbus/observers/NBOnEmissionObserverTranslator.h"
+#include "nimbus/observers/NBOnEventFlagObserverTranslator.h"
+#include "nimbus/observers/NBOnExpireObserverTranslator.h"
+#include "nimbus/observers/NBOnPositionObserverTranslator.h"
+#include "nimbus/observers/NBOnQuotaObserverTranslator.h"
+#include "nimbus/observers/NBOnRandomObserverTranslator.h"
+#include "nimbus/observers/NBOnTimeObserverTranslator.h"
+#include "nimbus/observers/NBOnVelocityObserverTranslator.h"
 
 namespace tessel {
 

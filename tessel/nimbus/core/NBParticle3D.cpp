@@ -1,8 +1,8 @@
-#include "nimbus/NBParticle3D.h"
+#include "nimbus/core/NBParticle3D.h"
 
 #include <algorithm>
 
-#include "nimbus/NBBehaviour.h"
+#include "nimbus/core/NBBehaviour.h"
 
 namespace tessel {
 

@@ -1,6 +1,6 @@
 // The technique's components, states, preparation, copies and drawing; the per-frame loop is in
 // NBParticleSystem3DUpdate.cpp.
-#include "nimbus/NBParticleSystem3D.h"
+#include "nimbus/core/NBParticleSystem3D.h"
 
 #include <algorithm>
 #include <new>
@@ -8,17 +8,17 @@
 #include "base/Log.h"
 #include "base/Macros.h"
 #include "math/Mat4.h"
-#include "nimbus/NBAffector.h"
-#include "nimbus/NBAffectorManager.h"
-#include "nimbus/NBBehaviour.h"
-#include "nimbus/NBEmitter.h"
-#include "nimbus/NBEmitterManager.h"
-#include "nimbus/NBListener.h"
-#include "nimbus/NBObserver.h"
-#include "nimbus/NBObserverManager.h"
-#include "nimbus/NBParticle3D.h"
-#include "nimbus/NBRefSnapshot.h"
-#include "nimbus/NBRender.h"
+#include "nimbus/core/NBAffector.h"
+#include "nimbus/core/NBAffectorManager.h"
+#include "nimbus/core/NBBehaviour.h"
+#include "nimbus/core/NBEmitter.h"
+#include "nimbus/core/NBEmitterManager.h"
+#include "nimbus/core/NBListener.h"
+#include "nimbus/core/NBObserver.h"
+#include "nimbus/core/NBObserverManager.h"
+#include "nimbus/core/NBParticle3D.h"
+#include "nimbus/core/NBRefSnapshot.h"
+#include "nimbus/core/NBRender.h"
 
 namespace tessel {
 

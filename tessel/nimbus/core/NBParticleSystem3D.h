@@ -14,7 +14,7 @@
 
 #include "math/Quaternion.h"
 #include "math/Vec3.h"
-#include "nimbus/NBParticle3D.h"
+#include "nimbus/core/NBParticle3D.h"
 #include "particle3d/ParticlePool.h"
 #include "particle3d/ParticleSystem3D.h"
 

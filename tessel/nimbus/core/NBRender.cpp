@@ -1,4 +1,4 @@
-#include "nimbus/NBRender.h"
+#include "nimbus/core/NBRender.h"
 
 namespace tessel {
 

@@ -1,4 +1,4 @@
-#include "nimbus/NBSimpleSpline.h"
+#include "nimbus/core/NBSimpleSpline.h"
 
 #include <algorithm>
 #include <cmath>

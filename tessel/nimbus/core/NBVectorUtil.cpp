@@ -1,9 +1,9 @@
-#include "nimbus/NBVectorUtil.h"
+#include "nimbus/core/NBVectorUtil.h"
 
 #include <numbers>
 
 #include "math/Mat4.h"
-#include "nimbus/NBRandom.h"
+#include "nimbus/core/NBRandom.h"
 
 namespace tessel {
 

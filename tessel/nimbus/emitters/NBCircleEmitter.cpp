@@ -1,11 +1,11 @@
-#include "nimbus/NBCircleEmitter.h"
+#include "nimbus/emitters/NBCircleEmitter.h"
 
 #include <cmath>
 #include <new>
 
 #include "base/RandomHelper.h"
-#include "nimbus/NBParticleSystem3D.h"
-#include "nimbus/NBVectorUtil.h"
+#include "nimbus/core/NBParticleSystem3D.h"
+#include "nimbus/core/NBVectorUtil.h"
 
 namespace tessel {
 

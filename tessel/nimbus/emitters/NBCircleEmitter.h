@@ -5,7 +5,7 @@
 
 #include "math/Quaternion.h"
 #include "math/Vec3.h"
-#include "nimbus/NBEmitter.h"
+#include "nimbus/core/NBEmitter.h"
 
 namespace tessel {
 

@@ -1,7 +1,7 @@
-#include "nimbus/NBCircleEmitterTranslator.h"
+#include "nimbus/emitters/NBCircleEmitterTranslator.h"
 
 #include "math/Vec3.h"
-#include "nimbus/NBCircleEmitter.h"
+#include "nimbus/emitters/NBCircleEmitter.h"
 #include "nimbus/script/NBPropertyReaders.h"
 #include "nimbus/script/NBScriptKeywordTable.h"
 

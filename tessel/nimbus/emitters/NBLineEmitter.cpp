@@ -1,9 +1,9 @@
-#include "nimbus/NBLineEmitter.h"
+#include "nimbus/emitters/NBLineEmitter.h"
 
 #include <new>
 
-#include "nimbus/NBRandom.h"
-#include "nimbus/NBVectorUtil.h"
+#include "nimbus/core/NBRandom.h"
+#include "nimbus/core/NBVectorUtil.h"
 
 namespace tessel {
 

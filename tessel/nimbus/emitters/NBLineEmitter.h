@@ -4,7 +4,7 @@
 #pragma once
 
 #include "math/Vec3.h"
-#include "nimbus/NBEmitter.h"
+#include "nimbus/core/NBEmitter.h"
 
 namespace tessel {
 

@@ -1,7 +1,7 @@
-#include "nimbus/NBLineEmitterTranslator.h"
+#include "nimbus/emitters/NBLineEmitterTranslator.h"
 
 #include "math/Vec3.h"
-#include "nimbus/NBLineEmitter.h"
+#include "nimbus/emitters/NBLineEmitter.h"
 #include "nimbus/script/NBPropertyReaders.h"
 #include "nimbus/script/NBScriptKeywordTable.h"
 

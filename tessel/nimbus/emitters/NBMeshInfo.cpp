@@ -1,9 +1,9 @@
-#include "nimbus/NBMeshInfo.h"
+#include "nimbus/emitters/NBMeshInfo.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "nimbus/NBRandom.h"
+#include "nimbus/core/NBRandom.h"
 
 namespace tessel {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "math/Vec3.h"
-#include "nimbus/NBMeshTriangle.h"
+#include "nimbus/emitters/NBMeshTriangle.h"
 
 namespace tessel {
 

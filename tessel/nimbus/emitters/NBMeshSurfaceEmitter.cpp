@@ -1,8 +1,8 @@
-#include "nimbus/NBMeshSurfaceEmitter.h"
+#include "nimbus/emitters/NBMeshSurfaceEmitter.h"
 
 #include <new>
 
-#include "nimbus/NBVectorUtil.h"
+#include "nimbus/core/NBVectorUtil.h"
 
 namespace tessel {
 

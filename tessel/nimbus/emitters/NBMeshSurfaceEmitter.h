@@ -9,8 +9,8 @@
 #include <string>
 
 #include "math/Vec3.h"
-#include "nimbus/NBEmitter.h"
-#include "nimbus/NBMeshInfo.h"
+#include "nimbus/core/NBEmitter.h"
+#include "nimbus/emitters/NBMeshInfo.h"
 
 namespace tessel {
 

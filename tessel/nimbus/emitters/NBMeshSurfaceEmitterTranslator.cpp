@@ -1,7 +1,7 @@
-#include "nimbus/NBMeshSurfaceEmitterTranslator.h"
+#include "nimbus/emitters/NBMeshSurfaceEmitterTranslator.h"
 
 #include "math/Vec3.h"
-#include "nimbus/NBMeshSurfaceEmitter.h"
+#include "nimbus/emitters/NBMeshSurfaceEmitter.h"
 #include "nimbus/script/NBPropertyReaders.h"
 #include "nimbus/script/NBScriptKeywordTable.h"
 

@@ -1,4 +1,4 @@
-#include "nimbus/NBPointEmitter.h"
+#include "nimbus/emitters/NBPointEmitter.h"
 
 #include <new>
 

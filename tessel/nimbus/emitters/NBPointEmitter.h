@@ -2,7 +2,7 @@
 // its direction, as the emitter base places and aims them.
 #pragma once
 
-#include "nimbus/NBEmitter.h"
+#include "nimbus/core/NBEmitter.h"
 
 namespace tessel {
 

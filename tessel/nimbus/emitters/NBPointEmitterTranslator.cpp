@@ -1,4 +1,4 @@
-#include "nimbus/NBPointEmitterTranslator.h"
+#include "nimbus/emitters/NBPointEmitterTranslator.h"
 
 namespace tessel {
 

@@ -1,9 +1,9 @@
-#include "nimbus/NBPositionEmitter.h"
+#include "nimbus/emitters/NBPositionEmitter.h"
 
 #include <algorithm>
 #include <new>
 
-#include "nimbus/NBRandom.h"
+#include "nimbus/core/NBRandom.h"
 
 namespace tessel {
 

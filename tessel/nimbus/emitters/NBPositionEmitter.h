@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "math/Vec3.h"
-#include "nimbus/NBEmitter.h"
+#include "nimbus/core/NBEmitter.h"
 
 namespace tessel {
 

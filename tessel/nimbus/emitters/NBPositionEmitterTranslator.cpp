@@ -1,7 +1,7 @@
-#include "nimbus/NBPositionEmitterTranslator.h"
+#include "nimbus/emitters/NBPositionEmitterTranslator.h"
 
 #include "math/Vec3.h"
-#include "nimbus/NBPositionEmitter.h"
+#include "nimbus/emitters/NBPositionEmitter.h"
 #include "nimbus/script/NBPropertyReaders.h"
 #include "nimbus/script/NBScriptKeywordTable.h"
 

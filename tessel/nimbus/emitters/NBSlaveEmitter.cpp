@@ -1,11 +1,11 @@
-#include "nimbus/NBSlaveEmitter.h"
+#include "nimbus/emitters/NBSlaveEmitter.h"
 
 #include <new>
 
 #include "base/Log.h"
-#include "nimbus/NBParticleSystem3D.h"
-#include "nimbus/NBRefSnapshot.h"
-#include "nimbus/NBSlaveBehaviour.h"
+#include "nimbus/behaviours/NBSlaveBehaviour.h"
+#include "nimbus/core/NBParticleSystem3D.h"
+#include "nimbus/core/NBRefSnapshot.h"
 
 namespace tessel {
 

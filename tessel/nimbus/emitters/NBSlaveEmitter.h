@@ -6,8 +6,8 @@
 #include <string>
 
 #include "math/Vec3.h"
-#include "nimbus/NBEmitter.h"
-#include "nimbus/NBListener.h"
+#include "nimbus/core/NBEmitter.h"
+#include "nimbus/core/NBListener.h"
 
 namespace tessel {
 

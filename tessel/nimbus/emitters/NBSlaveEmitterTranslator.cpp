@@ -1,6 +1,6 @@
-#include "nimbus/NBSlaveEmitterTranslator.h"
+#include "nimbus/emitters/NBSlaveEmitterTranslator.h"
 
-#include "nimbus/NBSlaveEmitter.h"
+#include "nimbus/emitters/NBSlaveEmitter.h"
 #include "nimbus/script/NBPropertyReaders.h"
 #include "nimbus/script/NBScriptKeywordTable.h"
 

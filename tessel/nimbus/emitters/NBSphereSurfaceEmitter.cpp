@@ -1,9 +1,9 @@
-#include "nimbus/NBSphereSurfaceEmitter.h"
+#include "nimbus/emitters/NBSphereSurfaceEmitter.h"
 
 #include <new>
 
-#include "nimbus/NBRandom.h"
-#include "nimbus/NBVectorUtil.h"
+#include "nimbus/core/NBRandom.h"
+#include "nimbus/core/NBVectorUtil.h"
 
 namespace tessel {
 

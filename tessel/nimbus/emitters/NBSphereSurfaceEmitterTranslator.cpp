@@ -1,6 +1,6 @@
-#include "nimbus/NBSphereSurfaceEmitterTranslator.h"
+#include "nimbus/emitters/NBSphereSurfaceEmitterTranslator.h"
 
-#include "nimbus/NBSphereSurfaceEmitter.h"
+#include "nimbus/emitters/NBSphereSurfaceEmitter.h"
 #include "nimbus/script/NBPropertyReaders.h"
 #include "nimbus/script/NBScriptKeywordTable.h"
 

@@ -1,8 +1,8 @@
-#include "nimbus/TSNBBoxEmitter.h"
+#include "nimbus/emitters/TSNBBoxEmitter.h"
 
 #include <new>
 
-#include "nimbus/NBRandom.h"
+#include "nimbus/core/NBRandom.h"
 
 namespace tessel {
 

@@ -2,7 +2,7 @@
 // turned with the technique.
 #pragma once
 
-#include "nimbus/NBEmitter.h"
+#include "nimbus/core/NBEmitter.h"
 
 namespace tessel {
 

@@ -1,6 +1,6 @@
-#include "nimbus/TSNBBoxEmitterTranslator.h"
+#include "nimbus/emitters/TSNBBoxEmitterTranslator.h"
 
-#include "nimbus/TSNBBoxEmitter.h"
+#include "nimbus/emitters/TSNBBoxEmitter.h"
 #include "nimbus/script/NBPropertyReaders.h"
 #include "nimbus/script/NBScriptKeywordTable.h"
 

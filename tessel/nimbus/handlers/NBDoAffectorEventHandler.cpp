@@ -1,9 +1,9 @@
-#include "nimbus/NBDoAffectorEventHandler.h"
+#include "nimbus/handlers/NBDoAffectorEventHandler.h"
 
 #include <new>
 
-#include "nimbus/NBAffector.h"
-#include "nimbus/NBComponentLookup.h"
+#include "nimbus/core/NBAffector.h"
+#include "nimbus/core/NBComponentLookup.h"
 
 namespace tessel {
 

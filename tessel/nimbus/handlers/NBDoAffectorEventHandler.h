@@ -2,7 +2,7 @@
 // technique or a sibling one, whether or not the affector is enabled.
 #pragma once
 
-#include "nimbus/NBEventHandler.h"
+#include "nimbus/core/NBEventHandler.h"
 #include <string>
 
 namespace tessel {

@@ -1,6 +1,6 @@
-#include "nimbus/NBDoAffectorEventHandlerTranslator.h"
+#include "nimbus/handlers/NBDoAffectorEventHandlerTranslator.h"
 
-#include "nimbus/NBDoAffectorEventHandler.h"
+#include "nimbus/handlers/NBDoAffectorEventHandler.h"
 #include "nimbus/script/NBPropertyReaders.h"
 #include "nimbus/script/NBScriptKeywordTable.h"
 

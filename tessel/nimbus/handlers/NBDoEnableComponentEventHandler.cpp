@@ -1,12 +1,12 @@
-#include "nimbus/NBDoEnableComponentEventHandler.h"
+#include "nimbus/handlers/NBDoEnableComponentEventHandler.h"
 
 #include <new>
 
-#include "nimbus/NBAffector.h"
-#include "nimbus/NBComponentLookup.h"
-#include "nimbus/NBEmitter.h"
-#include "nimbus/NBObserver.h"
-#include "nimbus/NBParticleSystem3D.h"
+#include "nimbus/core/NBAffector.h"
+#include "nimbus/core/NBComponentLookup.h"
+#include "nimbus/core/NBEmitter.h"
+#include "nimbus/core/NBObserver.h"
+#include "nimbus/core/NBParticleSystem3D.h"
 
 namespace tessel {
 

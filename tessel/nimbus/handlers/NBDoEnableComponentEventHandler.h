@@ -2,7 +2,7 @@
 // observer (in its own technique or a sibling one) or a sibling technique.
 #pragma once
 
-#include "nimbus/NBEventHandler.h"
+#include "nimbus/core/NBEventHandler.h"
 #include <cstdint>
 #include <string>
 

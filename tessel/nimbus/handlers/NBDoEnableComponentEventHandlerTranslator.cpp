@@ -1,6 +1,6 @@
-#include "nimbus/NBDoEnableComponentEventHandlerTranslator.h"
+#include "nimbus/handlers/NBDoEnableComponentEventHandlerTranslator.h"
 
-#include "nimbus/NBDoEnableComponentEventHandler.h"
+#include "nimbus/handlers/NBDoEnableComponentEventHandler.h"
 #include "nimbus/script/NBScriptKeywordTable.h"
 
 namespace tessel {

@@ -1,8 +1,8 @@
-#include "nimbus/NBDoExpireEventHandler.h"
+#include "nimbus/handlers/NBDoExpireEventHandler.h"
 
 #include <new>
 
-#include "nimbus/NBParticle3D.h"
+#include "nimbus/core/NBParticle3D.h"
 
 namespace tessel {
 

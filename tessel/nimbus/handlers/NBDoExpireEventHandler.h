@@ -2,7 +2,7 @@
 // the next particle pass.
 #pragma once
 
-#include "nimbus/NBEventHandler.h"
+#include "nimbus/core/NBEventHandler.h"
 
 namespace tessel {
 

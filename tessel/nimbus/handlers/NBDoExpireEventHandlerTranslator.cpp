@@ -1,4 +1,4 @@
-#include "nimbus/NBDoExpireEventHandlerTranslator.h"
+#include "nimbus/handlers/NBDoExpireEventHandlerTranslator.h"
 
 namespace tessel {
 

@@ -1,8 +1,8 @@
-#include "nimbus/NBDoFreezeEventHandler.h"
+#include "nimbus/handlers/NBDoFreezeEventHandler.h"
 
 #include <new>
 
-#include "nimbus/NBParticle3D.h"
+#include "nimbus/core/NBParticle3D.h"
 
 namespace tessel {
 

@@ -2,7 +2,7 @@
 // moves it.
 #pragma once
 
-#include "nimbus/NBEventHandler.h"
+#include "nimbus/core/NBEventHandler.h"
 
 namespace tessel {
 

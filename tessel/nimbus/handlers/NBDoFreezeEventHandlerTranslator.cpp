@@ -1,4 +1,4 @@
-#include "nimbus/NBDoFreezeEventHandlerTranslator.h"
+#include "nimbus/handlers/NBDoFreezeEventHandlerTranslator.h"
 
 namespace tessel {
 

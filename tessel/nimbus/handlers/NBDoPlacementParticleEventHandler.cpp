@@ -1,11 +1,11 @@
-#include "nimbus/NBDoPlacementParticleEventHandler.h"
+#include "nimbus/handlers/NBDoPlacementParticleEventHandler.h"
 
 #include <new>
 
-#include "nimbus/NBComponentLookup.h"
-#include "nimbus/NBEmitter.h"
-#include "nimbus/NBParticle3D.h"
-#include "nimbus/NBParticleSystem3D.h"
+#include "nimbus/core/NBComponentLookup.h"
+#include "nimbus/core/NBEmitter.h"
+#include "nimbus/core/NBParticle3D.h"
+#include "nimbus/core/NBParticleSystem3D.h"
 #include <algorithm>
 #include <iterator>
 

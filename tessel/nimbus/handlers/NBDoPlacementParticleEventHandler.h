@@ -3,8 +3,8 @@
 // inherit. It listens to the emitter's technique to see its own particles as they are emitted.
 #pragma once
 
-#include "nimbus/NBEventHandler.h"
-#include "nimbus/NBListener.h"
+#include "nimbus/core/NBEventHandler.h"
+#include "nimbus/core/NBListener.h"
 #include <string>
 
 namespace tessel {

@@ -1,6 +1,6 @@
-#include "nimbus/NBDoPlacementParticleEventHandlerTranslator.h"
+#include "nimbus/handlers/NBDoPlacementParticleEventHandlerTranslator.h"
 
-#include "nimbus/NBDoPlacementParticleEventHandler.h"
+#include "nimbus/handlers/NBDoPlacementParticleEventHandler.h"
 #include "nimbus/script/NBPropertyReaders.h"
 #include "nimbus/script/NBScriptKeywordTable.h"
 

@@ -1,8 +1,8 @@
-#include "nimbus/NBDoScaleEventHandler.h"
+#include "nimbus/handlers/NBDoScaleEventHandler.h"
 
 #include <new>
 
-#include "nimbus/NBParticle3D.h"
+#include "nimbus/core/NBParticle3D.h"
 
 namespace tessel {
 

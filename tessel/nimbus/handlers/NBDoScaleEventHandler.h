@@ -2,7 +2,7 @@
 // direction, by a fraction per second.
 #pragma once
 
-#include "nimbus/NBEventHandler.h"
+#include "nimbus/core/NBEventHandler.h"
 #include <cstdint>
 
 namespace tessel {

@@ -1,6 +1,6 @@
-#include "nimbus/NBDoScaleEventHandlerTranslator.h"
+#include "nimbus/handlers/NBDoScaleEventHandlerTranslator.h"
 
-#include "nimbus/NBDoScaleEventHandler.h"
+#include "nimbus/handlers/NBDoScaleEventHandler.h"
 #include "nimbus/script/NBScriptKeywordTable.h"
 
 namespace tessel {

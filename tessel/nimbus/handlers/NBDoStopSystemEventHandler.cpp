@@ -1,8 +1,8 @@
-#include "nimbus/NBDoStopSystemEventHandler.h"
+#include "nimbus/handlers/NBDoStopSystemEventHandler.h"
 
 #include <new>
 
-#include "nimbus/NBParticleSystem3D.h"
+#include "nimbus/core/NBParticleSystem3D.h"
 
 namespace tessel {
 

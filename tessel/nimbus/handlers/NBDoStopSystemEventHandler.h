@@ -2,7 +2,7 @@
 // technique; its particles live out their lives.
 #pragma once
 
-#include "nimbus/NBEventHandler.h"
+#include "nimbus/core/NBEventHandler.h"
 
 namespace tessel {
 

@@ -1,4 +1,4 @@
-#include "nimbus/NBDoStopSystemEventHandlerTranslator.h"
+#include "nimbus/handlers/NBDoStopSystemEventHandlerTranslator.h"
 
 namespace tessel {
 

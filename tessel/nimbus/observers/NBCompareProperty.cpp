@@ -1,4 +1,4 @@
-#include "nimbus/NBCompareProperty.h"
+#include "nimbus/observers/NBCompareProperty.h"
 
 #include <string>
 

@@ -2,7 +2,7 @@
 // (an unknown word keeps it), then the number is read.
 #pragma once
 
-#include "nimbus/NBComparison.h"
+#include "nimbus/observers/NBComparison.h"
 
 namespace tessel {
 

@@ -1,8 +1,8 @@
-#include "nimbus/NBOnClearObserver.h"
+#include "nimbus/observers/NBOnClearObserver.h"
 
 #include <new>
 
-#include "nimbus/NBParticleSystem3D.h"
+#include "nimbus/core/NBParticleSystem3D.h"
 
 namespace tessel {
 

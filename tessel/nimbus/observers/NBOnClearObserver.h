@@ -2,7 +2,7 @@
 // in which a technique that had particles has none left.
 #pragma once
 
-#include "nimbus/NBObserver.h"
+#include "nimbus/core/NBObserver.h"
 
 namespace tessel {
 

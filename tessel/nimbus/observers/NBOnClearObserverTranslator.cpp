@@ -1,4 +1,4 @@
-#include "nimbus/NBOnClearObserverTranslator.h"
+#include "nimbus/observers/NBOnClearObserverTranslator.h"
 
 namespace tessel {
 

@@ -1,4 +1,4 @@
-#include "nimbus/NBOnCollisionObserver.h"
+#include "nimbus/observers/NBOnCollisionObserver.h"
 
 #include <new>
 

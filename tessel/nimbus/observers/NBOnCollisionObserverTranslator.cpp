@@ -1,4 +1,4 @@
-#include "nimbus/NBOnCollisionObserverTranslator.h"
+#include "nimbus/observers/NBOnCollisionObserverTranslator.h"
 
 namespace tessel {
 

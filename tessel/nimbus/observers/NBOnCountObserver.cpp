@@ -1,4 +1,4 @@
-#include "nimbus/NBOnCountObserver.h"
+#include "nimbus/observers/NBOnCountObserver.h"
 
 #include <new>
 

@@ -2,8 +2,8 @@
 // and holds by its mode against the threshold.
 #pragma once
 
-#include "nimbus/NBComparison.h"
-#include "nimbus/NBObserver.h"
+#include "nimbus/core/NBObserver.h"
+#include "nimbus/observers/NBComparison.h"
 
 namespace tessel {
 

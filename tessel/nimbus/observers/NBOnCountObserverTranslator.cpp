@@ -1,7 +1,7 @@
-#include "nimbus/NBOnCountObserverTranslator.h"
+#include "nimbus/observers/NBOnCountObserverTranslator.h"
 
-#include "nimbus/NBCompareProperty.h"
-#include "nimbus/NBOnCountObserver.h"
+#include "nimbus/observers/NBCompareProperty.h"
+#include "nimbus/observers/NBOnCountObserver.h"
 #include "nimbus/script/NBScriptKeywordTable.h"
 
 namespace tessel {

@@ -1,4 +1,4 @@
-#include "nimbus/NBOnEmissionObserver.h"
+#include "nimbus/observers/NBOnEmissionObserver.h"
 
 #include <new>
 

@@ -1,7 +1,7 @@
 // The observer of script type "OnEmission": holds for a particle that was emitted in this frame.
 #pragma once
 
-#include "nimbus/NBObserver.h"
+#include "nimbus/core/NBObserver.h"
 
 namespace tessel {
 

@@ -1,4 +1,4 @@
-#include "nimbus/NBOnEmissionObserverTranslator.h"
+#include "nimbus/observers/NBOnEmissionObserverTranslator.h"
 
 namespace tessel {
 

@@ -1,4 +1,4 @@
-#include "nimbus/NBOnEventFlagObserver.h"
+#include "nimbus/observers/NBOnEventFlagObserver.h"
 
 #include <new>
 

@@ -1,7 +1,7 @@
 // The observer of script type "OnEventFlag": holds for a particle that carries any of its event bits.
 #pragma once
 
-#include "nimbus/NBObserver.h"
+#include "nimbus/core/NBObserver.h"
 #include <cstdint>
 
 namespace tessel {

@@ -1,6 +1,6 @@
-#include "nimbus/NBOnEventFlagObserverTranslator.h"
+#include "nimbus/observers/NBOnEventFlagObserverTranslator.h"
 
-#include "nimbus/NBOnEventFlagObserver.h"
+#include "nimbus/observers/NBOnEventFlagObserver.h"
 #include "nimbus/script/NBScriptKeywordTable.h"
 
 namespace tessel {

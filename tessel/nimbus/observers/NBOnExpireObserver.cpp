@@ -1,4 +1,4 @@
-#include "nimbus/NBOnExpireObserver.h"
+#include "nimbus/observers/NBOnExpireObserver.h"
 
 #include <new>
 

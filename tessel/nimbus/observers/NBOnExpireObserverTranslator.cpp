@@ -1,4 +1,4 @@
-#include "nimbus/NBOnExpireObserverTranslator.h"
+#include "nimbus/observers/NBOnExpireObserverTranslator.h"
 
 namespace tessel {
 

@@ -1,4 +1,4 @@
-#include "nimbus/NBOnPositionObserver.h"
+#include "nimbus/observers/NBOnPositionObserver.h"
 
 #include <new>
 

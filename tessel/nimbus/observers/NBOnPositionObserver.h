@@ -3,8 +3,8 @@
 #pragma once
 
 #include "math/Vec3.h"
-#include "nimbus/NBComparison.h"
-#include "nimbus/NBObserver.h"
+#include "nimbus/core/NBObserver.h"
+#include "nimbus/observers/NBComparison.h"
 
 namespace tessel {
 

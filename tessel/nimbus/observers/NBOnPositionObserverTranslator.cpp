@@ -1,7 +1,7 @@
-#include "nimbus/NBOnPositionObserverTranslator.h"
+#include "nimbus/observers/NBOnPositionObserverTranslator.h"
 
-#include "nimbus/NBCompareProperty.h"
-#include "nimbus/NBOnPositionObserver.h"
+#include "nimbus/observers/NBCompareProperty.h"
+#include "nimbus/observers/NBOnPositionObserver.h"
 #include "nimbus/script/NBScriptKeywordTable.h"
 
 namespace tessel {

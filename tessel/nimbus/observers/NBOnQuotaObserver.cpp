@@ -1,8 +1,8 @@
-#include "nimbus/NBOnQuotaObserver.h"
+#include "nimbus/observers/NBOnQuotaObserver.h"
 
 #include <new>
 
-#include "nimbus/NBParticleSystem3D.h"
+#include "nimbus/core/NBParticleSystem3D.h"
 #include <cstdint>
 
 namespace tessel {

@@ -2,7 +2,7 @@
 // frame before, the live particles filled the quota (of the observed kind, or all quotas summed).
 #pragma once
 
-#include "nimbus/NBObserver.h"
+#include "nimbus/core/NBObserver.h"
 
 namespace tessel {
 

@@ -1,4 +1,4 @@
-#include "nimbus/NBOnQuotaObserverTranslator.h"
+#include "nimbus/observers/NBOnQuotaObserverTranslator.h"
 
 namespace tessel {
 

@@ -1,4 +1,4 @@
-#include "nimbus/NBOnRandomObserver.h"
+#include "nimbus/observers/NBOnRandomObserver.h"
 
 #include <new>
 

@@ -2,7 +2,7 @@
 // [0, 1) exceeds the threshold.
 #pragma once
 
-#include "nimbus/NBObserver.h"
+#include "nimbus/core/NBObserver.h"
 
 namespace tessel {
 

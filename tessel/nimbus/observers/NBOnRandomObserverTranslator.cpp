@@ -1,6 +1,6 @@
-#include "nimbus/NBOnRandomObserverTranslator.h"
+#include "nimbus/observers/NBOnRandomObserverTranslator.h"
 
-#include "nimbus/NBOnRandomObserver.h"
+#include "nimbus/observers/NBOnRandomObserver.h"
 #include "nimbus/script/NBScriptKeywordTable.h"
 
 namespace tessel {

@@ -1,8 +1,8 @@
-#include "nimbus/NBOnTimeObserver.h"
+#include "nimbus/observers/NBOnTimeObserver.h"
 
 #include <new>
 
-#include "nimbus/NBParticleSystem3D.h"
+#include "nimbus/core/NBParticleSystem3D.h"
 
 namespace tessel {
 

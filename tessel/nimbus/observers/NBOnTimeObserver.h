@@ -2,8 +2,8 @@
 // since its start, passes the threshold. It is also tested once a frame while no particle is alive.
 #pragma once
 
-#include "nimbus/NBComparison.h"
-#include "nimbus/NBObserver.h"
+#include "nimbus/core/NBObserver.h"
+#include "nimbus/observers/NBComparison.h"
 
 namespace tessel {
 

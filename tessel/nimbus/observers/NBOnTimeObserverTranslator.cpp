@@ -1,7 +1,7 @@
-#include "nimbus/NBOnTimeObserverTranslator.h"
+#include "nimbus/observers/NBOnTimeObserverTranslator.h"
 
-#include "nimbus/NBCompareProperty.h"
-#include "nimbus/NBOnTimeObserver.h"
+#include "nimbus/observers/NBCompareProperty.h"
+#include "nimbus/observers/NBOnTimeObserver.h"
 #include "nimbus/script/NBScriptKeywordTable.h"
 
 namespace tessel {

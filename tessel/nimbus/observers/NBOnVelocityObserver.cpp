@@ -1,8 +1,8 @@
-#include "nimbus/NBOnVelocityObserver.h"
+#include "nimbus/observers/NBOnVelocityObserver.h"
 
 #include <new>
 
-#include "nimbus/NBParticleSystem3D.h"
+#include "nimbus/core/NBParticleSystem3D.h"
 
 namespace tessel {
 

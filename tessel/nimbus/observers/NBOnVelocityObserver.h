@@ -2,8 +2,8 @@
 // scaled by the technique's velocity scale.
 #pragma once
 
-#include "nimbus/NBComparison.h"
-#include "nimbus/NBObserver.h"
+#include "nimbus/core/NBObserver.h"
+#include "nimbus/observers/NBComparison.h"
 
 namespace tessel {
 

@@ -1,7 +1,7 @@
-#include "nimbus/NBOnVelocityObserverTranslator.h"
+#include "nimbus/observers/NBOnVelocityObserverTranslator.h"
 
-#include "nimbus/NBCompareProperty.h"
-#include "nimbus/NBOnVelocityObserver.h"
+#include "nimbus/observers/NBCompareProperty.h"
+#include "nimbus/observers/NBOnVelocityObserver.h"
 #include "nimbus/script/NBScriptKeywordTable.h"
 
 namespace tessel {

@@ -1,15 +1,15 @@
-#include "nimbus/NBBeamRender.h"
+#include "nimbus/renderers/NBBeamRender.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <new>
 
 #include "base/Log.h"
-#include "nimbus/NBBillboardChain.h"
-#include "nimbus/NBParticle3D.h"
-#include "nimbus/NBParticle3DBeamVisualData.h"
-#include "nimbus/NBParticleSystem3D.h"
-#include "nimbus/NBSimpleSpline.h"
+#include "nimbus/core/NBParticle3D.h"
+#include "nimbus/core/NBParticleSystem3D.h"
+#include "nimbus/core/NBSimpleSpline.h"
+#include "nimbus/renderers/NBBillboardChain.h"
+#include "nimbus/renderers/NBParticle3DBeamVisualData.h"
 
 namespace tessel {
 

@@ -7,8 +7,8 @@
 #include <unordered_set>
 #include <vector>
 
-#include "nimbus/NBListener.h"
-#include "nimbus/NBRender.h"
+#include "nimbus/core/NBListener.h"
+#include "nimbus/core/NBRender.h"
 
 namespace tessel {
 

@@ -1,4 +1,4 @@
-#include "nimbus/NBBillboardChain.h"
+#include "nimbus/renderers/NBBillboardChain.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -12,7 +12,7 @@
 #include "math/Quaternion.h"
 #include "math/Vec3.h"
 #include "math/Vec4.h"
-#include "nimbus/NBVertexInfo.h"
+#include "nimbus/renderers/NBVertexInfo.h"
 #include "renderer/RenderState.h"
 
 namespace tessel {

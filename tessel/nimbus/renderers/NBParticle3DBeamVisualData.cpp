@@ -1,6 +1,6 @@
-#include "nimbus/NBParticle3DBeamVisualData.h"
+#include "nimbus/renderers/NBParticle3DBeamVisualData.h"
 
-#include "nimbus/NBBillboardChain.h"
+#include "nimbus/renderers/NBBillboardChain.h"
 
 namespace tessel {
 

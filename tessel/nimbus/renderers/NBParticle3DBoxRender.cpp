@@ -1,10 +1,10 @@
-#include "nimbus/NBParticle3DBoxRender.h"
+#include "nimbus/renderers/NBParticle3DBoxRender.h"
 
 #include <algorithm>
 #include <new>
 
 #include "math/Mat4.h"
-#include "nimbus/NBParticle3D.h"
+#include "nimbus/core/NBParticle3D.h"
 #include "particle3d/ParticleSystem3D.h"
 
 namespace tessel {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "nimbus/NBParticle3DEntityRender.h"
+#include "nimbus/renderers/NBParticle3DEntityRender.h"
 
 namespace tessel {
 

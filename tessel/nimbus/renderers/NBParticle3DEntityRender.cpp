@@ -1,4 +1,4 @@
-#include "nimbus/NBParticle3DEntityRender.h"
+#include "nimbus/renderers/NBParticle3DEntityRender.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -9,7 +9,7 @@
 #include "base/Log.h"
 #include "base/Macros.h"
 #include "math/Vec4.h"
-#include "nimbus/NBParticle3D.h"
+#include "nimbus/core/NBParticle3D.h"
 #include "particle3d/ParticleSystem3D.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "math/Vec3.h"
-#include "nimbus/NBRender.h"
-#include "nimbus/NBVertexInfo.h"
+#include "nimbus/core/NBRender.h"
+#include "nimbus/renderers/NBVertexInfo.h"
 #include "renderer/RenderState.h"
 
 namespace tessel {

@@ -1,4 +1,4 @@
-#include "nimbus/NBParticle3DModelRender.h"
+#include "nimbus/renderers/NBParticle3DModelRender.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -9,7 +9,7 @@
 #include "math/AABB.h"
 #include "math/Mat4.h"
 #include "math/Quaternion.h"
-#include "nimbus/NBParticle3D.h"
+#include "nimbus/core/NBParticle3D.h"
 #include "particle3d/ParticleSystem3D.h"
 
 namespace tessel {

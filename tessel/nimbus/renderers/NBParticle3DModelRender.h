@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "math/Vec3.h"
-#include "nimbus/NBRender.h"
+#include "nimbus/core/NBRender.h"
 
 namespace tessel {
 

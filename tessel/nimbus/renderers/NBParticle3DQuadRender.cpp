@@ -1,11 +1,11 @@
-#include "nimbus/NBParticle3DQuadRender.h"
+#include "nimbus/renderers/NBParticle3DQuadRender.h"
 
 #include <algorithm>
 #include <cmath>
 #include <new>
 
 #include "math/Mat4.h"
-#include "nimbus/NBParticle3D.h"
+#include "nimbus/core/NBParticle3D.h"
 #include "particle3d/ParticleSystem3D.h"
 
 namespace tessel {

@@ -8,7 +8,7 @@
 
 #include "math/Vec2.h"
 #include "math/Vec3.h"
-#include "nimbus/NBParticle3DEntityRender.h"
+#include "nimbus/renderers/NBParticle3DEntityRender.h"
 
 namespace tessel {
 

@@ -1,4 +1,4 @@
-#include "nimbus/NBRibbonTrail.h"
+#include "nimbus/renderers/NBRibbonTrail.h"
 
 #include <algorithm>
 #include <cmath>

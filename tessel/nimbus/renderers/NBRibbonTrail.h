@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "math/Vec4.h"
-#include "nimbus/NBBillboardChain.h"
+#include "nimbus/renderers/NBBillboardChain.h"
 
 namespace tessel {
 

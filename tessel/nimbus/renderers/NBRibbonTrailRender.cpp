@@ -1,4 +1,4 @@
-#include "nimbus/NBRibbonTrailRender.h"
+#include "nimbus/renderers/NBRibbonTrailRender.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -7,10 +7,10 @@
 #include "2d/Node.h"
 #include "base/Log.h"
 #include "base/Macros.h"
-#include "nimbus/NBParticle3D.h"
-#include "nimbus/NBParticleSystem3D.h"
-#include "nimbus/NBRibbonTrail.h"
-#include "nimbus/NBRibbonTrailVisualData.h"
+#include "nimbus/core/NBParticle3D.h"
+#include "nimbus/core/NBParticleSystem3D.h"
+#include "nimbus/renderers/NBRibbonTrail.h"
+#include "nimbus/renderers/NBRibbonTrailVisualData.h"
 
 namespace tessel {
 

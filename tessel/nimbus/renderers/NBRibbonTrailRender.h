@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "math/Vec4.h"
-#include "nimbus/NBListener.h"
-#include "nimbus/NBRender.h"
+#include "nimbus/core/NBListener.h"
+#include "nimbus/core/NBRender.h"
 
 namespace tessel {
 

@@ -1,6 +1,6 @@
-#include "nimbus/NBRibbonTrailVisualData.h"
+#include "nimbus/renderers/NBRibbonTrailVisualData.h"
 
-#include "nimbus/NBRibbonTrail.h"
+#include "nimbus/renderers/NBRibbonTrail.h"
 
 namespace tessel {
 

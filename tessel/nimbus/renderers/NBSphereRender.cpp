@@ -1,11 +1,11 @@
-#include "nimbus/NBSphereRender.h"
+#include "nimbus/renderers/NBSphereRender.h"
 
 #include <algorithm>
 #include <cmath>
 #include <new>
 
 #include "math/Mat4.h"
-#include "nimbus/NBParticle3D.h"
+#include "nimbus/core/NBParticle3D.h"
 #include "particle3d/ParticleSystem3D.h"
 
 namespace tessel {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "nimbus/NBParticle3DEntityRender.h"
+#include "nimbus/renderers/NBParticle3DEntityRender.h"
 
 namespace tessel {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "base/Log.h"
-#include "nimbus/NBParticleSystem3D.h"
+#include "nimbus/core/NBParticleSystem3D.h"
 #include "nimbus/script/NBMaterialCache.h"
 #include "nimbus/script/NBScriptCompiler.h"
 #include "nimbus/script/NBTranslateManager.h"

@@ -1,4 +1,4 @@
-#include "nimbus/NBRendererTranslator.h"
+#include "nimbus/script/NBRendererTranslator.h"
 
 #include <cstdint>
 #include <string_view>
@@ -6,13 +6,13 @@
 #include "base/Log.h"
 #include "math/Vec3.h"
 #include "math/Vec4.h"
-#include "nimbus/NBBeamRender.h"
-#include "nimbus/NBParticle3DBoxRender.h"
-#include "nimbus/NBParticle3DModelRender.h"
-#include "nimbus/NBParticle3DQuadRender.h"
-#include "nimbus/NBParticleSystem3D.h"
-#include "nimbus/NBRibbonTrailRender.h"
-#include "nimbus/NBSphereRender.h"
+#include "nimbus/core/NBParticleSystem3D.h"
+#include "nimbus/renderers/NBBeamRender.h"
+#include "nimbus/renderers/NBParticle3DBoxRender.h"
+#include "nimbus/renderers/NBParticle3DModelRender.h"
+#include "nimbus/renderers/NBParticle3DQuadRender.h"
+#include "nimbus/renderers/NBRibbonTrailRender.h"
+#include "nimbus/renderers/NBSphereRender.h"
 #include "nimbus/script/NBMaterial.h"
 #include "nimbus/script/NBMaterialCache.h"
 #include "nimbus/script/NBPropertyReaders.h"
