@@ -1,14 +1,10 @@
 #include "nimbus/core/NBBehaviourManager.h"
 
-#include "nimbus/behaviours/NBSlaveBehaviour.h"
+#include "nimbus/core/NBEngineTypes.h"
 
 namespace tessel {
 
-namespace {
-
-constexpr const char* kSlave = "Slave";
-
-} // namespace
+NBBehaviourManager::NBBehaviourManager() : _types(engineBehaviourTypes()) {}
 
 NBBehaviourManager* NBBehaviourManager::Instance() {
     static NBBehaviourManager s_instance;
@@ -16,11 +12,11 @@ NBBehaviourManager* NBBehaviourManager::Instance() {
 }
 
 NBScriptTranslator* NBBehaviourManager::getTranslator(const std::string& typeWord) {
-    return typeWord == kSlave ? &_slaveTranslator : nullptr;
+    return _types.translatorOf(typeWord);
 }
 
 NBBehaviour* NBBehaviourManager::createBehaviour(const std::string& typeWord) const {
-    return typeWord == kSlave ? NBSlaveBehaviour::create() : nullptr;
+    return _types.create(typeWord);
 }
 
 } // namespace tessel

@@ -1,10 +1,11 @@
 // The registry of behaviour type words: which class a script's type word makes and which translator
-// reads that type's own properties. There is one type, "Slave".
+// reads that type's own properties. The engine's one type, "Slave", comes from the registration file
+// above it (core/NBEngineTypes.h).
 #pragma once
 
 #include <string>
 
-#include "nimbus/behaviours/NBSlaveBehaviourTranslator.h"
+#include "nimbus/core/NBTypeTable.h"
 
 namespace tessel {
 
@@ -16,16 +17,16 @@ public:
     /// The single manager, made on first use (safe against two first uses at once), destroyed at exit.
     static NBBehaviourManager* Instance();
 
-    /// The translator of the type's own properties (owned by the manager), or null for a word with no
-    /// type (exact, case-sensitive).
+    /// The translator of the type's own properties (not owned), or null for a word with no type (exact,
+    /// case-sensitive).
     NBScriptTranslator* getTranslator(const std::string& typeWord);
     /// A new behaviour of the type word, autoreleased; null for a word with no type.
     NBBehaviour* createBehaviour(const std::string& typeWord) const;
 
 private:
-    NBBehaviourManager() = default;
+    NBBehaviourManager();
 
-    NBSlaveBehaviourTranslator _slaveTranslator;
+    NBTypeTable<NBBehaviour> _types;
 };
 
 } // namespace tessel

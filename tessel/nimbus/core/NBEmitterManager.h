@@ -1,19 +1,12 @@
 // The registry of emitter type words: which class a script's type word makes and which translator
 // reads that type's own properties. Techniques also use it to copy their emitters (a copy is a new
-// emitter of the same type word, filled by copyAttributesTo).
+// emitter of the same type word, filled by copyAttributesTo). The engine's own types are its first
+// rows, from the registration file above them (core/NBEngineTypes.h).
 #pragma once
 
 #include <string>
 
 #include "nimbus/core/NBTypeTable.h"
-#include "nimbus/emitters/NBCircleEmitterTranslator.h"
-#include "nimbus/emitters/NBLineEmitterTranslator.h"
-#include "nimbus/emitters/NBMeshSurfaceEmitterTranslator.h"
-#include "nimbus/emitters/NBPointEmitterTranslator.h"
-#include "nimbus/emitters/NBPositionEmitterTranslator.h"
-#include "nimbus/emitters/NBSlaveEmitterTranslator.h"
-#include "nimbus/emitters/NBSphereSurfaceEmitterTranslator.h"
-#include "nimbus/emitters/TSNBBoxEmitterTranslator.h"
 
 namespace tessel {
 
@@ -25,8 +18,8 @@ public:
     /// The single manager, made on first use (safe against two first uses at once), destroyed at exit.
     static NBEmitterManager* Instance();
 
-    /// The translator of the type's own properties (owned by the manager), or null for a word with no
-    /// engine type ("Vertex" among them).
+    /// The translator of the type's own properties (not owned), or null for a word with no engine type
+    /// ("Vertex" among them).
     NBScriptTranslator* getTranslator(const std::string& typeWord);
     /// A new emitter of the type word (exact, case-sensitive), autoreleased; null for a word with no type.
     NBEmitter* createEmitter(const std::string& typeWord) const;
@@ -37,14 +30,6 @@ public:
 private:
     NBEmitterManager();
 
-    TSNBBoxEmitterTranslator _boxTranslator;
-    NBCircleEmitterTranslator _circleTranslator;
-    NBLineEmitterTranslator _lineTranslator;
-    NBMeshSurfaceEmitterTranslator _meshSurfaceTranslator;
-    NBPointEmitterTranslator _pointTranslator;
-    NBPositionEmitterTranslator _positionTranslator;
-    NBSlaveEmitterTranslator _slaveTranslator;
-    NBSphereSurfaceEmitterTranslator _sphereSurfaceTranslator;
     NBTypeTable<NBEmitter> _types;
 };
 

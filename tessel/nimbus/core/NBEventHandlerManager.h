@@ -1,18 +1,12 @@
 // The registry of event-handler type words: which class a script's type word makes and which translator
 // reads that type's own properties. Observers also use it to copy their handlers (a copy is a new handler of
-// the same type word, filled by copyAttributesTo).
+// the same type word, filled by copyAttributesTo). The engine's own types are its first rows, from the
+// registration file above them (core/NBEngineTypes.h).
 #pragma once
 
 #include <string>
 
 #include "nimbus/core/NBTypeTable.h"
-#include "nimbus/handlers/NBDoAffectorEventHandlerTranslator.h"
-#include "nimbus/handlers/NBDoEnableComponentEventHandlerTranslator.h"
-#include "nimbus/handlers/NBDoExpireEventHandlerTranslator.h"
-#include "nimbus/handlers/NBDoFreezeEventHandlerTranslator.h"
-#include "nimbus/handlers/NBDoPlacementParticleEventHandlerTranslator.h"
-#include "nimbus/handlers/NBDoScaleEventHandlerTranslator.h"
-#include "nimbus/handlers/NBDoStopSystemEventHandlerTranslator.h"
 
 namespace tessel {
 
@@ -24,8 +18,7 @@ public:
     /// The single manager, made on first use (safe against two first uses at once), destroyed at exit.
     static NBEventHandlerManager* Instance();
 
-    /// The translator of the type's own properties (owned by the manager), or null for a word with no
-    /// engine type.
+    /// The translator of the type's own properties (not owned), or null for a word with no engine type.
     NBScriptTranslator* getTranslator(const std::string& typeWord);
     /// A new event handler of the type word (exact, case-sensitive), autoreleased; null for a word with no
     /// type.
@@ -37,13 +30,6 @@ public:
 private:
     NBEventHandlerManager();
 
-    NBDoAffectorEventHandlerTranslator _doAffectorTranslator;
-    NBDoEnableComponentEventHandlerTranslator _doEnableComponentTranslator;
-    NBDoExpireEventHandlerTranslator _doExpireTranslator;
-    NBDoFreezeEventHandlerTranslator _doFreezeTranslator;
-    NBDoPlacementParticleEventHandlerTranslator _doPlacementParticleTranslator;
-    NBDoScaleEventHandlerTranslator _doScaleTranslator;
-    NBDoStopSystemEventHandlerTranslator _doStopSystemTranslator;
     NBTypeTable<NBEventHandler> _types;
 };
 
