@@ -3,7 +3,7 @@
 // templates, one render and the particle pools, and runs the per-frame loop (NBParticleSystem3DUpdate.cpp).
 // A technique may also be the prototype of emitted techniques: clones of it ride on technique particles
 // of the technique that emits it, which drives them; the scheduler no longer updates the prototype.
-// Loading a system from its script is in NBParticleSystem3DLoad.cpp.
+// Loading a system from its script belongs to the script front end (script/NBParticleSystem3DLoad.cpp).
 #pragma once
 
 #include <cstdint>
