@@ -19,6 +19,7 @@
 #include "network/HttpResponse.h"
 #include "rewards/RewardHooks.h"
 #include "rewards/Rewards.h"
+#include "support/LogCapture.h"
 
 using tessel::network::HttpClient;
 using tessel::network::HttpResponse;
@@ -321,6 +322,23 @@ TEST_F(RankServiceTest, AnAccountTheServiceNeverGaveIsUnknownToEveryRoute) {
     const RankGroup* group = NetDataMgr::getInstance()->getRankGroup();
     ASSERT_NE(group, nullptr);
     EXPECT_EQ((*group)[2].node, 0) << "two players, no forged third";
+}
+
+TEST_F(RankServiceTest, ASavedAccountTheServiceNeverGaveIsReplacedAsOnAFirstRun) {
+    ASSERT_TRUE(startService("2016-06-13 09:30:00"));
+    const std::string forged = "0123456789abcdef0123456789abcdef";
+    becomePlayer(forged);
+    tessel::test::LogCapture log;
+    ASSERT_TRUE(updateRole("Ann", 10, 3));
+    const std::string given = NetDataMgr::getInstance()->getRankReply().account;
+    EXPECT_TRUE(isServiceAccount(given)) << given;
+    EXPECT_NE(given, forged);
+    EXPECT_TRUE(
+        log.sawLineContaining("net: the service does not know the saved account; asking for a new one"));
+    // The new account is the player's from now on: the next update keeps it.
+    ASSERT_TRUE(updateRole("Ann", 10, 3));
+    EXPECT_EQ(NetDataMgr::getInstance()->getRankReply().account, given);
+    EXPECT_EQ(UserData::getInstance()->current().account, given);
 }
 
 TEST_F(RankServiceTest, OnlyAccountsItGaveTakeACodeAndEachOnlyOnce) {
