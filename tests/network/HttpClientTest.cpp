@@ -6,7 +6,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -296,57 +295,6 @@ TEST_F(HttpClientTest, FollowsRedirectsOnlyToHttpAndOnlySoFar) {
     }
 }
 
-// An https server on 127.0.0.1 with a certificate made for the test.
-class LocalHttpsServer {
-public:
-    explicit LocalHttpsServer(const tessel::test::TempFolder& folder)
-        : certificate(folder.file("server.pem")), key(folder.file("server.key")) {}
-    ~LocalHttpsServer() {
-        if (_server) {
-            _server->stop();
-        }
-        if (_thread.joinable()) {
-            _thread.join();
-        }
-    }
-    // Makes the certificate and the server; handlers go to server() before start().
-    bool make() {
-        const std::string command =
-            tessel::joinText("openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=127.0.0.1 "
-                             "-addext subjectAltName=IP:127.0.0.1 -keyout '",
-                             key, "' -out '", certificate, "' >/dev/null 2>&1");
-        if (std::system(command.c_str()) != 0) {
-            return false;
-        }
-        _server = std::make_unique<httplib::SSLServer>(certificate.c_str(), key.c_str());
-        _server->set_keep_alive_max_count(1);
-        return _server->is_valid();
-    }
-    httplib::SSLServer& server() { return *_server; }
-    bool start() {
-        _port = _server->bind_to_any_port("127.0.0.1");
-        if (_port <= 0) {
-            return false;
-        }
-        _thread = std::thread([this] { _server->listen_after_bind(); });
-        for (int i = 0; i < 400 && !_server->is_running(); ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return _server->is_running();
-    }
-    std::string url(const std::string& path) const {
-        return tessel::joinText("https://127.0.0.1:", _port, path);
-    }
-
-    const std::string certificate;
-    const std::string key;
-
-private:
-    std::unique_ptr<httplib::SSLServer> _server;
-    std::thread _thread;
-    int _port = 0;
-};
-
 TEST_F(HttpClientTest, NeverFollowsARedirectFromHttpsToPlainHttp) {
     tessel::test::TempFolder folder("http-tls");
     std::atomic<int> landed{0};
@@ -356,8 +304,10 @@ TEST_F(HttpClientTest, NeverFollowsARedirectFromHttpsToPlainHttp) {
         res.set_content("plain", "text/plain");
     });
     ASSERT_TRUE(plain.start());
-    LocalHttpsServer secure(folder);
-    ASSERT_TRUE(secure.make()) << "openssl makes the test's certificate";
+    const std::string certificate = folder.file("server.pem");
+    ASSERT_TRUE(tessel::test::makeTestCertificate(certificate, folder.file("server.key")));
+    tessel::test::LocalHttpServer secure(certificate, folder.file("server.key"));
+    ASSERT_TRUE(secure.isValid());
     const std::string landing = plain.url("/landing");
     secure.server().Get("/down", [&landing](const httplib::Request&, httplib::Response& res) {
         res.set_redirect(landing, 307);
@@ -369,7 +319,7 @@ TEST_F(HttpClientTest, NeverFollowsARedirectFromHttpsToPlainHttp) {
     });
     ASSERT_TRUE(secure.start());
     const std::string trusted = _client->getSSLVerification();
-    _client->setSSLVerification(secure.certificate);
+    _client->setSSLVerification(certificate);
     tessel::test::LogCapture logs;
     send(Type::GET, secure.url("/down"), "down");
     send(Type::GET, secure.url("/up"), "up");

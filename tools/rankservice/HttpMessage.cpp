@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 
@@ -47,17 +48,15 @@ bool listHolds(const std::string& field, const char* token) {
     return false;
 }
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
+// The byte that the two hex digits at `at` write, or -1 when they are not two hex digits.
+int hexByte(const std::string& text, size_t at) {
+    if (at + 2 > text.size()) {
+        return -1;
     }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
+    unsigned value = 0;
+    const char* first = text.data() + at;
+    const std::from_chars_result read = std::from_chars(first, first + 2, value, 16);
+    return read.ec == std::errc() && read.ptr == first + 2 ? static_cast<int>(value) : -1;
 }
 
 RequestHead refused(int status) {
@@ -102,9 +101,8 @@ std::string percentDecode(const std::string& text) {
         const char c = text[i];
         if (c == '+') {
             out += ' ';
-        } else if (c == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 &&
-                   hexValue(text[i + 2]) >= 0) {
-            out += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
+        } else if (const int byte = c == '%' ? hexByte(text, i + 1) : -1; byte >= 0) {
+            out += static_cast<char>(byte);
             i += 2;
         } else {
             out += c;

@@ -53,6 +53,23 @@ std::string gzipped(const std::string& text) {
     return out;
 }
 
+// Streams 64 MiB of blanks in chunks without announcing a length (sent as they are: no packing),
+// counting the bytes the client's side of the socket took; the caller's counter outlives the server.
+void streamBlanks(httplib::Response& res, std::atomic<size_t>& written) {
+    res.set_chunked_content_provider("application/octet-stream", [&written](size_t, httplib::DataSink& sink) {
+        static const std::string chunk(64 * 1024, ' ');
+        if (written >= (64u << 20)) {
+            sink.done();
+            return true;
+        }
+        if (!sink.write(chunk.data(), chunk.size())) {
+            return false;
+        }
+        written += chunk.size();
+        return true;
+    });
+}
+
 // Lines of the log holding the text.
 std::vector<std::string> linesWith(const std::vector<std::string>& lines, const std::string& text) {
     std::vector<std::string> found;
@@ -188,22 +205,10 @@ TEST_F(HostileServiceTest, ARankingReplyAnnouncedAboveItsLimitFailsBeforeItsBody
 }
 
 TEST_F(HostileServiceTest, ARankingReplyStreamingPastItsLimitIsCutOffWhileItStreams) {
-    constexpr size_t kOffered = 64u << 20;
     std::atomic<size_t> written{0};
     tessel::test::LocalHttpServer service;
     service.server().Post("/gamerank/updaterole", [&](const httplib::Request&, httplib::Response& res) {
-        res.set_chunked_content_provider("application/octet-stream", [&](size_t, httplib::DataSink& sink) {
-            static const std::string chunk(64 * 1024, ' ');
-            if (written >= kOffered) {
-                sink.done();
-                return true;
-            }
-            if (!sink.write(chunk.data(), chunk.size())) {
-                return false;
-            }
-            written += chunk.size();
-            return true;
-        });
+        streamBlanks(res, written);
     });
     ASSERT_TRUE(service.start());
     useService(service);
@@ -248,23 +253,11 @@ TEST_F(HostileServiceTest, CompressedRepliesCountAtTheSizeTheyUnpackTo) {
 }
 
 TEST_F(HostileServiceTest, TheClockPageIsReadForItsDateAloneWhateverItsBody) {
-    constexpr size_t kOffered = 64u << 20;
     std::atomic<size_t> written{0};
     tessel::test::LocalHttpServer page;
     page.server().Get("/date", [&](const httplib::Request&, httplib::Response& res) {
         res.set_header("Date", "Sun, 06 Nov 2016 08:49:37 GMT");
-        res.set_chunked_content_provider("application/octet-stream", [&](size_t, httplib::DataSink& sink) {
-            static const std::string chunk(64 * 1024, 'x');
-            if (written >= kOffered) {
-                sink.done();
-                return true;
-            }
-            if (!sink.write(chunk.data(), chunk.size())) {
-                return false;
-            }
-            written += chunk.size();
-            return true;
-        });
+        streamBlanks(res, written);
     });
     ASSERT_TRUE(page.start());
     NetSettings settings;
