@@ -24,12 +24,20 @@
 #include "ui/ImageView.h"
 #include "ui/Layout.h"
 #include "ui/Scale9Sprite.h"
+#include "ui/ScrollView.h"
 
 namespace tessel::layoutcheck {
 
 // What the walk carries down: the clip of the ancestors and the nearest background.
 struct DrawnTree::Ancestry {
     Rect clip;
+    // The nearest clip, and along which axes a cut is a defect (a scroll view cuts its rows where it
+    // scrolls, never across).
+    bool hasCut = false;
+    Rect cut;
+    bool cutsX = false;
+    bool cutsY = false;
+    std::string cutPath;
     bool hasBackground = false;
     Rect background;
     std::string backgroundPath;
@@ -129,14 +137,24 @@ bool drawsBackground(Node* node) {
     return false;
 }
 
-// The clip a node puts on its descendants, in world space; false when it clips nothing.
-bool clipOf(Node* node, Rect* out) {
+// The clip a node puts on its descendants, in world space, and the axes along which it must not cut a
+// text (those it does not scroll); false when it clips nothing.
+bool clipOf(Node* node, Rect* out, bool* cutsX, bool* cutsY) {
+    *cutsX = true;
+    *cutsY = true;
     if (auto* layout = dynamic_cast<ui::Layout*>(node); layout && layout->isClippingEnabled()) {
         *out = worldBoxOf(layout, localContentRect(layout));
+        if (auto* scroll = dynamic_cast<ui::ScrollView*>(node)) {
+            const ui::ScrollView::Direction direction = scroll->getDirection();
+            *cutsX = direction == ui::ScrollView::Direction::VERTICAL || direction == ui::ScrollView::Direction::NONE;
+            *cutsY = direction == ui::ScrollView::Direction::HORIZONTAL || direction == ui::ScrollView::Direction::NONE;
+        }
         return true;
     }
     if (auto* scroll = dynamic_cast<extension::ScrollView*>(node)) {
         *out = scroll->getViewRect();
+        *cutsX = scroll->getDirection() == extension::ScrollView::Direction::VERTICAL;
+        *cutsY = scroll->getDirection() == extension::ScrollView::Direction::HORIZONTAL;
         return true;
     }
     if (auto* clipping = dynamic_cast<ClippingNode*>(node); clipping && !clipping->isInverted()) {
@@ -215,8 +233,14 @@ void DrawnTree::visit(Node* node, const std::string& path, const Ancestry& above
     _paths.emplace_back(node, path);
     Ancestry here = above;
     Rect clip;
-    if (clipOf(node, &clip)) {
+    bool cutsX = false, cutsY = false;
+    if (clipOf(node, &clip, &cutsX, &cutsY)) {
         here.clip = overlapOf(above.clip, clip);
+        here.hasCut = true;
+        here.cut = clip;
+        here.cutsX = cutsX;
+        here.cutsY = cutsY;
+        here.cutPath = path;
     }
     const bool seen = node->getDisplayedOpacity() >= kUnseenOpacity;
 
@@ -233,6 +257,11 @@ void DrawnTree::visit(Node* node, const std::string& path, const Ancestry& above
             drawn.hasBackground = above.hasBackground;
             drawn.background = above.background;
             drawn.backgroundPath = above.backgroundPath;
+            drawn.hasCut = above.hasCut;
+            drawn.cut = above.cut;
+            drawn.cutsX = above.cutsX;
+            drawn.cutsY = above.cutsY;
+            drawn.cutPath = above.cutPath;
             if (!isEmpty(overlapOf(drawn.box, _view))) {
                 _texts.push_back(std::move(drawn));
             }
@@ -263,6 +292,10 @@ void DrawnTree::visit(Node* node, const std::string& path, const Ancestry& above
             }
             name = "title";
         }
+        // A scroll view's items are its own as layouts name them, not its container's.
+        if (auto* scroll = dynamic_cast<ui::ScrollView*>(node); own && scroll && child == scroll->getInnerContainer()) {
+            return path;
+        }
         if (own) {
             name = joinText("(", name, ")");
         }
@@ -275,7 +308,11 @@ void DrawnTree::visit(Node* node, const std::string& path, const Ancestry& above
         }
     }
     for (Node* child : node->getChildren()) {
-        visit(child, childPath(child, false), here);
+        // A scroll view lists its container's children as its own: they are walked through the
+        // container, where they are drawn.
+        if (child->getParent() == node) {
+            visit(child, childPath(child, false), here);
+        }
     }
 }
 

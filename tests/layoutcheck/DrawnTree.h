@@ -31,6 +31,13 @@ struct DrawnText {
     bool hasBackground = false;
     Rect background;
     std::string backgroundPath;
+    /// The nearest clipping ancestor's box, and the axes along which cutting the text is a defect (not
+    /// those a scroll view scrolls along).
+    bool hasCut = false;
+    Rect cut;
+    bool cutsX = false;
+    bool cutsY = false;
+    std::string cutPath;
 };
 
 struct DrawnButton {

@@ -104,6 +104,20 @@ std::vector<Finding> LayoutCheck::checkTree(const Subject& subject, const DrawnT
                                      boxText(text.background).c_str(), double(pastBox), boxSide)));
             }
         }
+        if (text.hasCut) {
+            const Rect across(text.cutsX ? text.cut.getMinX() : text.fullBox.getMinX(),
+                              text.cutsY ? text.cut.getMinY() : text.fullBox.getMinY(),
+                              text.cutsX ? text.cut.size.width : text.fullBox.size.width,
+                              text.cutsY ? text.cut.size.height : text.fullBox.size.height);
+            const auto [pastCut, cutSide] = overreach(text.fullBox, across);
+            if (pastCut > kInsideSlack) {
+                findings.push_back(findingOf(subject, Rule::Inside, text.path,
+                                             format("%s %s is cut by %s %s, %.0f pt at the %s",
+                                                    quoted(text.text).c_str(), boxText(text.fullBox).c_str(),
+                                                    text.cutPath.c_str(), boxText(text.cut).c_str(), double(pastCut),
+                                                    cutSide)));
+            }
+        }
         const std::string foreign = _language.firstForeign(text.text);
         if (!foreign.empty()) {
             findings.push_back(findingOf(subject, Rule::Language, text.path,
@@ -248,12 +262,16 @@ Report LayoutCheck::run(const Subject& subject, SceneCapture* capture) const {
         report.findings.push_back(notOpened(subject.screen, subject.save, "(root)", "no node to check"));
         return report;
     }
+    // Drawn first: a visit lays out what changed (widgets' arrangement, labels' letters), so that the
+    // tree is walked as it is drawn.
+    if (capture != nullptr) {
+        report.picture = capture->draw();
+    }
     const DrawnTree tree(subject.root, _view);
     report.findings = checkTree(subject, tree);
     if (capture == nullptr) {
         return report;
     }
-    report.picture = capture->draw();
     // The same frame with the texts hidden: what lies under each text's glyphs.
     std::vector<Node*> hiddenTexts;
     for (const DrawnText& text : tree.texts()) {

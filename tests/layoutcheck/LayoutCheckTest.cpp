@@ -20,6 +20,7 @@
 #include "support/DirectorView.h"
 #include "ui/Button.h"
 #include "ui/Layout.h"
+#include "ui/ScrollView.h"
 #include "ui/Text.h"
 
 namespace tessel::layoutcheck {
@@ -71,6 +72,19 @@ struct Case {
     const char* path;
     Build mended;
 };
+
+// A list scrolling up and down, 200 x 100 at (20, 100), clipping what leaves it.
+ui::ScrollView* list(Node* parent) {
+    ui::ScrollView* view = ui::ScrollView::create();
+    view->setName("list");
+    view->setDirection(ui::ScrollView::Direction::VERTICAL);
+    view->setClippingEnabled(true);
+    view->setContentSize(Size(200, 100));
+    view->setInnerContainerSize(Size(200, 300));
+    view->setPositionXY(20, 100);
+    parent->addChild(view);
+    return view;
+}
 
 const ColorRGB kBrown(120, 80, 40);
 const ColorRGB kRed(200, 30, 30);
@@ -156,6 +170,17 @@ const Case kCases[] = {
      Rule::Language, "screen/alert/ok",
      [](Node* root) {
          text(panel(root, "alert", Rect(40, 200, 240, 80), kBrown), "ok", "Got it", 120, 40, 20, "Sans");
+         return nullptr;
+     }},
+    {"a text cut at the side of its list",
+     [](Node* root) {
+         text(list(root), "row", "Beat a cleared boss again", 60, 250);
+         return nullptr;
+     },
+     Rule::Inside, "screen/list/row",
+     [](Node* root) {
+         // A row the list has scrolled half out at its bottom edge is cut where the list scrolls.
+         text(list(root), "row", "Beat a boss", 100, 2);
          return nullptr;
      }},
     {"a text leaving the view",

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "base/Log.h"
-#include "support/PngFile.h"
+#include <png.h>
 
 namespace tessel::layoutcheck {
 
@@ -73,13 +73,19 @@ void Picture::paste(const Picture& other, int x, int y) {
 }
 
 bool Picture::writePng(const std::string& path) const {
-    std::vector<uint8_t> rgb;
-    rgb.reserve(size_t(_width) * size_t(_height) * 3);
-    for (size_t i = 0; i + 3 < _rgba.size(); i += 4) {
-        rgb.insert(rgb.end(), {_rgba[i], _rgba[i + 1], _rgba[i + 2]});
-    }
-    if (!test::writePngFile(path, _width, _height, rgb, test::PngChannels::Rgb)) {
-        log("layout check: cannot write the picture '%s' (%d x %d)", path.c_str(), _width, _height);
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = png_uint_32(_width);
+    image.height = png_uint_32(_height);
+    image.format = PNG_FORMAT_RGBA;
+    // A gallery writes hundreds of pictures: the fast settings make each a fifth of the time for a
+    // file a little larger.
+    image.flags = PNG_IMAGE_FLAG_FAST;
+    if (empty() ||
+        png_image_write_to_file(&image, path.c_str(), 0, _rgba.data(), png_int_32(_width) * 4, nullptr) == 0) {
+        log("layout check: cannot write the picture '%s' (%d x %d): %s", path.c_str(), _width, _height,
+            image.message);
+        png_image_free(&image);
         return false;
     }
     return true;

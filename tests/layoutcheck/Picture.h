@@ -46,7 +46,7 @@ public:
     Picture scaledDown(int factor) const;
     /// Copies the picture into this one with its top-left corner at (x, y); parts outside are cut.
     void paste(const Picture& other, int x, int y);
-    /// Writes an 8-bit RGB PNG (alpha dropped: a drawn frame is opaque); false (logged) on failure.
+    /// Writes an 8-bit RGBA PNG; false (logged) on failure.
     bool writePng(const std::string& path) const;
 
 private:

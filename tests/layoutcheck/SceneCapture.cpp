@@ -93,6 +93,10 @@ Picture SceneCapture::draw() {
     for (int y = 0; y < _height; ++y) {
         std::copy_n(&rows[size_t(_height - 1 - y) * stride], stride, picture.at(0, y));
     }
+    // What blending left in the alpha channel is not what a screen shows: the frame is opaque.
+    for (size_t i = 3; i < picture.bytes().size(); i += 4) {
+        picture.bytes()[i] = 255;
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));
 
     view->setFrameSize(frame.width, frame.height);
