@@ -1,7 +1,5 @@
 #include "layoutcheck/FindingList.h"
 
-#include <fnmatch.h>
-
 #include <algorithm>
 #include <fstream>
 #include <sstream>
@@ -37,8 +35,30 @@ std::vector<std::string> fieldsOf(const std::string& line) {
     return fields;
 }
 
+// "*" matches any run of characters; every other character itself (node paths hold "[1]").
 bool globMatches(const std::string& pattern, const std::string& text) {
-    return ::fnmatch(pattern.c_str(), text.c_str(), FNM_NOESCAPE) == 0;
+    size_t p = 0;
+    size_t t = 0;
+    size_t star = std::string::npos;
+    size_t resume = 0;
+    while (t < text.size()) {
+        if (p < pattern.size() && pattern[p] == '*') {
+            star = p++;
+            resume = t;
+        } else if (p < pattern.size() && pattern[p] == text[t]) {
+            ++p;
+            ++t;
+        } else if (star != std::string::npos) {
+            p = star + 1;
+            t = ++resume;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*') {
+        ++p;
+    }
+    return p == pattern.size();
 }
 
 } // namespace

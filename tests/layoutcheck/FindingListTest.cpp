@@ -63,6 +63,14 @@ TEST(FindingList, MatchesByRuleAndWithStarsInScreenSaveAndPath) {
     EXPECT_EQ(list.match(finding("shop", "fresh", Rule::Legible, "frame/price")), nullptr);
 }
 
+TEST(FindingList, ABracketOfANodePathIsItselfNotASetOfCharacters) {
+    FindingList list;
+    std::string error;
+    ASSERT_TRUE(list.parse("bag | * | inside | page/cell[1]/count\n", "x", false, &error));
+    EXPECT_NE(list.match(finding("bag", "fresh", Rule::Inside, "page/cell[1]/count")), nullptr);
+    EXPECT_EQ(list.match(finding("bag", "fresh", Rule::Inside, "page/cell1/count")), nullptr);
+}
+
 TEST(FindingList, TheRatchetFailsWhatNeitherListHoldsAndPendingEntriesThatNoLongerOccur) {
     FindingList allowed, pending;
     std::string error;
