@@ -146,8 +146,10 @@ bool clipOf(Node* node, Rect* out, bool* cutsX, bool* cutsY) {
         *out = worldBoxOf(layout, localContentRect(layout));
         if (auto* scroll = dynamic_cast<ui::ScrollView*>(node)) {
             const ui::ScrollView::Direction direction = scroll->getDirection();
-            *cutsX = direction == ui::ScrollView::Direction::VERTICAL || direction == ui::ScrollView::Direction::NONE;
-            *cutsY = direction == ui::ScrollView::Direction::HORIZONTAL || direction == ui::ScrollView::Direction::NONE;
+            *cutsX = direction == ui::ScrollView::Direction::VERTICAL ||
+                     direction == ui::ScrollView::Direction::NONE;
+            *cutsY = direction == ui::ScrollView::Direction::HORIZONTAL ||
+                     direction == ui::ScrollView::Direction::NONE;
         }
         return true;
     }
@@ -293,7 +295,8 @@ void DrawnTree::visit(Node* node, const std::string& path, const Ancestry& above
             name = "title";
         }
         // A scroll view's items are its own as layouts name them, not its container's.
-        if (auto* scroll = dynamic_cast<ui::ScrollView*>(node); own && scroll && child == scroll->getInnerContainer()) {
+        if (auto* scroll = dynamic_cast<ui::ScrollView*>(node);
+            own && scroll && child == scroll->getInnerContainer()) {
             return path;
         }
         if (own) {

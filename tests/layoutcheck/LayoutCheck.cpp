@@ -111,11 +111,11 @@ std::vector<Finding> LayoutCheck::checkTree(const Subject& subject, const DrawnT
                               text.cutsY ? text.cut.size.height : text.fullBox.size.height);
             const auto [pastCut, cutSide] = overreach(text.fullBox, across);
             if (pastCut > kInsideSlack) {
-                findings.push_back(findingOf(subject, Rule::Inside, text.path,
-                                             format("%s %s is cut by %s %s, %.0f pt at the %s",
-                                                    quoted(text.text).c_str(), boxText(text.fullBox).c_str(),
-                                                    text.cutPath.c_str(), boxText(text.cut).c_str(), double(pastCut),
-                                                    cutSide)));
+                findings.push_back(
+                    findingOf(subject, Rule::Inside, text.path,
+                              format("%s %s is cut by %s %s, %.0f pt at the %s", quoted(text.text).c_str(),
+                                     boxText(text.fullBox).c_str(), text.cutPath.c_str(),
+                                     boxText(text.cut).c_str(), double(pastCut), cutSide)));
             }
         }
         const std::string foreign = _language.firstForeign(text.text);

@@ -81,8 +81,8 @@ bool Picture::writePng(const std::string& path) const {
     // A gallery writes hundreds of pictures: the fast settings make each a fifth of the time for a
     // file a little larger.
     image.flags = PNG_IMAGE_FLAG_FAST;
-    if (empty() ||
-        png_image_write_to_file(&image, path.c_str(), 0, _rgba.data(), png_int_32(_width) * 4, nullptr) == 0) {
+    if (empty() || png_image_write_to_file(&image, path.c_str(), 0, _rgba.data(), png_int_32(_width) * 4,
+                                           nullptr) == 0) {
         log("layout check: cannot write the picture '%s' (%d x %d): %s", path.c_str(), _width, _height,
             image.message);
         png_image_free(&image);
