@@ -10,13 +10,13 @@
 #include <thread>
 
 #include "2d/Scene.h"
+#include "PlayRunner.h"
 #include "app/AppDelegate.h"
 #include "app/MessageBoxLayer.h"
 #include "base/Director.h"
 #include "base/TextJoin.h"
 #include "base/Value.h"
 #include "gallery/GalleryShots.h"
-#include "PlayRunner.h"
 #include "mainmenu/MainLayer.h"
 #include "net/NetSettings.h"
 #include "net/RankServiceProcess.h"
@@ -263,7 +263,9 @@ bool GalleryDriver::playStep(const std::string& screen, const PlayStep& step) {
     case Kind::ExpectNoLayer: {
         const bool wanted = step.kind != Kind::ExpectNoLayer;
         if (!stepUntil(
-                [&] { return (PlayRunner::findShowingOfClass(runningScene(), step.text) != nullptr) == wanted; },
+                [&] {
+                    return (PlayRunner::findShowingOfClass(runningScene(), step.text) != nullptr) == wanted;
+                },
                 expectFrames)) {
             fail(screen, step.text,
                  joinText("first-path.play:", step.line, ": the class did not ", wanted ? "show" : "go"));
@@ -279,7 +281,8 @@ bool GalleryDriver::playStep(const std::string& screen, const PlayStep& step) {
     return true;
 }
 
-bool GalleryDriver::playFirstPath(const std::string& screen, const std::function<bool(const PlayStep&)>& last) {
+bool GalleryDriver::playFirstPath(const std::string& screen,
+                                  const std::function<bool(const PlayStep&)>& last) {
     while (_pathStep < _firstPath.steps.size()) {
         const PlayStep& step = _firstPath.steps[_pathStep++];
         if (!playStep(screen, step)) {

@@ -12,15 +12,15 @@
 #include "app/MessageBoxLayer.h"
 #include "base/TextJoin.h"
 #include "board/CrushLayer.h"
-#include "level/MonsterAttState.h"
-#include "board/WaitTouchState.h"
 #include "board/SwapFinder.h"
+#include "board/WaitTouchState.h"
 #include "data/BagMgr.h"
 #include "data/ParamMgr.h"
 #include "fight/Player.h"
 #include "gallery/GalleryDriver.h"
 #include "gallery/GallerySaves.h"
 #include "level/GameLayer.h"
+#include "level/MonsterAttState.h"
 #include "mainmenu/MainLayer.h"
 #include "pages/BagLayer.h"
 #include "pages/EquipLayer.h"
@@ -149,7 +149,8 @@ std::vector<GalleryShot> launchShots() {
                          d.step(kSettleFrames);
                          return d.runningScene();
                      },
-                     {}, keepOpen});
+                     {},
+                     keepOpen});
     shots.push_back({"help",
                      [](GalleryDriver& d) -> Node* {
                          auto* start = d.runningChild<StartScene>();
@@ -184,14 +185,15 @@ std::vector<GalleryShot> launchShots() {
                      }});
     // A first launch of the day offers the sign-in gift over the menu (the event week's form on the
     // national day); today's day box takes it.
-    shots.push_back({"daily-reward",
-                     [](GalleryDriver& d) -> Node* {
-                         d.stepUntil([&] { return d.find<DailyRewardLayer>(MainLayer::getInstance()) != nullptr; },
-                                     300);
-                         d.step(kSettleFrames);
-                         return d.find<DailyRewardLayer>(MainLayer::getInstance());
-                     },
-                     {}, keepOpen});
+    shots.push_back(
+        {"daily-reward",
+         [](GalleryDriver& d) -> Node* {
+             d.stepUntil([&] { return d.find<DailyRewardLayer>(MainLayer::getInstance()) != nullptr; }, 300);
+             d.step(kSettleFrames);
+             return d.find<DailyRewardLayer>(MainLayer::getInstance());
+         },
+         {},
+         keepOpen});
     shots.push_back({"reward-popup-sign-in",
                      [](GalleryDriver& d) -> Node* {
                          auto* daily = d.find<DailyRewardLayer>(MainLayer::getInstance());
@@ -254,8 +256,9 @@ GalleryShot sideButton(const std::string& screen, bool left, int index, bool ful
                          const std::vector<Node*> buttons =
                              columnButtons(left ? menu->getSideMenuLeft() : menu->getSideMenuRight());
                          Node* button = size_t(index) < buttons.size() ? buttons[size_t(index)] : nullptr;
-                         return pressAndSettle(d, screen, button,
-                                               tessel::joinText(left ? "left" : "right", " column button ", index));
+                         return pressAndSettle(
+                             d, screen, button,
+                             tessel::joinText(left ? "left" : "right", " column button ", index));
                      }};
     if (fullView) {
         shot.fullView = wholeView;
@@ -288,29 +291,31 @@ GalleryShot topBarStore(const std::string& screen, const std::string& button) {
 // nickname editor from the player's own row, and the rules.
 std::vector<GalleryShot> endlessShots() {
     std::vector<GalleryShot> shots;
-    shots.push_back({"endless",
-                     [](GalleryDriver& d) -> Node* {
-                         MainLayer* menu = menuOf(d, "endless");
-                         Node* screen = pressAndSettle(d, "endless", menu ? menu->getEndlessButton() : nullptr,
-                                                       "endless button");
-                         auto* endless = dynamic_cast<EndlessMainLayer*>(screen);
-                         if (endless == nullptr) {
-                             return screen;
-                         }
-                         // The table fills once the service answers; the "connecting" line goes.
-                         d.stepUntil(
-                             [endless] {
-                                 return endless->connectingLabel() == nullptr ||
-                                        !endless->connectingLabel()->isVisible();
-                             },
-                             600);
-                         d.step(10);
-                         return endless;
-                     },
-                     wholeView, keepOpen});
-    for (const auto& [screen, button] : {std::pair<std::string, std::string>{"nickname-editor", "bt_self"},
-                                         std::pair<std::string, std::string>{"endless-rules", "bt_gonggao"}}) {
-        shots.push_back({screen, [screen = screen, button = button](GalleryDriver& d) -> Node* {
+    shots.push_back(
+        {"endless",
+         [](GalleryDriver& d) -> Node* {
+             MainLayer* menu = menuOf(d, "endless");
+             Node* screen =
+                 pressAndSettle(d, "endless", menu ? menu->getEndlessButton() : nullptr, "endless button");
+             auto* endless = dynamic_cast<EndlessMainLayer*>(screen);
+             if (endless == nullptr) {
+                 return screen;
+             }
+             // The table fills once the service answers; the "connecting" line goes.
+             d.stepUntil(
+                 [endless] {
+                     return endless->connectingLabel() == nullptr || !endless->connectingLabel()->isVisible();
+                 },
+                 600);
+             d.step(10);
+             return endless;
+         },
+         wholeView, keepOpen});
+    for (const auto& [screen, button] :
+         {std::pair<std::string, std::string>{"nickname-editor", "bt_self"},
+          std::pair<std::string, std::string>{"endless-rules", "bt_gonggao"}}) {
+        shots.push_back({screen,
+                         [screen = screen, button = button](GalleryDriver& d) -> Node* {
                              EndlessMainLayer* endless = EndlessMainLayer::getInstance();
                              Node* control = endless ? PlayRunner::findPath(endless, button) : nullptr;
                              if (control == nullptr) {
@@ -321,7 +326,8 @@ std::vector<GalleryShot> endlessShots() {
                              d.step(kSettleFrames);
                              Node* newest = nullptr;
                              for (Node* child : endless->getChildren()) {
-                                 if (newest == nullptr || child->getLocalZOrder() >= newest->getLocalZOrder()) {
+                                 if (newest == nullptr ||
+                                     child->getLocalZOrder() >= newest->getLocalZOrder()) {
                                      newest = child;
                                  }
                              }
@@ -349,19 +355,22 @@ std::vector<GalleryShot> menuShots(const GallerySave& save) {
             shots.push_back(std::move(shot));
         }
     };
-    shots.push_back({"main-menu", [](GalleryDriver& d) -> Node* { return menuOf(d, "main-menu"); }, {}, keepOpen});
+    shots.push_back(
+        {"main-menu", [](GalleryDriver& d) -> Node* { return menuOf(d, "main-menu"); }, {}, keepOpen});
     shots.push_back({"pause-on-map", [](GalleryDriver& d) -> Node* {
                          MainLayer* menu = menuOf(d, "pause-on-map");
                          return pressAndSettle(d, "pause-on-map", menu ? menu->getPauseButton() : nullptr,
                                                "pause button");
                      }});
-    shots.push_back(tab("tab-heroes", 0, [](MainLayer* menu) { return GalleryDriver::find<PlayersLayer>(menu); }));
-    shots.push_back(tab("tab-weapons", 2, [](MainLayer* menu) -> Node* { return menu->getWeaponPageView(); }));
+    shots.push_back(
+        tab("tab-heroes", 0, [](MainLayer* menu) { return GalleryDriver::find<PlayersLayer>(menu); }));
+    shots.push_back(
+        tab("tab-weapons", 2, [](MainLayer* menu) -> Node* { return menu->getWeaponPageView(); }));
     // The first character's first weapon selected, and its upgrade dialog.
-    shots.push_back({"weapon-upgrade",
-                     [](GalleryDriver& d) -> Node* {
+    shots.push_back({"weapon-upgrade", [](GalleryDriver& d) -> Node* {
                          MainLayer* menu = menuOf(d, "weapon-upgrade");
-                         EquipLayer* page = menu ? GalleryDriver::find<EquipLayer>(menu->getWeaponPageView()) : nullptr;
+                         EquipLayer* page =
+                             menu ? GalleryDriver::find<EquipLayer>(menu->getWeaponPageView()) : nullptr;
                          if (page == nullptr) {
                              d.fail("weapon-upgrade", "EquipLayer", "no weapon page");
                              return nullptr;
@@ -383,7 +392,8 @@ std::vector<GalleryShot> menuShots(const GallerySave& save) {
                          }
                          return menu;
                      },
-                     {}, keepOpen});
+                     {},
+                     keepOpen});
     // The left column. Before story 5, stage 6 and stage 20 the endless mode, the dungeons and the
     // furnace answer with a message: the message boxes of the fresh game.
     shots.push_back(sideButton("daily-tasks", true, 0, true));
@@ -401,17 +411,17 @@ std::vector<GalleryShot> menuShots(const GallerySave& save) {
     shots.push_back(sideButton("store-boxes", false, 0, true));
     shots.push_back(sideButton("treasure-boxes", false, 1, true));
     shots.push_back(sideButton("gift-packs", false, 2, true));
-    shots.push_back(rightButton("first-gift", [](MainLayer* menu) {
-        return menu->getSideMenuRight()->getChildByName("firstgift");
-    }));
+    shots.push_back(rightButton(
+        "first-gift", [](MainLayer* menu) { return menu->getSideMenuRight()->getChildByName("firstgift"); }));
     shots.push_back(rightButton("free-crystals", [](MainLayer* menu) { return menu->getVideoAdButton(); }));
     switch (save.kind) {
     case Kind::Fresh:
-        shots.push_back(rightButton("event-magpie", [](MainLayer* menu) { return menu->getSeasonEventButton(); }));
+        shots.push_back(
+            rightButton("event-magpie", [](MainLayer* menu) { return menu->getSeasonEventButton(); }));
         break;
     case Kind::MidGame:
-        shots.push_back(
-            rightButton("message-online-reward", [](MainLayer* menu) { return menu->getOnlineRewardButton(); }));
+        shots.push_back(rightButton("message-online-reward",
+                                    [](MainLayer* menu) { return menu->getOnlineRewardButton(); }));
         break;
     case Kind::Rich:
         shots.push_back(rightButton("event-national-day", [](MainLayer* menu) -> Node* {
@@ -433,7 +443,8 @@ std::vector<GalleryShot> menuShots(const GallerySave& save) {
 
 std::vector<GalleryShot> directShots(const GallerySave& save) {
     std::vector<GalleryShot> shots;
-    shots.push_back({"announcement", [](GalleryDriver& d) { return onMenu(d, "announcement", AnncLayer::create()); }});
+    shots.push_back(
+        {"announcement", [](GalleryDriver& d) { return onMenu(d, "announcement", AnncLayer::create()); }});
     shots.push_back(
         {"new-world", [](GalleryDriver& d) { return onMenu(d, "new-world", NewWorldInfo::create()); }});
     // The magpie week's tasks all done, as the rich game has them (its button is gone by then).
@@ -441,8 +452,9 @@ std::vector<GalleryShot> directShots(const GallerySave& save) {
         shots.push_back({"event-magpie",
                          [](GalleryDriver& d) { return onMenu(d, "event-magpie", MagPieLayer::create()); }});
     }
-    shots.push_back({"daily-reward-weekly",
-                     [](GalleryDriver& d) { return onMenu(d, "daily-reward-weekly", DailyRewardLayer::create(true)); }});
+    shots.push_back({"daily-reward-weekly", [](GalleryDriver& d) {
+                         return onMenu(d, "daily-reward-weekly", DailyRewardLayer::create(true));
+                     }});
     if (save.is(Kind::Rich)) {
         shots.push_back({"daily-reward-first-week", [](GalleryDriver& d) {
                              return onMenu(d, "daily-reward-first-week", DailyRewardLayer::create(false));
@@ -471,13 +483,15 @@ std::vector<GalleryShot> directShots(const GallerySave& save) {
                          }});
     }
     shots.push_back({"reward-popup-box-opening", [](GalleryDriver& d) {
-                         Node* popup = onMenu(d, "reward-popup-box-opening", PopRewardLayer::createOpenBox(2, 2, 0),
-                                              PopRewardLayer::kMenuZOrder);
+                         Node* popup =
+                             onMenu(d, "reward-popup-box-opening", PopRewardLayer::createOpenBox(2, 2, 0),
+                                    PopRewardLayer::kMenuZOrder);
                          d.step(120);
                          return popup;
                      }});
     shots.push_back({"new-character", [](GalleryDriver& d) {
-                         return onMenu(d, "new-character", PopRewardLayer::createWithRole(4), PopRewardLayer::kMenuZOrder);
+                         return onMenu(d, "new-character", PopRewardLayer::createWithRole(4),
+                                       PopRewardLayer::kMenuZOrder);
                      }});
     if (save.is(Kind::MidGame)) {
         shots.push_back({"new-item-showcase", [](GalleryDriver& d) -> Node* {
@@ -510,9 +524,10 @@ std::vector<GalleryShot> boxShots(const GallerySave& save) {
     shots.push_back({"box-info",
                      [](GalleryDriver& d) -> Node* {
                          MainLayer* menu = menuOf(d, "box-info");
-                         const std::vector<Node*> buttons = columnButtons(menu ? menu->getSideMenuRight() : nullptr);
-                         Node* boxes = pressAndSettle(d, "box-info", buttons.size() > 1 ? buttons[1] : nullptr,
-                                                      "treasure box button");
+                         const std::vector<Node*> buttons =
+                             columnButtons(menu ? menu->getSideMenuRight() : nullptr);
+                         Node* boxes = pressAndSettle(
+                             d, "box-info", buttons.size() > 1 ? buttons[1] : nullptr, "treasure box button");
                          auto* layer = dynamic_cast<BoxLayer*>(boxes);
                          if (layer == nullptr) {
                              d.fail("box-info", "BoxLayer", "the treasure boxes did not open");
@@ -560,7 +575,8 @@ std::vector<GalleryShot> shopShots() {
                          d.fail("shop-frame", "WordMap", "no shop on the map opened");
                          return nullptr;
                      },
-                     {}, keepOpen});
+                     {},
+                     keepOpen});
     const std::pair<const char*, const char*> pages[] = {
         {"shop-skills", "Button_4"}, {"shop-weapons", "Button_1"}, {"shop-items", "Button_3"}};
     for (const auto& [name, buttonName] : pages) {
@@ -620,7 +636,7 @@ std::vector<GalleryShot> mapShots(const GallerySave& save) {
                          // As walking onto the next story's place opens it.
                          const MapHooks& hooks = MapHooks::get();
                          map->showEnterStoryDiglog(0, hooks.storyPosition ? hooks.storyPosition()
-                                                                           : map->getCurPosId());
+                                                                          : map->getCurPosId());
                          d.step(kSettleFrames);
                          return d.opened();
                      }});
@@ -630,7 +646,8 @@ std::vector<GalleryShot> mapShots(const GallerySave& save) {
     return shots;
 }
 
-// --- The level screen ---------------------------------------------------------------------------------------
+// --- The level screen
+// ---------------------------------------------------------------------------------------
 
 GameLayer* levelOf(GalleryDriver& d, const std::string& screen) {
     MainLayer* menu = menuOf(d, screen);
@@ -644,7 +661,8 @@ GameLayer* levelOf(GalleryDriver& d, const std::string& screen) {
 
 bool boardWaits(GameLayer* level) {
     CrushLayer* board = level ? level->getBoard() : nullptr;
-    return board && board->isVisible() && board->getStateMachine()->getCurrentState() == WaitTouchState::instance();
+    return board && board->isVisible() &&
+           board->getStateMachine()->getCurrentState() == WaitTouchState::instance();
 }
 
 // The stage dialog of the party's place, and its "Fight" into the level screen.
@@ -694,11 +712,14 @@ GalleryShot levelShot(const std::string& screen, std::function<bool(GalleryDrive
 
 // A step of the first path's script: the screenshot of that file.
 std::function<bool(const PlayStep&)> screenshotStep(const std::string& file) {
-    return [file](const PlayStep& step) { return step.kind == PlayStep::Kind::Screenshot && step.text == file; };
+    return
+        [file](const PlayStep& step) { return step.kind == PlayStep::Kind::Screenshot && step.text == file; };
 }
 
 std::function<bool(const PlayStep&)> stepOfKind(PlayStep::Kind kind, const std::string& text = "") {
-    return [kind, text](const PlayStep& step) { return step.kind == kind && (text.empty() || step.text == text); };
+    return [kind, text](const PlayStep& step) {
+        return step.kind == kind && (text.empty() || step.text == text);
+    };
 }
 
 // A level shot taken where the first path's script reaches the step, `frames` later.
@@ -724,14 +745,16 @@ std::vector<GalleryShot> tutorialShots() {
     shots.push_back(pathShot("level-story", screenshotStep("04-level.png")));
     shots.push_back(pathShot("level-tutorial-spotlight", screenshotStep("06-spotlight.png")));
     shots.push_back(pathShot("level-tutorial-lesson", screenshotStep("07-lesson-cells.png")));
-    shots.push_back(pathShot("level-waiting-for-swap", stepOfKind(PlayStep::Kind::ExpectNode, "guide_arrow_8"), 30));
+    shots.push_back(
+        pathShot("level-waiting-for-swap", stepOfKind(PlayStep::Kind::ExpectNode, "guide_arrow_8"), 30));
     shots.push_back(pathShot("level-crush", stepOfKind(PlayStep::Kind::Drag), kCrushFrames));
     shots.push_back(pathShot("level-monster-turn", screenshotStep("08-slime-turn.png")));
     shots.push_back(pathShot("level-tutorial-end", screenshotStep("09-board-handed-back.png")));
     return shots;
 }
 
-// --- A later game's stage, fought by valid swaps ------------------------------------------------------------
+// --- A later game's stage, fought by valid swaps
+// ------------------------------------------------------------
 
 // One swap the board offers, dragged as a finger drags it; false when it offers none.
 bool swapOnce(GalleryDriver& d, CrushLayer* board) {
@@ -834,7 +857,8 @@ GalleryShot levelPause() {
                     d.fail("level-pause", "GameLayer", "the board never waited for a swap");
                     return nullptr;
                 }
-                return pressAndSettle(d, "level-pause", menu ? menu->getPauseButton() : nullptr, "pause button");
+                return pressAndSettle(d, "level-pause", menu ? menu->getPauseButton() : nullptr,
+                                      "pause button");
             },
             {},
             [](GalleryDriver& d, Node* pause) {
@@ -889,7 +913,8 @@ std::vector<GalleryShot> boxTutorialShots() {
                          d.step(kSettleFrames);
                          return menu;
                      },
-                     {}, keepOpen});
+                     {},
+                     keepOpen});
     shots.push_back({"box-tutorial-boxes",
                      [](GalleryDriver& d) -> Node* {
                          MainLayer* menu = menuOf(d, "box-tutorial-boxes");
@@ -934,7 +959,8 @@ GalleryShot slotsFullMessage() {
 // The party struck down: the revive offer, declined; the lost fight's result.
 std::vector<GalleryShot> lostShots() {
     std::vector<GalleryShot> shots;
-    shots.push_back({"revive-offer", [](GalleryDriver& d) -> Node* {
+    shots.push_back({"revive-offer",
+                     [](GalleryDriver& d) -> Node* {
                          if (!fightUntil(d, [] { return boardWaits(GameLayer::getInstance()); })) {
                              d.fail("revive-offer", "GameLayer", "the board never waited for a swap");
                              return nullptr;
@@ -957,7 +983,8 @@ std::vector<GalleryShot> lostShots() {
                          }
                          d.step(10);
                      }});
-    shots.push_back(fightResult("fight-lost", [](GalleryDriver& d) { return d.stepUntil(resultShows, 1200); }));
+    shots.push_back(
+        fightResult("fight-lost", [](GalleryDriver& d) { return d.stepUntil(resultShows, 1200); }));
     return shots;
 }
 

@@ -56,7 +56,8 @@ TEST_F(Gallery, EveryScreenInThreeGamesLooksRight) {
         ADD_FAILURE() << "pending.txt:" << entry.line << " no longer occurs: take it out: " << entry.text();
     }
     for (const ListEntry& entry : ratchet.unusedAllowed) {
-        std::printf("gallery: allowed.txt:%d matched nothing this run: %s\n", entry.line, entry.text().c_str());
+        std::printf("gallery: allowed.txt:%d matched nothing this run: %s\n", entry.line,
+                    entry.text().c_str());
     }
 }
 
