@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 
 #include "base/TextJoin.h"
@@ -19,8 +20,22 @@ namespace {
 
 class Gallery : public GalleryDriver {};
 
+// The pictures and findings of an earlier run go: a screen that is no longer shot leaves no picture.
+// Only what the gallery writes is removed (the folder may be one of the caller's, TESSEL_GALLERY_DIR).
+void clearEarlierRun(const std::string& folder) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        const std::string name = entry.path().filename().string();
+        if (entry.path().extension() == ".png" || name == "findings.txt" ||
+            name == "findings-explained.txt") {
+            std::filesystem::remove(entry.path(), error);
+        }
+    }
+}
+
 TEST_F(Gallery, EveryScreenInThreeGamesLooksRight) {
     const auto began = std::chrono::steady_clock::now();
+    clearEarlierRun(outputFolder());
     bool first = true;
     for (const GallerySave& save : gallerySaves()) {
         if (!first) {
