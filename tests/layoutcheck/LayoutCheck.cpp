@@ -7,6 +7,8 @@
 #include <utility>
 
 #include "2d/Node.h"
+#include "2d/Scene.h"
+#include "base/Director.h"
 #include "base/TextJoin.h"
 #include "layoutcheck/Contrast.h"
 #include "layoutcheck/DrawnTree.h"
@@ -16,6 +18,17 @@
 namespace tessel::layoutcheck {
 
 namespace {
+
+// Whether the node lies in the running scene, which the capture draws.
+bool inRunningScene(Node* node) {
+    const Node* scene = Director::getInstance()->getRunningScene();
+    for (; node != nullptr; node = node->getParent()) {
+        if (node == scene) {
+            return true;
+        }
+    }
+    return false;
+}
 
 std::string format(const char* pattern, ...) {
     char text[512];
@@ -289,12 +302,16 @@ Report LayoutCheck::run(const Subject& subject, SceneCapture* capture) const {
     }
     if (subject.fullView != nullptr) {
         TestPattern pattern;
-        if (pattern.placeUnder(subject.fullView, _view)) {
+        if (inRunningScene(subject.fullView) && pattern.placeUnder(subject.fullView, _view)) {
             const Picture overPattern = capture->draw();
             pattern.remove();
             for (Finding& finding : checkOpaque(subject, tree.pathOf(subject.fullView), overPattern)) {
                 report.findings.push_back(std::move(finding));
             }
+        } else {
+            // A screen the check cannot lay the pattern under is a finding of its own, not a pass.
+            report.findings.push_back(notOpened(subject.screen, subject.save, "(full view)",
+                                                "the node laid over the view is not in the running scene"));
         }
     }
     return report;

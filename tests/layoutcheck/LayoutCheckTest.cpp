@@ -318,6 +318,16 @@ TEST_F(LayoutCheckScreensTest, AButtonsTitleIsATextInsideTheButton) {
     EXPECT_EQ(report.findings[0].path, "screen/fight/(title)");
 }
 
+TEST_F(LayoutCheckScreensTest, AFullViewNodeOutsideTheTreeIsAFindingNotACrash) {
+    panel(_root, "page", Rect(0, 0, kWidth, kHeight), kBrown);
+    Node* detached = Node::create();
+    const LayoutCheck check(Rect(0, 0, kWidth, kHeight), TextLanguage(Script::Latin));
+    SceneCapture capture(Size(kWidth, kHeight), 1.0f);
+    const Report report = check.run({"bag", "rich", _root, detached}, &capture);
+    ASSERT_EQ(report.findings.size(), 1u) << listed(report);
+    EXPECT_EQ(report.findings[0].key(), "bag | rich | opens | (full view)");
+}
+
 TEST_F(LayoutCheckScreensTest, NoRootIsAFindingNotACrash) {
     const LayoutCheck check(Rect(0, 0, kWidth, kHeight), TextLanguage(Script::Latin));
     SceneCapture capture(Size(kWidth, kHeight), 1.0f);
