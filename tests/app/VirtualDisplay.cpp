@@ -114,17 +114,21 @@ bool WindowShot::readXwd(const std::string& bytes, std::string* outError) {
     for (size_t i = 0; i < kXwdHeaderFields; ++i) {
         field[i] = bigEndianAt(bytes, i * 4);
     }
-    if (field[kFileVersion] != kXwdVersion || field[kPixmapFormat] != kZPixmap || field[kBitsPerPixel] != 32) {
-        *outError = joinText("an XWD file of version ", field[kFileVersion], ", format ", field[kPixmapFormat],
-                             ", ", field[kBitsPerPixel], " bits a pixel: only version 7 ZPixmaps of 32 bits are read");
+    if (field[kFileVersion] != kXwdVersion || field[kPixmapFormat] != kZPixmap ||
+        field[kBitsPerPixel] != 32) {
+        *outError =
+            joinText("an XWD file of version ", field[kFileVersion], ", format ", field[kPixmapFormat], ", ",
+                     field[kBitsPerPixel], " bits a pixel: only version 7 ZPixmaps of 32 bits are read");
         return false;
     }
     const size_t start = size_t(field[kHeaderSize]) + size_t(field[kColorCount]) * kXwdColorBytes;
     const size_t line = field[kBytesPerLine];
     width = int(field[kPixmapWidth]);
     height = int(field[kPixmapHeight]);
-    if (width <= 0 || height <= 0 || line < size_t(width) * 4 || bytes.size() < start + line * size_t(height)) {
-        *outError = joinText("an XWD file of ", width, " x ", height, " pixels holds only ", bytes.size(), " bytes");
+    if (width <= 0 || height <= 0 || line < size_t(width) * 4 ||
+        bytes.size() < start + line * size_t(height)) {
+        *outError =
+            joinText("an XWD file of ", width, " x ", height, " pixels holds only ", bytes.size(), " bytes");
         width = height = 0;
         return false;
     }
@@ -172,8 +176,8 @@ bool VirtualDisplay::start(int width, int height, std::string* outError, int max
         const std::string fdText = std::to_string(fd);
         const int quiet = ::open("/dev/null", O_WRONLY);
         ::dup2(quiet, STDERR_FILENO);
-        ::execlp("Xvfb", "Xvfb", "-displayfd", fdText.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
-                 "-noreset", static_cast<char*>(nullptr));
+        ::execlp("Xvfb", "Xvfb", "-displayfd", fdText.c_str(), "-screen", "0", screen.c_str(), "-nolisten",
+                 "tcp", "-noreset", static_cast<char*>(nullptr));
         ::_exit(127);
     }
     ::close(ends[1]);
@@ -193,7 +197,8 @@ bool VirtualDisplay::start(int width, int height, std::string* outError, int max
     }
     ::close(ends[0]);
     if (number.find('\n') == std::string::npos) {
-        *outError = joinText("Xvfb named no display within ", maxSeconds, " s (is it installed? scripts/install-deps)");
+        *outError = joinText("Xvfb named no display within ", maxSeconds,
+                             " s (is it installed? scripts/install-deps)");
         return false;
     }
     _display = joinText(":", number.substr(0, number.find('\n')));
@@ -208,7 +213,8 @@ std::string VirtualDisplay::findWindow(const std::string& namePattern, int maxSe
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(maxSeconds);
     while (std::chrono::steady_clock::now() < deadline) {
         std::string output;
-        if (run({"xdotool", "search", "--onlyvisible", "--name", namePattern}, &output) == 0 && !output.empty()) {
+        if (run({"xdotool", "search", "--onlyvisible", "--name", namePattern}, &output) == 0 &&
+            !output.empty()) {
             return output.substr(0, output.find('\n'));
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(250));

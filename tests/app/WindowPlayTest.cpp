@@ -9,8 +9,8 @@
 
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -80,12 +80,13 @@ protected:
         std::string error;
         ASSERT_TRUE(_x.start(kScreenWidth, kScreenHeight, &error)) << error;
         // A window of the X display, never a headless surface; the writable folder is the process's own.
-        ASSERT_TRUE(_game.start({"--seed", "1"}, {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"},
-                                {joinText("DISPLAY=", _x.display()), "SDL_VIDEODRIVER=x11",
-                                 "SDL_AUDIODRIVER=dummy", joinText("TESSEL_CLOCK_URL=", _clock.url("/clock")),
-                                 "TZ=UTC"}));
+        ASSERT_TRUE(
+            _game.start({"--seed", "1"}, {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"},
+                        {joinText("DISPLAY=", _x.display()), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy",
+                         joinText("TESSEL_CLOCK_URL=", _clock.url("/clock")), "TZ=UTC"}));
         _window = _x.findWindow("^tessel$");
-        ASSERT_FALSE(_window.empty()) << "no game window showed on " << _x.display() << "\n" << _game.output();
+        ASSERT_FALSE(_window.empty()) << "no game window showed on " << _x.display() << "\n"
+                                      << _game.output();
     }
 
     // The window's picture now.
@@ -136,7 +137,8 @@ protected:
     // The share of the box around a design point, `halfWidth` and `halfHeight` points to each side, that
     // the test holds.
     template <typename Test>
-    double shareAround(const WindowShot& picture, float x, float y, float halfWidth, float halfHeight, Test test) {
+    double shareAround(const WindowShot& picture, float x, float y, float halfWidth, float halfHeight,
+                       Test test) {
         const auto [x0, y0] = pixelOf(x - halfWidth, y + halfHeight);
         const auto [x1, y1] = pixelOf(x + halfWidth, y - halfHeight);
         return picture.share(x0, y0, x1, y1, test);
@@ -150,20 +152,20 @@ protected:
     // A click at a design point: the button pressed, held a moment, released.
     void click(float x, float y) {
         const auto [px, py] = pixelOf(x, y);
-        mouse({"mousemove", "--window", _window, std::to_string(px), std::to_string(py), "mousedown", "1", "sleep",
-               "0.05", "mouseup", "1"});
+        mouse({"mousemove", "--window", _window, std::to_string(px), std::to_string(py), "mousedown", "1",
+               "sleep", "0.05", "mouseup", "1"});
     }
     // A drag between design points: pressed, moved in steps over about 0.3 s, released.
     void drag(float x1, float y1, float x2, float y2) {
         const auto [px1, py1] = pixelOf(x1, y1);
-        std::vector<std::string> commands{"mousemove", "--window", _window, std::to_string(px1), std::to_string(py1),
-                                          "mousedown", "1"};
+        std::vector<std::string> commands{"mousemove",         "--window",  _window, std::to_string(px1),
+                                          std::to_string(py1), "mousedown", "1"};
         constexpr int kSteps = 10;
         for (int i = 1; i <= kSteps; ++i) {
             const float t = float(i) / float(kSteps);
             const auto [px, py] = pixelOf(x1 + (x2 - x1) * t, y1 + (y2 - y1) * t);
-            commands.insert(commands.end(), {"sleep", "0.03", "mousemove", "--window", _window, std::to_string(px),
-                                             std::to_string(py)});
+            commands.insert(commands.end(), {"sleep", "0.03", "mousemove", "--window", _window,
+                                             std::to_string(px), std::to_string(py)});
         }
         commands.insert(commands.end(), {"sleep", "0.05", "mouseup", "1"});
         mouse(commands);
@@ -180,7 +182,8 @@ protected:
 
 TEST_F(WindowPlay, TheMouseMakesTheTutorialsFirstSwapInARealWindow) {
     // The start scene: its gold title at the top. The window's size gives the design scale.
-    ASSERT_TRUE(waitUntil([](const WindowShot& s) { return s.share(80, 75, 560, 225, goldYellow) > 0.15; }, 30))
+    ASSERT_TRUE(
+        waitUntil([](const WindowShot& s) { return s.share(80, 75, 560, 225, goldYellow) > 0.15; }, 30))
         << "no start scene in the window";
     const WindowShot start = shot();
     _width = start.width;
@@ -190,27 +193,33 @@ TEST_F(WindowPlay, TheMouseMakesTheTutorialsFirstSwapInARealWindow) {
     // launch's sign-in gift opens: its "Day 1" box (the day's label in brown at its top) is taken by a
     // click; a click closes what it gave, and the world map shows the party's red pin.
     click(320, 300);
-    ASSERT_TRUE(waitUntil([&](const WindowShot& s) { return shareAround(s, 110, 664, 10, 10, dayLabelBrown) > 0.5; }, 40))
+    ASSERT_TRUE(waitUntil(
+        [&](const WindowShot& s) { return shareAround(s, 110, 664, 10, 10, dayLabelBrown) > 0.5; }, 40))
         << "no sign-in gift after the start scene";
     click(110, 590);
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-    ASSERT_TRUE(waitUntil([&](const WindowShot& s) { return shareAround(s, 200, 405, 10, 10, markerRed) > 0.15; }, 20,
-                          [&] {
-                              click(320, 480);
-                              std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-                          }))
+    ASSERT_TRUE(
+        waitUntil([&](const WindowShot& s) { return shareAround(s, 200, 405, 10, 10, markerRed) > 0.15; }, 20,
+                  [&] {
+                      click(320, 480);
+                      std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+                  }))
         << "the world map's pin did not show after the gift";
 
     // The pin opens the stage dialog, gold "FIGHT" at its top; "Fight" slides the level screen up.
     click(200, 400);
-    ASSERT_TRUE(waitUntil([&](const WindowShot& s) { return shareAround(s, 320, 705, 58, 17, goldYellow) > 0.2; }, 20))
+    ASSERT_TRUE(waitUntil(
+        [&](const WindowShot& s) { return shareAround(s, 320, 705, 58, 17, goldYellow) > 0.2; }, 20))
         << "no stage dialog";
     click(420, 295);
-    ASSERT_TRUE(waitUntil([&](const WindowShot& s) { return shareAround(s, 290, 680, 20, 20, groundBrown) > 0.8; }, 20))
+    ASSERT_TRUE(waitUntil(
+        [&](const WindowShot& s) { return shareAround(s, 290, 680, 20, 20, groundBrown) > 0.8; }, 20))
         << "no level screen";
 
     // Story 0's opening, a click a line, until the board tutorial's first lesson lies at the bottom.
-    const auto lessonShows = [&](const WindowShot& s) { return shareAround(s, 435, 70, 55, 55, lessonBrown) > 0.5; };
+    const auto lessonShows = [&](const WindowShot& s) {
+        return shareAround(s, 435, 70, 55, 55, lessonBrown) > 0.5;
+    };
     ASSERT_TRUE(waitUntil(lessonShows, 40, [&] {
         click(320, 400);
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
@@ -220,7 +229,8 @@ TEST_F(WindowPlay, TheMouseMakesTheTutorialsFirstSwapInARealWindow) {
     // waits: no lesson at the bottom, a red over Tor's blue at column 4 and Sil's green beside it.
     const auto swapWaits = [&](const WindowShot& s) {
         return !lessonShows(s) && shareAround(s, 366, 440, 8, 8, iconRed) > 0.6 &&
-               shareAround(s, 358, 364, 10, 10, iconBlue) > 0.6 && shareAround(s, 282, 364, 6, 6, iconGreen) > 0.3;
+               shareAround(s, 358, 364, 10, 10, iconBlue) > 0.6 &&
+               shareAround(s, 282, 364, 6, 6, iconGreen) > 0.3;
     };
     ASSERT_TRUE(waitUntil(swapWaits, 60, [&] {
         click(320, 100);
@@ -233,7 +243,8 @@ TEST_F(WindowPlay, TheMouseMakesTheTutorialsFirstSwapInARealWindow) {
     drag(358, 364, 358, 440);
     EXPECT_TRUE(waitUntil(
         [&](const WindowShot& s) {
-            return shareAround(s, 358, 440, 10, 10, iconBlue) > 0.6 && shareAround(s, 358, 440, 10, 10, iconRed) < 0.05;
+            return shareAround(s, 358, 440, 10, 10, iconBlue) > 0.6 &&
+                   shareAround(s, 358, 440, 10, 10, iconRed) < 0.05;
         },
         10))
         << "the drag made no swap";
