@@ -18,6 +18,7 @@
 
 #include <httplib.h>
 
+#include "GameColours.h"
 #include "GameProcess.h"
 #include "LocalServers.h"
 #include "VirtualDisplay.h"
@@ -35,28 +36,15 @@ constexpr float kDesignWidth = 640.0f;
 constexpr int kScreenWidth = 800;
 constexpr int kScreenHeight = 1100;
 
-bool near(int r, int g, int b, int cr, int cg, int cb, int within = 30) {
-    return std::abs(r - cr) < within && std::abs(g - cg) < within && std::abs(b - cb) < within;
-}
-// The gold-yellow of the title, the daily gifts' day labels and the stage dialog's title.
-bool goldYellow(int r, int g, int b) {
-    return r > 200 && g > 150 && b < 110;
-}
-// The red of the party's marker pin on the world map.
-bool markerRed(int r, int g, int b) {
-    return r > 180 && g < 90 && b < 80;
-}
-// The brown ground of the fight field.
-bool groundBrown(int r, int g, int b) {
-    return r > 90 && r < 150 && g > 60 && g < 110 && b < 70;
-}
+using test::goldYellow;
+using test::groundBrown;
+using test::lessonBrown;
+using test::markerRed;
+using test::near;
+
 // The brown of the daily gifts' day labels.
 bool dayLabelBrown(int r, int g, int b) {
     return near(r, g, b, 150, 100, 20, 20);
-}
-// A lesson's brown panel at the bottom of the board tutorial.
-bool lessonBrown(int r, int g, int b) {
-    return near(r, g, b, 150, 100, 55);
 }
 // The board's icons: Hap's red circle, Tor's blue square, Sil's green triangle.
 bool iconRed(int r, int g, int b) {

@@ -244,31 +244,22 @@ bool GalleryDriver::playStep(const std::string& screen, const PlayStep& step) {
         drag(step.x1, step.y1, step.x2, step.y2, float(step.seconds));
         return true;
     case Kind::ExpectNode:
-    case Kind::ExpectNoNode: {
-        const bool wanted = step.kind == Kind::ExpectNode;
-        if (!stepUntil(
-                [&] {
-                    Node* node = PlayRunner::findPath(runningScene(), step.text);
-                    return (node != nullptr && PlayRunner::showsOnScreen(node)) == wanted;
-                },
-                expectFrames)) {
-            fail(screen, step.text,
-                 joinText("first-path.play:", step.line, ": the node did not ", wanted ? "show" : "go"));
-            return false;
-        }
-        return true;
-    }
+    case Kind::ExpectNoNode:
     case Kind::ExpectScene:
     case Kind::ExpectLayer:
     case Kind::ExpectNoLayer: {
-        const bool wanted = step.kind != Kind::ExpectNoLayer;
-        if (!stepUntil(
-                [&] {
-                    return (PlayRunner::findShowingOfClass(runningScene(), step.text) != nullptr) == wanted;
-                },
-                expectFrames)) {
+        const bool wanted = step.kind != Kind::ExpectNoNode && step.kind != Kind::ExpectNoLayer;
+        const bool byPath = step.kind == Kind::ExpectNode || step.kind == Kind::ExpectNoNode;
+        const auto shows = [&] {
+            if (byPath) {
+                Node* node = PlayRunner::findPath(runningScene(), step.text);
+                return node != nullptr && PlayRunner::showsOnScreen(node);
+            }
+            return PlayRunner::findShowingOfClass(runningScene(), step.text) != nullptr;
+        };
+        if (!stepUntil([&] { return shows() == wanted; }, expectFrames)) {
             fail(screen, step.text,
-                 joinText("first-path.play:", step.line, ": the class did not ", wanted ? "show" : "go"));
+                 joinText("first-path.play:", step.line, ": it did not ", wanted ? "show" : "go"));
             return false;
         }
         return true;
