@@ -48,6 +48,12 @@ Picture ContactSheet::compose() const {
                 continue;
             }
             label->setAnchorPoint(Vec2(0.0f, 0.0f));
+            // A long name is narrowed to its cell, so that it does not run into the next one's.
+            const float room = float(cellWidth - kGapPixels);
+            const float wide = label->getContentSize().width;
+            if (wide > room) {
+                label->setScaleX(room / wide);
+            }
             // Points up from the bottom of the texture: the caption strip under the thumbnail.
             const float top = float(height - (kGapPixels + row * cellHeight + cellHeight - kGapPixels));
             label->setPositionXY(float(kGapPixels + column * cellWidth), top + 2.0f);
