@@ -65,6 +65,8 @@ TEST(CheckLayers, FailsOnAnIncludeThatClimbsAndPassesOwnAndLowerLayers) {
           {"Classes/level/Round.cpp", "#include \"fight/Fighter.h\"\n#include \"board/Board.h\"\n"},
           {"Classes/fight/Fighter.cpp", "#include \"board/Board.h\"\n#include \"figures/Figure.h\"\n"},
           {"Classes/board/Board.cpp", "#include \"board/Snapshot.h\"\n#include \"figures/Figure.h\"\n"},
+          {"Classes/mainmenu/MainLayer.cpp",
+           "#include \"scenes/GameMap.h\"\n#include \"pages/BagLayer.h\"\n"},
           {"Classes/app/AppDelegate.cpp", "#include \"mainmenu/MainMenu.h\"\n#include \"data/BagMgr.h\"\n"}},
          ""},
         {"data reaching the composition root",
@@ -89,6 +91,10 @@ TEST(CheckLayers, FailsOnAnIncludeThatClimbsAndPassesOwnAndLowerLayers) {
         {"the sprite pool reaching the fight",
          {{"Classes/figures/DisplayPool.cpp", "#include \"fight/Monster.h\"\n"}},
          "Classes/figures/DisplayPool.cpp includes \"fight/Monster.h\""},
+        {"a screen reaching the main menu",
+         {{"Classes/scenes/GameMap.cpp",
+           "#include \"ground/GameMenu.h\"\n#include \"mainmenu/MainLayer.h\"\n"}},
+         "Classes/scenes/GameMap.cpp includes \"mainmenu/MainLayer.h\""},
         {"a widget reaching the battle",
          {{"Classes/widgets/GameButton.cpp", "#include \"board/Board.h\"\n"}},
          "Classes/widgets/GameButton.cpp includes \"board/Board.h\""},
@@ -156,7 +162,7 @@ TEST(CheckLayers, CountsTheRoomsAndFloorsOfBothTrees) {
     const RunResult run = runCheckLayers(root.path().string(), "--counts");
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("engine (tessel/): "), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("game (Classes/): 18 rooms on 8 floors"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("game (Classes/): 18 rooms on 9 floors"), std::string::npos) << run.output;
 }
 
 } // namespace
