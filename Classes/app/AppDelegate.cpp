@@ -9,7 +9,6 @@
 #include "app/MessageBoxLayer.h"
 #include "app/ScenesWiring.h"
 #include "app/StarterGoods.h"
-#include "app/StoreWiring.h"
 #include "app/StoryWiring.h"
 #include "app/VideoAds.h"
 #include "audio/SimpleAudioEngine.h"
@@ -50,7 +49,6 @@ AppDelegate::AppDelegate()
     wireScenes();
     wireStories();
     wireActivities();
-    wireStore();
     GameFlow::set(this);
 }
 

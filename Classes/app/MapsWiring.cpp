@@ -3,7 +3,6 @@
 #include "fight/FightHooks.h"
 #include "fight/Player.h"
 #include "level/RoundHooks.h"
-#include "mainmenu/MainLayer.h"
 #include "scenes/DungeonLayer.h"
 #include "scenes/EndlessMainLayer.h"
 #include "scenes/GameMap.h"
@@ -72,7 +71,6 @@ void wireMaps() {
             battle->showResult(won, exp, extra, shares.data());
         }
     };
-    round.mainMenu = []() -> tessel::Node* { return MainLayer::getInstance(); };
     round.dungeonId = [] {
         const GameMap* battle = GameMap::getInstance();
         return battle ? battle->getDungeonId() : 0;

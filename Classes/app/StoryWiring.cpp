@@ -4,22 +4,12 @@
 
 #include "fight/FightHooks.h"
 #include "guide/GuideLayer.h"
-#include "level/GameLayer.h"
-#include "level/RoundHooks.h"
 #include "level/StoryHooks.h"
 #include "level/StoryMgr.h"
-#include "mainmenu/MainLayer.h"
 #include "scenes/GameMap.h"
 #include "scenes/WordMap.h"
-#include "ui/Button.h"
 
 namespace {
-
-template <class F> void withLevel(F action) {
-    if (GameLayer* level = GameLayer::getInstance()) {
-        action(level);
-    }
-}
 
 template <class F> void withWorld(F action) {
     if (WordMap* world = WordMap::getInstance()) {
@@ -49,12 +39,6 @@ void wireStoryHooks() {
     story.showEnterStoryDialog = [](int index, int pos) {
         withWorld([index, pos](WordMap* world) { world->showEnterStoryDiglog(index, pos); });
     };
-    story.showPauseButton = [](bool shown) {
-        MainLayer* menu = MainLayer::getInstance();
-        if (tessel::ui::Button* pause = menu ? menu->getPauseButton() : nullptr) {
-            pause->setVisible(shown);
-        }
-    };
 }
 
 void wireFightAndRoundHooks() {
@@ -67,13 +51,6 @@ void wireFightAndRoundHooks() {
             map->runStoryPart(part);
         }
     };
-    RoundHooks& round = RoundHookSet::hooks();
-    if (!round.endLevelFight) {
-        round.endLevelFight = [] { withLevel([](GameLayer* level) { level->endFight(); }); };
-    }
-    if (!round.mainMenu) {
-        round.mainMenu = []() -> tessel::Node* { return MainLayer::getInstance(); };
-    }
 }
 
 } // namespace

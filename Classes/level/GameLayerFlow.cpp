@@ -19,6 +19,7 @@
 #include "fight/FightLayer.h"
 #include "fight/FightMode.h"
 #include "fight/Player.h"
+#include "ground/GameMenu.h"
 #include "ground/PlatformBridge.h"
 #include "level/BoardGuide.h"
 #include "level/CommandMgr.h"
@@ -363,7 +364,8 @@ void GameLayer::offerReborn() {
     const bool boss = FightHookSet::ready(fight.isBossStage, "isBossStage") && fight.isBossStage(position);
     const std::string pack = nextRebornPack(boss);
     UserData::getInstance()->saveAll(true);
-    const bool opened = StoryHookSet::ready(hooks.openPurchase, "openPurchase") && hooks.openPurchase(pack);
+    GameMenu* menu = GameMenu::current();
+    const bool opened = menu && menu->showPurchase(pack, false);
     if (!opened) {
         // The fight field waits for the answer: a dialog that never opens must not leave it waiting.
         tessel::log("level: the reborn offer '%s' could not open; it counts as declined", pack.c_str());
@@ -384,9 +386,8 @@ void GameLayer::showStory(int part) {
     runAction(tessel::Sequence::create(tessel::DelayTime::create(kStoryDelaySeconds),
                                        tessel::CallFunc::create([this] { runStoryPart(); })));
     setBottomLayerVisible(false);
-    StoryHooks& hooks = StoryHookSet::hooks();
-    if (StoryHookSet::ready(hooks.showPauseButton, "showPauseButton")) {
-        hooks.showPauseButton(false);
+    if (GameMenu* menu = GameMenu::current()) {
+        menu->setPauseButtonVisible(false);
     }
 }
 
@@ -476,7 +477,7 @@ void GameLayer::showStoryReward(const std::vector<RewardItem>& rewards) {
         return;
     }
     PopRewardLayer* popup = PopRewardLayer::createWithItem(kGoldItem, rewards.front().count);
-    tessel::Node* parent = RoundHookSet::rewardPopupParent();
+    tessel::Node* parent = PopRewardLayer::popupParent();
     if (popup && parent) {
         parent->addChildWithZ(popup, kRewardZOrder);
     } else if (popup) {

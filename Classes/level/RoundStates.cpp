@@ -244,7 +244,7 @@ void SettleState::enter(RoundDriver* round) {
             exp += amount;
         } else if (!rewards.empty()) {
             if (PopRewardLayer* popup = PopRewardLayer::create(rewards, 0)) {
-                if (Node* parent = RoundHookSet::rewardPopupParent()) {
+                if (Node* parent = PopRewardLayer::popupParent()) {
                     parent->addChildWithZ(popup, kRewardZOrder);
                 }
             }
@@ -266,8 +266,8 @@ void SettleState::enter(RoundDriver* round) {
                                           if (RoundHookSet::ready(later.showResult, "showResult")) {
                                               later.showResult(won, exp, 0, shares);
                                           }
-                                          if (RoundHookSet::ready(later.endLevelFight, "endLevelFight")) {
-                                              later.endLevelFight();
+                                          if (GameLayer* level = GameLayer::getInstance()) {
+                                              level->endFight();
                                           }
                                       })));
 }

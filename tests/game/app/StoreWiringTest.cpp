@@ -1,7 +1,6 @@
 // The store's screens opened from the real main menu, headless, by touches on its right-hand column:
 // the store, the treasure boxes, the gift packs and the first-gift offer, each at z-order 9, and the
 // treasure-box screen reaching the menu's clock and countdowns.
-#include "app/StoreWiring.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +13,6 @@
 #include "data/ParamMgr.h"
 #include "ground/GameMenu.h"
 #include "ground/PlatformBridge.h"
-#include "level/StoryHooks.h"
 #include "mainmenu/MainLayer.h"
 #include "mainmenu/StandInMenu.h"
 #include "scenes/ScreenTestSupport.h"
@@ -37,7 +35,6 @@ protected:
         _previous = setMessageBoxPresenter([this](const std::string& text) { _messages.push_back(text); });
         menuStandIns().createWordMap = [] { return LayerColor::createWithColor(ColorRGBA(0, 0, 0, 255)); };
         SpriteFrameCache::getInstance()->addSpriteFramesWithFile("ui/newstoreui.plist");
-        wireStore();
         // The store's screens as the game makes them.
         menuStandIns().real = {"createScreen", "createStore"};
         Scene* scene = StandInMenu::createScene();
@@ -51,7 +48,6 @@ protected:
         setMessageBoxPresenter(_previous);
         ScreenTest::TearDown();
         menuStandIns() = MenuStandIns{};
-        StoryHookSet::hooks().openPurchase = nullptr;
     }
     void tapButton(int index) {
         GameButton* button = _menu->getRightMenuButtons()[static_cast<size_t>(index)];
@@ -109,8 +105,11 @@ TEST_F(StoreWiringTest, TheRightColumnOpensTheStoreTheBoxesTheGiftsAndTheFirstGi
 }
 
 TEST_F(StoreWiringTest, ALostFightsReviveOfferOpensOverTheMenuOneAtATime) {
-    const auto& open = StoryHookSet::hooks().openPurchase;
-    ASSERT_TRUE(open);
+    // As the level screen asks it of the current menu.
+    const auto open = [](const std::string& pack) {
+        GameMenu* menu = GameMenu::current();
+        return menu && menu->showPurchase(pack, false);
+    };
     EXPECT_TRUE(open("item_good_reborn2"));
     PurchaseLayer* offer = openedAtZ9<PurchaseLayer>();
     ASSERT_NE(offer, nullptr);

@@ -156,7 +156,6 @@ TEST_F(GuideFight, ANewPlayersFirstFightIsTaughtByTouchUntilItsEnd) {
     };
     RoundHookSet::hooks().showResult = [](bool, int, int, const std::array<float, 4>&) {};
 
-    RoundHookSet::hooks().endLevelFight = [&] { level->endFight(); };
     level->startFight();
     ASSERT_TRUE(level->isGuideFight());
     CrushLayer* board = level->getBoard();

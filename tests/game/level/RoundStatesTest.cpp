@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "2d/Layer.h"
@@ -33,6 +34,7 @@
 #include "level/SettleState.h"
 #include "rewards/MagPieMgr.h"
 #include "rewards/PopRewardLayer.h"
+#include "rewards/RecordingMenu.h"
 #include "rewards/RewardItem.h"
 
 using namespace board;
@@ -54,6 +56,25 @@ public:
     std::vector<int> started, ended;
 };
 
+// A level screen that counts the ends of its fight the settlement asks for.
+class EndCountingLevel : public GameLayer {
+public:
+    static EndCountingLevel* create() {
+        auto* level = new EndCountingLevel();
+        if (!level->init()) {
+            delete level;
+            return nullptr;
+        }
+        level->autorelease();
+        return level;
+    }
+    void endFight() override {
+        ++ends;
+        GameLayer::endFight();
+    }
+    int ends = 0;
+};
+
 class RoundStates : public BoardScreenTest {
 protected:
     void SetUp() override {
@@ -63,7 +84,6 @@ protected:
         hooks.showResult = [this](bool won, int exp, int extra, const std::array<float, 4>& shares) {
             results.push_back({won, exp, extra, shares});
         };
-        hooks.endLevelFight = [this] { ++levelEnds; };
         RoundHookSet::set(hooks);
         FightHooks fightHooks;
         fightHooks.isBossStage = [this](int) { return bossStage; };
@@ -77,7 +97,8 @@ protected:
     }
 
     void enterFight(int mode) {
-        level = GameLayer::create();
+        level = EndCountingLevel::create();
+        ASSERT_NE(level, nullptr);
         level->setFightMode(mode);
         level->setStageId(5);
         scene->addChild(level);
@@ -115,11 +136,10 @@ protected:
         return int(std::count(types.begin(), types.end(), kEmptyCell));
     }
 
-    GameLayer* level = nullptr;
+    EndCountingLevel* level = nullptr;
     FightLayer* field = nullptr;
     Player* party = nullptr;
     bool bossStage = false;
-    int levelEnds = 0;
     std::vector<Result> results;
     InstanceTask task{7, 0, 20, 0, {}, {}, {{0, 10}}, "Break the ice"};
 };
@@ -302,7 +322,7 @@ TEST_F(RoundStates, AFightFieldWhoseFightIsOverSettlesTheBoardOnce) {
     EXPECT_FALSE(crush->isVisible());
     stepSeconds(2.0f);
     EXPECT_EQ(results.size(), 1u);
-    EXPECT_EQ(levelEnds, 1);
+    EXPECT_EQ(level->ends, 1);
 }
 
 TEST(SettleNames, LevelNamesByMode) {
@@ -347,7 +367,7 @@ TEST_F(RoundStates, AWonDungeonFightSettlesOnceWithItsExperienceAndStopsTheFlow)
         << "dungeon 1 adds its experience";
     EXPECT_EQ(results[0].extra, 0);
     EXPECT_EQ(results[0].shares, (std::array<float, 4>{0.25f, 0.25f, 0.25f, 0.25f}));
-    EXPECT_EQ(levelEnds, 1);
+    EXPECT_EQ(level->ends, 1);
     EXPECT_TRUE(inState(SettleState::instance()));
     stepSeconds(2.0f);
     EXPECT_EQ(results.size(), 1u) << "the result is reported once";
@@ -404,15 +424,11 @@ TEST_F(RoundStates, AWonGoldDungeonShowsItsRewardOverTheMainMenuOrElseOverTheRun
         SCOPED_TRACE(withMenu ? "a main menu" : "no main menu");
         enterFight(3);
         FightHookSet::hooks().dungeonIndex = [] { return 0; };
-        tessel::Node* menu = tessel::Node::create();
-        scene->addChild(menu);
-        RoundHookSet::hooks().mainMenu = [menu, withMenu]() -> tessel::Node* {
-            return withMenu ? menu : nullptr;
-        };
+        std::unique_ptr<RecordingMenu> menu = withMenu ? std::make_unique<RecordingMenu>() : nullptr;
         field->setResult(2);
         level->getRoundDriver().takeTurn(crush, SettleState::instance());
         PopRewardLayer* popup = nullptr;
-        for (tessel::Node* child : (withMenu ? menu : scene)->getChildren()) {
+        for (tessel::Node* child : (withMenu ? menu->menuNode() : scene)->getChildren()) {
             popup = popup ? popup : dynamic_cast<PopRewardLayer*>(child);
         }
         ASSERT_NE(popup, nullptr) << "the dungeon's gold is shown, not lost";
