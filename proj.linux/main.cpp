@@ -25,6 +25,7 @@
 #include "base/EventDispatcher.h"
 #include "base/RandomHelper.h"
 #include "base/ResourceMisses.h"
+#include "base/Scheduler.h"
 #include "data/GameUtils.h"
 #include "math/Rect.h"
 #include "platform/FileUtils.h"
@@ -81,10 +82,11 @@ bool prepareSaveDir(const std::string& folder, std::string* outWhy) {
 }
 
 // Every frame is exactly one animation interval later than the last on the game clock, and a texture
-// decoded on the loader thread is answered at the texture cache's next run however long it took, so a
-// scripted run repeats frame for frame on a slow or busy machine.
+// decoded on the loader thread, a reply or a clock reading is answered at the next run however long it
+// took, so a scripted run repeats frame for frame on a slow or busy machine.
 void useFixedStep(tessel::Director* director) {
     director->getTextureCache()->setAnswersWaitForLoads(true);
+    director->getScheduler()->setWaitsForExpectedFunctions(true);
     director->setTimeSource([director](int64_t* outMicroseconds) {
         const auto step = int64_t(double(director->getAnimationInterval()) * 1e6 + 0.5);
         *outMicroseconds = int64_t(director->getTotalFrames()) * step;

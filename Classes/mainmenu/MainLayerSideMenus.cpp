@@ -420,10 +420,11 @@ void MainLayer::fetchOnlineTime() {
     // The answer reaches the menu through the main thread's queue, from a worker or from here.
     const auto handOver = [scheduler, number](const std::optional<int>& seconds) {
         if (!seconds) {
+            scheduler->dropExpectedFunction();
             return;
         }
         const int value = *seconds;
-        scheduler->performFunctionInEngineThread([number, value] {
+        scheduler->performExpectedFunctionInEngineThread([number, value] {
             MainLayer* menu = MainLayer::getInstance();
             // A later fetch supersedes this one; a menu gone meanwhile takes nothing.
             if (menu && menu->_fetchNumber == number) {
@@ -432,6 +433,8 @@ void MainLayer::fetchOnlineTime() {
             }
         });
     };
+    // Announced, so that a run on a fixed frame step can wait for the reading.
+    scheduler->expectFunction();
     // Only a clock page can keep the reader waiting; the device clock answers at once and needs no
     // worker (whose start, and whose join when the menu goes, would cost more than the reading).
     if (!onlineTimeAsksAPage()) {
