@@ -22,6 +22,7 @@
 #include "data/PlistCache.h"
 #include "data/ResMgr.h"
 #include "data/UserData.h"
+#include "editor-support/armature/ArmatureDataManager.h"
 #include "ground/GameKeys.h"
 #include "ground/GameSingleton.h"
 #include "platform/FileUtils.h"
@@ -40,6 +41,19 @@ using namespace tessel;
 GLViewImpl* ScreenTest::s_view = nullptr;
 
 namespace {
+
+// Every armature data file under the folder, relative to it.
+std::vector<std::string> armatureFilesUnder(const std::filesystem::path& root) {
+    std::vector<std::string> paths;
+    std::error_code error;
+    for (auto it = std::filesystem::recursive_directory_iterator(root, error);
+         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+        if (it->path().extension() == ".ExportJson") {
+            paths.push_back(std::filesystem::relative(it->path(), root).string());
+        }
+    }
+    return paths;
+}
 
 int64_t s_nowMicroseconds = 0;
 constexpr int64_t kFrameMicroseconds = 1000000 / 60;
@@ -94,6 +108,12 @@ void ScreenTest::TearDown() {
     // The test's scene goes (its destructor frees what it loaded) before the managers do.
     show(Scene::create());
     step(2);
+    // The armature data read by a test outlives its nodes: dropped, so that the next test in the same
+    // process reads the files again (or finds them missing from its bundle).
+    mosaic::ArmatureDataManager* armatures = mosaic::ArmatureDataManager::getInstance();
+    for (const std::string& path : armatureFilesUnder(bundle())) {
+        armatures->removeArmatureFileInfo(path);
+    }
     GameFlow::set(nullptr);
     GameSingletons::resetAll();
     ParamMgr::destroyInstance();
