@@ -113,11 +113,15 @@ std::string sceneDescription(Scene* scene) {
 PlayRunner::PlayRunner(PlayScript script, std::string name)
     : _script(std::move(script)), _name(std::move(name)) {}
 
-std::string PlayRunner::className(const Node& node) {
+std::string PlayRunner::qualifiedClassName(const Node& node) {
     int status = 0;
     std::unique_ptr<char, void (*)(void*)> demangled(
         abi::__cxa_demangle(typeid(node).name(), nullptr, nullptr, &status), std::free);
-    std::string name = status == 0 && demangled ? std::string(demangled.get()) : typeid(node).name();
+    return status == 0 && demangled ? std::string(demangled.get()) : typeid(node).name();
+}
+
+std::string PlayRunner::className(const Node& node) {
+    std::string name = qualifiedClassName(node);
     const size_t colons = name.rfind("::");
     return colons == std::string::npos ? name : name.substr(colons + 2);
 }

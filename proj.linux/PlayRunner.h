@@ -35,6 +35,8 @@ public:
 
     /// The name of a node's class as the scripts write it: unqualified ("MainLayer").
     static std::string className(const tessel::Node& node);
+    /// The same with its namespaces ("tessel::ui::Button").
+    static std::string qualifiedClassName(const tessel::Node& node);
     /// The node at a name path under root ("a/b": a node named b anywhere under one named a anywhere
     /// under root): the first in tree order that shows, else the first that exists, else null. Every
     /// node named a is looked under, so a screen's "main_bg/x" is found beside other screens' "main_bg".

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "CommandLine.h"
+#include "FrameTimeRecord.h"
 #include "PlayRunner.h"
 #include "PlayScript.h"
 #include "Screenshot.h"
@@ -136,6 +137,16 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    std::unique_ptr<FrameTimeRecord> frameTimes;
+    if (!options.frameTimesPath.empty()) {
+        std::string why;
+        frameTimes = FrameTimeRecord::open(options.frameTimesPath, &why);
+        if (!frameTimes) {
+            std::fprintf(stderr, "game: --frame-times '%s' cannot be written: %s\n",
+                         options.frameTimesPath.c_str(), why.c_str());
+            return 2;
+        }
+    }
     if (!options.saveDir.empty()) {
         std::string why;
         if (!prepareSaveDir(options.saveDir, &why)) {
@@ -221,6 +232,9 @@ int main(int argc, char** argv) {
             });
     }
 
+    if (frameTimes) {
+        frameTimes->listenTo(director);
+    }
     if (runner) {
         director->getEventDispatcher()->addCustomEventListener(
             Director::kEventAfterDraw, [&runner](EventCustom*) { runner->onFrameDrawn(); });
@@ -246,6 +260,9 @@ int main(int argc, char** argv) {
         } else if (!writeFramePng(options.screenshotPath, lastFrame)) {
             status = 1;
         }
+    }
+    if (frameTimes && !frameTimes->close()) {
+        status = 1;
     }
     if (s_stopSignal != 0) {
         std::fprintf(stderr, "game: stopped by signal %d: saving\n", int(s_stopSignal));
