@@ -416,6 +416,12 @@ inline void Renderer::queueOn(RenderQueue* queue, RenderCommand* command) {
     queue->push_back(entry);
 }
 
+void Renderer::discardRenderQueue(int renderQueueId) {
+    TS_FAIL_IF(renderQueueId < 0 || size_t(renderQueueId) >= _renderQueues.size(), ,
+               "renderer: discard of render queue %d, there are %zu", renderQueueId, _renderQueues.size());
+    _renderQueues[size_t(renderQueueId)].clear();
+}
+
 void Renderer::updateCurrentQueue() {
     const int id = _groupStack.back();
     // Deque elements stay where they are as queues are added, so the pointer holds until the stack moves.

@@ -140,6 +140,16 @@ public:
         return _renderQueues[size_t(renderQueueId)];
     }
     bool isGLViewAssigned() const { return _glViewAssigned; }
+    /// Empties the queue, so that nothing of it is drawn this frame (a render texture whose content is
+    /// the one it holds already). Main thread; not while render() runs.
+    void discardRenderQueue(int renderQueueId);
+
+    /// What the queue entries of this frame point at: the moved vertices and the indices of quad and
+    /// triangles commands, and their material records (RenderQueue::Entry's firstVertex, firstIndex and
+    /// material). Valid until the next command is queued.
+    const TexturedVertex* getFrameVertices() const { return _frameVertices.data(); }
+    const uint16_t* getFrameIndices() const { return _frameIndices.data(); }
+    const BatchMaterial& getFrameMaterial(uint32_t material) const { return _frameMaterials[material]; }
 
 private:
     // A command's share of a batch (a command larger than a batch is drawn in several parts), or a run

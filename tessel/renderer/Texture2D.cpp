@@ -302,6 +302,7 @@ bool Texture2D::initWithMipmaps(const MipmapLevel* mipmaps, int mipmapCount, Pix
     TS_GL_CHECK(glPixelStorei(GL_UNPACK_ALIGNMENT, alignment));
 
     releaseGLTexture();
+    noteContentChanged();
     TS_GL_CHECK(glGenTextures(1, &_name));
     GLStateCache::bindTexture2D(_name);
 
@@ -370,6 +371,7 @@ bool Texture2D::updateWithData(const void* data, int offsetX, int offsetY, int w
     const PixelFormatInfo* info = findPixelFormatInfo(_pixelFormat);
     TS_FAIL_IF(info == nullptr || info->compressed, false, "texture: %u cannot be updated in format %d",
                _name, static_cast<int>(_pixelFormat));
+    noteContentChanged();
     GLStateCache::bindTexture2D(_name);
     TS_GL_CHECK(
         glTexSubImage2D(GL_TEXTURE_2D, 0, offsetX, offsetY, width, height, info->format, info->type, data));
@@ -534,6 +536,7 @@ bool Texture2D::initWithString(const char* text, const FontDefinition& textDefin
 // --- Parameters ----------------------------------------------------------------------------------------
 
 void Texture2D::setTexParameters(const TexParameters& texParameters) {
+    noteContentChanged();
     GLStateCache::bindTexture2D(_name);
     TS_GL_CHECK(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GLint(texParameters.minFilter)));
     TS_GL_CHECK(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GLint(texParameters.magFilter)));
@@ -549,6 +552,7 @@ void Texture2D::setAliasTexParameters() {
     if (_name == 0) {
         return;
     }
+    noteContentChanged();
     GLStateCache::bindTexture2D(_name);
     TS_GL_CHECK(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
                                 _hasMipmaps ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST));
@@ -563,6 +567,7 @@ void Texture2D::setAntiAliasTexParameters() {
     if (_name == 0) {
         return;
     }
+    noteContentChanged();
     GLStateCache::bindTexture2D(_name);
     TS_GL_CHECK(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
                                 _hasMipmaps ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR));

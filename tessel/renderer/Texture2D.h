@@ -116,6 +116,13 @@ public:
     /// The 13 formats that can become textures, with their GL values. Any thread.
     static const PixelFormatInfoMap& getPixelFormatInfoMap();
 
+    /// A count that grows whenever the pixels of any texture may have changed (an upload, an update, a
+    /// change of filtering, a texture drawn into), so that what was drawn from textures before can be
+    /// known to be drawn the same now when the count is the same. Main thread.
+    static uint64_t getContentGeneration() { return s_contentGeneration; }
+    /// Counts one such change; returns the new count.
+    static uint64_t noteContentChanged() { return ++s_contentGeneration; }
+
     /// The format images are converted to when no format is asked for; AUTO at start.
     static void setDefaultAlphaPixelFormat(PixelFormat format);
     static PixelFormat getDefaultAlphaPixelFormat();
@@ -139,6 +146,8 @@ protected:
 private:
     // Deletes the current GL name, if any, through the state cache.
     void releaseGLTexture();
+
+    static inline uint64_t s_contentGeneration = 0;
 
     PixelFormat _pixelFormat = PixelFormat::AUTO;
     int _pixelsWide = 0;
