@@ -231,6 +231,12 @@ public:
     void setDebugName(const std::string& name) { _debugName = name; }
     const std::string& getDebugName() const { return _debugName; }
 
+    /// Whether every colour the fragment shader writes is its vertex colour times something, so that a
+    /// vertex colour of (0, 0, 0, 0) writes (0, 0, 0, 0), which source-over blending leaves unseen. The
+    /// built-in programs that draw so say it; false by default.
+    bool isOutputScaledByVertexColor() const { return _outputScaledByVertexColor; }
+    void setOutputScaledByVertexColor(bool scaled) { _outputScaledByVertexColor = scaled; }
+
     /// "<GLProgram = 0000ADDRESS | Program = p, VertexShader = v, FragmentShader = f>".
     virtual std::string getDescription() const;
 
@@ -253,6 +259,7 @@ private:
     // Last bytes sent to each location; a buffer only grows, so a shorter value compares with its start.
     std::unordered_map<GLint, std::vector<uint8_t>> _uniformValues;
     std::string _debugName;
+    bool _outputScaledByVertexColor = false;
 };
 
 } // namespace tessel

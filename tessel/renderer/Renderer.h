@@ -215,6 +215,11 @@ private:
     /// processTrianglesEntry would one at a time. Returns the first entry it left.
     size_t extendQuadRun(const std::vector<RenderQueue::Entry>& list, size_t next);
     void processMeshCommand(MeshCommand* command);
+    /// Whether a quad or triangles entry with clear colours leaves the target as it is: its program's
+    /// output is scaled by the vertex colour, its blending is source-over (GL_ONE or GL_SRC_ALPHA over
+    /// GL_ONE_MINUS_SRC_ALPHA), and nothing but the colour is written (no stencil test, no depth
+    /// writes, every colour channel on), so that skipping it changes no pixel. Asked while drawing.
+    bool drawsNothing(const RenderQueue::Entry& entry) const;
     void apply2DState();
 
     void flush();
