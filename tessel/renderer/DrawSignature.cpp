@@ -5,6 +5,7 @@
 
 #include "math/Mat4.h"
 #include "renderer/BatchMaterial.h"
+#include "renderer/GLProgramState.h"
 #include "renderer/QuadCommand.h"
 #include "renderer/RenderQueue.h"
 #include "renderer/Renderer.h"
@@ -40,8 +41,13 @@ bool DrawSignature::describe(const Renderer& renderer, int renderQueueId,
             }
             const bool batched =
                 entry.type == RenderCommand::Type::Quad || entry.type == RenderCommand::Type::Triangles;
-            // Uniforms of its own give a command material id 0: their values are not in the queue.
-            if (!batched || (entry.firstVertex >= 0 && entry.materialId == 0)) {
+            // Uniforms of its own: their values are not in the queue (those of a fixed-value state
+            // neither, and its address may be another's after it goes).
+            const GLProgramState* state = batched && entry.firstVertex >= 0
+                                              ? renderer.getFrameMaterial(entry.material).programState
+                                              : nullptr;
+            if (!batched || (entry.firstVertex >= 0 &&
+                             (entry.materialId == 0 || state == nullptr || state->getUniformCount() > 0))) {
                 clear();
                 return false;
             }

@@ -98,6 +98,10 @@ public:
     static constexpr const char* kShaderNameUIGrayScale = "ShaderUIGrayScale";
     static constexpr const char* kShaderNameLabelNormal = "ShaderLabelNormal";
     static constexpr const char* kShaderNameLabelOutline = "ShaderLabelOutline";
+    // The label programs of quads already moved into the world (by the renderer's batching).
+    static constexpr const char* kShaderNameLabelNormalNoMVP = "ShaderLabelNormal_noMVP";
+    static constexpr const char* kShaderNameLabelDFNormalNoMVP = "ShaderLabelDFNormal_noMVP";
+    static constexpr const char* kShaderNameLabelDFGlowNoMVP = "ShaderLabelDFGlow_noMVP";
     static constexpr const char* kShaderName3DPosition = "Shader3DPosition";
     static constexpr const char* kShaderName3DPositionTexture = "Shader3DPositionTexture";
     static constexpr const char* kShaderName3DSkinPositionTexture = "Shader3DSkinPositionTexture";
