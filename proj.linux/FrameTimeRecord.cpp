@@ -86,15 +86,18 @@ FrameTimeRecord::~FrameTimeRecord() {
 
 void FrameTimeRecord::listenTo(Director* director) {
     EventDispatcher* events = director->getEventDispatcher();
-    events->addCustomEventListener(Director::kEventBeforeFrame,
-                                   [this](EventCustom*) { _frameStartNanoseconds = steadyNanoseconds(); });
+    events->addCustomEventListener(Director::kEventBeforeFrame, [this](EventCustom*) {
+        _leftOutAtStart = _leftOut ? _leftOut() : 0;
+        _frameStartNanoseconds = steadyNanoseconds();
+    });
     events->addCustomEventListener(Director::kEventAfterSwap, [this](EventCustom* event) {
         frameSwapped(static_cast<Director*>(event->getUserData()));
     });
 }
 
 void FrameTimeRecord::frameSwapped(Director* director) {
-    const double milliseconds = double(steadyNanoseconds() - _frameStartNanoseconds) / 1e6;
+    const int64_t leftOut = _leftOut ? _leftOut() - _leftOutAtStart : 0;
+    const double milliseconds = double(steadyNanoseconds() - _frameStartNanoseconds - leftOut) / 1e6;
     ++_frame;
     if (!_file || _writeFailed) {
         return;

@@ -1,12 +1,13 @@
 // The shell's --frame-times: one line per drawn frame, so that a tester can read what each screen of the
 // running game really costs. A line is, tab-separated: the frame's number (1 for the first frame drawn),
 // the running scene's class, the topmost screen's class on it, the frame's cost in milliseconds from its
-// start to its buffer swap (a paced run's wait for the frame's time is not part of it), and its draw
-// calls.
+// start to its buffer swap (a paced run's wait for the frame's time is not part of it, nor the time a
+// play script's screenshot takes to be written), and its draw calls.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -29,6 +30,9 @@ public:
     /// Records every frame the director draws from now on, through its frame events. The record must
     /// outlive the director's event dispatcher or the director's purge.
     void listenTo(tessel::Director* director);
+    /// The tester's own work inside frames, left out of their costs: `nanoseconds` tells how much of it
+    /// has been done so far (the play runner's screenshots).
+    void leaveOut(std::function<int64_t()> nanoseconds) { _leftOut = std::move(nanoseconds); }
     /// Writes what is buffered and closes the file; false (with a message on stderr) when the file
     /// could not be written whole.
     bool close();
@@ -54,5 +58,7 @@ private:
     std::string _path;
     bool _writeFailed = false;
     int64_t _frameStartNanoseconds = 0;
+    std::function<int64_t()> _leftOut;
+    int64_t _leftOutAtStart = 0;
     long _frame = 0;
 };

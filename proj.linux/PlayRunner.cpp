@@ -3,6 +3,7 @@
 #include <cxxabi.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -303,9 +304,14 @@ bool PlayRunner::runStep(const PlayStep& step) {
         return false;
     }
     case Kind::Screenshot: {
+        const auto began = std::chrono::steady_clock::now();
         FramePixels pixels;
         GLView* view = director->getOpenGLView();
-        if (!view || !readFramePixels(*view, &pixels) || !writeFramePng(step.text, pixels)) {
+        const bool written = view && readFramePixels(*view, &pixels) && writeFramePng(step.text, pixels);
+        _screenshotNanoseconds +=
+            std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - began)
+                .count();
+        if (!written) {
             fail(step, tessel::joinText("cannot write the screenshot '", step.text, "'"));
             return false;
         }

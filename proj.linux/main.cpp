@@ -234,6 +234,9 @@ int main(int argc, char** argv) {
 
     if (frameTimes) {
         frameTimes->listenTo(director);
+        if (runner) {
+            frameTimes->leaveOut([&runner] { return runner->screenshotNanoseconds(); });
+        }
     }
     if (runner) {
         director->getEventDispatcher()->addCustomEventListener(
