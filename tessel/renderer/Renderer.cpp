@@ -849,7 +849,8 @@ void Renderer::processRenderCommand(RenderCommand* command) {
 
 bool Renderer::drawsNothing(const RenderQueue::Entry& entry) const {
     const BatchMaterial& material = _frameMaterials[entry.material];
-    const GLProgram* program = material.programState != nullptr ? material.programState->getGLProgram() : nullptr;
+    const GLProgram* program =
+        material.programState != nullptr ? material.programState->getGLProgram() : nullptr;
     if (program == nullptr || !program->isOutputScaledByVertexColor() ||
         material.blend.dst != GL_ONE_MINUS_SRC_ALPHA ||
         (material.blend.src != GL_ONE && material.blend.src != GL_SRC_ALPHA)) {
@@ -860,8 +861,8 @@ bool Renderer::drawsNothing(const RenderQueue::Entry& entry) const {
     GLboolean depthMask = GL_FALSE;
     TS_GL_CHECK(glGetBooleanv(GL_COLOR_WRITEMASK, colourMask));
     TS_GL_CHECK(glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask));
-    return colourMask[0] && colourMask[1] && colourMask[2] && colourMask[3] && !glIsEnabled(GL_STENCIL_TEST) &&
-           !(glIsEnabled(GL_DEPTH_TEST) && depthMask);
+    return colourMask[0] && colourMask[1] && colourMask[2] && colourMask[3] &&
+           !glIsEnabled(GL_STENCIL_TEST) && !(glIsEnabled(GL_DEPTH_TEST) && depthMask);
 }
 
 void Renderer::processQuadEntry(const RenderQueue::Entry& entry) {

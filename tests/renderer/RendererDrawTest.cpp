@@ -573,11 +573,13 @@ TEST_F(RendererDrawTest, AFadedOutShapeThatWouldLeaveEveryPixelAsItIsIsLeftOutAn
     const uint32_t kBackground = kBlue;
     const Row rows[] = {
         {"quads, premultiplied blending", false, BlendFunc::ALPHA_PREMULTIPLIED, false, 1, kBackground},
-        {"quads, non-premultiplied blending", false, BlendFunc::ALPHA_NON_PREMULTIPLIED, false, 1, kBackground},
+        {"quads, non-premultiplied blending", false, BlendFunc::ALPHA_NON_PREMULTIPLIED, false, 1,
+         kBackground},
         {"triangles, premultiplied blending", true, BlendFunc::ALPHA_PREMULTIPLIED, false, 1, kBackground},
         {"without blending it replaces the pixels", false, BlendFunc::DISABLE, false, 3, 0},
         {"additive blending is drawn", false, BlendFunc::ADDITIVE, false, 3, kBackground},
-        {"under a stencil test it draws the stencil", false, BlendFunc::ALPHA_PREMULTIPLIED, true, 3, kBackground},
+        {"under a stencil test it draws the stencil", false, BlendFunc::ALPHA_PREMULTIPLIED, true, 3,
+         kBackground},
     };
     GLuint red = makeTexture(kRed);
     GLuint green = makeTexture(kGreen);
@@ -598,17 +600,17 @@ TEST_F(RendererDrawTest, AFadedOutShapeThatWouldLeaveEveryPixelAsItIsIsLeftOutAn
                                        makeQuad(12, 0, 8, 8, ColorRGBA(0, 0, 0, 0)),
                                        makeQuad(24, 0, 8, 8, ColorRGBA::WHITE)};
         const GLuint textures[3] = {red, green, red};
-        const BlendFunc blends[3] = {row.middleBlend == BlendFunc::DISABLE ? BlendFunc::DISABLE
-                                                                           : BlendFunc::ALPHA_PREMULTIPLIED,
-                                     row.middleBlend,
-                                     row.middleBlend == BlendFunc::DISABLE ? BlendFunc::DISABLE
-                                                                           : BlendFunc::ALPHA_PREMULTIPLIED};
+        const BlendFunc blends[3] = {
+            row.middleBlend == BlendFunc::DISABLE ? BlendFunc::DISABLE : BlendFunc::ALPHA_PREMULTIPLIED,
+            row.middleBlend,
+            row.middleBlend == BlendFunc::DISABLE ? BlendFunc::DISABLE : BlendFunc::ALPHA_PREMULTIPLIED};
         QuadCommand quadCommands[3];
         TrianglesCommand triangleCommands[3];
         for (int i = 0; i < 3; ++i) {
             if (row.triangles) {
                 triangleCommands[i].init(0, textures[i], texturedState(), blends[i],
-                                         TrianglesCommand::Triangles{&quads[i].tl, quadIndices, 4, 6}, Mat4(), 0);
+                                         TrianglesCommand::Triangles{&quads[i].tl, quadIndices, 4, 6}, Mat4(),
+                                         0);
                 renderer.addCommand(&triangleCommands[i]);
             } else {
                 quadCommands[i].init(0, textures[i], texturedState(), blends[i], &quads[i], 1, Mat4(), 0);
