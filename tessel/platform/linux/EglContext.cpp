@@ -305,8 +305,8 @@ bool EglContext::swapBuffers() {
         glFinish();
         return true;
     }
-    EGLSyncKHR fence = reinterpret_cast<PFNEGLCREATESYNCKHRPROC>(_createSync)(_display, EGL_SYNC_FENCE_KHR,
-                                                                               nullptr);
+    EGLSyncKHR fence =
+        reinterpret_cast<PFNEGLCREATESYNCKHRPROC>(_createSync)(_display, EGL_SYNC_FENCE_KHR, nullptr);
     if (_frameFence != nullptr) {
         reinterpret_cast<PFNEGLCLIENTWAITSYNCKHRPROC>(_clientWaitSync)(
             _display, _frameFence, EGL_SYNC_FLUSH_COMMANDS_BIT_KHR, EGL_FOREVER_KHR);
