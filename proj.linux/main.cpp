@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "CommandLine.h"
+#include "FrameTimeRecord.h"
 #include "PlayRunner.h"
 #include "PlayScript.h"
 #include "Screenshot.h"
@@ -138,6 +139,16 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    std::unique_ptr<FrameTimeRecord> frameTimes;
+    if (!options.frameTimesPath.empty()) {
+        std::string why;
+        frameTimes = FrameTimeRecord::open(options.frameTimesPath, &why);
+        if (!frameTimes) {
+            std::fprintf(stderr, "game: --frame-times '%s' cannot be written: %s\n",
+                         options.frameTimesPath.c_str(), why.c_str());
+            return 2;
+        }
+    }
     if (!options.saveDir.empty()) {
         std::string why;
         if (!prepareSaveDir(options.saveDir, &why)) {
@@ -223,6 +234,12 @@ int main(int argc, char** argv) {
             });
     }
 
+    if (frameTimes) {
+        frameTimes->listenTo(director);
+        if (runner) {
+            frameTimes->leaveOut([&runner] { return runner->screenshotNanoseconds(); });
+        }
+    }
     if (runner) {
         director->getEventDispatcher()->addCustomEventListener(
             Director::kEventAfterDraw, [&runner](EventCustom*) { runner->onFrameDrawn(); });
@@ -248,6 +265,9 @@ int main(int argc, char** argv) {
         } else if (!writeFramePng(options.screenshotPath, lastFrame)) {
             status = 1;
         }
+    }
+    if (frameTimes && !frameTimes->close()) {
+        status = 1;
     }
     if (s_stopSignal != 0) {
         std::fprintf(stderr, "game: stopped by signal %d: saving\n", int(s_stopSignal));
