@@ -48,7 +48,6 @@
 #include "ground/GameKeys.h"
 #include "level/GameLayer.h"
 #include "mainmenu/MainLayer.h"
-#include "mainmenu/MainMenuHooks.h"
 #include "platform/FileUtils.h"
 #include "platform/GLSurfaceHost.h"
 #include "platform/ios/GLViewImpl.h"
@@ -57,7 +56,6 @@
 #include "renderer/GLProgramCache.h"
 #include "renderer/Renderer.h"
 #include "scenes/GameMap.h"
-#include "scenes/MapHooks.h"
 #include "ui/Scale9Sprite.h"
 
 namespace {
@@ -283,8 +281,6 @@ void BM_LevelFrameAgainstFloor(benchmark::State& state) {
     state.counters["level_draws"] = double(s_draws[0]);
     state.counters["floor_draws"] = double(s_draws[1]);
     field->endFight();
-    MapHooks::get() = MapHooks{};
-    MainMenuHooks::get() = MainMenuHooks{};
     menu->removeFromParent();
     floor->removeFromParent();
     PoolManager::getInstance()->getCurrentPool()->clear();
