@@ -36,6 +36,13 @@ option(TESSEL_PCH "Precompile the standard headers every library includes" ON)
 set(TESSEL_PCH_HEADERS <algorithm> <cmath> <cstddef> <cstdint> <cstring> <functional> <map> <memory>
   <string> <string_view> <unordered_map> <utility> <vector>)
 
+# clang writes the modification times of the headers into a precompiled header: made again in a fresh
+# build folder, the header differs, and every file compiled with it misses the compiler cache. Without
+# the times it comes out the same, and ccache (which looks for this option) takes it from the cache.
+if(TESSEL_PCH AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  add_compile_options("SHELL:-Xclang -fno-pch-timestamp")
+endif()
+
 # tessel_precompile(target [extra headers...]): the common headers (and the given ones) precompiled for target.
 function(tessel_precompile target)
   if(TESSEL_PCH)

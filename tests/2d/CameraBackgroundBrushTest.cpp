@@ -16,8 +16,8 @@ namespace {
 using test::GlTestContext;
 using test::RgbaPixels;
 
-constexpr uint32_t kRed = 0xFF0000FFu;
-constexpr uint32_t kGreen = 0x00FF00FFu;
+constexpr uint32_t kFillRed = 0xFF0000FFu;
+constexpr uint32_t kFillGreen = 0x00FF00FFu;
 
 // The brushes on the shared headless context, with the built-in programs in place.
 class CameraBackgroundBrushTest : public test::GlProgramsTest {
@@ -80,7 +80,7 @@ TEST_F(CameraBackgroundBrushTest, TheDepthBrushResetsDepthOnlyAndRestoresTheDept
         glClearDepthf(0.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         drawGreenProbe();
-        ASSERT_TRUE(test::pixelsMatch(window(), filled(kRed), 0));
+        ASSERT_TRUE(test::pixelsMatch(window(), filled(kFillRed), 0));
 
         if (row.depthTest) {
             glEnable(GL_DEPTH_TEST);
@@ -93,7 +93,7 @@ TEST_F(CameraBackgroundBrushTest, TheDepthBrushResetsDepthOnlyAndRestoresTheDept
         brush->drawBackground(nullptr);
 
         // Colour untouched, the state as it was.
-        EXPECT_TRUE(test::pixelsMatch(window(), filled(kRed), 0));
+        EXPECT_TRUE(test::pixelsMatch(window(), filled(kFillRed), 0));
         EXPECT_EQ(glIsEnabled(GL_DEPTH_TEST) == GL_TRUE, row.depthTest);
         GLint function = 0;
         glGetIntegerv(GL_DEPTH_FUNC, &function);
@@ -107,7 +107,7 @@ TEST_F(CameraBackgroundBrushTest, TheDepthBrushResetsDepthOnlyAndRestoresTheDept
 
         // The depth buffer now holds 1 everywhere: the probe passes.
         drawGreenProbe();
-        EXPECT_TRUE(test::pixelsMatch(window(), filled(kGreen), 0));
+        EXPECT_TRUE(test::pixelsMatch(window(), filled(kFillGreen), 0));
     }
 }
 

@@ -25,8 +25,6 @@
 namespace tessel::test {
 namespace {
 
-constexpr int kSurface = GlTestContext::kWidthInPixels;
-
 class FontFNTTest : public LabelSceneTest {
 protected:
     void SetUp() override {
@@ -48,23 +46,8 @@ protected:
     std::string binaryFnt;
 };
 
-struct Box {
-    int left = kSurface, bottom = kSurface, right = -1, top = -1;
-};
-
-Box boxOfColour(const RgbaPixels& pixels, uint32_t colour) {
-    Box box;
-    for (int y = 0; y < pixels.height; ++y) {
-        for (int x = 0; x < pixels.width; ++x) {
-            if (colourNear(pixels.at(x, y), colour, 8)) {
-                box.left = std::min(box.left, x);
-                box.right = std::max(box.right, x);
-                box.bottom = std::min(box.bottom, y);
-                box.top = std::max(box.top, y);
-            }
-        }
-    }
-    return box;
+PixelBox boxOfColour(const RgbaPixels& pixels, uint32_t colour) {
+    return boxOf(pixels, [colour](uint32_t pixel) { return colourNear(pixel, colour, 8); });
 }
 
 TEST_F(FontFNTTest, TextAndBinaryDescriptionsGiveTheSameAtlasAndPixels) {
@@ -90,17 +73,17 @@ TEST_F(FontFNTTest, TextAndBinaryDescriptionsGiveTheSameAtlasAndPixels) {
     EXPECT_TRUE(pixelsMatch(pixels[1], pixels[0], 0));
 
     // The line is 10 pixels high from y 14 down; A sits one pixel below its top.
-    const Box a = boxOfColour(pixels[0], kRed);
+    const PixelBox a = boxOfColour(pixels[0], kRed);
     EXPECT_EQ(a.left, 4);
     EXPECT_EQ(a.right, 11);
     EXPECT_EQ(a.top, 12);
     EXPECT_EQ(a.bottom, 5);
     // B: the pen after A's advance of 10, less the kerning of 2, plus its offset of 1.
-    const Box b = boxOfColour(pixels[0], kGreen);
+    const PixelBox b = boxOfColour(pixels[0], kGreen);
     EXPECT_EQ(b.left, 4 + 10 + ShapeFont::kKerningAB + 1);
     EXPECT_EQ(b.right, b.left + 3);
     // C after B's advance and the space: three pixels below the top, four high.
-    const Box c = boxOfColour(pixels[0], kBlue);
+    const PixelBox c = boxOfColour(pixels[0], kBlue);
     EXPECT_EQ(c.left, 4 + 10 + ShapeFont::kKerningAB + 6 + 5);
     EXPECT_EQ(c.top, 10);
     EXPECT_EQ(c.bottom, 7);
@@ -125,7 +108,7 @@ TEST_F(FontFNTTest, TheImageOffsetPicksTheGlyphsFromAnotherPartOfThePage) {
     renderScene();
     const RgbaPixels pixels = readPixels(0, 0, kSurface, kSurface);
     EXPECT_EQ(boxOfColour(pixels, kRed).right, -1);
-    const Box a = boxOfColour(pixels, kYellow);
+    const PixelBox a = boxOfColour(pixels, kYellow);
     EXPECT_EQ(a.left, 4);
     EXPECT_EQ(a.top, 12);
     EXPECT_EQ(boxOfColour(pixels, kWhite).left, 4 + 10 + ShapeFont::kKerningAB + 1);

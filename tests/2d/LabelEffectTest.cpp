@@ -26,8 +26,6 @@
 namespace tessel::test {
 namespace {
 
-constexpr int kSurface = GlTestContext::kWidthInPixels;
-
 uint8_t red(uint32_t p) {
     return uint8_t(p >> 24);
 }
@@ -50,26 +48,6 @@ uint32_t pixelOr0(const RgbaPixels& pixels, int x, int y) {
         return 0;
     }
     return pixels.at(x, y);
-}
-
-struct Box {
-    int left = kSurface, bottom = kSurface, right = -1, top = -1;
-    bool empty() const { return right < left; }
-};
-
-Box boxOf(const RgbaPixels& pixels, const std::function<bool(uint32_t)>& test) {
-    Box box;
-    for (int y = 0; y < pixels.height; ++y) {
-        for (int x = 0; x < pixels.width; ++x) {
-            if (test(pixels.at(x, y))) {
-                box.left = std::min(box.left, x);
-                box.right = std::max(box.right, x);
-                box.bottom = std::min(box.bottom, y);
-                box.top = std::max(box.top, y);
-            }
-        }
-    }
-    return box;
 }
 
 ::testing::AssertionResult usesProgram(const Label* label, const char* name) {
@@ -195,7 +173,7 @@ TEST_F(LabelEffectTest, AnOutlineWidensATtfGlyphAndDisablingRestoresThePlainGlyp
     ASSERT_NE(label, nullptr);
     const auto covered = [](uint32_t p) { return alpha(p) > 100; };
     const RgbaPixels plain = frame();
-    const Box plainBox = boxOf(plain, covered);
+    const PixelBox plainBox = boxOf(plain, covered);
     ASSERT_FALSE(plainBox.empty());
 
     label->enableOutline(ColorRGBA(255, 0, 0, 255), 3);
@@ -206,13 +184,13 @@ TEST_F(LabelEffectTest, AnOutlineWidensATtfGlyphAndDisablingRestoresThePlainGlyp
     // The line grows by the outline above and below, so on a label standing on its bottom edge the
     // glyph rises by the outline; around it the coverage widens by the outline on every side.
     constexpr int kOutline = 3;
-    const Box box = boxOf(outlined, covered);
+    const PixelBox box = boxOf(outlined, covered);
     EXPECT_LE(box.left, plainBox.left - kOutline + 1);
     EXPECT_GE(box.right, plainBox.right + kOutline - 1);
     EXPECT_LE(box.bottom, plainBox.bottom + kOutline - (kOutline - 1));
     EXPECT_GE(box.top, plainBox.top + kOutline + (kOutline - 1));
     // The ring is in the effect colour, outside the plain glyph on both sides and above.
-    const Box ring =
+    const PixelBox ring =
         boxOf(outlined, [](uint32_t p) { return red(p) > 100 && green(p) < 60 && blue(p) < 60; });
     EXPECT_LT(ring.left, plainBox.left);
     EXPECT_GT(ring.right, plainBox.right);
@@ -253,8 +231,8 @@ TEST_F(LabelEffectTest, ASystemFontOutlineIsTheRenderersStrokeAndGoesAgainWhenDi
         }
     }
     EXPECT_TRUE(pixelsMatch(outlined, expected, 2));
-    const Box ring = boxOf(outlined, [](uint32_t p) { return red(p) > 200 && green(p) < 60; });
-    const Box text = boxOf(plain, isWhite);
+    const PixelBox ring = boxOf(outlined, [](uint32_t p) { return red(p) > 200 && green(p) < 60; });
+    const PixelBox text = boxOf(plain, isWhite);
     EXPECT_LT(ring.left, text.left);
     EXPECT_GT(ring.right, text.right);
 

@@ -30,29 +30,11 @@
 namespace tessel::test {
 namespace {
 
-constexpr int kSurface = GlTestContext::kWidthInPixels;
-
 class LabelRenderTest : public LabelSceneTest {};
 
-struct Box {
-    int left = kSurface, bottom = kSurface, right = -1, top = -1;
-    bool empty() const { return right < left; }
-};
-
 // The box of the pixels whose red channel passes the threshold.
-Box boxOf(const RgbaPixels& pixels, int threshold) {
-    Box box;
-    for (int y = 0; y < pixels.height; ++y) {
-        for (int x = 0; x < pixels.width; ++x) {
-            if (int(pixels.at(x, y) >> 24) > threshold) {
-                box.left = std::min(box.left, x);
-                box.right = std::max(box.right, x);
-                box.bottom = std::min(box.bottom, y);
-                box.top = std::max(box.top, y);
-            }
-        }
-    }
-    return box;
+PixelBox boxOfRed(const RgbaPixels& pixels, int threshold) {
+    return boxOf(pixels, [threshold](uint32_t pixel) { return int(pixel >> 24) > threshold; });
 }
 
 TEST_F(LabelRenderTest, PlainTextShowsFreeTypesBitmapsAtThePenPositions) {
@@ -156,8 +138,8 @@ TEST_F(LabelRenderTest, DistanceFieldEdgesLieWhereThePlainGlyphsAre) {
     renderScene();
     const RgbaPixels fieldPixels = readPixels(0, 0, kSurface, kSurface);
 
-    const Box a = boxOf(plainPixels, 128);
-    const Box b = boxOf(fieldPixels, 128);
+    const PixelBox a = boxOfRed(plainPixels, 128);
+    const PixelBox b = boxOfRed(fieldPixels, 128);
     ASSERT_FALSE(a.empty());
     ASSERT_FALSE(b.empty());
     EXPECT_NEAR(a.left, b.left, 1);
@@ -195,7 +177,7 @@ TEST_F(LabelRenderTest, GlyphsOfTheSecondPageAreDrawnFromIt) {
     EXPECT_EQ(renderScene(), 1u);
     EXPECT_GE(label->getPageBatchNodes().size(), size_t(last.textureID + 1));
     EXPECT_EQ(label->getPageBatchNodes()[size_t(last.textureID)]->getTextureAtlas()->getTotalQuads(), 1);
-    const Box box = boxOf(readPixels(0, 0, kSurface, kSurface), 128);
+    const PixelBox box = boxOfRed(readPixels(0, 0, kSurface, kSurface), 128);
     ASSERT_FALSE(box.empty());
     EXPECT_GT(box.right - box.left, 20);
 }
@@ -237,8 +219,8 @@ TEST_F(LabelRenderTest, AMovedAndTintedLetterChangesOnlyItsOwnPixels) {
             beforeRight.bytes[at] = afterRight.bytes[at] = 0;
         }
     }
-    EXPECT_EQ(boxOf(afterRight, 100).top, boxOf(beforeRight, 100).top + 6);
-    EXPECT_EQ(boxOf(afterRight, 100).bottom, boxOf(beforeRight, 100).bottom + 6);
+    EXPECT_EQ(boxOfRed(afterRight, 100).top, boxOfRed(beforeRight, 100).top + 6);
+    EXPECT_EQ(boxOfRed(afterRight, 100).bottom, boxOfRed(beforeRight, 100).bottom + 6);
 }
 
 TEST_F(LabelRenderTest, LabelsOfOnePageAndColoursShareADrawCallAndDrawWhatEachDrawnOnItsOwnDraws) {
@@ -343,7 +325,7 @@ TEST_F(LabelRenderTest, APurgedAtlasIsNotUsedUntilTheResetBringsAFreshOne) {
     label->setString("Hello");
     EXPECT_EQ(label->getStringLength(), 2);
     EXPECT_EQ(renderScene(), 0u);
-    EXPECT_TRUE(boxOf(readPixels(0, 0, kSurface, kSurface), 10).empty());
+    EXPECT_TRUE(boxOfRed(readPixels(0, 0, kSurface, kSurface), 10).empty());
 
     events->dispatchCustomEvent(Label::kEventResetFontAtlas, atlas);
     ASSERT_NE(label->getFontAtlas(), nullptr);
@@ -352,7 +334,7 @@ TEST_F(LabelRenderTest, APurgedAtlasIsNotUsedUntilTheResetBringsAFreshOne) {
     EXPECT_NE(letter->getTextureAtlas(), nullptr);
     EXPECT_EQ(letter->getTexture(), label->getFontAtlas()->getPage(0));
     EXPECT_EQ(renderScene(), 1u);
-    EXPECT_FALSE(boxOf(readPixels(0, 0, kSurface, kSurface), 128).empty());
+    EXPECT_FALSE(boxOfRed(readPixels(0, 0, kSurface, kSurface), 128).empty());
     events->setEnabled(false);
 }
 

@@ -15,8 +15,6 @@
 namespace tessel::test {
 namespace {
 
-constexpr int kSurface = GlTestContext::kWidthInPixels;
-
 class LabelSystemFontTest : public SpriteSceneTest {};
 
 TEST_F(LabelSystemFontTest, TheTextSpriteShowsTheDeviceBitmapOfTheSameDefinition) {

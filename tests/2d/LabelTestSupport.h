@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+
 #include "2d/FontAtlasCache.h"
 #include "2d/FontFNT.h"
 #include "2d/Label.h"
@@ -11,6 +15,27 @@
 #include "SpriteTestSupport.h"
 
 namespace tessel::test {
+
+/// The smallest box around the pixels that pass a test; empty when none does.
+struct PixelBox {
+    int left = kSurface, bottom = kSurface, right = -1, top = -1;
+    bool empty() const { return right < left; }
+};
+
+inline PixelBox boxOf(const RgbaPixels& pixels, const std::function<bool(uint32_t)>& test) {
+    PixelBox box;
+    for (int y = 0; y < pixels.height; ++y) {
+        for (int x = 0; x < pixels.width; ++x) {
+            if (test(pixels.at(x, y))) {
+                box.left = std::min(box.left, x);
+                box.right = std::max(box.right, x);
+                box.bottom = std::min(box.bottom, y);
+                box.top = std::max(box.top, y);
+            }
+        }
+    }
+    return box;
+}
 
 class LabelSceneTest : public SpriteSceneTest {
 protected:

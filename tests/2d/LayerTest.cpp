@@ -22,8 +22,6 @@
 namespace tessel::test {
 namespace {
 
-constexpr int kSurface = GlTestContext::kWidthInPixels;
-
 uint32_t pack(int r, int g, int b, int a) {
     return uint32_t(r) << 24 | uint32_t(g) << 16 | uint32_t(b) << 8 | uint32_t(a);
 }

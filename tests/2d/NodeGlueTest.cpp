@@ -210,10 +210,10 @@ TEST_F(NodeGlueTest, ANewSchedulerTakesNothingOver) {
     node->onExit();
 }
 
-class RecordingComponent : public Component {
+class LoggingComponent : public Component {
 public:
-    static RecordingComponent* create(const std::string& name, std::vector<std::string>* log) {
-        auto* component = new RecordingComponent(log);
+    static LoggingComponent* create(const std::string& name, std::vector<std::string>* log) {
+        auto* component = new LoggingComponent(log);
         component->setName(name);
         component->autorelease();
         return component;
@@ -225,7 +225,7 @@ public:
     void onRemove() override { note("remove"); }
 
 private:
-    explicit RecordingComponent(std::vector<std::string>* log) : _log(log) {}
+    explicit LoggingComponent(std::vector<std::string>* log) : _log(log) {}
     void note(const char* what) { _log->push_back(std::string(what) + " " + getName()); }
     std::vector<std::string>* _log;
 };
@@ -235,9 +235,9 @@ TEST_F(NodeGlueTest, ComponentsEnterUpdateAndExitWithTheirNode) {
     EXPECT_FALSE(node->removeComponentByName("none")); // no container yet
     EXPECT_EQ(node->getComponent("none"), nullptr);
 
-    RecordingComponent* move = RecordingComponent::create("move", &log);
+    LoggingComponent* move = LoggingComponent::create("move", &log);
     EXPECT_TRUE(node->addComponent(move));
-    EXPECT_FALSE(node->addComponent(RecordingComponent::create("move", &log)));
+    EXPECT_FALSE(node->addComponent(LoggingComponent::create("move", &log)));
     EXPECT_EQ(node->getComponent("move"), move);
     EXPECT_EQ(log, std::vector<std::string>{"add move"});
 
@@ -253,7 +253,7 @@ TEST_F(NodeGlueTest, ComponentsEnterUpdateAndExitWithTheirNode) {
     // Removing the last component by name leaves the update scheduled...
     node->onEnter();
     EXPECT_TRUE(node->removeComponent(move));
-    EXPECT_TRUE(node->addComponent(RecordingComponent::create("spin", &log)));
+    EXPECT_TRUE(node->addComponent(LoggingComponent::create("spin", &log)));
     log.clear();
     frame();
     EXPECT_EQ(log, std::vector<std::string>{"update spin"});
@@ -271,7 +271,7 @@ TEST_F(NodeGlueTest, RemoveAllComponentsAlsoStopsAnUpdateTheNodeScheduledItself)
     RecordingNode* node = make("n");
     node->onEnter();
     node->scheduleUpdate();
-    node->addComponent(RecordingComponent::create("c", &log));
+    node->addComponent(LoggingComponent::create("c", &log));
     log.clear();
     frame();
     EXPECT_EQ(log, (std::vector<std::string>{"update n", "update c"}));

@@ -24,6 +24,9 @@ class Texture2D;
 
 namespace tessel::test {
 
+/// The headless surface's side in pixels.
+constexpr int kSurface = GlTestContext::kWidthInPixels;
+
 constexpr uint32_t kClear = 0x00000000;
 constexpr uint32_t kRed = 0xFF0000FF;
 constexpr uint32_t kGreen = 0x00FF00FF;

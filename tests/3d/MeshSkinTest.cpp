@@ -19,7 +19,7 @@ namespace tessel::test {
 
 namespace {
 
-int s_action;
+int s_skinAction;
 
 } // namespace
 
@@ -61,7 +61,7 @@ TEST_F(MeshSkinTest, ThePaletteHoldsThreeRowsOfWorldTimesInverseBindPoseABone) {
     // The palette follows the bones on every call: straighten the knee at its bind place.
     const Vec3 upright(0, 5, 0);
     const Quaternion none = Quaternion::identity();
-    _skeleton->getBoneByName("knee")->setAnimationValue(&upright, &none, nullptr, &s_action, 1.0f);
+    _skeleton->getBoneByName("knee")->setAnimationValue(&upright, &none, nullptr, &s_skinAction, 1.0f);
     _skeleton->updateBoneMatrix();
     palette = skin->getMatrixPalette();
     const Vec4 bound[3] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
@@ -80,8 +80,8 @@ TEST_F(MeshSkinTest, ThePaletteAndTheWorldMatricesAreTheirProductsBitForBit) {
     Bone3D* hip = _skeleton->getBoneByName("hip");
     Bone3D* knee = _skeleton->getBoneByName("knee");
     Bone3D* foot = _skeleton->getBoneByName("foot");
-    knee->setAnimationValue(&offset, &turn, &scale, &s_action, 1.0f);
-    foot->setAnimationValue(&offset, &turn, nullptr, &s_action, 1.0f);
+    knee->setAnimationValue(&offset, &turn, &scale, &s_skinAction, 1.0f);
+    foot->setAnimationValue(&offset, &turn, nullptr, &s_skinAction, 1.0f);
     _skeleton->updateBoneMatrix();
     Mat4 bindHip = translation(-1.1f, -2.3f, -3.7f);
     bindHip.rotate(Quaternion(0.6f, 0.0f, 0.0f, 0.8f));

@@ -41,7 +41,7 @@ namespace {
 const std::vector<uint32_t> kFaceTexels = {0xFF0000FFu, 0x00FF00FFu, 0x0000FFFFu, 0xFFFF00FFu,
                                            0xFF00FFFFu, 0x00FFFFFFu, 0x808080FFu, 0x808080FFu};
 
-uint8_t red(uint32_t rgba) {
+uint8_t redChannel(uint32_t rgba) {
     return uint8_t(rgba >> 24);
 }
 
@@ -465,7 +465,7 @@ TEST_F(Sprite3DTest, ACubeStaysUnlitUntilALightOfItsMaskIsAdded) {
     auto faceReds = [&]() {
         std::vector<int> reds;
         for (const Vec3& centre : centres) {
-            reds.push_back(red(pixelAtPoint(centre)));
+            reds.push_back(redChannel(pixelAtPoint(centre)));
         }
         return reds;
     };

@@ -9,16 +9,16 @@
 namespace tessel {
 namespace {
 
-class Item : public Ref {};
+class ArrayItem : public Ref {};
 
 using RefArrayTest = test::TesselTest;
 
 TEST_F(RefArrayTest, RetainsWhatItHoldsAndGrowsByDoubling) {
     RefArray* array = RefArray::create(0);
     EXPECT_EQ(array->capacity, 7);
-    Item* items[8];
+    ArrayItem* items[8];
     for (auto*& item : items) {
-        item = new Item();
+        item = new ArrayItem();
         array->appendObjectWithResize(item);
     }
     EXPECT_EQ(array->count, 8);
@@ -29,11 +29,11 @@ TEST_F(RefArrayTest, RetainsWhatItHoldsAndGrowsByDoubling) {
     EXPECT_EQ(array->capacity, 28);
 
     EXPECT_EQ(array->indexOfObject(items[3]), 3);
-    Item stranger;
+    ArrayItem stranger;
     EXPECT_EQ(array->indexOfObject(&stranger), -1);
     EXPECT_FALSE(array->containsObject(&stranger));
 
-    for (Item* item : items) {
+    for (ArrayItem* item : items) {
         item->release();
     }
     EXPECT_EQ(items[7]->getReferenceCount(), 1u);
@@ -44,9 +44,9 @@ TEST_F(RefArrayTest, RetainsWhatItHoldsAndGrowsByDoubling) {
 
 TEST_F(RefArrayTest, RemovingKeepsTheOrderOfTheRest) {
     RefArray* array = RefArray::create(4);
-    Item* items[4];
+    ArrayItem* items[4];
     for (auto*& item : items) {
-        item = new Item();
+        item = new ArrayItem();
         array->appendObject(item);
         item->release();
     }

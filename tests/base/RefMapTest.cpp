@@ -12,10 +12,10 @@
 namespace tessel {
 namespace {
 
-class Item : public Ref {
+class MapItem : public Ref {
 public:
-    explicit Item(int value, std::vector<int>* destroyed) : value(value), _destroyed(destroyed) {}
-    ~Item() override { _destroyed->push_back(value); }
+    explicit MapItem(int value, std::vector<int>* destroyed) : value(value), _destroyed(destroyed) {}
+    ~MapItem() override { _destroyed->push_back(value); }
     int value;
 
 private:
@@ -26,10 +26,10 @@ using RefMapTest = test::TesselTest;
 
 TEST_F(RefMapTest, HoldsOneReferencePerStoredValue) {
     std::vector<int> destroyed;
-    auto* first = new Item(1, &destroyed);
-    auto* second = new Item(2, &destroyed);
+    auto* first = new MapItem(1, &destroyed);
+    auto* second = new MapItem(2, &destroyed);
     {
-        RefMap<std::string, Item*> map;
+        RefMap<std::string, MapItem*> map;
         map.insert("a", first);
         map.insert("b", second);
         EXPECT_EQ(first->getReferenceCount(), 2u);
@@ -49,7 +49,7 @@ TEST_F(RefMapTest, HoldsOneReferencePerStoredValue) {
         EXPECT_EQ(map.erase("b"), 0u);
         EXPECT_EQ(second->getReferenceCount(), 2u);
 
-        RefMap<std::string, Item*> copy(map);
+        RefMap<std::string, MapItem*> copy(map);
         EXPECT_EQ(second->getReferenceCount(), 3u);
         copy.clear();
         EXPECT_TRUE(copy.empty());
@@ -65,10 +65,10 @@ TEST_F(RefMapTest, HoldsOneReferencePerStoredValue) {
 
 TEST_F(RefMapTest, AssignmentKeepsSharedValuesAlive) {
     std::vector<int> destroyed;
-    auto* shared = new Item(1, &destroyed);
-    RefMap<std::string, Item*> map;
+    auto* shared = new MapItem(1, &destroyed);
+    RefMap<std::string, MapItem*> map;
     map.insert("a", shared);
-    RefMap<std::string, Item*> other;
+    RefMap<std::string, MapItem*> other;
     other.insert("b", shared);
     shared->release();
     // The only references are the maps' own: assigning one to the other must retain before releasing.
@@ -76,7 +76,7 @@ TEST_F(RefMapTest, AssignmentKeepsSharedValuesAlive) {
     EXPECT_TRUE(destroyed.empty());
     EXPECT_EQ(map.at("b"), shared);
     EXPECT_EQ(shared->getReferenceCount(), 2u);
-    RefMap<std::string, Item*> moved(std::move(map));
+    RefMap<std::string, MapItem*> moved(std::move(map));
     EXPECT_EQ(shared->getReferenceCount(), 2u);
     other.clear();
     moved.clear();

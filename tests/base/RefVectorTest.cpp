@@ -9,10 +9,11 @@
 namespace tessel {
 namespace {
 
-class Item : public Ref {
+class VectorItem : public Ref {
 public:
-    explicit Item(int value, std::vector<int>* destroyed = nullptr) : value(value), _destroyed(destroyed) {}
-    ~Item() override {
+    explicit VectorItem(int value, std::vector<int>* destroyed = nullptr)
+        : value(value), _destroyed(destroyed) {}
+    ~VectorItem() override {
         if (_destroyed) {
             _destroyed->push_back(value);
         }
@@ -28,38 +29,38 @@ protected:
     void SetUp() override {
         TesselTest::SetUp();
         for (int i = 0; i < 4; ++i) {
-            items.push_back(new Item(i, &destroyed));
+            items.push_back(new VectorItem(i, &destroyed));
         }
     }
     void TearDown() override {
-        for (Item* item : items) {
+        for (VectorItem* item : items) {
             item->release();
         }
         TesselTest::TearDown();
     }
-    std::vector<int> values(const RefVector<Item*>& vector) const {
+    std::vector<int> values(const RefVector<VectorItem*>& vector) const {
         std::vector<int> out;
-        for (Item* item : vector) {
+        for (VectorItem* item : vector) {
             out.push_back(item->value);
         }
         return out;
     }
-    std::vector<Item*> items;
+    std::vector<VectorItem*> items;
     std::vector<int> destroyed;
 };
 
 TEST_F(RefVectorTest, HoldsOneReferencePerPlaceAndDropsThemAll) {
     {
-        RefVector<Item*> vector;
+        RefVector<VectorItem*> vector;
         vector.pushBack(items[0]);
         vector.pushBack(items[1]);
         vector.pushBack(items[0]);
         EXPECT_EQ(items[0]->getReferenceCount(), 3u);
         EXPECT_EQ(items[1]->getReferenceCount(), 2u);
 
-        RefVector<Item*> copy(vector);
+        RefVector<VectorItem*> copy(vector);
         EXPECT_EQ(items[0]->getReferenceCount(), 5u);
-        RefVector<Item*> moved(std::move(copy));
+        RefVector<VectorItem*> moved(std::move(copy));
         EXPECT_TRUE(copy.empty());
         EXPECT_EQ(items[0]->getReferenceCount(), 5u);
         moved = vector; // shares every element with the old contents
@@ -71,11 +72,11 @@ TEST_F(RefVectorTest, HoldsOneReferencePerPlaceAndDropsThemAll) {
 }
 
 TEST_F(RefVectorTest, ErasingReleasesTheElementAndMovesTheTailDown) {
-    RefVector<Item*> vector;
-    for (Item* item : items) {
+    RefVector<VectorItem*> vector;
+    for (VectorItem* item : items) {
         vector.pushBack(item);
     }
-    Item* doomed = items[1];
+    VectorItem* doomed = items[1];
     items[1] = nullptr;
     doomed->release(); // the vector now holds the only reference
     items.erase(items.begin() + 1);
@@ -102,7 +103,7 @@ TEST_F(RefVectorTest, ErasingReleasesTheElementAndMovesTheTailDown) {
 }
 
 TEST_F(RefVectorTest, FindsAndOrdersItsElements) {
-    RefVector<Item*> vector(8);
+    RefVector<VectorItem*> vector(8);
     EXPECT_EQ(vector.capacity(), 8u);
     EXPECT_TRUE(vector.empty());
     vector.pushBack(items[2]);
@@ -126,7 +127,7 @@ TEST_F(RefVectorTest, FindsAndOrdersItsElements) {
     EXPECT_EQ(values(vector), (std::vector<int>{0, 2}));
     EXPECT_EQ(items[1]->getReferenceCount(), 1u);
 
-    RefVector<Item*> other;
+    RefVector<VectorItem*> other;
     other.pushBack(items[0]);
     other.pushBack(items[2]);
     EXPECT_TRUE(vector.equals(other));
@@ -141,14 +142,14 @@ TEST_F(RefVectorTest, FindsAndOrdersItsElements) {
 
 TEST_F(RefVectorTest, ClearLetsAnElementDestructorSeeAnEmptyContainer) {
     // An element whose destructor looks at the container it was in, as a child looking at its parent.
-    static RefVector<Item*>* s_watched = nullptr;
+    static RefVector<VectorItem*>* s_watched = nullptr;
     static size_t s_sizeSeen = 99;
-    class Watcher : public Item {
+    class Watcher : public VectorItem {
     public:
-        Watcher() : Item(7) {}
+        Watcher() : VectorItem(7) {}
         ~Watcher() override { s_sizeSeen = s_watched->size(); }
     };
-    RefVector<Item*> vector;
+    RefVector<VectorItem*> vector;
     s_watched = &vector;
     auto* watcher = new Watcher();
     vector.pushBack(watcher);

@@ -7,22 +7,22 @@
 namespace tessel {
 namespace {
 
-struct Item {
+struct Entry {
     int value = -1;
     float weight = 0.0f;
 };
 
-using Items = SmallVector<Item, 2>;
+using Entries = SmallVector<Entry, 2>;
 
-std::vector<int> values(const Items& items) {
+std::vector<int> values(const Entries& items) {
     std::vector<int> out;
-    for (const Item& item : items) {
+    for (const Entry& item : items) {
         out.push_back(item.value);
     }
     return out;
 }
 
-void pushValues(Items* items, int from, int count) {
+void pushValues(Entries* items, int from, int count) {
     for (int i = 0; i < count; ++i) {
         items->push_back({from + i, float(i)});
     }
@@ -31,7 +31,7 @@ void pushValues(Items* items, int from, int count) {
 TEST(SmallVectorTest, KeepsEveryElementInOrderOnBothSidesOfTheInlineCapacity) {
     for (int count : {0, 1, 2, 3, 7}) {
         SCOPED_TRACE(count);
-        Items items;
+        Entries items;
         pushValues(&items, 10, count);
         std::vector<int> expected;
         for (int i = 0; i < count; ++i) {
@@ -45,7 +45,7 @@ TEST(SmallVectorTest, KeepsEveryElementInOrderOnBothSidesOfTheInlineCapacity) {
             EXPECT_EQ(items[size_t(i)].value, 10 + i);
             EXPECT_EQ(items[size_t(i)].weight, float(i));
         }
-        const std::span<const Item> view = items;
+        const std::span<const Entry> view = items;
         ASSERT_EQ(view.size(), size_t(count));
         if (count > 0) {
             EXPECT_EQ(view.data(), &items[0]) << "the view shows the elements where they are";
@@ -55,7 +55,7 @@ TEST(SmallVectorTest, KeepsEveryElementInOrderOnBothSidesOfTheInlineCapacity) {
 }
 
 TEST(SmallVectorTest, ReturnsToTheInlineStoreAfterClearingASpilledList) {
-    Items items;
+    Entries items;
     pushValues(&items, 0, 5);
     items.clear();
     EXPECT_TRUE(items.empty());
@@ -68,10 +68,10 @@ TEST(SmallVectorTest, ReturnsToTheInlineStoreAfterClearingASpilledList) {
 }
 
 TEST(SmallVectorTest, ElementsAreWrittenInPlaceThroughTheIndexAndTheIterators) {
-    Items items;
+    Entries items;
     pushValues(&items, 0, 3);
     items[1].value = 40;
-    for (Item& item : items) {
+    for (Entry& item : items) {
         item.weight = 0.5f;
     }
     EXPECT_EQ(values(items), (std::vector<int>{0, 40, 2}));
@@ -81,9 +81,9 @@ TEST(SmallVectorTest, ElementsAreWrittenInPlaceThroughTheIndexAndTheIterators) {
 TEST(SmallVectorTest, ACopyOwnsItsElements) {
     for (int count : {2, 4}) {
         SCOPED_TRACE(count);
-        Items original;
+        Entries original;
         pushValues(&original, 0, count);
-        Items copy = original;
+        Entries copy = original;
         copy[0].value = 99;
         copy.push_back({7, 0.0f});
         EXPECT_EQ(original[0].value, 0);

@@ -11,7 +11,7 @@
 namespace tessel {
 namespace {
 
-class Plain : public Ref {};
+class StoredRef : public Ref {};
 
 using LegacyDictionary = test::TesselTest;
 
@@ -19,8 +19,8 @@ TEST_F(LegacyDictionary, RetainsWhatItHoldsAndReleasesAReplacedObjectOnce) {
     __Dictionary* dictionary = __Dictionary::create();
     EXPECT_EQ(dictionary->objectForKey("any"), nullptr) << "never had an insertion";
 
-    auto* first = new Plain();
-    auto* second = new Plain();
+    auto* first = new StoredRef();
+    auto* second = new StoredRef();
     dictionary->setObject(first, "hero");
     dictionary->setObject(first, "hero");
     EXPECT_EQ(first->getReferenceCount(), 2u) << "setting the same object again changes nothing";
@@ -71,11 +71,11 @@ TEST_F(LegacyDictionary, ClonesClonableObjectsInInsertionOrderAndSkipsTheRest) {
     __Dictionary* dictionary = __Dictionary::create();
     __Array* inner = __Array::create();
     inner->addObject(__String::create("x"));
-    inner->addObject(new Plain());
+    inner->addObject(new StoredRef());
     inner->getObjectAtIndex(1)->release();
     inner->addObject(__String::create("y"));
     dictionary->setObject(__String::create("1"), "one");
-    dictionary->setObject(new Plain(), "plain");
+    dictionary->setObject(new StoredRef(), "plain");
     dictionary->objectForKey("plain")->release();
     dictionary->setObject(inner, "list");
 

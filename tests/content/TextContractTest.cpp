@@ -35,7 +35,7 @@ TEST_F(TextContract, StringKeysHoldTheConversionsTheCodePasses) {
             ADD_FAILURE() << "no string '" << key << "'";
             continue;
         }
-        ASSERT_EQ(it->second.getType(), Value::Type::STRING) << key;
+        ASSERT_EQ(it->second.getType(), tessel::Value::Type::STRING) << key;
         EXPECT_EQ(printfConversions(it->second.asString()), conversions)
             << key << " = " << it->second.asString();
     }

@@ -35,7 +35,7 @@ void pushText(const char* text) {
     ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
 }
 
-void pushKey(SDL_Keycode key) {
+void pushKeyDown(SDL_Keycode key) {
     SDL_Event event{};
     event.type = SDL_KEYDOWN;
     event.key.windowID = SDL_GetWindowID(SDL_GL_GetCurrentWindow());
@@ -103,7 +103,7 @@ TEST(SdlTextFieldTyping, TypedTextShowsInTheAttachedFieldAndReturnEndsTheInput) 
     field->setVisible(true);
 
     // Return ends the input: the field lets the keyboard go and the window stops taking text.
-    pushKey(SDLK_RETURN);
+    pushKeyDown(SDLK_RETURN);
     director->mainLoop();
     EXPECT_EQ(IMEDispatcher::getInstance()->getKeyboardOwner(), nullptr);
     EXPECT_FALSE(SDL_IsTextInputActive());

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <numbers>
 
 #include "MathExpect.h"
 #include "math/Mat4.h"
@@ -13,7 +12,7 @@ namespace {
 
 using test::vec2Near;
 
-constexpr float kPi = std::numbers::pi_v<float>;
+using test::kPi;
 
 AffineTransform rotationOf(float angle) {
     return affineTransformRotate(AffineTransform::IDENTITY, angle);

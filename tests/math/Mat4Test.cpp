@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cmath>
-#include <numbers>
 
 #include "MathExpect.h"
 #include "math/Quaternion.h"
@@ -16,7 +15,7 @@ using test::mat4Near;
 using test::sameRotation;
 using test::vec3Near;
 
-constexpr float kPi = std::numbers::pi_v<float>;
+using test::kPi;
 
 Mat4 translation(float x, float y, float z) {
     Mat4 m;

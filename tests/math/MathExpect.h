@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 
 #include "math/Mat4.h"
 #include "math/Quaternion.h"
@@ -12,6 +13,8 @@
 #include "math/Vec4.h"
 
 namespace tessel::test {
+
+constexpr float kPi = std::numbers::pi_v<float>;
 
 inline ::testing::AssertionResult mat4Near(const Mat4& actual, const Mat4& expected, float tolerance) {
     for (int i = 0; i < 16; ++i) {

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <numbers>
 
 #include "MathExpect.h"
 #include "math/Mat4.h"
@@ -17,7 +16,7 @@ using test::mat4Near;
 using test::quaternionNear;
 using test::sameRotation;
 
-constexpr float kPi = std::numbers::pi_v<float>;
+using test::kPi;
 
 float length(const Quaternion& q) {
     return std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <numbers>
 
 #include "MathExpect.h"
 
@@ -12,7 +11,7 @@ namespace {
 
 using test::vec2Near;
 
-constexpr float kPi = std::numbers::pi_v<float>;
+using test::kPi;
 
 TEST(Vec2, NormalizeScalesToUnitLengthButLeavesZeroAndUnitVectors) {
     const struct {

@@ -7,17 +7,12 @@
 #include "NimbusScriptSupport.h"
 #include "nimbus/core/NBDynamicAttributeFixed.h"
 #include "nimbus/core/NBVectorUtil.h"
+#include "support/VecNear.h"
 
 namespace tessel::test {
 namespace {
 
 using NBCircleEmitterTest = NimbusScriptTest;
-
-void expectNear(const Vec3& actual, const Vec3& expected, float tolerance = 1e-4f) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
 
 TEST_F(NBCircleEmitterTest, StepsAQuarterTurnPerParticleAndWrapsPastAFullTurn) {
     NBParticleSystem3D* system = load("fx/scripts/circle.nimbus");
@@ -30,9 +25,9 @@ TEST_F(NBCircleEmitterTest, StepsAQuarterTurnPerParticleAndWrapsPastAFullTurn) {
     const Vec3 expected[] = {{0, 0, 2}, {-2, 0, 0}, {0, 0, -2}, {2, 0, 0}, {0, 0, 2}};
     for (size_t i = 0; i < std::size(expected); ++i) {
         SCOPED_TRACE(i);
-        expectNear(emitted[i].position, expected[i]);
+        expectNear(emitted[i].position, expected[i], 1e-4f);
         // With auto direction and no spread, particles fly outwards at the velocity 1.
-        expectNear(emitted[i].direction, expected[i] * 0.5f);
+        expectNear(emitted[i].direction, expected[i] * 0.5f, 1e-4f);
     }
     auto* circle = dynamic_cast<NBCircleEmitter*>(firstEmitter(system));
     ASSERT_NE(circle, nullptr);
@@ -78,7 +73,7 @@ TEST_F(NBCircleEmitterTest, TurnsItsPlaneOntoTheNormal) {
         circle->setNormal(row.normal);
         const Quaternion& q = circle->getOrientation();
         EXPECT_NEAR(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w, 1.0f, 1e-5f);
-        expectNear(NBVectorUtil::rotate(q, Vec3(0, 1, 0)), row.turnedUp);
+        expectNear(NBVectorUtil::rotate(q, Vec3(0, 1, 0)), row.turnedUp, 1e-4f);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "nimbus/affectors/NBParticle3DInterParticleCollider.h"
 #include "nimbus/affectors/NBPlaneCollider.h"
 #include "nimbus/affectors/NBSphereCollider.h"
+#include "support/VecNear.h"
 
 namespace tessel::test {
 namespace {
@@ -19,12 +20,6 @@ using Collision = NBBaseCollider::CollisionType;
 
 bool collided(const NBParticle3D& particle) {
     return (particle.eventFlags & NBParticle3D::kEventCollided) != 0;
-}
-
-void expectNear(const Vec3& actual, const Vec3& expected) {
-    EXPECT_NEAR(actual.x, expected.x, 1e-5f);
-    EXPECT_NEAR(actual.y, expected.y, 1e-5f);
-    EXPECT_NEAR(actual.z, expected.z, 1e-5f);
 }
 
 TEST_F(NBColliderTest, APlaneWithoutANormalCollidesWithNothing) {

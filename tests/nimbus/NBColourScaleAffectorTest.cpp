@@ -11,18 +11,12 @@
 #include "nimbus/affectors/NBScaleAffector.h"
 #include "nimbus/affectors/NBScaleVelocityAffector.h"
 #include "nimbus/core/NBDynamicAttribute.h"
+#include "support/VecNear.h"
 
 namespace tessel::test {
 namespace {
 
 using NBColourScaleAffectorTest = NimbusScriptTest;
-
-void expectNear(const Vec4& actual, const Vec4& expected) {
-    EXPECT_NEAR(actual.x, expected.x, 1e-5f);
-    EXPECT_NEAR(actual.y, expected.y, 1e-5f);
-    EXPECT_NEAR(actual.z, expected.z, 1e-5f);
-    EXPECT_NEAR(actual.w, expected.w, 1e-5f);
-}
 
 /// A particle of life 4 with `spent` of it gone.
 void age(NBParticle3D* particle, float spent) {

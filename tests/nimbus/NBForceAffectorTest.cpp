@@ -16,6 +16,7 @@
 #include "nimbus/affectors/NBSineForceAffector.h"
 #include "nimbus/affectors/NBVortexAffector.h"
 #include "nimbus/core/NBDynamicAttribute.h"
+#include "support/VecNear.h"
 
 namespace tessel::test {
 namespace {
@@ -23,12 +24,6 @@ namespace {
 using NBForceAffectorTest = NimbusScriptTest;
 
 constexpr float kPi = 3.14159265358979f;
-
-void expectNear(const Vec3& actual, const Vec3& expected, float tolerance = 1e-5f) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
 
 /// The frames a live particle of `technique` has been through at `deltaSeconds` each.
 int framesLived(const NBParticle3D& particle, float deltaSeconds) {

@@ -14,8 +14,6 @@
 namespace tessel::test {
 namespace {
 
-constexpr uint32_t kFlare = 0xFF8000FFu;
-
 class NBParticle3DBoxRenderPixelTest : public NimbusRenderTest {
 protected:
     template <typename RenderType> static RenderType* renderOf(NBParticleSystem3D* system) {

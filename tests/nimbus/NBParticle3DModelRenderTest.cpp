@@ -16,8 +16,6 @@
 namespace tessel::test {
 namespace {
 
-constexpr uint32_t kFlare = 0xFF8000FFu;
-
 class NBParticle3DModelRenderTest : public NimbusRenderTest {
 protected:
     /// A unit cube about its origin as "fx/models/cube.t3b" of the test's folder.

@@ -17,7 +17,6 @@
 namespace tessel::test {
 namespace {
 
-constexpr uint32_t kFlare = 0xFF8000FFu;
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
 constexpr uint32_t kRed = 0xFF0000FFu;
 constexpr uint32_t kGreen = 0x00FF00FFu;

@@ -7,15 +7,10 @@
 #include <limits>
 
 #include "support/LogCapture.h"
+#include "support/VecNear.h"
 
 namespace tessel::test {
 namespace {
-
-void expectNear(const Vec3& actual, const Vec3& expected) {
-    EXPECT_NEAR(actual.x, expected.x, 1e-5f);
-    EXPECT_NEAR(actual.y, expected.y, 1e-5f);
-    EXPECT_NEAR(actual.z, expected.z, 1e-5f);
-}
 
 NBSimpleSpline arch() {
     NBSimpleSpline spline;

@@ -36,6 +36,8 @@
 namespace tessel::test {
 
 constexpr uint32_t kBlack = 0x000000FFu;
+/// The colour of the render tests' particle texture.
+constexpr uint32_t kFlare = 0xFF8000FFu;
 constexpr float kFrameSeconds = 1.0f / 60.0f;
 
 class NimbusRenderTest : public GlProgramsTest {

@@ -23,6 +23,11 @@
 
 namespace tessel::test {
 
+/// A script of system "S" with one technique "T" holding the given sections.
+inline std::string techniqueWith(const std::string& sections) {
+    return tessel::joinText("system S\n{\n technique T\n {\n", sections, "\n }\n}\n");
+}
+
 class NimbusScriptTest : public NimbusTest {
 protected:
     void SetUp() override {

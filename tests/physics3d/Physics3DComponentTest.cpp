@@ -12,6 +12,7 @@
 #include "Physics3DTestSupport.h"
 #include "math/Quaternion.h"
 #include "physics3d/Physics3DCollider.h"
+#include "support/VecNear.h"
 
 namespace tessel::test {
 namespace {
@@ -28,12 +29,6 @@ Vec3 originOf(const Mat4& m) {
 float columnLength(const Mat4& m, int column) {
     const float* axis = m.m + 4 * column;
     return std::sqrt(axis[0] * axis[0] + axis[1] * axis[1] + axis[2] * axis[2]);
-}
-
-void expectNear(const Vec3& actual, const Vec3& expected, float tolerance) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
 }
 
 bool isFinite(const Vec3& v) {

@@ -16,6 +16,7 @@
 #include "physics3d/Physics3DRigidBody.h"
 #include "physics3d/Physics3DShape.h"
 #include "support/LogCapture.h"
+#include "support/VecNear.h"
 
 namespace tessel::test {
 namespace {
@@ -25,12 +26,6 @@ using Physics3DWorldTest = Physics3DTest;
 Vec3 originOf(const Physics3DObject* object) {
     const Mat4 m = object->getWorldTransform();
     return {m.m[12], m.m[13], m.m[14]};
-}
-
-void expectNear(const Vec3& actual, const Vec3& expected, float tolerance) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
 }
 
 TEST_F(Physics3DWorldTest, RetainsItsObjectsUntilTheyAreRemoved) {

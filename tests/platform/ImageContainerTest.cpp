@@ -31,7 +31,7 @@ protected:
     }
 };
 
-bool decode(Image& image, const Bytes& bytes) {
+bool decodeInto(Image& image, const Bytes& bytes) {
     return image.initWithImageData(bytes.data(), int64_t(bytes.size()));
 }
 
@@ -52,7 +52,7 @@ Bytes sequence(size_t size, int start = 0) {
 void expectRefused(const Bytes& bytes, const char* line) {
     test::LogCapture capture;
     Image image;
-    EXPECT_FALSE(decode(image, bytes));
+    EXPECT_FALSE(decodeInto(image, bytes));
     EXPECT_EQ(image.getData(), nullptr);
     EXPECT_EQ(image.getNumberOfMipmaps(), 0);
     EXPECT_TRUE(capture.sawLineContaining(line)) << "expected a line containing '" << line << "'";
@@ -83,7 +83,7 @@ TEST_F(ImageContainerTest, PvrVersion2WalksItsLevels) {
         SCOPED_TRACE(premultiplied ? "premultiplied switch on" : "premultiplied switch off");
         Image::setPVRImagesHavePremultipliedAlpha(premultiplied);
         Image image;
-        ASSERT_TRUE(decode(image, pvr2(4, 2, 0x12, levels)));
+        ASSERT_TRUE(decodeInto(image, pvr2(4, 2, 0x12, levels)));
         EXPECT_EQ(image.getFileType(), Image::Format::PVR);
         EXPECT_EQ(image.getRenderFormat(), PixelFormat::RGBA8888);
         EXPECT_EQ(image.hasPremultipliedAlpha(), premultiplied);
@@ -94,10 +94,10 @@ TEST_F(ImageContainerTest, PvrVersion2WalksItsLevels) {
     }
     // 16-bit and 8-bit formats map through the version 2 table.
     Image grey;
-    ASSERT_TRUE(decode(grey, pvr2(2, 2, 0x16, sequence(4))));
+    ASSERT_TRUE(decodeInto(grey, pvr2(2, 2, 0x16, sequence(4))));
     EXPECT_EQ(grey.getRenderFormat(), PixelFormat::I8);
     Image greyAlpha;
-    ASSERT_TRUE(decode(greyAlpha, pvr2(2, 2, 0x17, sequence(8))));
+    ASSERT_TRUE(decodeInto(greyAlpha, pvr2(2, 2, 0x17, sequence(8))));
     EXPECT_EQ(greyAlpha.getRenderFormat(), PixelFormat::AI88);
 }
 
@@ -109,7 +109,7 @@ TEST_F(ImageContainerTest, PvrtcIsDecodedInSoftwareWithoutGpuSupport) {
         test::putLittleEndian32(blocks, i + 4, 0x8000u | (31u << 5));
     }
     Image image;
-    ASSERT_TRUE(decode(image, pvr2(8, 8, 0x19, blocks)));
+    ASSERT_TRUE(decodeInto(image, pvr2(8, 8, 0x19, blocks)));
     EXPECT_EQ(image.getRenderFormat(), PixelFormat::RGBA8888);
     ASSERT_EQ(image.getNumberOfMipmaps(), 1);
     ASSERT_EQ(image.getDataLen(), 8 * 8 * 4);
@@ -175,7 +175,7 @@ TEST_F(ImageContainerTest, PvrVersion3TakesPremultiplicationFromItsFlags) {
         // Two levels: 2 x 2 and 1 x 1; the metadata in front is skipped.
         const Bytes levels = sequence(5 * row.bytesPerPixel, 1);
         Image image;
-        ASSERT_TRUE(decode(image, pvr3(2, 2, row.format, row.flags, 2, metadata, levels)));
+        ASSERT_TRUE(decodeInto(image, pvr3(2, 2, row.format, row.flags, 2, metadata, levels)));
         EXPECT_EQ(image.getRenderFormat(), row.expected);
         EXPECT_EQ(image.hasPremultipliedAlpha(), row.premultiplied);
         ASSERT_EQ(image.getNumberOfMipmaps(), 2);
@@ -188,7 +188,7 @@ TEST_F(ImageContainerTest, PvrVersion3Etc1BecomesRgb) {
     // One ETC1 block: individual mode, base grey 0x88, table 0, all codes +2.
     const Bytes block = {0x88, 0x88, 0x88, 0x00, 0, 0, 0, 0};
     Image image;
-    ASSERT_TRUE(decode(image, pvr3(4, 4, kEtc1, 0, 1, {}, block)));
+    ASSERT_TRUE(decodeInto(image, pvr3(4, 4, kEtc1, 0, 1, {}, block)));
     EXPECT_EQ(image.getRenderFormat(), PixelFormat::RGB888);
     ASSERT_EQ(image.getNumberOfMipmaps(), 1);
     EXPECT_EQ(image.getDataLen(), 4 * 4 * 3);
@@ -226,7 +226,7 @@ TEST_F(ImageContainerTest, PkmDecodesToRgbOfItsOwnSize) {
         blocks.insert(blocks.end(), {grey, grey, grey, 0, 0, 0, 0, 0});
     }
     Image image;
-    ASSERT_TRUE(decode(image, pkm(5, 5, blocks)));
+    ASSERT_TRUE(decodeInto(image, pkm(5, 5, blocks)));
     EXPECT_EQ(image.getFileType(), Image::Format::ETC);
     EXPECT_EQ(image.getRenderFormat(), PixelFormat::RGB888);
     EXPECT_FALSE(image.hasPremultipliedAlpha());
@@ -265,7 +265,7 @@ TEST_F(ImageContainerTest, DdsLevelsAreDecodedIntoOneBuffer) {
     for (uint32_t count : {0u, 1u}) {
         SCOPED_TRACE(count);
         Image image;
-        ASSERT_TRUE(decode(image, dds(4, 4, count, "DXT1", solidDxt1(0xF800))));
+        ASSERT_TRUE(decodeInto(image, dds(4, 4, count, "DXT1", solidDxt1(0xF800))));
         EXPECT_EQ(image.getFileType(), Image::Format::S3TC);
         EXPECT_EQ(image.getRenderFormat(), PixelFormat::RGBA8888);
         EXPECT_FALSE(image.hasPremultipliedAlpha());
@@ -282,7 +282,7 @@ TEST_F(ImageContainerTest, DdsLevelsAreDecodedIntoOneBuffer) {
         blocks.insert(blocks.end(), block.begin(), block.end());
     }
     Image image;
-    ASSERT_TRUE(decode(image, dds(8, 4, 4, "DXT1", blocks)));
+    ASSERT_TRUE(decodeInto(image, dds(8, 4, 4, "DXT1", blocks)));
     ASSERT_EQ(image.getNumberOfMipmaps(), 4);
     const int sizes[4] = {8 * 4 * 4, 4 * 2 * 4, 2 * 1 * 4, 1 * 1 * 4};
     const Bytes firstPixels[4] = {{248, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 248, 255}, {248, 255, 248, 255}};
@@ -336,7 +336,7 @@ TEST_F(ImageContainerTest, KtxAtcLevelsSkipTheirSizeWords) {
     Bytes first = red;
     first.insert(first.end(), red.begin(), red.end()); // 8 x 4: two blocks
     Image image;
-    ASSERT_TRUE(decode(image, ktx(0x8C92, 8, 4, 2, Bytes(8, 0x55), {first, blue})));
+    ASSERT_TRUE(decodeInto(image, ktx(0x8C92, 8, 4, 2, Bytes(8, 0x55), {first, blue})));
     EXPECT_EQ(image.getFileType(), Image::Format::ATITC);
     EXPECT_EQ(image.getRenderFormat(), PixelFormat::RGBA8888);
     ASSERT_EQ(image.getNumberOfMipmaps(), 2);
@@ -389,7 +389,7 @@ TEST_F(ImageContainerTest, TgaIsTheFallbackForUnknownBytes) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         Image image;
-        ASSERT_TRUE(decode(image, row.file));
+        ASSERT_TRUE(decodeInto(image, row.file));
         EXPECT_EQ(image.getFileType(), Image::Format::TGA);
         EXPECT_EQ(image.getRenderFormat(), row.format);
         EXPECT_FALSE(image.hasPremultipliedAlpha());

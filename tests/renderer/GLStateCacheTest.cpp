@@ -23,7 +23,7 @@ GLint textureOnUnit(GLuint unit) {
     return glInteger(GL_TEXTURE_BINDING_2D);
 }
 
-bool arrayEnabled(GLuint index) {
+bool attribArrayEnabled(GLuint index) {
     GLint enabled = 0;
     glGetVertexAttribiv(index, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &enabled);
     return enabled != 0;
@@ -151,19 +151,19 @@ TEST_F(GLStateCacheTest, BlendFuncWorksWithoutARenderStateSystem) {
 
 TEST_F(GLStateCacheTest, EnablesOnlyTheAttributeArraysThatChange) {
     GLStateCache::enableVertexAttribs(0b101);
-    EXPECT_TRUE(arrayEnabled(0));
-    EXPECT_FALSE(arrayEnabled(1));
-    EXPECT_TRUE(arrayEnabled(2));
+    EXPECT_TRUE(attribArrayEnabled(0));
+    EXPECT_FALSE(attribArrayEnabled(1));
+    EXPECT_TRUE(attribArrayEnabled(2));
 
     glDisableVertexAttribArray(0); // the cache still believes array 0 is on
     GLStateCache::enableVertexAttribs(0b111);
-    EXPECT_FALSE(arrayEnabled(0)) << "an array already enabled must not be enabled again";
-    EXPECT_TRUE(arrayEnabled(1));
-    EXPECT_TRUE(arrayEnabled(2));
+    EXPECT_FALSE(attribArrayEnabled(0)) << "an array already enabled must not be enabled again";
+    EXPECT_TRUE(attribArrayEnabled(1));
+    EXPECT_TRUE(attribArrayEnabled(2));
 
     GLStateCache::enableVertexAttribs(0);
-    EXPECT_FALSE(arrayEnabled(1));
-    EXPECT_FALSE(arrayEnabled(2));
+    EXPECT_FALSE(attribArrayEnabled(1));
+    EXPECT_FALSE(attribArrayEnabled(2));
 }
 
 TEST_F(GLStateCacheTest, BindsVertexArrayObjectsOnceAndUnbindsThemToEnableArrays) {
@@ -181,7 +181,7 @@ TEST_F(GLStateCacheTest, BindsVertexArrayObjectsOnceAndUnbindsThemToEnableArrays
     GLExtensions::bindVertexArray(vao);
     GLStateCache::enableVertexAttribs(0b1);
     EXPECT_EQ(glInteger(GL_VERTEX_ARRAY_BINDING_OES), 0);
-    EXPECT_TRUE(arrayEnabled(0)) << "the array is enabled outside the VAO";
+    EXPECT_TRUE(attribArrayEnabled(0)) << "the array is enabled outside the VAO";
 
     GLStateCache::enableVertexAttribs(0);
     GLExtensions::deleteVertexArrays(1, &vao);

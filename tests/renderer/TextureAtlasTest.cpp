@@ -30,9 +30,9 @@ namespace tessel::test {
 
 namespace {
 
-constexpr uint32_t kRed = 0xFF0000FF;
-constexpr uint32_t kGreen = 0x00FF00FF;
-constexpr uint32_t kBlue = 0x0000FFFF;
+constexpr uint32_t kQuadRed = 0xFF0000FF;
+constexpr uint32_t kQuadGreen = 0x00FF00FF;
+constexpr uint32_t kQuadBlue = 0x0000FFFF;
 constexpr uint32_t kNothing = 0x00000000;
 
 // A quad told apart from the others by its first vertex's x.
@@ -279,7 +279,7 @@ TEST_P(TextureAtlasDrawTest, DrawsManyQuadsInOneCallAndUploadsOnlyWhatChanged) {
     EXPECT_EQ(renderer->getDrawnVertices(), uint64_t(kQuads) * 6);
     EXPECT_FALSE(atlas->isDirty());
     for (int i = 0; i < kQuads; ++i) {
-        EXPECT_EQ(pixelAt(i * 8 + 4, 4), i % 2 == 0 ? kRed : kGreen) << "quad " << i;
+        EXPECT_EQ(pixelAt(i * 8 + 4, 4), i % 2 == 0 ? kQuadRed : kQuadGreen) << "quad " << i;
     }
     EXPECT_EQ(pixelAt(4, 12), kNothing) << "nothing above the row";
     EXPECT_EQ(glInteger(GL_VERTEX_ARRAY_BINDING_OES), 0) << "no VAO left bound";
@@ -294,8 +294,8 @@ TEST_P(TextureAtlasDrawTest, DrawsManyQuadsInOneCallAndUploadsOnlyWhatChanged) {
     EXPECT_EQ(renderer->getDrawnBatches(), 1u);
     EXPECT_EQ(renderer->getDrawnVertices(), 12u);
     EXPECT_EQ(pixelAt(20, 4), kNothing);
-    EXPECT_EQ(pixelAt(28, 4), kGreen);
-    EXPECT_EQ(pixelAt(36, 4), kRed);
+    EXPECT_EQ(pixelAt(28, 4), kQuadGreen);
+    EXPECT_EQ(pixelAt(36, 4), kQuadRed);
     EXPECT_EQ(pixelAt(44, 4), kNothing);
 
     // Slots changed behind the atlas's back are not sent: drawing unchanged quads uploads nothing.
@@ -303,13 +303,13 @@ TEST_P(TextureAtlasDrawTest, DrawsManyQuadsInOneCallAndUploadsOnlyWhatChanged) {
     atlas->setDirty(false);
     glClear(GL_COLOR_BUFFER_BIT);
     atlas->drawQuads();
-    EXPECT_EQ(pixelAt(4, 4), kRed) << "the GL copy is the one uploaded first";
+    EXPECT_EQ(pixelAt(4, 4), kQuadRed) << "the GL copy is the one uploaded first";
     // A change through the atlas is.
     atlas->updateQuad(makeQuad(0, 0, 8, 8, ColorRGBA::BLUE), 0);
     glClear(GL_COLOR_BUFFER_BIT);
     atlas->drawQuads();
-    EXPECT_EQ(pixelAt(4, 4), kBlue);
-    EXPECT_EQ(pixelAt(12, 4), kGreen);
+    EXPECT_EQ(pixelAt(4, 4), kQuadBlue);
+    EXPECT_EQ(pixelAt(12, 4), kQuadGreen);
 
     // After growing, the new quads draw from the re-uploaded buffers.
     ASSERT_TRUE(atlas->resizeCapacity(16));
@@ -318,8 +318,8 @@ TEST_P(TextureAtlasDrawTest, DrawsManyQuadsInOneCallAndUploadsOnlyWhatChanged) {
     renderer->clearDrawStats();
     atlas->drawQuads();
     EXPECT_EQ(renderer->getDrawnVertices(), 13u * 6);
-    EXPECT_EQ(pixelAt(4, 20), kGreen);
-    EXPECT_EQ(pixelAt(4, 4), kBlue);
+    EXPECT_EQ(pixelAt(4, 20), kQuadGreen);
+    EXPECT_EQ(pixelAt(4, 4), kQuadBlue);
 
     // Drawing nothing is not a draw call.
     renderer->clearDrawStats();
@@ -356,8 +356,10 @@ TEST_P(TextureAtlasDrawTest, DrawsQuadsPastTheSixteenBitRangeInOneCallPerBlock) 
         int x;
         uint32_t pixel;
     };
-    const Mark marks[] = {
-        {0, 0, kRed}, {kBlock - 1, 8, kGreen}, {kBlock, 16, kBlue}, {kCapacity - 1, 24, kRed}};
+    const Mark marks[] = {{0, 0, kQuadRed},
+                          {kBlock - 1, 8, kQuadGreen},
+                          {kBlock, 16, kQuadBlue},
+                          {kCapacity - 1, 24, kQuadRed}};
     const ColorRGBA colours[] = {ColorRGBA::RED, ColorRGBA::GREEN, ColorRGBA::BLUE, ColorRGBA::RED};
     for (size_t i = 0; i < std::size(marks); ++i) {
         ASSERT_TRUE(atlas->updateQuad(makeQuad(float(marks[i].x), 0, 8, 8, colours[i]), marks[i].slot));

@@ -28,7 +28,7 @@ namespace {
 using ui::ScrollView;
 using EventType = ScrollView::EventType;
 
-template <typename T> bool isA(Ref* object) {
+template <typename T> bool isInstanceOf(Ref* object) {
     return dynamic_cast<T*>(object) != nullptr;
 }
 
@@ -56,9 +56,9 @@ TEST_F(ScrollViewTest, IsMadeByItsClassNameWithItsSubclasses) {
         std::function<bool(Ref*)> rightClass;
     };
     const Row rows[] = {
-        {"ScrollView", isA<ScrollView>},
-        {"ListView", isA<ui::ListView>},
-        {"PageView", isA<ui::PageView>},
+        {"ScrollView", isInstanceOf<ScrollView>},
+        {"ListView", isInstanceOf<ui::ListView>},
+        {"PageView", isInstanceOf<ui::PageView>},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.className);

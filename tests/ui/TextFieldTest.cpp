@@ -17,11 +17,11 @@ namespace tessel::test {
 namespace {
 
 using ui::TextField;
-using Event = TextField::EventType;
+using FieldEvent = TextField::EventType;
 
 class FieldListener : public Ref {
 public:
-    void onEvent(Ref*, Event type) { codes.push_back(int(type)); }
+    void onEvent(Ref*, FieldEvent type) { codes.push_back(int(type)); }
     std::vector<int> codes;
 };
 
@@ -38,7 +38,7 @@ protected:
         f->setIgnoreSize(false);
         f->setContentSize(Size(40, 20));
         f->setPositionXY(32, 32);
-        f->addEventListener([this](Ref*, Event type) { events.push_back(int(type)); });
+        f->addEventListener([this](Ref*, FieldEvent type) { events.push_back(int(type)); });
         scene()->addChild(f);
         return f;
     }

@@ -15,6 +15,9 @@ class Armature;
 
 namespace tessel::test {
 
+/// A quarter turn in radians.
+constexpr float kQuarterTurn = 1.5707964f;
+
 class ArmatureSceneTest : public SpriteSceneTest {
 protected:
     static constexpr float kFrame = 1.0f / 60.0f;

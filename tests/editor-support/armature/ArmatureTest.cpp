@@ -25,8 +25,6 @@ namespace {
 using mosaic::Armature;
 using mosaic::Bone;
 
-constexpr float kQuarterTurn = 1.5707964f;
-
 rig::SolidSheet sheetOf(std::vector<rig::SolidFrame> frames) {
     rig::SolidSheet sheet;
     sheet.frames = std::move(frames);

@@ -17,8 +17,6 @@ namespace {
 using mosaic::Armature;
 using mosaic::Bone;
 
-constexpr float kQuarterTurn = 1.5707964f;
-
 using BoneTest = ArmatureSceneTest;
 
 TEST_F(BoneTest, WorldValuesAddTheBoneDataFromDataVersionZeroPointThree) {

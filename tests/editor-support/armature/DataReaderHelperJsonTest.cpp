@@ -16,7 +16,7 @@
 namespace mosaic {
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586;
+constexpr double kFullTurn = 6.283185307179586;
 
 class DataReaderHelperJsonTest : public tessel::test::TesselTest {
 protected:
@@ -96,10 +96,10 @@ TEST_F(DataReaderHelperJsonTest, TheRotationPassRunsBelowVersionOne) {
         std::vector<double> skewX;
     };
     const Row rows[] = {
-        {"0.5", R"({"kX": 3.0}, {"kX": -3.0})", {3.0 - kTwoPi, -3.0}},
+        {"0.5", R"({"kX": 3.0}, {"kX": -3.0})", {3.0 - kFullTurn, -3.0}},
         // A correction carries on to the frames before it.
-        {"0.5", R"({"kX": 3.0}, {"kX": 3.0}, {"kX": -3.0})", {3.0 - kTwoPi, 3.0 - kTwoPi, -3.0}},
-        {"0.5", R"({"kX": -3.0}, {"kX": 3.0})", {-3.0 + kTwoPi, 3.0}},
+        {"0.5", R"({"kX": 3.0}, {"kX": 3.0}, {"kX": -3.0})", {3.0 - kFullTurn, 3.0 - kFullTurn, -3.0}},
+        {"0.5", R"({"kX": -3.0}, {"kX": 3.0})", {-3.0 + kFullTurn, 3.0}},
         {"0.5", R"({"kX": 1.0}, {"kX": -1.0})", {1.0, -1.0}},
         {"1.0", R"({"kX": 3.0}, {"kX": -3.0})", {3.0, -3.0}},
     };

@@ -6,10 +6,12 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "board/BoardCell.h"
 #include "board/BoardSnapshot.h"
 #include "fight/FightBoardListener.h"
+#include "level/BoardGuide.h"
 #include "level/RoundDriver.h"
 #include "math/Vec2.h"
 #include "support/GlTestContext.h"
@@ -33,11 +35,25 @@ public:
     RoundDriver round;
 };
 
+/// The board's guide calls, in order.
+class RecordingGuide : public BoardGuide {
+public:
+    void tryStartStep(int trigger) override { started.push_back(trigger); }
+    void tryEndStep(int trigger) override { ended.push_back(trigger); }
+    std::vector<int> started, ended;
+};
+
 class BoardScreenTest : public tessel::test::GlTest {
 protected:
     static constexpr uint32_t kSeed = 2016;
     static constexpr int kWidth = 640;
     static constexpr int kHeight = 960;
+    /// No line; (0, 2) with (0, 3) makes the bottom row's three 0s; (0, 6) with (0, 7) makes nothing.
+    static constexpr const char* kPlayable[board::kRows] = {"01230123", "23012301", "01230123", "23012301",
+                                                            "01230123", "23012301", "00103012"};
+    /// kPlayable with its bottom row like the rows above: no line.
+    static constexpr const char* kQuiet[board::kRows] = {"01230123", "23012301", "01230123", "23012301",
+                                                         "01230123", "23012301", "01230123"};
 
     /// The surface, the director and one scene for the whole suite, made before any test counts its
     /// objects, with one frame drawn and one sound played (what lives for the process is made then).

@@ -39,9 +39,6 @@ using namespace board;
 
 namespace {
 
-// No match; (0, 2) with (0, 3) makes the bottom row's three 0s; (0, 6) with (0, 7) makes nothing.
-const char* const kPlayable[kRows] = {"01230123", "23012301", "01230123", "23012301",
-                                      "01230123", "23012301", "00103012"};
 // Every colour sits between two of another in its column and its row: no swap makes a line.
 const char* const kStuck[kRows] = {"01230123", "23012301", "01230123", "23x12301",
                                    "0123a123", "23012301", "01230123"};
@@ -348,13 +345,6 @@ TEST_F(BoardInAFight, TheEndlessTurnTimerStopsOnAMatchOnly) {
     EXPECT_TRUE(inState(CrushAnimState::instance()));
     EXPECT_FALSE(level->isTurnTimerRunning());
 }
-
-class RecordingGuide : public BoardGuide {
-public:
-    void tryStartStep(int trigger) override { started.push_back(trigger); }
-    void tryEndStep(int trigger) override { ended.push_back(trigger); }
-    std::vector<int> started, ended;
-};
 
 TEST_F(BoardInAFight, ABoardWithoutMovesSaysSoOnceAndIsRefreshedKeepingSpecialsAndStates) {
     enterFight(0);

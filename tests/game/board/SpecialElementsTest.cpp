@@ -27,9 +27,6 @@ namespace {
 
 constexpr int kTreasureMimic = 5; // the bundle's first locked monster
 
-const char* const kQuiet[kRows] = {"01230123", "23012301", "01230123", "23012301",
-                                   "01230123", "23012301", "01230123"};
-
 class SpecialElements : public BoardScreenTest {
 protected:
     void enterDungeon() {

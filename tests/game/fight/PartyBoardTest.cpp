@@ -26,9 +26,6 @@ int colourIconsOfLevel(const CrushLayer* crush, int level) {
     return count;
 }
 
-const char* const kQuiet[board::kRows] = {"01230123", "23012301", "01230123", "23012301",
-                                          "01230123", "23012301", "01230123"};
-
 class PartyOnTheBoard : public BoardScreenTest {
 protected:
     Player* boardWithParty() {

@@ -12,8 +12,6 @@
 
 namespace {
 
-// Box item ids: a box of type id - 20000 into the first free slot.
-constexpr int kFirstBoxItem = 20000;
 // A stage's style when a boss ends it.
 constexpr int kBossStageStyle = 2;
 // A box slot's state once its box is unlocked.

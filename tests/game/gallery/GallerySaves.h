@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+/// A box item: the box of type id - 20000, as the rewards grant it.
+inline constexpr int kFirstBoxItem = 20000;
+
 struct GallerySave {
     enum class Kind { Fresh, MidGame, Rich };
 

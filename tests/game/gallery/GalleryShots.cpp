@@ -63,8 +63,6 @@ constexpr int kFightFrames = 6000;
 constexpr int kTapAfterFrames = 90;
 // The taps a result may take to close (each shows the next of its parts).
 constexpr int kResultTaps = 10;
-// A box item: the box of type id - 20000.
-constexpr int kFirstBoxItem = 20000;
 // The weapon the showcase shows as just got.
 constexpr size_t kShowcaseWeapon = 2;
 // Damage past any party's health.

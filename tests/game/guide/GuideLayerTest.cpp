@@ -35,8 +35,8 @@ namespace {
 
 // No line, nor one with steps 6 and 7's forced cells; step 8's swap then makes one, and does not
 // once cell (4, 5) is 2. The top row holds each colour at the column of its number.
-const char* const kPlayable[kRows] = {"01230123", "22101231", "12212202", "23022030",
-                                      "01101322", "23032303", "21331020"};
+const char* const kGuideBoard[kRows] = {"01230123", "22101231", "12212202", "23022030",
+                                        "01101322", "23032303", "21331020"};
 const Vec2 kStripPoint{320.0f, 100.0f};
 const Vec2 kAbove{320.0f, 800.0f};
 
@@ -68,7 +68,7 @@ protected:
         crush->removeFromParent();
         level->addChildWithZ(crush, 1);
         crush->release();
-        layOut(kPlayable);
+        layOut(kGuideBoard);
         crush->getStateMachine()->changeState(WaitTouchState::instance());
         level->setGuideFight(true);
         guide = GuideLayer::create();

@@ -26,10 +26,6 @@ using namespace tessel;
 
 namespace {
 
-// (0, 2) with (0, 3) makes the bottom row's three 0s.
-const char* const kPlayable[board::kRows] = {"01230123", "23012301", "01230123", "23012301",
-                                             "01230123", "23012301", "00103012"};
-
 class FightFlowTest : public StoryTest {
 protected:
     void TearDown() override {

@@ -41,20 +41,10 @@ using namespace board;
 
 namespace {
 
-// No match; (0, 2) with (0, 3) makes the bottom row's three 0s.
-const char* const kPlayable[kRows] = {"01230123", "23012301", "01230123", "23012301",
-                                      "01230123", "23012301", "00103012"};
 // The same swap; when the three 0s go, columns 0 to 2 fall one cell and lay 1, 2, 2 beside the 2 of
 // column 3: the landed board matches again.
 const char* const kCascading[kRows] = {"01230123", "23012301", "01230123", "30112301",
                                        "21030123", "12201301", "00203312"};
-
-class RecordingGuide : public BoardGuide {
-public:
-    void tryStartStep(int trigger) override { started.push_back(trigger); }
-    void tryEndStep(int trigger) override { ended.push_back(trigger); }
-    std::vector<int> started, ended;
-};
 
 // A level screen that counts the ends of its fight the settlement asks for.
 class EndCountingLevel : public GameLayer {

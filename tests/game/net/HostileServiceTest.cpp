@@ -28,7 +28,6 @@ using tessel::network::HttpResponse;
 
 namespace {
 
-const char* const kAccount = "0123456789abcdef0123456789abcdef";
 const char* const kSecretBody = "SECRET-BODY-TEXT";
 
 // What a handler was given.
@@ -88,7 +87,7 @@ protected:
         // The client's own bound on connecting, as the game runs it.
         _connectTimeout = HttpClient::getInstance()->getTimeoutForConnect();
         HttpClient::getInstance()->setTimeoutForConnect(30);
-        UserData::getInstance()->current().account = kAccount;
+        UserData::getInstance()->current().account = net_test::kTestAccount;
     }
     void TearDown() override {
         HttpClient::getInstance()->setTimeoutForConnect(_connectTimeout);
@@ -315,7 +314,7 @@ TEST_F(HostileServiceTest, EachFailedRequestLogsOneLineWithItsKindAndStatusAndNe
     EXPECT_EQ(linesWith(lines, "'settle' answered status 503").size(), 1u);
     ASSERT_EQ(linesWith(lines, "checkCode").size(), 1u) << ::testing::PrintToString(lines);
     EXPECT_EQ(linesWith(lines, "'checkCode' answered status 500").size(), 1u);
-    EXPECT_TRUE(linesWith(lines, kAccount).empty()) << ::testing::PrintToString(lines);
+    EXPECT_TRUE(linesWith(lines, net_test::kTestAccount).empty()) << ::testing::PrintToString(lines);
     EXPECT_TRUE(linesWith(lines, kSecretBody).empty()) << ::testing::PrintToString(lines);
 }
 

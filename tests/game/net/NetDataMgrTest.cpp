@@ -74,11 +74,9 @@ protected:
     }
 };
 
-const char* const kAccount = "0123456789abcdef0123456789abcdef";
-
 TEST_F(NetDataMgrTest, TheRequestsAreTheServicesTextsByteForByte) {
     SaveRecord& record = UserData::getInstance()->current();
-    record.account = kAccount;
+    record.account = net_test::kTestAccount;
     record.nick = "Q\"\\\xe4\xb8\xad\n";
     record.headId = 3;
     record.totalFloor = 41;
@@ -86,9 +84,10 @@ TEST_F(NetDataMgrTest, TheRequestsAreTheServicesTextsByteForByte) {
     EXPECT_EQ(
         buildUpdateRoleBody(record),
         tessel::joinText(
-            "{\"gameid\":2,\"chnlid\":\"1\",\"version\":3,\"account\":\"", kAccount,
+            "{\"gameid\":2,\"chnlid\":\"1\",\"version\":3,\"account\":\"", net_test::kTestAccount,
             "\",\"nick\":\"Q\\\"\\\\\xe4\xb8\xad\",\"roleid\":3,\"level\":41,\"run\":1200,\"diamond\":41}"));
-    EXPECT_EQ(buildSettleQuery(kAccount), tessel::joinText("gameid=2&version=3&account=", kAccount));
+    EXPECT_EQ(buildSettleQuery(net_test::kTestAccount),
+              tessel::joinText("gameid=2&version=3&account=", net_test::kTestAccount));
     EXPECT_EQ(buildCheckCodeQuery(" AB 12 &x=y ", "a b"),
               "appId=2&channel=1&code=AB12%26x%3Dy&account=a%20b");
     EXPECT_EQ(buildCheckCodeQuery("\xe4\xb8\xad-._~", ""), "appId=2&channel=1&code=%E4%B8%AD-._~&account=");
@@ -134,7 +133,7 @@ TEST_F(NetDataMgrTest, ARankReplyFillsTheOwnSlotsTheListAndTheServerDay) {
     EXPECT_EQ(net()->getServerDay(), -1);
     EXPECT_EQ(net()->getServerWeekday(), 1);
     EXPECT_EQ(net()->getRankGroup(), nullptr);
-    ASSERT_TRUE(parseRank(std::string(R"({"Account":")") + kAccount + R"(","nick":"me",
+    ASSERT_TRUE(parseRank(std::string(R"({"Account":")") + net_test::kTestAccount + R"(","nick":"me",
         "rank":[{"node":1002,"index":4,"value":9},{"node":1001,"index":57,"value":300,"nick":"me"}],
         "rank_2":[[{"node":1001,"index":1,"nick":"top"},{"node":1001,"index":30,"nick":"last"},
                    {"node":1001,"index":31,"nick":"past"},{"node":1001,"index":0,"nick":"zero"}],
@@ -143,7 +142,7 @@ TEST_F(NetDataMgrTest, ARankReplyFillsTheOwnSlotsTheListAndTheServerDay) {
     EXPECT_TRUE(net()->isRankLoaded());
     EXPECT_TRUE(net()->isRankListLoaded());
     EXPECT_FALSE(net()->isSettleLoaded());
-    EXPECT_EQ(net()->getRankReply().account, kAccount);
+    EXPECT_EQ(net()->getRankReply().account, net_test::kTestAccount);
     EXPECT_EQ(net()->getOwnRank(), 57);
     EXPECT_EQ(net()->getServerDay(), 1);
     EXPECT_EQ(net()->getServerWeekday(), 1);
@@ -160,7 +159,7 @@ TEST_F(NetDataMgrTest, ARankReplyFillsTheOwnSlotsTheListAndTheServerDay) {
         "rank_2":[[{"node":1001,"index":2,"nick":"second"}]],"srvDate":"2016-06-01 00:00:00"})"));
     EXPECT_EQ(net()->getOwnRank(), 12);
     EXPECT_EQ(net()->getRankReply().own[0].index, 4); // node 1002 kept
-    EXPECT_EQ(net()->getRankReply().account, kAccount);
+    EXPECT_EQ(net()->getRankReply().account, net_test::kTestAccount);
     EXPECT_EQ((*group)[0].nick, "top");
     EXPECT_EQ((*group)[1].nick, "second");
     EXPECT_EQ((*group)[29].nick, "last");

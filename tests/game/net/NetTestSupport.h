@@ -10,6 +10,9 @@
 
 namespace net_test {
 
+/// An account as the service gives them (32 hex digits), for the tests that set or look for one.
+inline constexpr const char* kTestAccount = "0123456789abcdef0123456789abcdef";
+
 /// Runs scheduler frames of 1/60 s until `done` answers true or the wall-clock bound passes; whether
 /// it did.
 bool runFramesUntil(const std::function<bool()>& done, double maxSeconds = 8.0);

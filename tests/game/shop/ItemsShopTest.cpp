@@ -36,7 +36,7 @@ namespace {
 constexpr int kShop = 0; // medical 1000, 1001, 1003
 constexpr int kCrystalItem = 1008;
 
-Vec2 bagSlot(int slot) {
+Vec2 shopBagSlot(int slot) {
     return Vec2(50.0f + static_cast<float>(slot % 7) * 90.0f, 315.0f - static_cast<float>(slot / 7) * 90.0f);
 }
 
@@ -229,7 +229,7 @@ TEST_F(ItemsShopTest, AButtonPurchaseFliesTheGoodIntoTheFirstFreeSlot) {
     ASSERT_NE(flying, nullptr);
     EXPECT_TRUE(page->isBusy());
     ASSERT_TRUE(stepUntil([page] { return !page->isBusy(); }, 60));
-    EXPECT_EQ(flying->getPosition(), bagSlot(1));
+    EXPECT_EQ(flying->getPosition(), shopBagSlot(1));
     EXPECT_EQ(UserData::getInstance()->getGold(), 10000 - 60);
     EXPECT_EQ(savedItem(1, 0), 1001);
 }
@@ -237,11 +237,11 @@ TEST_F(ItemsShopTest, AButtonPurchaseFliesTheGoodIntoTheFirstFreeSlot) {
 TEST_F(ItemsShopTest, ADraggedPurchaseStaysInTheSlotWhereItWasDropped) {
     ItemsShop* page = open(0);
     ASSERT_NE(page, nullptr);
-    drag(good(page, 0), bagSlot(10));
+    drag(good(page, 0), shopBagSlot(10));
     pressDialog(page, "btn_ok");
     EXPECT_EQ(BagMgr::getInstance()->getItem(10, 0), 1000);
     ASSERT_NE(page->itemSprite(0, 10), nullptr);
-    EXPECT_EQ(page->itemSprite(0, 10)->getPosition(), bagSlot(10));
+    EXPECT_EQ(page->itemSprite(0, 10)->getPosition(), shopBagSlot(10));
     EXPECT_FALSE(page->isBusy());
     EXPECT_EQ(savedItem(10, 0), 1000);
 }
@@ -249,7 +249,7 @@ TEST_F(ItemsShopTest, ADraggedPurchaseStaysInTheSlotWhereItWasDropped) {
 TEST_F(ItemsShopTest, ACancelledDraggedPurchaseFliesBackAndBuysNothing) {
     ItemsShop* page = open(0);
     ASSERT_NE(page, nullptr);
-    drag(good(page, 0), bagSlot(10));
+    drag(good(page, 0), shopBagSlot(10));
     pressDialog(page, "btn_cancle");
     EXPECT_EQ(timesBought("itemid_good_item_1000"), 0);
     EXPECT_EQ(BagMgr::getInstance()->getItem(10, 0), BagMgr::kEmpty);
@@ -262,9 +262,9 @@ TEST_F(ItemsShopTest, ASaleOfAnItemPricedNinetyFivePaysNineAndEmptiesTheSlot) {
     ItemsShop* page = open(0);
     ASSERT_NE(page, nullptr);
     const int gold = UserData::getInstance()->getGold();
-    tap(bagSlot(4).x, bagSlot(4).y);
+    tap(shopBagSlot(4).x, shopBagSlot(4).y);
     EXPECT_EQ(page->getPriceText()->getString(), "9");
-    drag(bagSlot(4), Vec2(320, 600));
+    drag(shopBagSlot(4), Vec2(320, 600));
     pressDialog(page, "btn_ok");
     EXPECT_EQ(UserData::getInstance()->getGold(), gold + 9);
     EXPECT_EQ(page->itemSprite(0, 4), nullptr);
@@ -294,13 +294,13 @@ TEST_F(ItemsShopTest, CrystalItemsAreNeverSold) {
     BagMgr::getInstance()->setItem(2, kCrystalItem, 0);
     ItemsShop* page = open(0);
     ASSERT_NE(page, nullptr);
-    tap(bagSlot(2).x, bagSlot(2).y);
+    tap(shopBagSlot(2).x, shopBagSlot(2).y);
     EXPECT_FALSE(page->getOkButton()->isVisible());
     EXPECT_EQ(page->getPriceText()->getString(), "");
-    drag(bagSlot(2), Vec2(320, 600));
+    drag(shopBagSlot(2), Vec2(320, 600));
     EXPECT_EQ(page->getDialog(), nullptr);
     ASSERT_TRUE(stepUntil([page] { return !page->isBusy(); }, 60));
-    EXPECT_EQ(page->itemSprite(0, 2)->getPosition(), bagSlot(2));
+    EXPECT_EQ(page->itemSprite(0, 2)->getPosition(), shopBagSlot(2));
     EXPECT_EQ(BagMgr::getInstance()->getItem(2, 0), kCrystalItem);
 }
 
@@ -311,7 +311,7 @@ TEST_F(ItemsShopTest, GoodsDroppedOnATakenSlotAnotherGoodOrOutsideFlyBackAndVani
         SCOPED_TRACE(targets[row]);
         ItemsShop* page = open(0);
         ASSERT_NE(page, nullptr);
-        const Vec2 to = row == 0 ? bagSlot(5) : row == 1 ? good(page, 2) : Vec2(320, 600);
+        const Vec2 to = row == 0 ? shopBagSlot(5) : row == 1 ? good(page, 2) : Vec2(320, 600);
         const size_t children = page->getChildrenCount();
         drag(good(page, 0), to);
         EXPECT_EQ(page->getDialog(), nullptr);
@@ -333,7 +333,7 @@ TEST_F(ItemsShopTest, ABusyPageSelectsAGoodButMakesNoIconToDrag) {
     touchDown(good(page, 1).x, good(page, 1).y);
     EXPECT_EQ(page->getSelectedIndex(), 15);
     EXPECT_EQ(page->getChildrenCount(), children);
-    touchUp(bagSlot(3).x, bagSlot(3).y);
+    touchUp(shopBagSlot(3).x, shopBagSlot(3).y);
     EXPECT_EQ(page->getDialog(), nullptr);
 }
 
@@ -344,13 +344,13 @@ TEST_F(ItemsShopTest, SwappingBagItemsJumpsOneAndGlidesTheOther) {
     ASSERT_NE(page, nullptr);
     Sprite* first = page->itemSprite(0, 0);
     Sprite* second = page->itemSprite(0, 1);
-    drag(bagSlot(0), bagSlot(1));
-    EXPECT_EQ(first->getPosition(), bagSlot(1));
+    drag(shopBagSlot(0), shopBagSlot(1));
+    EXPECT_EQ(first->getPosition(), shopBagSlot(1));
     EXPECT_EQ(page->itemSprite(0, 1), first);
     EXPECT_EQ(page->itemSprite(0, 0), second);
     EXPECT_TRUE(page->isBusy());
     ASSERT_TRUE(stepUntil([page] { return !page->isBusy(); }, 60));
-    EXPECT_EQ(second->getPosition(), bagSlot(0));
+    EXPECT_EQ(second->getPosition(), shopBagSlot(0));
     EXPECT_EQ(savedItem(0, 0), 1002);
     EXPECT_EQ(BagMgr::getInstance()->getItem(1, 0), 1000);
 }

@@ -18,7 +18,7 @@
 
 namespace {
 
-const char* const kPassword = "cR4s";
+const char* const kCrashPassword = "cR4s";
 
 // A file system over the default one that fails the Nth write or sync from the moment it is armed:
 // Fail answers an I/O error once and carries on; Cut writes half the bytes (or skips the sync) and then
@@ -224,7 +224,7 @@ int stampOf(UserData& data) {
 }
 
 int reloadStamp(const std::string& path) {
-    save_test::StoreOver store(kPassword, nullptr);
+    save_test::StoreOver store(kCrashPassword, nullptr);
     UserData data(store, path);
     EXPECT_TRUE(data.loadAll());
     return stampOf(data);
@@ -242,7 +242,7 @@ TEST_F(CrashSafetyTest, AFaultAtAnyWriteOrSyncOfASaveKeepsTheFileWholeAndTheSave
     int syncs = 0;
     {
         save_test::ScratchDir dir;
-        save_test::StoreOver store(kPassword, disk.vfs());
+        save_test::StoreOver store(kCrashPassword, disk.vfs());
         UserData data(store, dir.file("test.db"));
         data.loadAll();
         for (int n = 1; n <= 2; ++n) {
@@ -276,7 +276,7 @@ TEST_F(CrashSafetyTest, AFaultAtAnyWriteOrSyncOfASaveKeepsTheFileWholeAndTheSave
             SCOPED_TRACE(std::string(plan.name) + " " + std::to_string(n));
             save_test::ScratchDir dir;
             const std::string path = dir.file("test.db");
-            save_test::StoreOver store(kPassword, disk.vfs());
+            save_test::StoreOver store(kCrashPassword, disk.vfs());
             UserData data(store, path);
             data.loadAll();
             for (int s = 1; s <= 2; ++s) {
@@ -293,7 +293,7 @@ TEST_F(CrashSafetyTest, AFaultAtAnyWriteOrSyncOfASaveKeepsTheFileWholeAndTheSave
             disk.disarm();
             hotJournals += save_test::fileExists(path + "-journal") ? 1 : 0;
             const int found = reloadStamp(path);
-            EXPECT_EQ(save_test::integrityCheck(path, kPassword), "ok");
+            EXPECT_EQ(save_test::integrityCheck(path, kCrashPassword), "ok");
             if (answered) {
                 EXPECT_EQ(found, 3);
             } else {
@@ -323,7 +323,7 @@ TEST_F(CrashSafetyTest, AChildKilledDuringASaveLoopLeavesEveryConfirmedSaveWhole
         ASSERT_GE(child, 0);
         if (child == 0) {
             close(confirmations[0]);
-            save_test::StoreOver store(kPassword, nullptr);
+            save_test::StoreOver store(kCrashPassword, nullptr);
             UserData data(store, path);
             data.loadAll();
             for (int n = 1; n < 100000; ++n) {
@@ -356,7 +356,7 @@ TEST_F(CrashSafetyTest, AChildKilledDuringASaveLoopLeavesEveryConfirmedSaveWhole
         close(confirmations[0]);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended on its own";
         const int found = reloadStamp(path);
-        EXPECT_EQ(save_test::integrityCheck(path, kPassword), "ok");
+        EXPECT_EQ(save_test::integrityCheck(path, kCrashPassword), "ok");
         EXPECT_GE(found, lastConfirmed);
         EXPECT_LE(found, lastConfirmed + 1);
         qxLocalStorageFree();

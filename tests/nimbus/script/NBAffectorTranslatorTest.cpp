@@ -38,10 +38,6 @@
 namespace tessel::test {
 namespace {
 
-std::string techniqueWith(const std::string& sections) {
-    return tessel::joinText("system S\n{\n technique T\n {\n", sections, "\n }\n}\n");
-}
-
 class NBAffectorTranslatorTest : public NimbusScriptTest {
 protected:
     /// The affectors of technique "T", in order.

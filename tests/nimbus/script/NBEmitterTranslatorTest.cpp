@@ -24,10 +24,6 @@ namespace {
 
 using NBEmitterTranslatorTest = NimbusScriptTest;
 
-std::string techniqueWith(const std::string& sections) {
-    return tessel::joinText("system S\n{\n technique T\n {\n", sections, "\n }\n}\n");
-}
-
 TEST_F(NBEmitterTranslatorTest, MakesNothingForATypeWordWithoutAType) {
     for (const char* section : {"emitter Vertex V\n {\n emission_rate 5\n }", "emitter Teleporter X\n {\n }",
                                 "emitter point P\n {\n }", "emitter\n {\n emission_rate 5\n }"}) {

@@ -31,7 +31,7 @@ const char* typeName(NBScriptTokenType type) {
 }
 
 // 'WORD:system@1 NEWLINE@1 ...': a line break's lexeme is left out.
-std::string describe(const NBScriptTokenList& tokens) {
+std::string describeTokens(const NBScriptTokenList& tokens) {
     std::string out;
     for (const NBScriptToken& token : tokens) {
         if (!out.empty()) {
@@ -107,7 +107,7 @@ TEST(NBScriptLexer, SplitsTextsIntoTokensWithTheLinesTheyEndOn) {
         testing::internal::CaptureStdout();
         NBScriptLexer().openLexer(c.text, "fx/test.nimbus", &tokens);
         EXPECT_EQ(testing::internal::GetCapturedStdout(), c.printed);
-        EXPECT_EQ(describe(tokens), c.tokens);
+        EXPECT_EQ(describeTokens(tokens), c.tokens);
         for (const NBScriptToken& token : tokens) {
             EXPECT_EQ(token.file, "fx/test.nimbus");
         }
@@ -119,7 +119,7 @@ TEST(NBScriptLexer, AppendsToTheListItIsGivenAndFoldsABreakAfterOneAlreadyThere)
     const NBScriptLexer lexer;
     lexer.openLexer("a\n", "one", &tokens);
     lexer.openLexer("\nb", "two", &tokens);
-    EXPECT_EQ(describe(tokens), "WORD:a@1 NEWLINE@1 WORD:b@2");
+    EXPECT_EQ(describeTokens(tokens), "WORD:a@1 NEWLINE@1 WORD:b@2");
     EXPECT_EQ(tokens.back().file, "two");
 }
 
