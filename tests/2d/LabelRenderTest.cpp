@@ -294,7 +294,7 @@ TEST_F(LabelRenderTest, LabelsOfOnePageAndColoursShareADrawCallAndDrawWhatEachDr
 
         EXPECT_EQ(batchedDraws, row.batchedDraws);
         EXPECT_EQ(ownDraws, row.ownDraws);
-        EXPECT_EQ(boxOf(own, 60).empty(), false);
+        EXPECT_EQ(boxOfRed(own, 60).empty(), false);
         int largestDifference = 0;
         for (size_t i = 0; i < own.bytes.size(); ++i) {
             largestDifference =

@@ -29,7 +29,7 @@ namespace {
 const char* const kPlayable[kRows] = {"01230123", "23012301", "01230123", "23012301",
                                       "01230123", "23012301", "00103012"};
 // No swap of this board matches.
-const char* const kStuck[kRows] = {"01230123", "12301230", "23012301", "30123012",
+const char* const kMovelessBoard[kRows] = {"01230123", "12301230", "23012301", "30123012",
                                    "01230123", "12301230", "23012301"};
 
 // Writes down what the board tells it, and answers as the test sets.
@@ -169,7 +169,7 @@ TEST_F(BoardAlone, TheOwnersAnswersShapeTheBoard) {
     // A board without a move: the owner's character says so once and the board takes new colours; in
     // the tutorial it says nothing and the board stays as it was laid out.
     scene->removeAllChildren();
-    makeOwnedBoard(kStuck, false);
+    makeOwnedBoard(kMovelessBoard, false);
     ASSERT_FALSE(crush->hasPossibleMove());
     owner.heard.clear();
     crush->startPlayerTurn();
@@ -178,7 +178,7 @@ TEST_F(BoardAlone, TheOwnersAnswersShapeTheBoard) {
 
     scene->removeAllChildren();
     owner.tutorial = true;
-    makeOwnedBoard(kStuck, false);
+    makeOwnedBoard(kMovelessBoard, false);
     owner.heard.clear();
     crush->startPlayerTurn();
     EXPECT_EQ(owner.count("tip guide_tip_6"), 0);
