@@ -30,7 +30,7 @@ const char* const kPlayable[kRows] = {"01230123", "23012301", "01230123", "23012
                                       "01230123", "23012301", "00103012"};
 // No swap of this board matches.
 const char* const kMovelessBoard[kRows] = {"01230123", "12301230", "23012301", "30123012",
-                                   "01230123", "12301230", "23012301"};
+                                           "01230123", "12301230", "23012301"};
 
 // Writes down what the board tells it, and answers as the test sets.
 class RecordingOwner : public BoardListener {
