@@ -261,7 +261,7 @@ private:
     /// The panel's experience number while its bar runs.
     void followExpBars();
     /// The role id bound to the colour 0..3 (the colour itself without a party).
-    int roleOfColour(int index) const;
+    int roleOfColour(int index) const override;
     /// Counts the label to the value and moves the bar to the percent in 0.25 s.
     static void showBar(tessel::ui::TextAtlas* label, tessel::ui::LoadingBar* bar, int from, int to,
                         float percent);
