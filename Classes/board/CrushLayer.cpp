@@ -445,6 +445,10 @@ bool CrushLayer::isEleMovable(const EleIcon* icon) {
     return type >= 0 && type <= kAnyColour && (!state || state->f3) && icon->isMovable();
 }
 
+int CrushLayer::trySwapScore(int row1, int col1, int row2, int col2, const BoardSnapshot& snapshot) {
+    return ::trySwapScore(row1, col1, row2, col2, snapshot);
+}
+
 bool CrushLayer::hasPossibleMove() const {
     BoardSnapshot snapshot;
     fillSnapshot(snapshot);

@@ -114,6 +114,9 @@ public:
     bool canSwap() const;
     /// Whether some swap of two adjacent movable icons would match.
     bool hasPossibleMove() const;
+    /// The summed plain score of the matches that swapping the two cells' types would make on a copy
+    /// of the snapshot; 0 when none (see trySwapScore in MatchFinder.h).
+    static int trySwapScore(int row1, int col1, int row2, int col2, const BoardSnapshot& snapshot);
     /// An icon of type 0..4, not frozen, whose movable flag is set.
     static bool isEleMovable(const EleIcon* icon);
     /// Every icon starts counting monster rounds, and the listener hears it (the monsters wake).

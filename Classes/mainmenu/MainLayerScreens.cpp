@@ -177,7 +177,7 @@ void MainLayer::equipTouchBegan(Node* page, const tessel::Vec2& location) {
 
 void MainLayer::skillTouchSlot(Node* page, const tessel::Vec2& location) {
     if (auto* skills = dynamic_cast<SkillLayer*>(page)) {
-        skills->touchSlot(location);
+        skills->touchBegan(location);
     }
 }
 

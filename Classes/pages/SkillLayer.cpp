@@ -132,7 +132,7 @@ int SkillLayer::hitTestSlot(const Vec2& world) const {
     return -1;
 }
 
-void SkillLayer::touchSlot(const Vec2& location) {
+void SkillLayer::touchBegan(const Vec2& location) {
     const int slot = hitTestSlot(location);
     if (slot < 0 || slot == _selected) {
         return;

@@ -36,7 +36,7 @@ public:
     /// The slot under a world point, or -1.
     int hitTestSlot(const tessel::Vec2& world) const;
     /// The answer to a touch at a world location: selects a slot that holds a skill.
-    void touchSlot(const tessel::Vec2& location);
+    void touchBegan(const tessel::Vec2& location);
 
     int getSelectedSlot() const { return _selected; }
     tessel::Node* getRoot() const { return _root; }

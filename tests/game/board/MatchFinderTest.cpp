@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "board/BoardText.h"
+#include "board/CrushLayer.h"
 
 using namespace board;
 
@@ -291,7 +292,7 @@ TEST(MatchFinder, SwapTestsFollowTheTypesOnly) {
         const BoardSnapshot s = board_text::snapshot(row.board);
         EXPECT_EQ(canSwapTypes(s.types, row.a.row, row.a.col, row.b.row, row.b.col), row.canSwap);
         EXPECT_EQ(canSwapTypes(s.types, row.b.row, row.b.col, row.a.row, row.a.col), row.canSwap);
-        EXPECT_EQ(trySwapScore(row.a.row, row.a.col, row.b.row, row.b.col, s), row.score);
+        EXPECT_EQ(CrushLayer::trySwapScore(row.a.row, row.a.col, row.b.row, row.b.col, s), row.score);
     }
 }
 

@@ -122,10 +122,10 @@ TEST_F(SkillLayerTest, ATouchSelectsASlotWithASkillAndTheCheckMarkFollowsTheEqui
     // A slot without a skill cannot be selected.
     const int empty = SkillEquipMgr::getInstance()->getBestSkill(1, 10) < 0 ? 10 : -1;
     if (empty >= 0) {
-        page->touchSlot(slotWorld(page, empty));
+        page->touchBegan(slotWorld(page, empty));
         EXPECT_EQ(page->getSelectedSlot(), -1);
     }
-    page->touchSlot(slotWorld(page, 2));
+    page->touchBegan(slotWorld(page, 2));
     EXPECT_EQ(page->getSelectedSlot(), 2);
     ItemInfo info;
     ASSERT_TRUE(ParamMgr::getInstance()->getItemInfo(skill, info));
@@ -189,10 +189,10 @@ TEST_F(SkillLayerTest, EquippingByTouchWithinAGroupMovesTheMarkAndSwapsTheEffect
     _loads.clear();
 
     // Standing alone the page gets its slot touches as the menu forwards them; the button by touch.
-    page->touchSlot(slotWorld(page, a));
+    page->touchBegan(slotWorld(page, a));
     EXPECT_EQ(page->getSelectedSlot(), a);
     EXPECT_FALSE(findLayoutNode(page->getRoot(), "btn_node")->isVisible()) << "equipped: no equip button";
-    page->touchSlot(slotWorld(page, b));
+    page->touchBegan(slotWorld(page, b));
     ASSERT_EQ(page->getSelectedSlot(), b);
     Node* ok = findLayoutNode(page->getRoot(), "btn_node/btn_ok");
     ASSERT_TRUE(findLayoutNode(page->getRoot(), "btn_node")->isVisible());
