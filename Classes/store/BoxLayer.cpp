@@ -265,7 +265,8 @@ bool BoxLayer::init() {
         removeFromParent();
     });
     if (auto* panel = findLayoutChild<ui::ImageView>(_root, "Image_44")) {
-        panel->setContentSize(Size(640, top - 100));
+        // The whole view: nothing of the map or the top bar shows through the screen.
+        panel->setContentSize(Size(640, top));
     }
     if (auto* panel = findLayoutChild<ui::ImageView>(_root, "Image_1")) {
         panel->setContentSize(Size(531, top - 165));
