@@ -214,6 +214,10 @@ void DailyRewardLayer::fillDay(int day) {
         }
     };
     if (_kind == 0) {
+        // Each day names its gift, as the event weeks do; the last day's prize is the figure itself.
+        if (name && !lastDay) {
+            name->setString(itemName(id));
+        }
         if (isPart(id)) {
             addPartsMark(Vec2(45.0f, 120.0f), 2);
         }

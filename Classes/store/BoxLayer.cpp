@@ -588,10 +588,20 @@ void BoxLayer::showBoxInfo(int slot) {
             text->setString(formatTextWithInts(text->getString(), values));
         }
     };
-    fill("gold", {BoxRules::getGoldAmount(type, level, false), BoxRules::getGoldAmount(type, level, true)});
-    fill("parts",
-         {BoxRules::getPartsAmount(type, level, 0, false), BoxRules::getPartsAmount(type, level, 0, true)});
-    fill("more/sp_parts", {BoxRules::getPartsAmount(type, level, 2, true)});
+    // A range whose ends meet is one amount.
+    const auto range = [&](const char* name, int least, int most) {
+        if (least == most) {
+            setText(findLayoutChild<Text>(_infoNode, name), std::to_string(most));
+        } else {
+            fill(name, {least, most});
+        }
+    };
+    range("gold", BoxRules::getGoldAmount(type, level, false), BoxRules::getGoldAmount(type, level, true));
+    range("parts", BoxRules::getPartsAmount(type, level, 0, false), BoxRules::getPartsAmount(type, level, 0, true));
+    const int rareParts = BoxRules::getPartsAmount(type, level, 2, true);
+    fill("more/sp_parts", {rareParts});
+    // A box without rare parts does not promise "up to 0" of them.
+    setShown(findLayoutNode(_infoNode, "more"), rareParts > 0);
     const int32_t openTime = BoxRules::getOpenTime(type);
     if (openTime >= 3600) {
         setText(findLayoutChild<Text>(_infoNode, "btn_start/time"), format("%d", openTime / 3600));
