@@ -597,7 +597,8 @@ void BoxLayer::showBoxInfo(int slot) {
         }
     };
     range("gold", BoxRules::getGoldAmount(type, level, false), BoxRules::getGoldAmount(type, level, true));
-    range("parts", BoxRules::getPartsAmount(type, level, 0, false), BoxRules::getPartsAmount(type, level, 0, true));
+    range("parts", BoxRules::getPartsAmount(type, level, 0, false),
+          BoxRules::getPartsAmount(type, level, 0, true));
     const int rareParts = BoxRules::getPartsAmount(type, level, 2, true);
     fill("more/sp_parts", {rareParts});
     // A box without rare parts does not promise "up to 0" of them.

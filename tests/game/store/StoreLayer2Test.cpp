@@ -282,7 +282,8 @@ TEST_F(StoreLayer2Test, EachHotGoodShowsTheCurrencyItIsPaidInBesideItsPrice) {
             auto* price = findLayoutChild<ui::Text>(store->cellButton(cell), "Text_2");
             ASSERT_NE(icon, nullptr);
             ASSERT_NE(price, nullptr);
-            EXPECT_TRUE(icon->isFrameDisplayed(shown.paytype == 0 ? gold : crystal)) << "paytype " << shown.paytype;
+            EXPECT_TRUE(icon->isFrameDisplayed(shown.paytype == 0 ? gold : crystal))
+                << "paytype " << shown.paytype;
             EXPECT_EQ(price->getString(), std::to_string(shown.price));
             (shown.paytype == 0 ? goldShown : crystalShown) += 1;
         }
