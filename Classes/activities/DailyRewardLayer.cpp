@@ -45,6 +45,7 @@ const Table kEvent = {{{1532, 150}, {-101, 20}, {1505, 20}, {1014, 5}, {1526, 15
 constexpr int kFigureRole = 3;
 constexpr const char* kPackFile = "effect/libao.ExportJson";
 constexpr const char* kPartsMark = "com_icon_parts_0.png";
+constexpr float kPartsMarkScale = 0.5f;
 constexpr const char* kWeekTitle = "loginui_week_title.png";
 constexpr const char* kEventTitle = "activitys/activitysres_text_guoqing.png";
 constexpr const char* kBestMark = "loginui_text_xysj.png";
@@ -206,11 +207,17 @@ void DailyRewardLayer::fillDay(int day) {
     const bool lastDay = day == kDays - 1;
     auto addPartsMark = [&](const Vec2& at, int z) {
         if (Sprite* mark = Sprite::createWithSpriteFrameName(kPartsMark)) {
+            // A corner mark: at full size it would hide the part it marks.
+            mark->setScale(kPartsMarkScale);
             mark->setPositionVec(at);
             button->addChildWithZ(mark, z);
         }
     };
     if (_kind == 0) {
+        // Each day names its gift, as the event weeks do; the last day's prize is the figure itself.
+        if (name && !lastDay) {
+            name->setString(itemName(id));
+        }
         if (isPart(id)) {
             addPartsMark(Vec2(45.0f, 120.0f), 2);
         }
@@ -268,13 +275,14 @@ void DailyRewardLayer::fillDay(int day) {
     if (lastDay && _kind != 0 && name) {
         name->setVisible(false);
         if (Sprite* best = Sprite::createWithSpriteFrameName(kBestMark)) {
-            best->setPositionVec(name->getPosition() + Vec2(0.0f, -30.0f));
+            best->setPositionVec(name->getPosition() + Vec2(0.0f, -18.0f));
             button->addChild(best);
         }
         const int32_t named = _kind == 1 ? 1508 + 10 * _partCharacters[6] : 1548;
-        if (ui::Text* text = ui::Text::create(itemName(named), "fonts/Marker Felt.ttf", 30)) {
-            text->setTextColor(ColorRGBA{109, 60, 12, 255});
-            text->setPositionVec(name->getPosition() + Vec2(0.0f, 20.0f));
+        // Below the item, clear of its count, in the texts' light colour: the day's ground is dark.
+        if (ui::Text* text = ui::Text::create(itemName(named), "fonts/Marker Felt.ttf", 26)) {
+            text->setTextColor(ColorRGBA{255, 245, 220, 255});
+            text->setPositionVec(name->getPosition() + Vec2(0.0f, 6.0f));
             button->addChild(text);
         }
     }

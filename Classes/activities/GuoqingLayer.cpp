@@ -95,6 +95,12 @@ bool GuoqingLayer::init() {
         if (auto* lack = dynamic_cast<ui::Text*>(slot.lack)) {
             lack->setString(std::to_string(data->getTaskTarget(key, i) - data->getTaskProgress(key, i)));
         }
+        // What the task asks, from the event's data: a slot of numbers alone tells the player nothing.
+        const GuoqingActivityData::Event* event = data->event(key);
+        auto* name = dynamic_cast<ui::Text*>(findLayoutNode(panel, "task_name"));
+        if (name && event && size_t(i) < event->tasks.size()) {
+            name->setString(event->tasks[size_t(i)].des);
+        }
     }
     updateTasks();
     return true;

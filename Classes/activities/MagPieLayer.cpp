@@ -85,6 +85,10 @@ void MagPieLayer::updateMagPieTask(int task) {
     }
     auto* shown = dynamic_cast<ui::Text*>(panelNode(_root, "task_fin_num"));
     auto* get = dynamic_cast<ui::Button*>(panelNode(_root, "bt_get"));
+    // Outside the event's days the panel says when the tasks come, rather than staying empty.
+    if (Node* none = panelNode(_root, "no_task")) {
+        none->setVisible(task < 0 || task >= MagPieMgr::kTaskCount);
+    }
     if (task < 0 || task >= MagPieMgr::kTaskCount) {
         if (shown) {
             shown->setVisible(false);

@@ -127,7 +127,8 @@ bool DungeonLayer::init() {
     }
     const float shift = top - 960.0f;
     if (Node* background = findLayoutNode(_root, "main_bg_0")) {
-        background->setContentSize(Size(640.0f, shift + 880.0f));
+        // The whole view: nothing of the map or the top bar shows through the screen.
+        background->setContentSize(Size(640.0f, top));
     }
     if (Node* up = findLayoutNode(_root, "nodeup")) {
         up->setPositionY(shift);

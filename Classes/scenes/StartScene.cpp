@@ -186,7 +186,8 @@ void StartScene::showHelp() {
     setChildY(page, "scroll", top - 960);
     setChildY(page, "bt_close", top - 100);
     setChildY(page, "title", top - 85);
-    setChildY(page, "titlename", top - 65);
+    // On its plate: the plate and its text share one centre.
+    setChildY(page, "titlename", top - 85);
 
     auto* close = findLayoutChild<ui::Widget>(page, "bt_close");
     if (!close) {

@@ -74,12 +74,6 @@ std::string format(const char* pattern, int a) {
     return text;
 }
 
-std::string format(const char* pattern, int a, int b) {
-    char text[32];
-    std::snprintf(text, sizeof text, pattern, a, b);
-    return text;
-}
-
 void setText(Text* text, const std::string& value) {
     if (text) {
         text->setString(value);
@@ -264,7 +258,8 @@ bool BoxLayer::init() {
         removeFromParent();
     });
     if (auto* panel = findLayoutChild<ui::ImageView>(_root, "Image_44")) {
-        panel->setContentSize(Size(640, top - 100));
+        // The whole view: nothing of the map or the top bar shows through the screen.
+        panel->setContentSize(Size(640, top));
     }
     if (auto* panel = findLayoutChild<ui::ImageView>(_root, "Image_1")) {
         panel->setContentSize(Size(531, top - 165));
@@ -585,14 +580,28 @@ void BoxLayer::showBoxInfo(int slot) {
     setFrame(findLayoutChild<Sprite>(_infoNode, "lv"), format("boxlayer_text_lv_%d.png", level));
     setFrame(findLayoutChild<Sprite>(_infoNode, "name"), kNames[type]);
     setFrame(findLayoutChild<Sprite>(_infoNode, "icon"), kIcons[type]);
-    setText(findLayoutChild<Text>(_infoNode, "gold"),
-            format("%d.%d", BoxRules::getGoldAmount(type, level, false),
-                   BoxRules::getGoldAmount(type, level, true)));
-    setText(findLayoutChild<Text>(_infoNode, "parts"),
-            format("%d.%d", BoxRules::getPartsAmount(type, level, 0, false),
-                   BoxRules::getPartsAmount(type, level, 0, true)));
-    setText(findLayoutChild<Text>(_infoNode, "more/sp_parts"),
-            format("/%d", BoxRules::getPartsAmount(type, level, 2, true)));
+    // The layout's own texts are the formats: the gold and the parts as a range, least to most, the
+    // rare parts as their most.
+    const auto fill = [this](const char* name, std::initializer_list<int> values) {
+        if (auto* text = findLayoutChild<Text>(_infoNode, name)) {
+            text->setString(formatTextWithInts(text->getString(), values));
+        }
+    };
+    // A range whose ends meet is one amount.
+    const auto range = [&](const char* name, int least, int most) {
+        if (least == most) {
+            setText(findLayoutChild<Text>(_infoNode, name), std::to_string(most));
+        } else {
+            fill(name, {least, most});
+        }
+    };
+    range("gold", BoxRules::getGoldAmount(type, level, false), BoxRules::getGoldAmount(type, level, true));
+    range("parts", BoxRules::getPartsAmount(type, level, 0, false),
+          BoxRules::getPartsAmount(type, level, 0, true));
+    const int rareParts = BoxRules::getPartsAmount(type, level, 2, true);
+    fill("more/sp_parts", {rareParts});
+    // A box without rare parts does not promise "up to 0" of them.
+    setShown(findLayoutNode(_infoNode, "more"), rareParts > 0);
     const int32_t openTime = BoxRules::getOpenTime(type);
     if (openTime >= 3600) {
         setText(findLayoutChild<Text>(_infoNode, "btn_start/time"), format("%d", openTime / 3600));

@@ -75,7 +75,8 @@ bool GiftLayer::init() {
     _root->setPositionY(100.0f - top);
     _root->runAction(EaseSineOut::create(MoveTo::create(0.3f, Vec2(0, 0))));
     if (Node* back = findLayoutNode(_root, "mainbg")) {
-        back->setContentSize(Size(640.0f, top - 80.0f));
+        // The whole view: nothing of the map or the top bar shows through the list.
+        back->setContentSize(Size(640.0f, top));
     }
     for (const char* name : {"titlebg", "title", "btn_cancle", "ListView_1"}) {
         if (Node* node = _root->getChildByName(name)) {

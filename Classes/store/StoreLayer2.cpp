@@ -159,7 +159,8 @@ bool StoreLayer2::init() {
     _root->setPositionY(120.0f - top);
     _root->runAction(EaseSineOut::create(MoveTo::create(0.3f, Vec2(0, 0))));
     if (Node* back = findLayoutNode(_root, "Image_44")) {
-        back->setContentSize(Size(640.0f, top - 60.0f));
+        // The whole view: the store is a page, nothing of the map or the top bar shows through it.
+        back->setContentSize(Size(640.0f, top));
     }
     if (Node* inner = findLayoutNode(_root, "Image_1")) {
         inner->setContentSize(Size(531.0f, top - 180.0f));

@@ -91,7 +91,7 @@ std::vector<Stop> fixedStops() {
          "EndlessMainLayer",
          580,
          910,
-         {"expect-layer EditNickLayer", "tap 320 350", "expect-no-layer EditNickLayer"}},
+         {"expect-layer EditNickLayer", "tap 320 315", "expect-no-layer EditNickLayer"}},
         {"dungeons", 50, 640, "DungeonLayer", 560, 880},
         // The first visit explains the furnace first: its OK closes the explanation.
         {"furnace", 50, 540, "BGLLayer", 600, 910, {"tap 320 260"}},
@@ -292,7 +292,7 @@ INSTANTIATE_TEST_SUITE_P(
         Day{60,
             "2016-08-11 10:00:00",
             110,
-            {{"magpie event", 580, 420, "MagPieLayer", 560, 800}, at(kFreeCrystals, 320)},
+            {{"magpie event", 580, 420, "MagPieLayer", 320, 230}, at(kFreeCrystals, 320)},
             {}},
         // The online reward's first stage needs minutes online: nothing to claim yet.
         Day{91,
@@ -304,7 +304,7 @@ INSTANTIATE_TEST_SUITE_P(
         Day{112,
             "2016-10-02 10:00:00",
             250,
-            {at(kFreeCrystals, 420), {"national-day event", 580, 320, "GuoqingLayer", 440, 140}},
+            {at(kFreeCrystals, 420), {"national-day event", 580, 320, "GuoqingLayer", 440, 175}},
             {}}),
     [](const ::testing::TestParamInfo<Day>& info) { return tessel::joinText("day", info.param.serverDay); });
 

@@ -44,6 +44,8 @@ TEST_F(EventScreensTest, TheMagpieTaskIsTheDaysAndNoneOutsideTheWeek) {
     }
     EXPECT_FALSE(magpieNode(dialog, "task_fin_num")->isVisible());
     EXPECT_FALSE(magpieNode(dialog, "bt_get")->isVisible());
+    // The panel says when the tasks come instead of staying empty.
+    EXPECT_TRUE(magpieNode(dialog, "no_task")->isVisible());
 }
 
 TEST_F(EventScreensTest, AMagpieClaimAddsTheBonusOfTwoTasksReachedAndStaysTaken) {
@@ -86,6 +88,7 @@ TEST_F(EventScreensTest, AMagpieTaskShortOfItsTargetCannotBeClaimed) {
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(findLayoutChild<ui::Text>(dialog->layout(), "main_bg/sub_bg_1/task_fin_num")->getString(),
               "(10/77)");
+    EXPECT_FALSE(findLayoutNode(dialog->layout(), "main_bg/sub_bg_1/no_task")->isVisible());
     auto* get = findLayoutChild<ui::Widget>(dialog->layout(), "main_bg/sub_bg_1/bt_get");
     EXPECT_TRUE(get->isVisible());
     EXPECT_FALSE(get->isEnabled());
@@ -102,6 +105,16 @@ TEST_F(EventScreensTest, NationalDaySlotsShowOpenReachedAndTakenAndATapClaims) {
     GuoqingLayer* dialog = open(GuoqingLayer::create());
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(findLayoutChild<ui::Text>(dialog->layout(), "main_bg/sub_bg_2/lack")->getString(), "8");
+    // Each slot names its task from the event's data.
+    const GuoqingActivityData::Event* event =
+        GuoqingActivityData::getInstance()->event(GuoqingActivityData::kEventKey);
+    ASSERT_NE(event, nullptr);
+    for (int i = 0; i < int(event->tasks.size()); ++i) {
+        EXPECT_EQ(findLayoutChild<ui::Text>(dialog->layout(),
+                                            tessel::joinText("main_bg/sub_bg_", i + 1, "/task_name"))
+                      ->getString(),
+                  event->tasks[size_t(i)].des);
+    }
     EXPECT_TRUE(slotNode(dialog, 1, "lack")->isVisible());
     EXPECT_FALSE(slotNode(dialog, 1, "bt_get_0")->isVisible());
     // Reached: the missing amount is not shown, the icons move up, the claim is on.

@@ -98,7 +98,7 @@ TEST_F(StartSceneTest, TheHelpPageTakesEveryTouchUntilItsCloseButton) {
     EXPECT_FLOAT_EQ(page->getChildByName("main_bg_1")->getContentSize().height, 996);
     EXPECT_FLOAT_EQ(page->getChildByName("scroll")->getPositionY(), 176);
     EXPECT_FLOAT_EQ(page->getChildByName("title")->getPositionY(), 1051);
-    EXPECT_FLOAT_EQ(page->getChildByName("titlename")->getPositionY(), 1071);
+    EXPECT_FLOAT_EQ(page->getChildByName("titlename")->getPositionY(), 1051);
     // The scroll holds the how-to-play text, drawn at its size.
     auto* scroll = dynamic_cast<ui::ScrollView*>(page->getChildByName("scroll"));
     ASSERT_NE(scroll, nullptr);

@@ -11,6 +11,7 @@
 #include "2d/Scene.h"
 #include "2d/Sprite.h"
 #include "2d/SpriteFrameCache.h"
+#include "base/TextJoin.h"
 #include "data/BagMgr.h"
 #include "data/ParamMgr.h"
 #include "data/ResMgr.h"
@@ -156,6 +157,41 @@ TEST_F(ItemsShopTest, EachPageTypeShowsItsListOfTheShopCentredInARow) {
             EXPECT_EQ(shadow->isVisible(), row.goods[k] >= 1000);
         }
     }
+}
+
+// Every good of every shop's three lists: the currency beside its price is the one it is paid in (the
+// gold bag for gold, the crystal for crystals), and the price is its own.
+TEST_F(ItemsShopTest, EachGoodShowsTheCurrencyItIsPaidInBesideItsPrice) {
+    SpriteFrameCache* frames = SpriteFrameCache::getInstance();
+    SpriteFrame* gold = frames->getSpriteFrameByName("com_goldbag.png");
+    SpriteFrame* crystal = frames->getSpriteFrameByName("com_crystal.png");
+    ASSERT_NE(gold, nullptr);
+    ASSERT_NE(crystal, nullptr);
+    int goldShown = 0;
+    int crystalShown = 0;
+    for (int shop = 0; shop < int(ParamMgr::getInstance()->shopAttrs().size()); ++shop) {
+        for (int pageType = 0; pageType < 3; ++pageType) {
+            ItemsShop* page = open(pageType, shop);
+            ASSERT_NE(page, nullptr);
+            const std::vector<int>& goods = page->getGoodsIds();
+            for (size_t k = 0; k < goods.size(); ++k) {
+                SCOPED_TRACE(tessel::joinText("shop ", shop, " page ", pageType, " good ", goods[k]));
+                ItemInfo info;
+                ASSERT_TRUE(ParamMgr::getInstance()->getItemInfo(goods[k], info));
+                Node* cell = page->goodsCell(int(k));
+                ASSERT_NE(cell, nullptr);
+                auto* price = findLayoutChild<ui::Text>(cell, "price");
+                auto* pay = dynamic_cast<Sprite*>(cell->getChildByName("paytype"));
+                ASSERT_NE(price, nullptr);
+                ASSERT_NE(pay, nullptr);
+                EXPECT_EQ(price->getString(), std::to_string(info.price));
+                EXPECT_TRUE(pay->isFrameDisplayed(info.priceType == 0 ? gold : crystal))
+                    << "price type " << info.priceType;
+                (info.priceType == 0 ? goldShown : crystalShown) += 1;
+            }
+        }
+    }
+    EXPECT_GT(goldShown, 0);
 }
 
 TEST_F(ItemsShopTest, ASkillsListOfOnlyALockedCharactersSkillsLeavesThePageEmpty) {

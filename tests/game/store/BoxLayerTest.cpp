@@ -175,7 +175,7 @@ TEST_F(BoxLayerTest, SlotsFollowTheirStatesAndTouches) {
     EXPECT_FALSE(info(layer, "btn_start")->isVisible());
     EXPECT_TRUE(info(layer, "btn_open")->isVisible());
     EXPECT_EQ(textOf(info(layer, "btn_open/cost")), "2");
-    EXPECT_EQ(textOf(info(layer, "gold")), tessel::joinText("0.", BoxRules::getGoldAmount(0, 1, true)));
+    EXPECT_EQ(textOf(info(layer, "gold")), tessel::joinText("0 - ", BoxRules::getGoldAmount(0, 1, true)));
     tapNode(info(layer, "btn_open"));
     EXPECT_TRUE(_log.sawLineContaining(kNoCrystals));
     ASSERT_NE(layer->infoLayer(), nullptr);

@@ -6,17 +6,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "2d/Scene.h"
+#include "2d/Sprite.h"
 #include "2d/SpriteFrameCache.h"
 #include "base/TextJoin.h"
 #include "data/DataFileCipher.h"
 #include "data/GameUtils.h"
 #include "data/ParamMgr.h"
+#include "data/ParamRecords.h"
 #include "data/ResMgr.h"
 #include "data/SkillEquipMgr.h"
 #include "data/UserData.h"
@@ -225,6 +228,75 @@ TEST_F(StoreLayer2Test, ABoughtCellIsSoldOutAndIgnoresTapsUntilTheNextDeal) {
     EXPECT_EQ(record().weaponPartsNum[24], 4);
     EXPECT_EQ(record().dayBuyItem, 2);
     EXPECT_EQ(record().dayBuyZuanshi, 1);
+}
+
+// Every hot good of the tables, in the cells that can hold it: the currency beside its price is the one
+// it is paid in (the gold bag for gold, the crystal for crystals), and the price is its own.
+TEST_F(StoreLayer2Test, EachHotGoodShowsTheCurrencyItIsPaidInBesideItsPrice) {
+    struct Shown {
+        int32_t reference;
+        int32_t price;
+        int32_t paytype;
+    };
+    // Cells 0, 7 and 8 hold store page records; cells 1 to 6 weapons' parts.
+    std::vector<Shown> records;
+    const auto& items = ParamMgr::getInstance()->storePageItems();
+    for (size_t r = 0; r < items.size(); ++r) {
+        records.push_back({int32_t(r), items[r].price, items[r].type});
+    }
+    std::vector<Shown> weapons;
+    for (int32_t weapon = 500; weapon < 550; ++weapon) {
+        if (const InsEquip* equip = ParamMgr::getInstance()->getInsEquip(weapon)) {
+            weapons.push_back({weapon, equip->price, equip->priceType});
+        }
+    }
+    ASSERT_FALSE(records.empty());
+    ASSERT_FALSE(weapons.empty());
+    SpriteFrameCache* frames = SpriteFrameCache::getInstance();
+    SpriteFrame* gold = frames->getSpriteFrameByName("com_goldbag.png");
+    SpriteFrame* crystal = frames->getSpriteFrameByName("com_crystal.png");
+    ASSERT_NE(gold, nullptr);
+    ASSERT_NE(crystal, nullptr);
+    int goldShown = 0;
+    int crystalShown = 0;
+    const size_t deals = std::max((records.size() + 2) / 3, (weapons.size() + 5) / 6);
+    for (size_t deal = 0; deal < deals; ++deal) {
+        std::vector<Shown> cells(StoreLayer2::kCells);
+        for (int cell = 0; cell < StoreLayer2::kCells; ++cell) {
+            const bool record = cell == 0 || cell >= 7;
+            const std::vector<Shown>& pool = record ? records : weapons;
+            const size_t slot = record ? (cell == 0 ? 0 : size_t(cell) - 6) : size_t(cell) - 1;
+            cells[size_t(cell)] = pool[(deal * (record ? 3 : 6) + slot) % pool.size()];
+        }
+        std::vector<int32_t> references;
+        for (const Shown& shown : cells) {
+            references.push_back(shown.reference);
+        }
+        saveCells(references, std::vector<int32_t>(StoreLayer2::kCells, 1));
+        StoreLayer2* store = open();
+        ASSERT_NE(store, nullptr);
+        for (int cell = 0; cell < StoreLayer2::kCells; ++cell) {
+            const Shown& shown = cells[size_t(cell)];
+            SCOPED_TRACE(tessel::joinText("cell ", cell, " reference ", shown.reference));
+            auto* icon = findLayoutChild<Sprite>(store->cellButton(cell), "Sprite_2");
+            auto* price = findLayoutChild<ui::Text>(store->cellButton(cell), "Text_2");
+            ASSERT_NE(icon, nullptr);
+            ASSERT_NE(price, nullptr);
+            EXPECT_TRUE(icon->isFrameDisplayed(shown.paytype == 0 ? gold : crystal))
+                << "paytype " << shown.paytype;
+            EXPECT_EQ(price->getString(), std::to_string(shown.price));
+            (shown.paytype == 0 ? goldShown : crystalShown) += 1;
+        }
+        // The refresh is paid in crystals.
+        auto* refreshIcon = findLayoutChild<Sprite>(store->refreshButton(), "Sprite_1");
+        ASSERT_NE(refreshIcon, nullptr);
+        EXPECT_TRUE(refreshIcon->isFrameDisplayed(crystal));
+        store->removeFromParent();
+        UserData::destroyInstance();
+    }
+    // Both currencies were met: the table checked pairs of each kind.
+    EXPECT_GT(goldShown, 0);
+    EXPECT_GT(crystalShown, 0);
 }
 
 TEST_F(StoreLayer2Test, AShortageSaysSoAndChangesNothing) {
