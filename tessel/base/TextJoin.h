@@ -4,8 +4,8 @@
 #pragma once
 
 #include <charconv>
-#include <cstddef>
 #include <concepts>
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -14,8 +14,7 @@ namespace tessel {
 
 namespace detail {
 
-template <typename Part>
-void appendTextPart(std::string& text, const Part& part) {
+template <typename Part> void appendTextPart(std::string& text, const Part& part) {
     if constexpr (std::is_same_v<Part, bool>) {
         static_assert(!std::is_same_v<Part, bool>, "joinText: say what a boolean reads as");
     } else if constexpr (std::is_same_v<Part, char>) {
@@ -39,8 +38,7 @@ void appendTextPart(std::string& text, const Part& part) {
 
 /// The parts one after the other: strings, string views, C strings and characters as they are, whole
 /// numbers in decimal ("-12"), floating-point numbers as std::to_string writes them ("0.500000").
-template <typename... Parts>
-[[nodiscard]] std::string joinText(const Parts&... parts) {
+template <typename... Parts> [[nodiscard]] std::string joinText(const Parts&... parts) {
     std::string text;
     (detail::appendTextPart(text, parts), ...);
     return text;
