@@ -2,7 +2,10 @@
 
 #include <sqlite3.h>
 
+#include <sys/stat.h>
+
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <vector>
 
@@ -13,6 +16,7 @@ using tessel::log;
 
 namespace {
 
+// The write-ahead log is a journal to the cipher: transient, ours alone, enciphered by file offset.
 enum class FileKind { Plain, Database, Journal };
 
 // The file SQLite sees: ours first, the base VFS's file right behind it in the same allocation.
@@ -259,6 +263,13 @@ CipherVfs* ownerOf(sqlite3_vfs* vfs) {
     return static_cast<CipherVfs*>(vfs->pAppData);
 }
 
+// Whatever has the name and is not a regular file (a FIFO, a device, a folder): opening a FIFO to read
+// waits for a writer that never comes, and reading or deleting the others is no business of a save.
+bool isSpecialFile(const char* name) {
+    struct stat info {};
+    return name && ::stat(name, &info) == 0 && !S_ISREG(info.st_mode);
+}
+
 int vfsOpen(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags) {
     CipherVfs* owner = ownerOf(vfs);
     CipherFile* f = asCipher(file);
@@ -267,12 +278,17 @@ int vfsOpen(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* file, int fla
     f->real = reinterpret_cast<sqlite3_file*>(reinterpret_cast<char*>(file) + kRealOffset);
     if (flags & SQLITE_OPEN_MAIN_DB) {
         f->kind = FileKind::Database;
-    } else if (flags & (SQLITE_OPEN_MAIN_JOURNAL | SQLITE_OPEN_SUBJOURNAL)) {
+    } else if (flags & (SQLITE_OPEN_MAIN_JOURNAL | SQLITE_OPEN_SUBJOURNAL | SQLITE_OPEN_WAL)) {
         f->kind = FileKind::Journal;
     } else {
         f->kind = FileKind::Plain;
     }
     f->real->pMethods = nullptr;
+    f->base.pMethods = nullptr;
+    if (isSpecialFile(name)) {
+        log("save: '%s' is not a regular file; it is not opened", name);
+        return SQLITE_CANTOPEN;
+    }
     const int rc = owner->base()->xOpen(owner->base(), name, f->real, flags, outFlags);
     if (rc != SQLITE_OK || !f->real->pMethods) {
         f->base.pMethods = nullptr;
@@ -284,6 +300,10 @@ int vfsOpen(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* file, int fla
 
 int vfsDelete(sqlite3_vfs* vfs, const char* name, int syncDir) {
     sqlite3_vfs* base = ownerOf(vfs)->base();
+    if (isSpecialFile(name)) {
+        log("save: '%s' is not a regular file; it is not deleted", name);
+        return SQLITE_IOERR_DELETE;
+    }
     return base->xDelete(base, name, syncDir);
 }
 
