@@ -8,6 +8,8 @@
 class CommandMgr {
 public:
     static constexpr int kPartCount = 3;
+    /// The part told after the last wave, whose rewards belong to the fight's outcome.
+    static constexpr int kEndingPart = 2;
     /// The script file of a story: "story/story<index>.json".
     static std::string storyFile(int storyIndex);
     /// The part's member in a script: "story_start", "story_boss", "story_end"; null for another kind.

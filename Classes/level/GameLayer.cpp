@@ -19,6 +19,7 @@
 #include "data/ResMgr.h"
 #include "data/SkillEquipMgr.h"
 #include "data/TextUtils.h"
+#include "data/UserData.h"
 #include "editor-support/armature/Armature.h"
 #include "editor-support/armature/ArmatureAnimation.h"
 #include "editor-support/armature/ArmatureDataManager.h"
@@ -101,6 +102,11 @@ GameLayer::GameLayer() {
 GameLayer::~GameLayer() {
     if (s_instance == this) {
         s_instance = nullptr;
+    }
+    // A fight left before its result (quit from the pause screen) keeps what its end held, as the
+    // settlement would have.
+    if (UserData* save = UserData::existingInstance()) {
+        save->commitHeldSaves();
     }
     if (_guideOverlay) {
         _guideOverlay->release();

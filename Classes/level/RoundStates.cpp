@@ -17,6 +17,7 @@
 #include "data/AchieveMgr.h"
 #include "data/GameUtils.h"
 #include "data/ParamMgr.h"
+#include "data/UserData.h"
 #include "fight/BalanceFormulas.h"
 #include "fight/FightHooks.h"
 #include "fight/FightLayer.h"
@@ -286,6 +287,8 @@ std::array<float, 4> SettleState::colourShares(const int32_t* crushedCounts) {
 }
 
 void SettleState::enter(CrushLayer* board) {
+    // From here to the result screen every save is part of the fight's outcome, committed whole there.
+    UserData::getInstance()->holdSaves();
     board->stopAllActionsByTag(SwapAnimState::kFlowActionTag);
     FightLayer* field = FightLayer::getInstance();
     const int result = field ? field->getResult() : 0;
@@ -354,5 +357,7 @@ void SettleState::enter(CrushLayer* board) {
                                           if (RoundHookSet::ready(later.endLevelFight, "endLevelFight")) {
                                               later.endLevelFight();
                                           }
+                                          // The result committed the outcome; without one it lands here.
+                                          UserData::getInstance()->commitHeldSaves();
                                       })));
 }

@@ -118,6 +118,9 @@ TEST_F(StoryTest, ARewardPaysItsGoldOncePerStoryPartAndCommand) {
             EXPECT_EQ(UserData::getInstance()->getGold() - before, run == 0 ? row.paid : 0) << "run " << run;
             tapPanel();
             stepSeconds(0.2f);
+            // The ending's coins wait for the fight's outcome, whose settlement commits them with it.
+            EXPECT_TRUE(UserData::getInstance()->holdsSaves());
+            EXPECT_TRUE(UserData::getInstance()->commitHeldSaves());
             reopenSave();
             EXPECT_EQ(UserData::getInstance()->getItemCount(key, true), row.key);
         }
