@@ -16,6 +16,7 @@
 #include "editor-support/mosaic/GameMapReader.h"
 #include "editor-support/mosaic/ImageViewReader.h"
 #include "editor-support/mosaic/LayoutReader.h"
+#include "editor-support/mosaic/LayoutResourcePath.h"
 #include "editor-support/mosaic/ListViewReader.h"
 #include "editor-support/mosaic/LoadingBarReader.h"
 #include "editor-support/mosaic/LytVerifier.h"
@@ -211,8 +212,10 @@ Node* LytLoader::loadBuffer(const unsigned char* bytes, size_t size, const std::
     // Sheets first, so that the readers find the sprite frames their nodes name.
     if (const auto* textures = file->textures()) {
         for (const flatbuffers::String* sheet : *textures) {
-            if (sheet && sheet->size() > 0) {
-                SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet->str());
+            const std::string sheetName =
+                sheet ? mosaic::layoutFilePath(sheet->str(), "sheet") : std::string();
+            if (!sheetName.empty()) {
+                SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheetName);
             }
         }
     }
@@ -325,7 +328,8 @@ Node* LytLoader::loadAudioNode(const mosaic::lyt::NodeTree* nodeTree) {
 Node* LytLoader::loadProjectNode(const mosaic::lyt::NodeTree* nodeTree, const NodeLoadCallback& callback) {
     const auto* data = reinterpret_cast<const flatbuffers::Table*>(nodeTree->options()->data());
     const auto* options = reinterpret_cast<const mosaic::lyt::ProjectNodeOptions*>(data);
-    const std::string fileName = options ? textOf(options->fileName()) : std::string();
+    const std::string fileName =
+        options ? mosaic::layoutFilePath(textOf(options->fileName()), "nested layout") : std::string();
 
     Node* node = nullptr;
     mosaic::timeline::ActionTimeline* action = nullptr;

@@ -16,6 +16,7 @@
 #include "GameProcess.h"
 #include "base/TextJoin.h"
 #include "platform/Image.h"
+#include "support/BundleMirror.h"
 
 namespace tessel {
 namespace {
@@ -199,19 +200,10 @@ TEST_F(ShellPlayTest, QuitEndsTheRunWithZeroAndWritesTheScreenshotsAsked) {
 }
 
 TEST_F(ShellPlayTest, TheAuditListsEachMissingResourceAndExitsWithThree) {
-    // The bundle as links, less the start screen's background picture and its sheet of buttons.
+    // The bundle less the start screen's background picture and its sheet of buttons.
     const fs::path bundle = fs::path(TESSEL_GAME_PROGRAM).parent_path() / "Resources";
     const fs::path resources = _folder + "resources";
-    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(bundle)) {
-        const fs::path to = resources / fs::relative(entry.path(), bundle);
-        if (entry.is_directory()) {
-            fs::create_directories(to);
-        } else {
-            fs::create_symlink(entry.path(), to);
-        }
-    }
-    ASSERT_TRUE(fs::remove(resources / "maps/start_logo_bg.png"));
-    ASSERT_TRUE(fs::remove(resources / "ui/startui.plist"));
+    ASSERT_TRUE(test::mirrorFolder(bundle, resources, {"maps/start_logo_bg.png", "ui/startui.plist"}));
     const std::string path = script("audit.play", "expect-scene StartScene\nframes 5\nquit\n");
     std::string output;
     EXPECT_EQ(play(path, &output, {"--audit", "--resources", resources.string()}), 3) << output;

@@ -28,6 +28,7 @@
 #include "renderer/TextureCache.h"
 #include "scenes/GameHooks.h"
 #include "scenes/ScreenTestSupport.h"
+#include "support/BundleMirror.h"
 
 using namespace tessel;
 
@@ -213,17 +214,7 @@ TEST_F(LoadingSceneTest, TipsStartAtARandomOneAndCycleThroughAllFourteen) {
 TEST_F(LoadingSceneTest, AMissingTipIsLoggedAndTheLoadingGoesOn) {
     // A strings table without the tips.
     const std::string root = _scratch.file("bundle-no-tips/");
-    std::filesystem::create_directories(root + "fonts");
-    for (const auto& entry : std::filesystem::directory_iterator(bundle())) {
-        if (entry.path().filename() != "fonts") {
-            std::filesystem::create_symlink(entry.path(), root + entry.path().filename().string());
-        }
-    }
-    for (const auto& entry : std::filesystem::directory_iterator(bundle() + "fonts")) {
-        if (entry.path().filename() != "strings.xml") {
-            std::filesystem::create_symlink(entry.path(), root + "fonts/" + entry.path().filename().string());
-        }
-    }
+    ASSERT_TRUE(tessel::test::mirrorFolder(bundle(), root, {"fonts/strings.xml"}));
     std::ofstream(root + "fonts/strings.xml")
         << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict></dict></plist>\n";
     LinuxFileUtils::setResourceRoot(root);
@@ -243,17 +234,7 @@ TEST_F(LoadingSceneTest, AMissingTipIsLoggedAndTheLoadingGoesOn) {
 TEST_F(LoadingSceneTest, ACachedTextureCompletesInItsFrameAndOneThatFailsStillAdvances) {
     // The first resource is cached; the second one does not decode.
     const std::string root = _scratch.file("bundle-broken/");
-    std::filesystem::create_directories(root + "newworldmap");
-    for (const auto& entry : std::filesystem::directory_iterator(bundle())) {
-        if (entry.path().filename() != "newworldmap") {
-            std::filesystem::create_symlink(entry.path(), root + entry.path().filename().string());
-        }
-    }
-    for (const auto& entry : std::filesystem::directory_iterator(bundle() + "newworldmap")) {
-        std::filesystem::create_symlink(entry.path(),
-                                        root + "newworldmap/" + entry.path().filename().string());
-    }
-    std::filesystem::remove(root + "newworldmap/word_1.jpg");
+    ASSERT_TRUE(tessel::test::mirrorFolder(bundle(), root, {"newworldmap/word_1.jpg"}));
     std::ofstream(root + "newworldmap/word_1.jpg") << "not a picture";
     LinuxFileUtils::setResourceRoot(root);
     FileUtils::destroyInstance();
@@ -275,23 +256,14 @@ TEST_F(LoadingSceneTest, ACachedTextureCompletesInItsFrameAndOneThatFailsStillAd
     scene->release();
 }
 
-TEST_F(LoadingSceneTest, ADefectiveTableStopsTheLoadingNamingIt) {
+TEST_F(LoadingSceneTest, ADefectiveTableStopsTheLoadingAndTellsThePlayerWhichFileInAMessageBox) {
     const std::string root = _scratch.file("bundle-defect/");
-    std::filesystem::create_directories(root + "json");
-    for (const auto& entry : std::filesystem::directory_iterator(bundle())) {
-        if (entry.path().filename() != "json") {
-            std::filesystem::create_symlink(entry.path(), root + entry.path().filename().string());
-        }
-    }
-    for (const auto& entry : std::filesystem::directory_iterator(bundle() + "json")) {
-        if (entry.path().filename() != "stage.json") {
-            std::filesystem::create_symlink(entry.path(), root + "json/" + entry.path().filename().string());
-        }
-    }
+    ASSERT_TRUE(tessel::test::mirrorFolder(bundle(), root, {"json/stage.json"}));
     std::ofstream(root + "json/stage.json") << "{\"stage_0\": [";
     LinuxFileUtils::setResourceRoot(root);
     FileUtils::destroyInstance();
     FileUtils::getInstance()->setWritablePath(_writable);
+    MessageBoxQueue::install();
 
     expectMenu();
     show(LoadingScene::createScene());
