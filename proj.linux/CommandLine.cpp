@@ -117,7 +117,8 @@ const char* CommandLine::usage() {
            "  --fixed-step       advance the game clock by exactly one frame interval per frame\n"
            "                     (headless, frames then run as fast as they are drawn)\n"
            "  --play FILE        run the script FILE against the game; exit 1 when it fails\n"
-           "  --audit            at exit, list the resources asked for and not found; exit 3 if any\n"
+           "  --audit            at exit, list the resources asked for and not found or found damaged;\n"
+           "                     exit 3 if any\n"
            "  --test-ad-client   (tests only) a stand-in video-ad client reports a video ready, so that\n"
            "                     the free-crystal button shows; it shows no video and grants nothing\n"
            "  --help             print this text\n";

@@ -188,11 +188,17 @@ Node* LytLoader::nodeWithFlatBuffersFile(const std::string& fileName, const Node
         log("lyt: '%s': file missing or empty", fileName.c_str());
         if (!files->isFileExist(fileName)) {
             ResourceMisses::note(ResourceKind::File, fileName);
+        } else {
+            ResourceMisses::noteDamaged("layout", fileName);
         }
         return nullptr;
     }
-    return loadBuffer(data.getBytes(), static_cast<size_t>(data.getSize()),
-                      files->fullPathForFilename(fileName), callback);
+    Node* root = loadBuffer(data.getBytes(), static_cast<size_t>(data.getSize()),
+                            files->fullPathForFilename(fileName), callback);
+    if (!root) {
+        ResourceMisses::noteDamaged("layout", fileName);
+    }
+    return root;
 }
 
 Node* LytLoader::createNodeWithData(const Data& data, const NodeLoadCallback& callback) {
@@ -344,9 +350,13 @@ Node* LytLoader::loadProjectNode(const mosaic::lyt::NodeTree* nodeTree, const No
             const Data bytes = files->getDataFromFile(fileName);
             if (bytes.isNull()) {
                 log("lyt: '%s': nested file '%s' is empty", currentFile().c_str(), fileName.c_str());
+                ResourceMisses::noteDamaged("layout", fileName);
             } else {
                 node = getInstance()->loadBuffer(bytes.getBytes(), static_cast<size_t>(bytes.getSize()),
                                                  fullPath, callback);
+                if (!node) {
+                    ResourceMisses::noteDamaged("layout", fileName);
+                }
                 if (node) {
                     action = mosaic::timeline::ActionTimelineCache::getInstance()->createActionWithDataBuffer(
                         bytes, fileName);

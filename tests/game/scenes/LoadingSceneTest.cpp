@@ -15,6 +15,7 @@
 #include "2d/Label.h"
 #include "2d/Scene.h"
 #include "2d/SpriteFrameCache.h"
+#include "app/MessageBoxLayer.h"
 #include "base/Director.h"
 #include "base/TextJoin.h"
 #include "data/GameUtils.h"
@@ -274,6 +275,19 @@ TEST_F(LoadingSceneTest, ADefectiveTableStopsTheLoadingAndTellsThePlayerWhichFil
     EXPECT_EQ(scene->getStepCounter(), 6);
     EXPECT_NE(scene->getProgressLabel()->getString().find("json/stage.json"), std::string::npos);
     EXPECT_FALSE(menuRuns());
+    MessageBoxLayer* box = MessageBoxQueue::get().current();
+    ASSERT_NE(box, nullptr) << "the player is told, not only the log";
+    EXPECT_EQ(box->getText(),
+              tessel::joinText(ResMgr::getInstance()->text("table_defective"), " json/stage.json"));
+    // The game stays responsive: the box closes with its button and the frames go on.
+    const Rect button = box->getButtonRect();
+    const Vec2 middle = box->convertToWorldSpace(Vec2(button.getMidX(), button.getMidY()));
+    tap(middle.x, middle.y);
+    step(3);
+    EXPECT_EQ(MessageBoxQueue::get().current(), nullptr);
+    EXPECT_EQ(loading(), scene);
+    EXPECT_EQ(scene->getStepCounter(), 6);
+    MessageBoxQueue::uninstall();
 }
 
 } // namespace
