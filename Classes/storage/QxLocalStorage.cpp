@@ -36,8 +36,9 @@ constexpr const char* kJournalSuffix = "-journal";
 constexpr const char* kLogSuffix = "-wal";
 
 // Commits go to the write-ahead log, one data sync each; a close folds the log into the database once it
-// holds this many pages, which bounds what every open reads back from the log.
-constexpr int kFoldPages = 256;
+// holds this many pages. Every open reads the whole log back (its index lives in memory), so a short log
+// keeps a save's open fast: a grant logs two or three pages, and one close in about a dozen folds.
+constexpr int kFoldPages = 32;
 // A log shorter than its header holds no commit yet.
 constexpr long long kLogHeaderBytes = 32;
 
