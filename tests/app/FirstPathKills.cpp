@@ -207,8 +207,8 @@ TEST_F(FirstPathKills, KilledAnywhereTheNextLaunchOpensAGoodSaveAndTheFightsOutc
         const std::string name = tessel::joinText("round-", round);
         // One round in four kills the first launch in its first 0.3 s, when the save is first made.
         const bool early = round % 4 == 1;
-        const double window = early ? 0.3 : (endAt - boardAt) * 1.1;
-        const double delay = std::uniform_real_distribution<double>(0.0, window)(random);
+        const double share = std::uniform_real_distribution<double>(0.0, 1.0)(random);
+        double delay = early ? 0.3 * share : 0.0;
         test::GameProcess game;
         ASSERT_TRUE(start(game, name, TESSEL_FIRST_PATH_SCRIPT));
         bool running = true;
@@ -216,6 +216,9 @@ TEST_F(FirstPathKills, KilledAnywhereTheNextLaunchOpensAGoodSaveAndTheFightsOutc
         if (!early) {
             while (!fs::exists(run(name) + kBoardShot) && (running = game.readFor(20))) {
             }
+            // The rest of the path takes as much longer than the reference's as the way to the board did
+            // (the machine's load changes while the rounds run): the moment falls anywhere in it.
+            delay = share * (endAt - boardAt) * secondsSince(from) / boardAt;
             from = Clock::now();
         }
         while (running && secondsSince(from) < delay) {
