@@ -88,8 +88,21 @@ void MainLayer::onRankReply(network::HttpClient* client, network::HttpResponse* 
 void MainLayer::applyServerDay(int32_t day) {
     UserData* data = UserData::getInstance();
     SaveRecord& save = data->current();
-    const int32_t last = save.lastLogin;
     MainMenuHooks& hooks = MainMenuHooks::get();
+    // A last login (or settlement) after both this reply's day and today on this device was kept from a
+    // reply dated ahead: it is set back to this day, and the day logic runs from here.
+    const int32_t deviceDay = getDeviceServerDay();
+    if (day >= 0 && save.lastLogin > day && save.lastLogin > deviceDay + 1) {
+        log("main menu: the last login %d is after today %d; set back to the server day %d", save.lastLogin,
+            deviceDay, day);
+        save.lastLogin = day;
+    }
+    if (day >= 0 && save.lastSettle > day && save.lastSettle > deviceDay + 1) {
+        log("main menu: the last settlement %d is after today %d; set back to the server day %d",
+            save.lastSettle, deviceDay, day);
+        save.lastSettle = day;
+    }
+    const int32_t last = save.lastLogin;
     if (hooks.tellNationalDay) {
         hooks.tellNationalDay(day);
     }

@@ -29,6 +29,11 @@ int32_t getCurMonth() {
     return localNow().tm_mon + 1;
 }
 
+int32_t getDeviceServerDay() {
+    const std::tm local = localNow();
+    return getDaysBetween(2016, getDayOfYear(2016, 6, 12), local.tm_year + 1900, local.tm_yday + 1);
+}
+
 bool isLeapYear(int32_t year) {
     return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
 }

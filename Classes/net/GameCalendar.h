@@ -9,6 +9,9 @@
 int32_t getCurYear();
 int32_t getCurMonth();
 
+/// Today's local date on the device as a day of the ranking service (days from 2016-06-12).
+int32_t getDeviceServerDay();
+
 /// Whether the year has a 29 February.
 bool isLeapYear(int32_t year);
 

@@ -2,9 +2,14 @@
 // ranking replies and keeps their last results, with the server day the game counts days by. Replies
 // reach the handlers the callers pass, on the main thread; the handlers call the parse operations.
 // With a service address unset nothing is sent: "updaterole" then answers next frame with a local reply
-// that holds only the device's date, and the other requests with a failed transfer. Main thread only.
+// that holds only the device's date, and the other requests with a failed transfer. A service that
+// answers 429 is not asked again before the wait it gave (its Retry-After, an hour at most); meanwhile
+// its requests answer as failed transfers. An "updaterole" that the service answers with "unknown
+// account" asks for a new account, as on a first run. Main thread only.
 #pragma once
 
+#include <array>
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -66,6 +71,17 @@ public:
 private:
     friend class GameSingleton<NetDataMgr>;
     NetDataMgr() = default;
+
+    enum class Service { Ranking, GiftCode };
+
+    void sendUpdateRole(const Handler& handler, bool mayAskForAccount);
+    /// Answers the handler as a failed transfer (logged) while the service's asked wait lasts.
+    bool waitsForService(Service service, tessel::network::HttpRequest::Type type, const char* action,
+                         const Handler& handler);
+    /// The handler, after noting a wait the service asks for.
+    static Handler watched(Service service, Handler handler);
+
+    std::array<std::chrono::steady_clock::time_point, 2> _retryAfter{};
 
     bool _rankLoaded = false;
     bool _rankListLoaded = false;

@@ -2,59 +2,20 @@
 
 #include <cstdio>
 
+#include "base/Log.h"
 #include "base/TextJoin.h"
 #include "data/SaveRecord.h"
 #include "data/TextUtils.h"
 #include "net/NetSettings.h"
+#include "net/NickText.h"
+#include "net/RankReplyParser.h"
 #include "network/HttpClient.h"
+#include "network/HttpResponse.h"
 
 using tessel::network::HttpClient;
 using tessel::network::HttpRequest;
 
 namespace {
-
-// The length of the valid UTF-8 sequence at `at`, 0 when none starts there (overlong forms and
-// surrogates included).
-size_t utf8SequenceAt(const std::string& text, size_t at, uint32_t* outCodePoint) {
-    const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(at);
-    size_t length = 0;
-    uint32_t code = 0;
-    if (lead < 0x80) {
-        *outCodePoint = lead;
-        return 1;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        code = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        code = lead & 0x0F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        code = lead & 0x07;
-    } else {
-        return 0;
-    }
-    if (at + length > text.size()) {
-        return 0;
-    }
-    for (size_t i = 1; i < length; ++i) {
-        if ((byte(at + i) & 0xC0) != 0x80) {
-            return 0;
-        }
-        code = (code << 6) | (byte(at + i) & 0x3F);
-    }
-    const uint32_t smallest[5] = {0, 0, 0x80, 0x800, 0x10000};
-    if (code < smallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
-        return 0;
-    }
-    *outCodePoint = code;
-    return length;
-}
-
-bool isControl(uint32_t code) {
-    return code < 0x20 || (code >= 0x7F && code <= 0x9F) || code == 0x2028 || code == 0x2029;
-}
 
 std::string urlOf(const std::string& baseUrl, const std::string& action, const std::string& query) {
     std::string url = baseUrl;
@@ -68,8 +29,13 @@ std::string urlOf(const std::string& baseUrl, const std::string& action, const s
     return url;
 }
 
-void send(HttpRequest::Type type, const std::string& url, const std::string* body, const std::string& tag,
-          const tessel::network::HttpRequestCallback& handler) {
+// What a reply of each action may hold: the ranking replies' limit, or a verdict's few bytes.
+size_t replyLimitOf(const std::string& action) {
+    return action == "checkCode" ? kCodeReplyMaxBytes : kRankReplyMaxBytes;
+}
+
+void send(HttpRequest::Type type, const std::string& url, const std::string& action, const std::string* body,
+          const std::string& tag, const tessel::network::HttpRequestCallback& handler) {
     HttpClient* client = HttpClient::getInstance();
     if (!client) {
         return;
@@ -84,8 +50,24 @@ void send(HttpRequest::Type type, const std::string& url, const std::string* bod
     if (body) {
         request->setRequestData(body->data(), body->size());
     }
-    request->setTag(tag);
-    request->setResponseCallback(handler);
+    request->setTag(tag.empty() ? action : tag);
+    // Our service never redirects: a redirect comes from something else, and the account stays with
+    // the address the player set.
+    request->setFollowRedirects(false);
+    request->setMaxResponseBytes(replyLimitOf(action));
+    request->setTimeout(kServiceRequestSeconds);
+    // A failed transfer is logged by the client, with the action as its tag; a refusal here. Neither
+    // line holds the query, the body or an account.
+    request->setResponseCallback(
+        [action, handler](tessel::network::HttpClient* http, tessel::network::HttpResponse* response) {
+            if (response && response->isSucceeded() && response->getResponseCode() != 200) {
+                tessel::log("net: '%s' answered status %lld", action.c_str(),
+                            static_cast<long long>(response->getResponseCode()));
+            }
+            if (handler) {
+                handler(http, response);
+            }
+        });
     client->send(request);
     request->release();
 }
@@ -129,24 +111,7 @@ std::string percentEncode(const std::string& text) {
 }
 
 std::string sanitizeNick(const std::string& nick) {
-    std::string out;
-    size_t at = 0;
-    while (at < nick.size()) {
-        uint32_t code = 0;
-        const size_t length = utf8SequenceAt(nick, at, &code);
-        if (length == 0) {
-            ++at;
-            continue;
-        }
-        if (!isControl(code)) {
-            if (out.size() + length > kMaxNickBytes) {
-                break;
-            }
-            out.append(nick, at, length);
-        }
-        at += length;
-    }
-    return out;
+    return cleanNick(nick, kMaxNickBytes);
 }
 
 bool isServiceAccount(const std::string& account) {
@@ -174,10 +139,10 @@ std::string buildCheckCodeQuery(const std::string& code, const std::string& acco
 
 void sendGetRequest(const std::string& baseUrl, const std::string& action, const std::string& query,
                     const std::string& tag, const tessel::network::HttpRequestCallback& handler) {
-    send(HttpRequest::Type::GET, urlOf(baseUrl, action, query), nullptr, tag, handler);
+    send(HttpRequest::Type::GET, urlOf(baseUrl, action, query), action, nullptr, tag, handler);
 }
 
 void sendPostRequest(const std::string& baseUrl, const std::string& action, const std::string& body,
                      const std::string& tag, const tessel::network::HttpRequestCallback& handler) {
-    send(HttpRequest::Type::POST, urlOf(baseUrl, action, ""), &body, tag, handler);
+    send(HttpRequest::Type::POST, urlOf(baseUrl, action, ""), action, &body, tag, handler);
 }

@@ -12,13 +12,17 @@ struct SaveRecord;
 
 /// The longest nickname sent, in bytes (cut at a UTF-8 boundary).
 inline constexpr size_t kMaxNickBytes = 32;
+/// A request to the ranking or gift-code service gives up after this, connecting included.
+inline constexpr int kServiceRequestSeconds = 15;
+/// The largest gift-code verdict taken: a few members.
+inline constexpr size_t kCodeReplyMaxBytes = 4 * 1024;
 
 /// The text as the inside of a JSON string: quote, backslash and control characters escaped.
 std::string jsonEscape(const std::string& text);
 /// The text with every byte outside RFC 3986's unreserved characters percent-encoded.
 std::string percentEncode(const std::string& text);
-/// The nickname as sent: invalid UTF-8 and control characters dropped, cut to kMaxNickBytes at a
-/// character boundary.
+/// The nickname as sent: invalid UTF-8 and hidden characters (NickText.h) dropped, cut to
+/// kMaxNickBytes at a character boundary.
 std::string sanitizeNick(const std::string& nick);
 /// Whether the text is an account as the ranking service makes them: 32 lower-case hex digits.
 bool isServiceAccount(const std::string& account);
@@ -32,7 +36,9 @@ std::string buildSettleQuery(const std::string& account);
 std::string buildCheckCodeQuery(const std::string& code, const std::string& account);
 
 /// Sends a GET of "<base>/<action>?<query>" (no "?" for an empty query) through the HTTP client; the
-/// handler runs on the main thread with the response. Main thread.
+/// handler runs on the main thread with the response. The request follows no redirect, takes a reply
+/// of the action's size only and gives up after kServiceRequestSeconds; a failure is logged once (the
+/// action and the status or the error). An empty tag is the action. Main thread.
 void sendGetRequest(const std::string& baseUrl, const std::string& action, const std::string& query,
                     const std::string& tag, const tessel::network::HttpRequestCallback& handler);
 /// Sends a POST of the body to "<base>/<action>". Main thread.

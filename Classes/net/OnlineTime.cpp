@@ -47,6 +47,9 @@ std::string fetchFromPage(const NetSettings& settings) {
     request.caFile = settings.caFile;
     // A cached reply would carry a stale Date.
     request.headers = {{"Cache-Control", "no-cache"}, {"Pragma", "no-cache"}};
+    // Only the first reply's Date is read: a redirect's serves, and no body is fetched at all.
+    request.followRedirects = false;
+    request.headOnly = true;
     tessel::HttpTransferReply reply;
     if (!transport->perform(request, &reply)) {
         tessel::log("clock: the clock page did not answer: %s", reply.errorText.c_str());

@@ -9,7 +9,8 @@
 inline constexpr int kOnlineTimeTimeoutSeconds = 2;
 
 /// The server's date and time as "yyyy-MM-dd-HH-mm-ss" in local time, from the Date header of a GET
-/// of the clock page; empty on any failure (no page reply in time, no or an unusable Date header, an
+/// of the clock page (its first reply's head only: no redirect is followed, no body read); empty on any
+/// failure (no page reply in time, no or an unusable Date header, an
 /// address refused). With no clock page set, the device clock. Logs the reply's status and Date only.
 /// Blocks while it asks the page: worker threads only then.
 std::string getOnlineTime();

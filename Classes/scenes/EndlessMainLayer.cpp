@@ -17,6 +17,7 @@
 #include "mainmenu/MainLayer.h"
 #include "net/NetDataMgr.h"
 #include "net/NetSettings.h"
+#include "net/NickText.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"
 #include "ui/Text.h"
@@ -176,18 +177,16 @@ std::string EndlessMainLayer::headFrame(int headId) {
 }
 
 std::string EndlessMainLayer::shownNick(const std::string& nick) {
+    // Other players' names come from the service: nothing in them may hide or turn the text around.
+    const std::string clean = cleanNick(nick, nick.size());
     std::string shown;
     int characters = 0;
-    for (size_t i = 0; i < nick.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(nick[i]);
-        if (byte < 0x20 || byte == 0x7f) {
-            continue;
-        }
-        const bool starts = (byte & 0xc0) != 0x80; // not a continuation byte
+    for (size_t i = 0; i < clean.size(); ++i) {
+        const bool starts = (static_cast<unsigned char>(clean[i]) & 0xc0) != 0x80; // not a continuation byte
         if (starts && characters++ == kNickLength) {
             break;
         }
-        shown.push_back(char(byte));
+        shown.push_back(clean[i]);
     }
     return shown;
 }

@@ -80,7 +80,8 @@ public:
 
     /// The sprite frame of a head id: "rank_head_<id>.png", head 0 for an id outside 0..5.
     static std::string headFrame(int headId);
-    /// The nickname without control characters, cut to kNickLength characters.
+    /// The nickname without invalid UTF-8 and hidden characters (controls, separators, direction marks
+    /// and overrides: net/NickText.h), cut to kNickLength characters.
     static std::string shownNick(const std::string& nick);
 
 private:

@@ -23,11 +23,11 @@
 #include "base/AutoreleasePool.h"
 #include "base/Director.h"
 #include "base/PoolManager.h"
-#include "nimbus/NBAffector.h"
-#include "nimbus/NBDynamicAttributeFixed.h"
-#include "nimbus/NBEmitter.h"
-#include "nimbus/NBParticle3D.h"
-#include "nimbus/NBParticleSystem3D.h"
+#include "nimbus/core/NBAffector.h"
+#include "nimbus/core/NBDynamicAttributeFixed.h"
+#include "nimbus/core/NBEmitter.h"
+#include "nimbus/core/NBParticle3D.h"
+#include "nimbus/core/NBParticleSystem3D.h"
 
 namespace {
 

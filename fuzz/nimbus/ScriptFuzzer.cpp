@@ -19,7 +19,7 @@
 #include "math/Vec2.h"
 #include "math/Vec3.h"
 #include "math/Vec4.h"
-#include "nimbus/NBParticleSystem3D.h"
+#include "nimbus/core/NBParticleSystem3D.h"
 #include "nimbus/script/NBScriptCompiler.h"
 #include "nimbus/script/NBScriptTranslator.h"
 #include "nimbus/script/NBTranslateManager.h"

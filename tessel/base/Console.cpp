@@ -296,7 +296,8 @@ bool Console::listenFromEnvironment() {
 
 bool Console::listen(const Settings& settings) {
     TS_FAIL_IF(isListening(), false, "console: already listening on 127.0.0.1:%d", getPort());
-    TS_FAIL_IF(settings.token.empty(), false, "console: not started: a token is required");
+    TS_FAIL_IF(settings.token.size() < kMinTokenLength, false,
+               "console: not started: the token must be at least %zu characters", kMinTokenLength);
     TS_FAIL_IF(settings.port < 0 || settings.port > 65535, false, "console: port %d is out of range",
                settings.port);
 

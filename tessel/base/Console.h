@@ -39,6 +39,8 @@ public:
     /// Log lines kept for forwarding while the listener has not taken them; later ones are dropped
     /// (and counted in a line of their own) rather than piling up without bound.
     static constexpr size_t kMaxPendingLogBytes = 1024 * 1024;
+    /// The shortest token the listener starts with: a shorter one is guessed too soon.
+    static constexpr size_t kMinTokenLength = 16;
 
     /// Reads "PORT:TOKEN" (the token is everything after the first colon). False, with a log line that
     /// never shows the token, when the text is malformed or the token empty.
@@ -66,8 +68,8 @@ public:
 
     /// Listens on 127.0.0.1 only, on a thread of its own. A client's first line must be the token, or it
     /// is told so and closed; afterwards each line is one command, answered with the prompt "> ".
-    /// Takes the writable folder now (main thread). False, logged, when the token is empty, the console
-    /// listens already or the socket cannot be opened.
+    /// Takes the writable folder now (main thread). False, logged, when the token is shorter than
+    /// kMinTokenLength, the console listens already or the socket cannot be opened.
     bool listen(const Settings& settings);
     /// listen with the settings of kSettingEnv; false, and no socket, when the setting is absent or bad.
     bool listenFromEnvironment();

@@ -441,7 +441,13 @@ void HttpClient::processResponse(HttpResponse* response, char* errorText) {
     }
     transfer.connectTimeoutSeconds = getTimeoutForConnect();
     transfer.transferTimeoutSeconds = getTimeoutForTransfer();
+    if (request->getTimeout() > 0) {
+        transfer.transferTimeoutSeconds = request->getTimeout();
+        transfer.connectTimeoutSeconds = std::min(transfer.connectTimeoutSeconds, request->getTimeout());
+    }
     transfer.caFile = getSSLVerification();
+    transfer.followRedirects = request->getFollowRedirects();
+    transfer.maxReplyBytes = request->getMaxResponseBytes();
 
     HttpTransferReply reply;
     if (!_transport->perform(transfer, &reply)) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/Ref.h"
+#include "platform/HttpTransport.h"
 
 namespace tessel::network {
 
@@ -58,6 +59,21 @@ public:
     void setHeaders(const std::vector<std::string>& headers) { _headers = headers; }
     const std::vector<std::string>& getHeaders() const { return _headers; }
 
+    /// Whether redirects are followed (the default; never from https to plain http). When not, a
+    /// redirect is the response, with its status.
+    void setFollowRedirects(bool follow) { _followRedirects = follow; }
+    bool getFollowRedirects() const { return _followRedirects; }
+
+    /// The largest response body taken, counted after decoding (kHttpMaxReplyBytes by default): a body
+    /// announced or growing longer fails the transfer without being kept.
+    void setMaxResponseBytes(size_t bytes) { _maxResponseBytes = bytes; }
+    size_t getMaxResponseBytes() const { return _maxResponseBytes; }
+
+    /// Seconds the whole transfer may take, connecting included; 0 (the default) takes the client's
+    /// timeouts.
+    void setTimeout(int seconds) { _timeoutSeconds = seconds; }
+    int getTimeout() const { return _timeoutSeconds; }
+
 private:
     Type _type = Type::UNKNOWN;
     std::string _url;
@@ -67,6 +83,9 @@ private:
     SEL_HttpResponse _selector = nullptr;
     HttpRequestCallback _callback;
     std::vector<std::string> _headers;
+    bool _followRedirects = true;
+    size_t _maxResponseBytes = kHttpMaxReplyBytes;
+    int _timeoutSeconds = 0;
 };
 
 } // namespace tessel::network

@@ -9,10 +9,13 @@
 
 namespace tessel {
 
-/// Redirects followed before a transfer fails; each must go to http or https.
+/// Redirects followed before a transfer fails; each must go to http or https, and none from https to
+/// plain http.
 constexpr int kHttpMaxRedirects = 10;
-/// Largest reply body kept in memory; a larger reply fails the transfer (the game's replies are small).
+/// Largest reply body kept in memory unless a request sets its own; a larger reply fails the transfer.
 constexpr size_t kHttpMaxReplyBytes = 64u * 1024u * 1024u;
+/// Largest reply head (status line and fields) taken; a larger one fails the transfer.
+constexpr size_t kHttpMaxReplyHeadBytes = 64u * 1024u;
 
 struct HttpTransferRequest {
     enum class Method { Get, Post, Put, Delete };
@@ -32,6 +35,13 @@ struct HttpTransferRequest {
     int transferTimeoutSeconds = 120;
     /// PEM file of the only trusted certificate authorities; empty keeps the system's.
     std::string caFile;
+    /// Whether redirects are followed; when not, a redirect is the reply.
+    bool followRedirects = true;
+    /// Largest body taken, counted after decoding (gzip, deflate): a body announced longer fails the
+    /// transfer before it is read, one that grows longer fails it as soon as it does.
+    size_t maxReplyBytes = kHttpMaxReplyBytes;
+    /// The transfer ends with the reply head: the body, whatever its length, is not read.
+    bool headOnly = false;
 };
 
 struct HttpTransferReply {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "FirstPathClock.h"
+#include "GameColours.h"
 #include "GameProcess.h"
 #include "LocalServers.h"
 #include "base/TextJoin.h"
@@ -76,18 +77,12 @@ private:
     bool _loaded = false;
 };
 
-// The gold-yellow of the title's letters, the coin and the digits of the top bar.
-bool goldYellow(int r, int g, int b) {
-    return r > 200 && g > 150 && b < 110;
-}
-// The red of the party's marker pin on the world map.
-bool markerRed(int r, int g, int b) {
-    return r > 180 && g < 90 && b < 80;
-}
-// The brown ground of the fight field.
-bool groundBrown(int r, int g, int b) {
-    return r > 90 && r < 150 && g > 60 && g < 110 && b < 70;
-}
+using test::goldYellow;
+using test::groundBrown;
+using test::lessonBrown;
+using test::markerRed;
+using test::near;
+
 // The tan of a story line.
 bool storyTan(int r, int g, int b) {
     return r > 185 && r < 215 && g > 145 && g < 175 && b > 70 && b < 100;
@@ -99,10 +94,6 @@ bool slate(int r, int g, int b) {
     };
     return near(120, 110, 100) || near(60, 55, 50);
 }
-bool near(int r, int g, int b, int cr, int cg, int cb) {
-    return std::abs(r - cr) < 30 && std::abs(g - cg) < 30 && std::abs(b - cb) < 30;
-}
-
 class FirstPathTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -204,7 +195,6 @@ TEST_F(FirstPathTest, PlaysStageZeroThroughItsTutorialToTheSettlementAndBackWith
                 << "cell " << row << ", " << col;
         }
     }
-    const auto lessonBrown = [](int r, int g, int b) { return near(r, g, b, 150, 100, 55); };
     const auto dropRed = [](int r, int g, int b) { return near(r, g, b, 235, 75, 35); };
     EXPECT_GT(board.share(250, 830, 620, 950, lessonBrown), 0.5) << "the lesson's panel at the bottom";
     EXPECT_GT(board.share(70, 780, 170, 880, dropRed), 0.5) << "the guide's red drop on it";

@@ -40,7 +40,7 @@
 namespace tessel {
 namespace {
 
-constexpr const char* kToken = "t0ken-for-tests";
+constexpr const char* kToken = "t0ken-for-tests-0";
 // Bounds on every wait, so that a broken console fails the test instead of hanging it.
 constexpr int kPollMilliseconds = 50;
 constexpr int kMaxPolls = 200;
@@ -268,6 +268,22 @@ TEST(ConsoleSettings, ReadsPortAndTokenAndRefusesMalformedSettings) {
     EXPECT_FALSE(console.isListening());
 }
 
+TEST(ConsoleSettings, ATokenShorterThanSixteenCharactersIsRefusedAtStartWithALine) {
+    Console console;
+    test::LogCapture log;
+    Console::Settings settings;
+    settings.token = "fifteen-chars-x";
+    ASSERT_EQ(settings.token.size(), 15u);
+    EXPECT_FALSE(console.listen(settings));
+    EXPECT_FALSE(console.isListening());
+    EXPECT_TRUE(log.sawLineContaining("console: not started: the token must be at least 16 characters"));
+
+    settings.token = "sixteen-chars-xy";
+    EXPECT_TRUE(console.listen(settings));
+    EXPECT_TRUE(console.isListening());
+    console.stop();
+}
+
 TEST_F(ConsoleTest, ListensOnTheLoopbackAddressOnly) {
     std::ifstream table("/proc/net/tcp");
     ASSERT_TRUE(table.good());
@@ -290,7 +306,7 @@ TEST_F(ConsoleTest, ListensOnTheLoopbackAddressOnly) {
 }
 
 TEST_F(ConsoleTest, RefusesAndClosesAClientWhoseFirstLineIsNotTheToken) {
-    for (const char* first : {"version", "t0ken-for-test", "t0ken-for-testsX"}) {
+    for (const char* first : {"version", "t0ken-for-tests-", "t0ken-for-tests-0X"}) {
         SCOPED_TRACE(first);
         const int fd = connectClient();
         sendLine(fd, first);

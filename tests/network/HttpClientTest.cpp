@@ -22,6 +22,7 @@
 #include "network/HttpRequest.h"
 #include "network/HttpResponse.h"
 #include "support/LogCapture.h"
+#include "support/TempFolder.h"
 #include "support/TesselTest.h"
 
 namespace tessel::network {
@@ -292,6 +293,125 @@ TEST_F(HttpClientTest, FollowsRedirectsOnlyToHttpAndOnlySoFar) {
         EXPECT_EQ(_deliveries[i].body, "");
         EXPECT_FALSE(_deliveries[i].error.empty());
     }
+}
+
+TEST_F(HttpClientTest, NeverFollowsARedirectFromHttpsToPlainHttp) {
+    tessel::test::TempFolder folder("http-tls");
+    std::atomic<int> landed{0};
+    tessel::test::LocalHttpServer plain;
+    plain.server().Get("/landing", [&landed](const httplib::Request&, httplib::Response& res) {
+        ++landed;
+        res.set_content("plain", "text/plain");
+    });
+    ASSERT_TRUE(plain.start());
+    const std::string certificate = folder.file("server.pem");
+    ASSERT_TRUE(tessel::test::makeTestCertificate(certificate, folder.file("server.key")));
+    tessel::test::LocalHttpServer secure(certificate, folder.file("server.key"));
+    ASSERT_TRUE(secure.isValid());
+    const std::string landing = plain.url("/landing");
+    secure.server().Get("/down", [&landing](const httplib::Request&, httplib::Response& res) {
+        res.set_redirect(landing, 307);
+    });
+    secure.server().Get("/up",
+                        [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/final"); });
+    secure.server().Get("/final", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content("secure", "text/plain");
+    });
+    ASSERT_TRUE(secure.start());
+    const std::string trusted = _client->getSSLVerification();
+    _client->setSSLVerification(certificate);
+    tessel::test::LogCapture logs;
+    send(Type::GET, secure.url("/down"), "down");
+    send(Type::GET, secure.url("/up"), "up");
+    const bool delivered = runFramesUntilDelivered(2);
+    _client->setSSLVerification(trusted);
+    ASSERT_TRUE(delivered);
+
+    EXPECT_FALSE(_deliveries[0].succeeded);
+    EXPECT_EQ(_deliveries[0].code, -1);
+    EXPECT_EQ(_deliveries[0].error, "a redirect from https is followed only to https");
+    EXPECT_EQ(landed.load(), 0) << "the request went on over plain http";
+    EXPECT_TRUE(logs.sawLineContaining("http: request 'down' to '"));
+    // From https to https a redirect is followed as before.
+    EXPECT_TRUE(_deliveries[1].succeeded);
+    EXPECT_EQ(_deliveries[1].body, "secure");
+}
+
+TEST_F(HttpClientTest, FollowsNoRedirectWhenTheRequestSaysSoAndDeliversTheRedirectItself) {
+    std::atomic<int> landed{0};
+    _server.server().Get("/away",
+                         [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/there"); });
+    _server.server().Get("/there", [&landed](const httplib::Request&, httplib::Response& res) {
+        ++landed;
+        res.set_content("there", "text/plain");
+    });
+    HttpRequest* request = makeRequest(Type::GET, _server.url("/away"), "away");
+    request->setFollowRedirects(false);
+    _client->send(request);
+    request->release();
+    ASSERT_TRUE(runFramesUntilDelivered(1));
+    EXPECT_TRUE(_deliveries[0].succeeded);
+    EXPECT_EQ(_deliveries[0].code, 302);
+    EXPECT_NE(_deliveries[0].head.find("Location: /there"), std::string::npos) << _deliveries[0].head;
+    EXPECT_EQ(landed.load(), 0);
+}
+
+TEST_F(HttpClientTest, BoundsEachRequestsBodyAsAnnouncedAndAsUnpacked) {
+    _server.server().Get("/raw", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content(std::string(2000, 'r'), "application/octet-stream"); // sent as it is
+    });
+    _server.server().Get("/text", [](const httplib::Request& req, httplib::Response& res) {
+        res.set_content(std::string(2000, 't'), "text/plain"); // packed for a client that takes gzip
+        res.set_header("X-Asked", req.get_header_value("Accept-Encoding"));
+    });
+    const auto bounded = [this](const std::string& path, size_t limit) {
+        HttpRequest* request = makeRequest(Type::GET, _server.url(path), path);
+        request->setMaxResponseBytes(limit);
+        _client->send(request);
+        request->release();
+    };
+    tessel::test::LogCapture logs;
+    bounded("/raw", 1000);
+    bounded("/text", 1000);
+    bounded("/text", 2000);
+    ASSERT_TRUE(runFramesUntilDelivered(3));
+    EXPECT_FALSE(_deliveries[0].succeeded);
+    EXPECT_EQ(_deliveries[0].error, "reply body of 2000 bytes announced, above 1000");
+    EXPECT_FALSE(_deliveries[1].succeeded);
+    EXPECT_EQ(_deliveries[1].error, "reply body above 1000 bytes");
+    EXPECT_TRUE(_deliveries[2].succeeded);
+    EXPECT_EQ(_deliveries[2].body, std::string(2000, 't'));
+    EXPECT_NE(_deliveries[2].head.find("Content-Encoding"), std::string::npos) << _deliveries[2].head;
+}
+
+TEST_F(HttpClientTest, FailsAReplyHeadAboveItsBound) {
+    std::string head = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n";
+    for (int i = 0; i < 100; ++i) {
+        head += tessel::joinText("X-Fill-", i, ": ", std::string(1000, 'f'), "\r\n");
+    }
+    tessel::test::RawTcpServer large(head + "\r\nok");
+    ASSERT_TRUE(large.start());
+    send(Type::GET, large.url("/"), "large");
+    send(Type::GET, _server.url("/hello"), "after");
+    ASSERT_TRUE(runFramesUntilDelivered(2));
+    EXPECT_FALSE(_deliveries[0].succeeded);
+    EXPECT_EQ(_deliveries[0].error, tessel::joinText("reply head above ", kHttpMaxReplyHeadBytes, " bytes"));
+    EXPECT_TRUE(_deliveries[1].succeeded);
+}
+
+TEST_F(HttpClientTest, ARequestsOwnTimeoutEndsItsTransferBeforeTheClientsWould) {
+    tessel::test::RawTcpServer silent("");
+    ASSERT_TRUE(silent.start());
+    _client->setTimeoutForConnect(30);
+    HttpRequest* request = makeRequest(Type::GET, silent.url("/never"), "short");
+    request->setTimeout(1);
+    _client->send(request);
+    request->release();
+    const bool delivered = runFramesUntilDelivered(1);
+    _client->setTimeoutForConnect(2);
+    ASSERT_TRUE(delivered);
+    EXPECT_FALSE(_deliveries[0].succeeded);
+    EXPECT_FALSE(_deliveries[0].error.empty());
 }
 
 TEST_F(HttpClientTest, FailsCleanlyOnAReplyThatIsNotHttp) {

@@ -10,6 +10,7 @@
 #include <httplib.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <vector>
 
 namespace tessel::test {
@@ -17,6 +18,15 @@ namespace tessel::test {
 LocalHttpServer::LocalHttpServer() : _server(std::make_unique<httplib::Server>()) {
     // One request per connection: a connection the client keeps open would hold stop() for seconds.
     _server->set_keep_alive_max_count(1);
+}
+
+LocalHttpServer::LocalHttpServer(const std::string& certificateFile, const std::string& keyFile)
+    : _server(std::make_unique<httplib::SSLServer>(certificateFile.c_str(), keyFile.c_str())), _secure(true) {
+    _server->set_keep_alive_max_count(1);
+}
+
+bool LocalHttpServer::isValid() const {
+    return _server->is_valid();
 }
 
 LocalHttpServer::~LocalHttpServer() {
@@ -40,7 +50,15 @@ bool LocalHttpServer::start() {
 }
 
 std::string LocalHttpServer::url(const std::string& path) const {
-    return tessel::joinText("http://127.0.0.1:", _port, path);
+    return tessel::joinText(_secure ? "https" : "http", "://127.0.0.1:", _port, path);
+}
+
+bool makeTestCertificate(const std::string& certificateFile, const std::string& keyFile) {
+    const std::string command =
+        tessel::joinText("openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=127.0.0.1 "
+                         "-addext subjectAltName=IP:127.0.0.1 -keyout '",
+                         keyFile, "' -out '", certificateFile, "' >/dev/null 2>&1");
+    return std::system(command.c_str()) == 0;
 }
 
 RawTcpServer::RawTcpServer(std::string reply) : _reply(std::move(reply)) {}

@@ -1,6 +1,6 @@
 // The affector base: the weighting by age, the excluded emitters with the first-particle hook, its
 // derived position and its copies.
-#include "nimbus/NBAffector.h"
+#include "nimbus/core/NBAffector.h"
 
 #include <gtest/gtest.h>
 

@@ -8,10 +8,10 @@
 #include "NimbusRenderSupport.h"
 #include "NimbusScriptSupport.h"
 #include "base/TextJoin.h"
-#include "nimbus/NBBeamRender.h"
-#include "nimbus/NBBillboardChain.h"
-#include "nimbus/NBParticle3DBeamVisualData.h"
-#include "nimbus/NBParticleSystem3D.h"
+#include "nimbus/core/NBParticleSystem3D.h"
+#include "nimbus/renderers/NBBeamRender.h"
+#include "nimbus/renderers/NBBillboardChain.h"
+#include "nimbus/renderers/NBParticle3DBeamVisualData.h"
 #include "support/LogCapture.h"
 
 namespace tessel::test {

@@ -5,7 +5,7 @@
 
 #include "NimbusRenderSupport.h"
 #include "math/Mat4.h"
-#include "nimbus/NBBillboardChain.h"
+#include "nimbus/renderers/NBBillboardChain.h"
 #include "support/LogCapture.h"
 
 namespace tessel::test {

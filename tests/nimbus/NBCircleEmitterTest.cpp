@@ -1,12 +1,12 @@
-#include "nimbus/NBCircleEmitter.h"
+#include "nimbus/emitters/NBCircleEmitter.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "NimbusScriptSupport.h"
-#include "nimbus/NBDynamicAttributeFixed.h"
-#include "nimbus/NBVectorUtil.h"
+#include "nimbus/core/NBDynamicAttributeFixed.h"
+#include "nimbus/core/NBVectorUtil.h"
 
 namespace tessel::test {
 namespace {

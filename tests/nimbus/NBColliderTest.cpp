@@ -6,10 +6,10 @@
 #include <functional>
 
 #include "NimbusScriptSupport.h"
-#include "nimbus/NBBoxCollider.h"
-#include "nimbus/NBParticle3DInterParticleCollider.h"
-#include "nimbus/NBPlaneCollider.h"
-#include "nimbus/NBSphereCollider.h"
+#include "nimbus/affectors/NBBoxCollider.h"
+#include "nimbus/affectors/NBParticle3DInterParticleCollider.h"
+#include "nimbus/affectors/NBPlaneCollider.h"
+#include "nimbus/affectors/NBSphereCollider.h"
 
 namespace tessel::test {
 namespace {

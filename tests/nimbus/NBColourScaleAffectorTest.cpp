@@ -7,10 +7,10 @@
 
 #include "NimbusScriptSupport.h"
 #include "base/TextJoin.h"
-#include "nimbus/NBColorAffector.h"
-#include "nimbus/NBDynamicAttribute.h"
-#include "nimbus/NBScaleAffector.h"
-#include "nimbus/NBScaleVelocityAffector.h"
+#include "nimbus/affectors/NBColorAffector.h"
+#include "nimbus/affectors/NBScaleAffector.h"
+#include "nimbus/affectors/NBScaleVelocityAffector.h"
+#include "nimbus/core/NBDynamicAttribute.h"
 
 namespace tessel::test {
 namespace {

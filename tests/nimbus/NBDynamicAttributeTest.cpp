@@ -6,11 +6,11 @@
 #include <limits>
 
 #include "base/RandomHelper.h"
-#include "nimbus/NBDynamicAttributeCurved.h"
-#include "nimbus/NBDynamicAttributeEvaluator.h"
-#include "nimbus/NBDynamicAttributeFixed.h"
-#include "nimbus/NBDynamicAttributeOscillate.h"
-#include "nimbus/NBDynamicAttributeRandom.h"
+#include "nimbus/core/NBDynamicAttributeCurved.h"
+#include "nimbus/core/NBDynamicAttributeEvaluator.h"
+#include "nimbus/core/NBDynamicAttributeFixed.h"
+#include "nimbus/core/NBDynamicAttributeOscillate.h"
+#include "nimbus/core/NBDynamicAttributeRandom.h"
 #include "support/LogCapture.h"
 #include "support/TesselTest.h"
 

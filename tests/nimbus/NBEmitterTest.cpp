@@ -1,7 +1,7 @@
 // The emitter base: its defaults, the particles it asks for (rate with carried fraction, forced
 // emission, duration and repeat delay), how it starts each particle, what it emits by name, its copies,
 // and bad values filled in code.
-#include "nimbus/NBEmitter.h"
+#include "nimbus/core/NBEmitter.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@
 #include <set>
 
 #include "NimbusTestSupport.h"
-#include "nimbus/NBDynamicAttributeFixed.h"
-#include "nimbus/NBDynamicAttributeRandom.h"
+#include "nimbus/core/NBDynamicAttributeFixed.h"
+#include "nimbus/core/NBDynamicAttributeRandom.h"
 #include "support/LogCapture.h"
 
 namespace tessel::test {

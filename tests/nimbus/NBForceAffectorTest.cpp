@@ -10,12 +10,12 @@
 #include "base/RandomHelper.h"
 #include "base/TextJoin.h"
 #include "math/Quaternion.h"
-#include "nimbus/NBDynamicAttribute.h"
-#include "nimbus/NBGravityAffector.h"
-#include "nimbus/NBJetAffector.h"
-#include "nimbus/NBLinearForceAffector.h"
-#include "nimbus/NBSineForceAffector.h"
-#include "nimbus/NBVortexAffector.h"
+#include "nimbus/affectors/NBGravityAffector.h"
+#include "nimbus/affectors/NBJetAffector.h"
+#include "nimbus/affectors/NBLinearForceAffector.h"
+#include "nimbus/affectors/NBSineForceAffector.h"
+#include "nimbus/affectors/NBVortexAffector.h"
+#include "nimbus/core/NBDynamicAttribute.h"
 
 namespace tessel::test {
 namespace {

@@ -6,8 +6,8 @@
 #include <limits>
 
 #include "NimbusScriptSupport.h"
-#include "nimbus/NBForceFieldAffector.h"
-#include "nimbus/NBNoise3D.h"
+#include "nimbus/affectors/NBForceFieldAffector.h"
+#include "nimbus/affectors/NBNoise3D.h"
 
 namespace tessel::test {
 namespace {

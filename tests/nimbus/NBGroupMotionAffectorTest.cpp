@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "NimbusScriptSupport.h"
-#include "nimbus/NBAlignAffector.h"
-#include "nimbus/NBCollisionAvoidanceAffector.h"
-#include "nimbus/NBFlockCenteringAffector.h"
-#include "nimbus/NBVelocityMatchingAffector.h"
+#include "nimbus/affectors/NBAlignAffector.h"
+#include "nimbus/affectors/NBCollisionAvoidanceAffector.h"
+#include "nimbus/affectors/NBFlockCenteringAffector.h"
+#include "nimbus/affectors/NBVelocityMatchingAffector.h"
 
 namespace tessel::test {
 namespace {

@@ -1,4 +1,4 @@
-#include "nimbus/NBLineEmitter.h"
+#include "nimbus/emitters/NBLineEmitter.h"
 
 #include <gtest/gtest.h>
 

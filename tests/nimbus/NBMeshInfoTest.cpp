@@ -1,4 +1,4 @@
-#include "nimbus/NBMeshInfo.h"
+#include "nimbus/emitters/NBMeshInfo.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "nimbus/NBMeshSurfaceEmitter.h"
+#include "nimbus/emitters/NBMeshSurfaceEmitter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The observer base: its interval gate, observing until its event, the kind it observes, its handlers
 // and its copies; and the behaviour base's clone.
-#include "nimbus/NBObserver.h"
+#include "nimbus/core/NBObserver.h"
 
 #include <gtest/gtest.h>
 

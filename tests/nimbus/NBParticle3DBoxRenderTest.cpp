@@ -6,9 +6,9 @@
 #include <string>
 
 #include "NimbusRenderSupport.h"
-#include "nimbus/NBParticle3DBoxRender.h"
-#include "nimbus/NBParticleSystem3D.h"
-#include "nimbus/NBSphereRender.h"
+#include "nimbus/core/NBParticleSystem3D.h"
+#include "nimbus/renderers/NBParticle3DBoxRender.h"
+#include "nimbus/renderers/NBSphereRender.h"
 #include "support/LogCapture.h"
 
 namespace tessel::test {

@@ -9,8 +9,8 @@
 #include "ModelFixture.h"
 #include "NimbusRenderSupport.h"
 #include "base/TextJoin.h"
-#include "nimbus/NBParticle3DModelRender.h"
-#include "nimbus/NBParticleSystem3D.h"
+#include "nimbus/core/NBParticleSystem3D.h"
+#include "nimbus/renderers/NBParticle3DModelRender.h"
 #include "support/LogCapture.h"
 
 namespace tessel::test {

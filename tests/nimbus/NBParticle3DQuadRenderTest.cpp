@@ -9,8 +9,8 @@
 #include "NimbusTestSupport.h"
 #include "base/TextJoin.h"
 #include "math/Vec2.h"
-#include "nimbus/NBParticle3DQuadRender.h"
-#include "nimbus/NBParticleSystem3D.h"
+#include "nimbus/core/NBParticleSystem3D.h"
+#include "nimbus/renderers/NBParticle3DQuadRender.h"
 #include "renderer/RenderState.h"
 #include "support/LogCapture.h"
 

@@ -1,6 +1,6 @@
 // The Nimbus particle record: its defaults, its own dimensions, its speed, its per-frame step with the
 // behaviours it carries, and what its destructor leaves alone.
-#include "nimbus/NBParticle3D.h"
+#include "nimbus/core/NBParticle3D.h"
 
 #include <gtest/gtest.h>
 

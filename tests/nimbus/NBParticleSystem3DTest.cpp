@@ -2,7 +2,7 @@
 // listeners, the order in which components hear of starts, stops and pauses, preparation with its
 // records and their caps, what a technique may emit, copies and clones, drawing, forced emission and
 // destruction.
-#include "nimbus/NBParticleSystem3D.h"
+#include "nimbus/core/NBParticleSystem3D.h"
 
 #include <gtest/gtest.h>
 

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "NimbusScriptSupport.h"
-#include "nimbus/NBLineAffector.h"
-#include "nimbus/NBParticleFollower.h"
-#include "nimbus/NBPathFollower.h"
-#include "nimbus/NBRandomiser.h"
+#include "nimbus/affectors/NBLineAffector.h"
+#include "nimbus/affectors/NBParticleFollower.h"
+#include "nimbus/affectors/NBPathFollower.h"
+#include "nimbus/affectors/NBRandomiser.h"
 
 namespace tessel::test {
 namespace {

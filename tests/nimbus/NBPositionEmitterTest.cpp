@@ -1,4 +1,4 @@
-#include "nimbus/NBPositionEmitter.h"
+#include "nimbus/emitters/NBPositionEmitter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The render base: its type word and parent-rotation flag, and what a copy takes along.
-#include "nimbus/NBRender.h"
+#include "nimbus/core/NBRender.h"
 
 #include <gtest/gtest.h>
 

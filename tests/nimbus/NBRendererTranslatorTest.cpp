@@ -6,12 +6,12 @@
 
 #include "NimbusScriptSupport.h"
 #include "base/TextJoin.h"
-#include "nimbus/NBParticle3DBoxRender.h"
-#include "nimbus/NBParticle3DQuadRender.h"
-#include "nimbus/NBParticleSystem3D.h"
-#include "nimbus/NBRender.h"
-#include "nimbus/NBRendererTranslator.h"
-#include "nimbus/NBSphereRender.h"
+#include "nimbus/core/NBParticleSystem3D.h"
+#include "nimbus/core/NBRender.h"
+#include "nimbus/renderers/NBParticle3DBoxRender.h"
+#include "nimbus/renderers/NBParticle3DQuadRender.h"
+#include "nimbus/renderers/NBSphereRender.h"
+#include "nimbus/script/NBRendererTranslator.h"
 #include "renderer/RenderState.h"
 #include "support/LogCapture.h"
 

@@ -7,10 +7,10 @@
 #include "2d/Node.h"
 #include "NimbusRenderSupport.h"
 #include "NimbusScriptSupport.h"
-#include "nimbus/NBParticleSystem3D.h"
-#include "nimbus/NBRibbonTrail.h"
-#include "nimbus/NBRibbonTrailRender.h"
-#include "nimbus/NBRibbonTrailVisualData.h"
+#include "nimbus/core/NBParticleSystem3D.h"
+#include "nimbus/renderers/NBRibbonTrail.h"
+#include "nimbus/renderers/NBRibbonTrailRender.h"
+#include "nimbus/renderers/NBRibbonTrailVisualData.h"
 #include "support/LogCapture.h"
 
 namespace tessel::test {

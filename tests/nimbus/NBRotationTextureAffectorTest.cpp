@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "NimbusScriptSupport.h"
-#include "nimbus/NBDynamicAttribute.h"
-#include "nimbus/NBDynamicAttributeRandom.h"
-#include "nimbus/NBGeometryRotator.h"
-#include "nimbus/NBTextureAnimator.h"
-#include "nimbus/NBTextureRotator.h"
+#include "nimbus/affectors/NBGeometryRotator.h"
+#include "nimbus/affectors/NBTextureAnimator.h"
+#include "nimbus/affectors/NBTextureRotator.h"
+#include "nimbus/core/NBDynamicAttribute.h"
+#include "nimbus/core/NBDynamicAttributeRandom.h"
 
 namespace tessel::test {
 namespace {

@@ -1,6 +1,6 @@
 // The Hermite spline: passing through its points at even parameters, closed splines, tangents, and
 // parameters or indices outside the points.
-#include "nimbus/NBSimpleSpline.h"
+#include "nimbus/core/NBSimpleSpline.h"
 
 #include <gtest/gtest.h>
 

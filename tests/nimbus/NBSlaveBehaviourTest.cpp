@@ -1,4 +1,4 @@
-#include "nimbus/NBSlaveBehaviour.h"
+#include "nimbus/behaviours/NBSlaveBehaviour.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 
 #include "NimbusScriptSupport.h"
 #include "base/PoolManager.h"
-#include "nimbus/NBBehaviourManager.h"
+#include "nimbus/core/NBBehaviourManager.h"
 
 namespace tessel::test {
 namespace {

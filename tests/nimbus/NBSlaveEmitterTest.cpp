@@ -1,4 +1,4 @@
-#include "nimbus/NBSlaveEmitter.h"
+#include "nimbus/emitters/NBSlaveEmitter.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 
 #include "NimbusScriptSupport.h"
 #include "base/TextJoin.h"
-#include "nimbus/NBVectorUtil.h"
+#include "nimbus/core/NBVectorUtil.h"
 #include "support/LogCapture.h"
 
 namespace tessel::test {

@@ -1,4 +1,4 @@
-#include "nimbus/NBSphereSurfaceEmitter.h"
+#include "nimbus/emitters/NBSphereSurfaceEmitter.h"
 
 #include <gtest/gtest.h>
 

@@ -5,14 +5,14 @@
 #include <typeinfo>
 
 #include "NimbusTestSupport.h"
-#include "nimbus/NBCircleEmitter.h"
-#include "nimbus/NBLineEmitter.h"
-#include "nimbus/NBMeshSurfaceEmitter.h"
-#include "nimbus/NBPointEmitter.h"
-#include "nimbus/NBPositionEmitter.h"
-#include "nimbus/NBSlaveEmitter.h"
-#include "nimbus/NBSphereSurfaceEmitter.h"
-#include "nimbus/TSNBBoxEmitter.h"
+#include "nimbus/emitters/NBCircleEmitter.h"
+#include "nimbus/emitters/NBLineEmitter.h"
+#include "nimbus/emitters/NBMeshSurfaceEmitter.h"
+#include "nimbus/emitters/NBPointEmitter.h"
+#include "nimbus/emitters/NBPositionEmitter.h"
+#include "nimbus/emitters/NBSlaveEmitter.h"
+#include "nimbus/emitters/NBSphereSurfaceEmitter.h"
+#include "nimbus/emitters/TSNBBoxEmitter.h"
 
 namespace tessel::test {
 namespace {

@@ -1,5 +1,5 @@
 // The perpendicular of a direction and the random spread of a direction.
-#include "nimbus/NBVectorUtil.h"
+#include "nimbus/core/NBVectorUtil.h"
 
 #include <gtest/gtest.h>
 

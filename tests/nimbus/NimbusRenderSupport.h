@@ -24,7 +24,7 @@
 #include "base/RandomHelper.h"
 #include "base/Scheduler.h"
 #include "base/TextJoin.h"
-#include "nimbus/NBParticleSystem3D.h"
+#include "nimbus/core/NBParticleSystem3D.h"
 #include "platform/FileUtils.h"
 #include "renderer/Renderer.h"
 #include "renderer/TextureCache.h"

@@ -16,8 +16,8 @@
 #include "base/TextJoin.h"
 #include "math/Vec3.h"
 #include "math/Vec4.h"
-#include "nimbus/NBEmitter.h"
-#include "nimbus/NBParticleSystem3D.h"
+#include "nimbus/core/NBEmitter.h"
+#include "nimbus/core/NBParticleSystem3D.h"
 #include "platform/FileUtils.h"
 #include "support/TempFolder.h"
 

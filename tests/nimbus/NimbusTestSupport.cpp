@@ -1,6 +1,6 @@
 #include "NimbusTestSupport.h"
 
-#include "nimbus/NBDynamicAttributeFixed.h"
+#include "nimbus/core/NBDynamicAttributeFixed.h"
 
 namespace tessel::test {
 

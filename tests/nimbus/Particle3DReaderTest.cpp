@@ -16,7 +16,7 @@
 #include "editor-support/LytLoader.h"
 #include "editor-support/mosaic/NodeReader.h"
 #include "editor-support/mosaic/lyt_generated.h"
-#include "nimbus/NBParticleSystem3D.h"
+#include "nimbus/core/NBParticleSystem3D.h"
 #include "nimbus/reader/NimbusReaders.h"
 #include "nimbus/reader/Particle3DReader.h"
 #include "support/LogCapture.h"

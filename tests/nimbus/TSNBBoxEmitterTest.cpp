@@ -1,4 +1,4 @@
-#include "nimbus/TSNBBoxEmitter.h"
+#include "nimbus/emitters/TSNBBoxEmitter.h"
 
 #include <gtest/gtest.h>
 

@@ -2,217 +2,230 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
+
+#include "RunBounds.h"
+#include "ServiceLog.h"
+#include "ServiceSchema.h"
 
 namespace {
 
-// One prepared statement, finalized at the end of its scope.
-class Statement {
-public:
-    Statement(sqlite3* db, const char* sql) {
-        if (sqlite3_prepare_v2(db, sql, -1, &_statement, nullptr) != SQLITE_OK) {
-            std::fprintf(stderr, "rankservice: cannot prepare a statement: %s\n", sqlite3_errmsg(db));
-            _statement = nullptr;
-        }
-    }
-    ~Statement() { sqlite3_finalize(_statement); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-
-    bool ok() const { return _statement != nullptr; }
-    // Values are bound, never spliced into the text: no input changes what a statement does.
-    Statement& bind(int index, const std::string& text) {
-        sqlite3_bind_text(_statement, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-        return *this;
-    }
-    Statement& bind(int index, int64_t value) {
-        sqlite3_bind_int64(_statement, index, value);
-        return *this;
-    }
-    int step() { return _statement ? sqlite3_step(_statement) : SQLITE_ERROR; }
-    int64_t integer(int column) { return sqlite3_column_int64(_statement, column); }
-    std::string text(int column) {
-        const unsigned char* value = sqlite3_column_text(_statement, column);
-        return value ? reinterpret_cast<const char*>(value) : "";
-    }
-
-private:
-    sqlite3_stmt* _statement = nullptr;
-};
-
-const char* const kSchema = R"(
-CREATE TABLE IF NOT EXISTS players (
-  account TEXT PRIMARY KEY, nick TEXT NOT NULL, roleid INTEGER NOT NULL, level INTEGER NOT NULL,
-  date TEXT NOT NULL);
-CREATE TABLE IF NOT EXISTS weekly (
-  account TEXT NOT NULL, week INTEGER NOT NULL, run INTEGER NOT NULL, level INTEGER NOT NULL,
-  PRIMARY KEY (account, week));
-CREATE TABLE IF NOT EXISTS codes (code TEXT PRIMARY KEY, type INTEGER NOT NULL, uses INTEGER NOT NULL);
-CREATE TABLE IF NOT EXISTS redeemed (code TEXT NOT NULL, account TEXT NOT NULL, PRIMARY KEY (code, account));
-)";
-
-// The ordered ranking both queries read: place by the order, ties broken by account so places are
-// stable.
-const char* const kWeekRanking = R"(
-SELECT place, account, nick, roleid, level, run, date FROM (
-  SELECT ROW_NUMBER() OVER (ORDER BY w.run DESC, w.level DESC, w.account) AS place, w.account AS account,
-         p.nick AS nick, p.roleid AS roleid, w.level AS level, w.run AS run, p.date AS date
-  FROM weekly w JOIN players p ON p.account = w.account WHERE w.week = ?1))";
-const char* const kLevelRanking = R"(
-SELECT place, account, nick, roleid, level, level, date FROM (
-  SELECT ROW_NUMBER() OVER (ORDER BY level DESC, account) AS place, account, nick, roleid, level, date
-  FROM players))";
-
-RankRow rowOf(Statement& statement) {
-    RankRow row;
-    row.place = statement.integer(0);
-    row.account = statement.text(1);
-    row.nick = statement.text(2);
-    row.roleid = statement.integer(3);
-    row.level = statement.integer(4);
-    row.value = statement.integer(5);
-    row.date = statement.text(6);
-    return row;
+RankKey weekKey(const std::string& account, int64_t run, int64_t level) {
+    return RankKey{static_cast<int32_t>(run), static_cast<int32_t>(level), accountBytes(account)};
 }
 
-std::vector<RankRow> readRows(Statement& statement) {
-    std::vector<RankRow> rows;
-    while (statement.step() == SQLITE_ROW) {
-        rows.push_back(rowOf(statement));
-    }
-    return rows;
+RankKey levelKey(const std::string& account, int64_t level) {
+    return RankKey{static_cast<int32_t>(level), 0, accountBytes(account)};
+}
+
+// Columns: account, nick, roleid, level, value, date.
+RankRow rowOf(const SqlStatement::Use& use, int64_t place) {
+    RankRow row;
+    row.place = place;
+    row.account = use.text(0);
+    row.nick = use.text(1);
+    row.roleid = use.integer(2);
+    row.level = use.integer(3);
+    row.value = use.integer(4);
+    row.date = use.text(5);
+    return row;
 }
 
 } // namespace
 
 RankDatabase::~RankDatabase() {
-    sqlite3_close(_db);
+    // The statements are finalized after this body: the connection closes with the last of them.
+    sqlite3_close_v2(_db);
 }
 
 bool RankDatabase::open(const std::string& path, std::string* outError) {
     std::lock_guard<std::mutex> lock(_mutex);
-    if (sqlite3_open_v2(path.c_str(), &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                        nullptr) != SQLITE_OK) {
-        *outError = _db ? sqlite3_errmsg(_db) : "out of memory";
+    _db = openServiceDatabase(path, outError);
+    if (!_db || !prepareStatements()) {
+        if (_db && outError->empty()) {
+            *outError = sqlite3_errmsg(_db);
+        }
         return false;
     }
-    sqlite3_busy_timeout(_db, 2000);
-    if (!exec(kSchema)) {
-        *outError = sqlite3_errmsg(_db);
-        return false;
+    std::vector<RankKey> keys;
+    SqlStatement all;
+    all.prepare(_db, "SELECT account, level FROM players");
+    SqlStatement::Use use = all.use();
+    while (use.step() == SQLITE_ROW) {
+        keys.push_back(levelKey(use.text(0), use.integer(1)));
     }
+    _levelOrder.assign(std::move(keys));
     return true;
 }
 
-bool RankDatabase::exec(const char* sql) {
-    char* error = nullptr;
-    if (sqlite3_exec(_db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
-        std::fprintf(stderr, "rankservice: %s\n", error ? error : "statement failed");
-        sqlite3_free(error);
-        return false;
-    }
-    return true;
+bool RankDatabase::prepareStatements() {
+    return _findPlayer.prepare(_db, "SELECT level, seen FROM players WHERE account = ?1") &&
+           _findWeek.prepare(_db, "SELECT run, level, base FROM weekly WHERE account = ?1 AND week = ?2") &&
+           _storePlayer.prepare(_db, "INSERT INTO players (account, nick, roleid, level, date, seen) VALUES "
+                                     "(?1, ?2, ?3, ?4, ?5, ?6) "
+                                     "ON CONFLICT (account) DO UPDATE SET nick = ?2, roleid = ?3, level = "
+                                     "?4, date = ?5, seen = ?6") &&
+           _storeWeek.prepare(
+               _db, "INSERT INTO weekly (account, week, run, level, base) VALUES (?1, ?2, ?3, ?4, ?5) "
+                    "ON CONFLICT (account, week) DO UPDATE SET run = ?3, level = ?4") &&
+           _weekOwn.prepare(_db,
+                            "SELECT w.account, p.nick, p.roleid, w.level, w.run, p.date FROM weekly w "
+                            "JOIN players p ON p.account = w.account WHERE w.account = ?1 AND w.week = ?2") &&
+           _levelOwn.prepare(
+               _db, "SELECT account, nick, roleid, level, level, date FROM players WHERE account = ?1") &&
+           _weekTop.prepare(_db, "SELECT w.account, p.nick, p.roleid, w.level, w.run, p.date FROM weekly w "
+                                 "JOIN players p ON p.account = w.account WHERE w.week = ?1 "
+                                 "ORDER BY w.run DESC, w.level DESC, w.account LIMIT ?2") &&
+           _levelTop.prepare(_db, "SELECT account, nick, roleid, level, level, date FROM players "
+                                  "ORDER BY level DESC, account LIMIT ?1") &&
+           _begin.prepare(_db, "BEGIN IMMEDIATE") && _commit.prepare(_db, "COMMIT") &&
+           _rollback.prepare(_db, "ROLLBACK");
+}
+
+void RankDatabase::readWeeks(int64_t week) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    weekOrder(week - 1);
+    weekOrder(week);
 }
 
 bool RankDatabase::hasAccount(const std::string& account) {
     std::lock_guard<std::mutex> lock(_mutex);
-    Statement statement(_db, "SELECT 1 FROM players WHERE account = ?1");
-    statement.bind(1, account);
-    return statement.step() == SQLITE_ROW;
+    return playerRow(account).has_value();
 }
 
-bool RankDatabase::update(const PlayerUpdate& update, int64_t week) {
-    std::lock_guard<std::mutex> lock(_mutex);
-    if (!exec("BEGIN IMMEDIATE")) {
-        return false;
-    }
-    Statement player(_db,
-                     "INSERT INTO players (account, nick, roleid, level, date) VALUES (?1, ?2, ?3, ?4, ?5) "
-                     "ON CONFLICT (account) DO UPDATE SET nick = ?2, roleid = ?3, level = ?4, date = ?5");
-    player.bind(1, update.account)
-        .bind(2, update.nick)
-        .bind(3, update.roleid)
-        .bind(4, update.level)
-        .bind(5, update.date);
-    Statement weekly(_db, "INSERT INTO weekly (account, week, run, level) VALUES (?1, ?2, ?3, ?4) "
-                          "ON CONFLICT (account, week) DO UPDATE SET run = ?3, level = ?4");
-    weekly.bind(1, update.account).bind(2, week).bind(3, update.run).bind(4, update.level);
-    const bool ok = player.step() == SQLITE_DONE && weekly.step() == SQLITE_DONE;
-    exec(ok ? "COMMIT" : "ROLLBACK");
-    return ok;
-}
-
-std::vector<RankRow> RankDatabase::weekTop(int64_t week, int limit) {
-    std::lock_guard<std::mutex> lock(_mutex);
-    Statement statement(_db, (std::string(kWeekRanking) + " WHERE place <= ?2 ORDER BY place").c_str());
-    statement.bind(1, week).bind(2, static_cast<int64_t>(limit));
-    return readRows(statement);
-}
-
-std::optional<RankRow> RankDatabase::weekPlace(int64_t week, const std::string& account) {
-    std::lock_guard<std::mutex> lock(_mutex);
-    Statement statement(_db, (std::string(kWeekRanking) + " WHERE account = ?2").c_str());
-    statement.bind(1, week).bind(2, account);
-    if (statement.step() != SQLITE_ROW) {
+std::optional<RankDatabase::PlayerRow> RankDatabase::playerRow(const std::string& account) {
+    SqlStatement::Use use = _findPlayer.use();
+    use.bind(1, account);
+    if (use.step() != SQLITE_ROW) {
         return std::nullopt;
     }
-    return rowOf(statement);
+    return PlayerRow{use.integer(0), use.integer(1)};
 }
 
-std::vector<RankRow> RankDatabase::levelTop(int limit) {
-    std::lock_guard<std::mutex> lock(_mutex);
-    Statement statement(_db, (std::string(kLevelRanking) + " WHERE place <= ?1 ORDER BY place").c_str());
-    statement.bind(1, static_cast<int64_t>(limit));
-    return readRows(statement);
-}
-
-std::optional<RankRow> RankDatabase::levelPlace(const std::string& account) {
-    std::lock_guard<std::mutex> lock(_mutex);
-    Statement statement(_db, (std::string(kLevelRanking) + " WHERE account = ?1").c_str());
-    statement.bind(1, account);
-    if (statement.step() != SQLITE_ROW) {
+std::optional<RankDatabase::WeekRow> RankDatabase::weekRow(const std::string& account, int64_t week) {
+    SqlStatement::Use use = _findWeek.use();
+    use.bind(1, account).bind(2, week);
+    if (use.step() != SQLITE_ROW) {
         return std::nullopt;
     }
-    return rowOf(statement);
+    return WeekRow{use.integer(0), use.integer(1), use.integer(2)};
 }
 
-bool RankDatabase::addCode(const std::string& code, int type, int64_t uses) {
-    std::lock_guard<std::mutex> lock(_mutex);
-    Statement statement(_db, "INSERT INTO codes (code, type, uses) VALUES (?1, ?2, ?3) "
-                             "ON CONFLICT (code) DO UPDATE SET type = ?2, uses = ?3");
-    statement.bind(1, code).bind(2, static_cast<int64_t>(type)).bind(3, uses);
-    return statement.step() == SQLITE_DONE;
+RankOrder& RankDatabase::weekOrder(int64_t week) {
+    auto found = _weekOrders.find(week);
+    if (found != _weekOrders.end()) {
+        return found->second;
+    }
+    std::vector<RankKey> keys;
+    SqlStatement all;
+    all.prepare(_db, "SELECT account, run, level FROM weekly WHERE week = ?1");
+    SqlStatement::Use use = all.use();
+    use.bind(1, week);
+    while (use.step() == SQLITE_ROW) {
+        keys.push_back(weekKey(use.text(0), use.integer(1), use.integer(2)));
+    }
+    RankOrder& order = _weekOrders[week];
+    order.assign(std::move(keys));
+    // A request reads this week and the one before (its settlement): older orders only take memory.
+    const int64_t newest = _weekOrders.rbegin()->first;
+    for (auto at = _weekOrders.begin(); at != _weekOrders.end();) {
+        at = at->first < newest - 1 && at->first != week ? _weekOrders.erase(at) : std::next(at);
+    }
+    return order;
 }
 
-CodeVerdict RankDatabase::redeem(const std::string& code, const std::string& account, int* outType) {
+RankDatabase::Outcome RankDatabase::update(const PlayerUpdate& update, int64_t week, int64_t floorScore,
+                                           int64_t* outCounted) {
     std::lock_guard<std::mutex> lock(_mutex);
-    if (!exec("BEGIN IMMEDIATE")) {
-        return CodeVerdict::Unknown;
+    RankOrder& order = weekOrder(week);
+    if (_begin.use().step() != SQLITE_DONE) {
+        return Outcome::Failed;
     }
-    CodeVerdict verdict = CodeVerdict::Accepted;
-    Statement find(_db, "SELECT type, uses FROM codes WHERE code = ?1");
-    find.bind(1, code);
-    if (find.step() != SQLITE_ROW) {
-        verdict = CodeVerdict::Unknown;
-    } else {
-        *outType = static_cast<int>(find.integer(0));
-        Statement taken(_db, "SELECT 1 FROM redeemed WHERE code = ?1 AND account = ?2");
-        taken.bind(1, code).bind(2, account);
-        if (taken.step() == SQLITE_ROW) {
-            verdict = CodeVerdict::AlreadyTaken;
-        } else if (find.integer(1) <= 0) {
-            verdict = CodeVerdict::UsedUp;
+    const std::optional<PlayerRow> oldPlayer = playerRow(update.account);
+    if (oldPlayer && update.level > RunBounds::maxLevel(oldPlayer->level, update.seen - oldPlayer->seen)) {
+        serviceLog("a level %lld floors above the last, %lld s later, is more than can be climbed; refused",
+                   static_cast<long long>(update.level - oldPlayer->level),
+                   static_cast<long long>(update.seen - oldPlayer->seen));
+        _rollback.use().step();
+        return Outcome::ClimbedTooFast;
+    }
+    const std::optional<WeekRow> oldWeek = weekRow(update.account, week);
+    // A new player's week counts no more floors than a player may report at once: the service never
+    // saw the rest climbed.
+    const int64_t base = oldWeek     ? oldWeek->base
+                         : oldPlayer ? oldPlayer->level
+                                     : std::max<int64_t>(0, update.level - RunBounds::kClimbBurstFloors);
+    const int64_t reachable = std::max<int64_t>(0, update.level - base) * floorScore;
+    const int64_t counted = std::min(update.run, reachable);
+    if (counted < update.run) {
+        serviceLog("a run of %lld is more than %lld floors since the week began can score; %lld counted",
+                   static_cast<long long>(update.run), static_cast<long long>(update.level - base),
+                   static_cast<long long>(counted));
+    }
+    const int64_t run = oldWeek ? std::max(oldWeek->run, counted) : counted;
+    bool ok = false;
+    {
+        SqlStatement::Use player = _storePlayer.use();
+        player.bind(1, update.account).bind(2, update.nick).bind(3, update.roleid).bind(4, update.level);
+        player.bind(5, update.date).bind(6, update.seen);
+        SqlStatement::Use weekly = _storeWeek.use();
+        weekly.bind(1, update.account).bind(2, week).bind(3, run).bind(4, update.level).bind(5, base);
+        ok = player.step() == SQLITE_DONE && weekly.step() == SQLITE_DONE;
+    }
+    if (!ok || _commit.use().step() != SQLITE_DONE) {
+        std::fprintf(stderr, "rankservice: an update could not be stored: %s\n", sqlite3_errmsg(_db));
+        _rollback.use().step();
+        return Outcome::Failed;
+    }
+    if (oldPlayer) {
+        _levelOrder.erase(levelKey(update.account, oldPlayer->level));
+    }
+    _levelOrder.insert(levelKey(update.account, update.level));
+    if (oldWeek) {
+        order.erase(weekKey(update.account, oldWeek->run, oldWeek->level));
+    }
+    order.insert(weekKey(update.account, run, update.level));
+    *outCounted = counted;
+    return Outcome::Stored;
+}
+
+Standing RankDatabase::standing(int64_t week, const std::string& account, int limit) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    Standing standing;
+    const RankOrder& order = weekOrder(week);
+    {
+        SqlStatement::Use use = _weekOwn.use();
+        use.bind(1, account).bind(2, week);
+        if (use.step() == SQLITE_ROW) {
+            RankRow row = rowOf(use, 0);
+            row.place = static_cast<int64_t>(order.placeOf(weekKey(account, row.value, row.level)));
+            standing.weekOwn = std::move(row);
         }
     }
-    if (verdict == CodeVerdict::Accepted) {
-        Statement use(_db, "UPDATE codes SET uses = uses - 1 WHERE code = ?1");
-        use.bind(1, code);
-        Statement mark(_db, "INSERT INTO redeemed (code, account) VALUES (?1, ?2)");
-        mark.bind(1, code).bind(2, account);
-        if (use.step() != SQLITE_DONE || mark.step() != SQLITE_DONE) {
-            verdict = CodeVerdict::Unknown;
+    {
+        SqlStatement::Use use = _levelOwn.use();
+        use.bind(1, account);
+        if (use.step() == SQLITE_ROW) {
+            RankRow row = rowOf(use, 0);
+            row.place = static_cast<int64_t>(_levelOrder.placeOf(levelKey(account, row.level)));
+            standing.levelOwn = std::move(row);
         }
     }
-    exec(verdict == CodeVerdict::Accepted ? "COMMIT" : "ROLLBACK");
-    return verdict;
+    {
+        SqlStatement::Use use = _weekTop.use();
+        use.bind(1, week).bind(2, static_cast<int64_t>(limit));
+        while (use.step() == SQLITE_ROW) {
+            standing.weekTop.push_back(rowOf(use, static_cast<int64_t>(standing.weekTop.size()) + 1));
+        }
+    }
+    {
+        SqlStatement::Use use = _levelTop.use();
+        use.bind(1, static_cast<int64_t>(limit));
+        while (use.step() == SQLITE_ROW) {
+            standing.levelTop.push_back(rowOf(use, static_cast<int64_t>(standing.levelTop.size()) + 1));
+        }
+    }
+    return standing;
 }

@@ -1,12 +1,16 @@
 #include "RankService.h"
 
 #include <rapidjson/document.h>
-#include <rapidjson/error/en.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
-#include <fstream>
+#include <chrono>
+#include <ctime>
+#include <memory>
 #include <random>
+
+#include "ServiceLog.h"
+#include "net/NickText.h"
 
 namespace {
 
@@ -34,13 +38,33 @@ std::string newAccount() {
     return account;
 }
 
-void sendJson(httplib::Response& res, const rapidjson::StringBuffer& buffer) {
-    res.set_content(std::string(buffer.GetString(), buffer.GetSize()), "application/json");
+double steadySeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-void refuse(httplib::Response& res, int status, const std::string& why) {
+void sendJson(ServiceReply& res, const rapidjson::StringBuffer& buffer) {
+    res.setContent(std::string(buffer.GetString(), buffer.GetSize()), "application/json");
+}
+
+// A refusal says why in one line; the log line names the route and the client's address, never an
+// account or a body.
+void refuse(const ServiceRequest& req, ServiceReply& res, int status, const std::string& why) {
+    serviceLog("%s from %s refused (%d): %s", req.path.c_str(), req.peerAddress.c_str(), status, why.c_str());
     res.status = status;
-    res.set_content(why + "\n", "text/plain");
+    res.setContent(why + "\n", "text/plain");
+}
+
+// The game asks again for a new account on this answer, as on its first run.
+void refuseUnknownAccount(const ServiceRequest& req, ServiceReply& res) {
+    refuse(req, res, 403, "unknown account");
+    res.setContent(R"({"status":403,"error":"unknown account"})", "application/json");
+}
+
+// The answer a client backs off on, with the seconds to wait.
+void refuseTooMany(const ServiceRequest& req, ServiceReply& res, int retryAfterSeconds) {
+    refuse(req, res, 429, "too many requests");
+    res.headers.emplace_back("Retry-After", std::to_string(retryAfterSeconds));
+    res.setContent(R"({"status":429})", "application/json");
 }
 
 void writeEntry(Writer& writer, int node, const RankRow& row, bool withAccount) {
@@ -77,19 +101,20 @@ void writeGroup(Writer& writer, int node, const std::vector<RankRow>& rows, cons
 
 // "rank" (the player's own entries) and "rank_2" (the two top lists) of a week.
 void writeRankings(Writer& writer, RankDatabase& database, int64_t week, const std::string& account) {
+    const Standing standing = database.standing(week, account, kTopPlaces);
     writer.Key("rank");
     writer.StartArray();
-    if (const std::optional<RankRow> run = database.weekPlace(week, account)) {
-        writeEntry(writer, kRunNode, *run, true);
+    if (standing.weekOwn) {
+        writeEntry(writer, kRunNode, *standing.weekOwn, true);
     }
-    if (const std::optional<RankRow> level = database.levelPlace(account)) {
-        writeEntry(writer, kLevelNode, *level, true);
+    if (standing.levelOwn) {
+        writeEntry(writer, kLevelNode, *standing.levelOwn, true);
     }
     writer.EndArray();
     writer.Key("rank_2");
     writer.StartArray();
-    writeGroup(writer, kRunNode, database.weekTop(week, kTopPlaces), account);
-    writeGroup(writer, kLevelNode, database.levelTop(kTopPlaces), account);
+    writeGroup(writer, kRunNode, standing.weekTop, account);
+    writeGroup(writer, kLevelNode, standing.levelTop, account);
     writer.EndArray();
 }
 
@@ -119,12 +144,22 @@ bool readText(const rapidjson::Value& body, const char* key, size_t maxBytes, st
     return true;
 }
 
-void updateRole(const httplib::Request& req, httplib::Response& res, RankDatabase& database,
-                const ServiceClock& clock) {
+struct RankLimits {
+    RateLimiter perAccount{kUpdatesPerAccount};
+    RateLimiter perAddress{kUpdatesPerAddress};
+};
+
+void updateRole(const ServiceRequest& req, ServiceReply& res, RankDatabase& database,
+                const ServiceClock& clock, const RunBounds& bounds, RankLimits& limits) {
+    const double now = steadySeconds();
+    if (const int wait = limits.perAddress.take(req.peerAddress, now)) {
+        refuseTooMany(req, res, wait);
+        return;
+    }
     rapidjson::Document body;
     body.Parse<rapidjson::kParseValidateEncodingFlag>(req.body.data(), req.body.size());
     if (body.HasParseError() || !body.IsObject()) {
-        refuse(res, 400, "the body is not a JSON object");
+        refuse(req, res, 400, "the body is not a JSON object");
         return;
     }
     PlayerUpdate update;
@@ -132,19 +167,42 @@ void updateRole(const httplib::Request& req, httplib::Response& res, RankDatabas
     if (!readInt(body, "gameid", &gameId) || !readText(body, "account", 64, &update.account) ||
         !readText(body, "nick", kMaxNickBytes, &update.nick) || !readInt(body, "roleid", &update.roleid) ||
         !readInt(body, "level", &update.level) || !readInt(body, "run", &update.run)) {
-        refuse(res, 400, "a member has the wrong type or size");
+        refuse(req, res, 400, "a member has the wrong type or size");
+        return;
+    }
+    // Shown to every player: no control character, no turn of the text's direction.
+    if (!isCleanNick(update.nick)) {
+        refuse(req, res, 400, "the nickname holds control or direction characters");
         return;
     }
     if (update.account.empty()) {
         update.account = newAccount();
     } else if (!isServiceAccount(update.account)) {
-        refuse(res, 400, "the account is not one this service gave");
+        refuse(req, res, 400, "the account is not one this service gives");
+        return;
+    } else if (!database.hasAccount(update.account)) {
+        refuseUnknownAccount(req, res);
+        return;
+    } else if (const int wait = limits.perAccount.take(update.account, now)) {
+        refuseTooMany(req, res, wait);
+        return;
+    }
+    // Every point of a run comes from a floor: more than its floors can score is not a game's.
+    if (update.run > bounds.maxRun(update.level)) {
+        refuse(req, res, 400, "the run is more than its floors can score");
         return;
     }
     update.date = clock.dateTimeText();
+    update.seen = static_cast<int64_t>(std::time(nullptr));
     const int64_t week = clock.week();
-    if (!database.update(update, week)) {
-        refuse(res, 500, "the update could not be stored");
+    int64_t counted = 0;
+    const RankDatabase::Outcome outcome = database.update(update, week, bounds.floorScore(), &counted);
+    if (outcome == RankDatabase::Outcome::ClimbedTooFast) {
+        refuse(req, res, 400, "the level is more floors than can be climbed since the last update");
+        return;
+    }
+    if (outcome != RankDatabase::Outcome::Stored) {
+        refuse(req, res, 500, "the update could not be stored");
         return;
     }
     rapidjson::StringBuffer buffer;
@@ -161,11 +219,14 @@ void updateRole(const httplib::Request& req, httplib::Response& res, RankDatabas
     sendJson(res, buffer);
 }
 
-void settle(const httplib::Request& req, httplib::Response& res, RankDatabase& database,
-            const ServiceClock& clock) {
-    const std::string account = req.get_param_value("account");
+void settle(const ServiceRequest& req, ServiceReply& res, RankDatabase& database, const ServiceClock& clock) {
+    const std::string account = req.param("account");
     if (!isServiceAccount(account)) {
-        refuse(res, 400, "no account of this service");
+        refuse(req, res, 400, "no account of this service");
+        return;
+    }
+    if (!database.hasAccount(account)) {
+        refuseUnknownAccount(req, res);
         return;
     }
     const int64_t lastWeek = clock.week() - 1;
@@ -181,11 +242,29 @@ void settle(const httplib::Request& req, httplib::Response& res, RankDatabase& d
     sendJson(res, buffer);
 }
 
-void checkCode(const httplib::Request& req, httplib::Response& res, RankDatabase& database) {
-    const std::string code = req.get_param_value("code");
-    const std::string account = req.get_param_value("account");
+struct CodeLimits {
+    RateLimiter perAccount{kCodeChecksPerAccount};
+    RateLimiter perAddress{kCodeChecksPerAddress};
+};
+
+void checkCode(const ServiceRequest& req, ServiceReply& res, GiftCodeDatabase& database, CodeLimits& limits) {
+    const double now = steadySeconds();
+    if (const int wait = limits.perAddress.take(req.peerAddress, now)) {
+        refuseTooMany(req, res, wait);
+        return;
+    }
+    const std::string code = req.param("code");
+    const std::string account = req.param("account");
     if (code.empty() || code.size() > 64 || !isServiceAccount(account)) {
-        refuse(res, 400, "a code and an account of this service are needed");
+        refuse(req, res, 400, "a code and an account of this service are needed");
+        return;
+    }
+    if (!database.hasAccount(account)) {
+        refuseUnknownAccount(req, res);
+        return;
+    }
+    if (const int wait = limits.perAccount.take(account, now)) {
+        refuseTooMany(req, res, wait);
         return;
     }
     int type = 0;
@@ -209,42 +288,51 @@ void checkCode(const httplib::Request& req, httplib::Response& res, RankDatabase
     case CodeVerdict::AlreadyTaken:
         writer.Int(409);
         break;
+    case CodeVerdict::UnknownAccount:
+        refuseUnknownAccount(req, res);
+        return;
+    case CodeVerdict::Failed:
+        refuse(req, res, 500, "the code could not be checked");
+        return;
     }
     writer.EndObject();
     sendJson(res, buffer);
 }
 
-void addCommon(httplib::Server& server, const ServiceClock& clock) {
-    server.set_payload_max_length(kMaxRequestBytes);
-    // The game sends a request now and then: a connection kept open longer only holds a thread, and
-    // delays a stop by as long.
-    server.set_keep_alive_timeout(1);
-    server.set_post_routing_handler([&clock](const httplib::Request&, httplib::Response& res) {
-        res.set_header("Date", clock.httpDate());
-    });
-    server.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
-        refuse(res, 500, "the request failed");
-    });
+void addCommon(HttpServer& server, const ServiceClock& clock) {
+    server.setReplyDecorator(
+        [&clock](ServiceReply& res) { res.headers.emplace_back("Date", clock.httpDate()); });
     // The game's clock reads only the Date header: a page of its own answers it with nothing else.
-    server.Get("/clock", [](const httplib::Request&, httplib::Response& res) { res.status = 204; });
+    server.route("GET", "/clock", [](const ServiceRequest&, ServiceReply& res) { res.status = 204; });
 }
 
 } // namespace
 
-void addRankRoutes(httplib::Server& server, RankDatabase& database, const ServiceClock& clock) {
-    addCommon(server, clock);
-    server.Post("/gamerank/updaterole",
-                [&database, &clock](const httplib::Request& req, httplib::Response& res) {
-                    updateRole(req, res, database, clock);
-                });
-    server.Get("/gamerank/settle", [&database, &clock](const httplib::Request& req, httplib::Response& res) {
-        settle(req, res, database, clock);
-    });
+HttpServerSettings serviceServerSettings() {
+    HttpServerSettings settings;
+    settings.maxBodyBytes = kMaxRequestBytes;
+    return settings;
 }
 
-void addGiftRoutes(httplib::Server& server, RankDatabase& database, const ServiceClock& clock) {
+void addRankRoutes(HttpServer& server, RankDatabase& database, const ServiceClock& clock,
+                   const RunBounds& bounds) {
     addCommon(server, clock);
-    server.Get("/gamecode/checkCode", [&database](const httplib::Request& req, httplib::Response& res) {
-        checkCode(req, res, database);
-    });
+    auto limits = std::make_shared<RankLimits>();
+    server.route("POST", "/gamerank/updaterole",
+                 [&database, &clock, &bounds, limits](const ServiceRequest& req, ServiceReply& res) {
+                     updateRole(req, res, database, clock, bounds, *limits);
+                 });
+    server.route("GET", "/gamerank/settle",
+                 [&database, &clock](const ServiceRequest& req, ServiceReply& res) {
+                     settle(req, res, database, clock);
+                 });
+}
+
+void addGiftRoutes(HttpServer& server, GiftCodeDatabase& database, const ServiceClock& clock) {
+    addCommon(server, clock);
+    auto limits = std::make_shared<CodeLimits>();
+    server.route("GET", "/gamecode/checkCode",
+                 [&database, limits](const ServiceRequest& req, ServiceReply& res) {
+                     checkCode(req, res, database, *limits);
+                 });
 }

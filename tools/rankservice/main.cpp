@@ -1,10 +1,10 @@
 // The ranking and gift-code service the game talks to: players, weekly runs and gift codes in a SQLite
 // file, served over HTTP on 127.0.0.1 (or over HTTPS on any address when given a certificate and key).
 //   rankservice [--db FILE] [--port N] [--gift-port N] [--host ADDR --cert FILE --key FILE]
-//               [--date "YYYY-MM-DD HH:MM:SS"]
+//               [--date "YYYY-MM-DD HH:MM:SS"] [--tables DIR]
 //   rankservice add-code --db FILE CODE TYPE USES
 // Port 0 lets the system choose; the addresses served are printed on standard output, one a line.
-#include <httplib.h>
+#include <pthread.h>
 #include <signal.h>
 
 #include <cstdio>
@@ -14,15 +14,19 @@
 #include <thread>
 #include <vector>
 
+#include "GiftCodeDatabase.h"
+#include "HttpServer.h"
 #include "RankDatabase.h"
 #include "RankService.h"
+#include "RunBounds.h"
 #include "ServiceClock.h"
+#include "base/TextJoin.h"
 
 namespace {
 
 const char* const kUsage =
     "usage: rankservice [--db FILE] [--port N] [--gift-port N] [--host ADDR --cert FILE --key FILE]\n"
-    "                   [--date \"YYYY-MM-DD HH:MM:SS\"]\n"
+    "                   [--date \"YYYY-MM-DD HH:MM:SS\"] [--tables DIR]\n"
     "       rankservice add-code --db FILE CODE TYPE USES\n";
 
 struct Options {
@@ -31,6 +35,8 @@ struct Options {
     int port = 9810;
     int giftPort = 9820;
     std::string cert, key, date;
+    /// The game's data tables (the folder of "jsonb/player_0.json"), by default those of this tree.
+    std::string tables = RANKSERVICE_TABLES_DIR;
 };
 
 bool parsePort(const char* text, int* outPort) {
@@ -70,7 +76,7 @@ int addCode(int argc, char** argv) {
     if (type < 1 || type > 8 || uses < 1) {
         return fail("the type is 1..8 and the uses at least 1");
     }
-    RankDatabase database;
+    GiftCodeDatabase database;
     std::string error;
     if (!database.open(db, &error)) {
         std::fprintf(stderr, "rankservice: cannot open '%s': %s\n", db.c_str(), error.c_str());
@@ -84,10 +90,9 @@ bool isLoopback(const std::string& host) {
 }
 
 // Binds the server, printing its address; false with a message.
-bool bind(httplib::Server& server, const Options& options, int port, const char* name, const char* path,
+bool bind(HttpServer& server, const Options& options, int port, const char* name, const char* path,
           bool secure, int* outPort) {
-    *outPort = port == 0 ? server.bind_to_any_port(options.host.c_str())
-                         : (server.bind_to_port(options.host.c_str(), port) ? port : -1);
+    *outPort = server.bind(options.host, port);
     if (*outPort <= 0) {
         std::fprintf(stderr, "rankservice: cannot bind %s port %d on %s\n", name, port, options.host.c_str());
         return false;
@@ -129,8 +134,10 @@ int main(int argc, char** argv) {
             options.key = argv[++i];
         } else if (arg == "--date" && hasValue) {
             options.date = argv[++i];
+        } else if (arg == "--tables" && hasValue) {
+            options.tables = argv[++i];
         } else {
-            return fail("unknown option '" + arg + "'");
+            return fail(tessel::joinText("unknown option '", arg, "'"));
         }
     }
     const bool secure = !options.cert.empty() || !options.key.empty();
@@ -139,7 +146,8 @@ int main(int argc, char** argv) {
     }
     // Without TLS nothing may leave this machine: accounts travel in the clear.
     if (!secure && !isLoopback(options.host)) {
-        return fail("plain HTTP binds only a loopback address; give --cert and --key for " + options.host);
+        return fail(tessel::joinText("plain HTTP binds only a loopback address; give --cert and --key for ",
+                                     options.host));
     }
     ServiceClock clock;
     if (!options.date.empty()) {
@@ -149,27 +157,26 @@ int main(int argc, char** argv) {
         }
         clock = *pinned;
     }
-    RankDatabase database;
+    RunBounds bounds;
+    if (!bounds.load(options.tables)) {
+        return fail("--tables names the game's data folder (holding jsonb/player_0.json)");
+    }
+    RankDatabase ranks;
+    GiftCodeDatabase codes;
     std::string error;
-    if (!database.open(options.db, &error)) {
+    if (!ranks.open(options.db, &error) || !codes.open(options.db, &error)) {
         std::fprintf(stderr, "rankservice: cannot open '%s': %s\n", options.db.c_str(), error.c_str());
         return 1;
     }
+    ranks.readWeeks(clock.week());
 
-    std::unique_ptr<httplib::Server> rank, gift;
-    if (secure) {
-        rank = std::make_unique<httplib::SSLServer>(options.cert.c_str(), options.key.c_str());
-        gift = std::make_unique<httplib::SSLServer>(options.cert.c_str(), options.key.c_str());
-    } else {
-        rank = std::make_unique<httplib::Server>();
-        gift = std::make_unique<httplib::Server>();
-    }
-    if (!rank->is_valid() || !gift->is_valid()) {
-        std::fprintf(stderr, "rankservice: the certificate or key cannot be used\n");
+    HttpServer rank(serviceServerSettings());
+    HttpServer gift(serviceServerSettings());
+    if (secure && (!rank.useTls(options.cert, options.key) || !gift.useTls(options.cert, options.key))) {
         return 1;
     }
-    addRankRoutes(*rank, database, clock);
-    addGiftRoutes(*gift, database, clock);
+    addRankRoutes(rank, ranks, clock, bounds);
+    addGiftRoutes(gift, codes, clock);
 
     // The stop signals are taken by one waiting thread, so that stopping runs outside a handler.
     sigset_t stopSignals;
@@ -177,19 +184,21 @@ int main(int argc, char** argv) {
     sigaddset(&stopSignals, SIGINT);
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    // A client gone before its reply must not end the service: a write to it just fails.
+    ::signal(SIGPIPE, SIG_IGN);
 
     int rankPort = 0, giftPort = 0;
-    if (!bind(*rank, options, options.port, "ranking", "/gamerank", secure, &rankPort) ||
-        !bind(*gift, options, options.giftPort, "gift", "/gamecode", secure, &giftPort)) {
+    if (!bind(rank, options, options.port, "ranking", "/gamerank", secure, &rankPort) ||
+        !bind(gift, options, options.giftPort, "gift", "/gamecode", secure, &giftPort)) {
         return 1;
     }
     std::fflush(stdout);
-    std::thread rankThread([&] { rank->listen_after_bind(); });
-    std::thread giftThread([&] { gift->listen_after_bind(); });
+    std::thread rankThread([&] { rank.run(); });
+    std::thread giftThread([&] { gift.run(); });
     int signal = 0;
     sigwait(&stopSignals, &signal);
-    rank->stop();
-    gift->stop();
+    rank.stop();
+    gift.stop();
     rankThread.join();
     giftThread.join();
     return 0;

@@ -8,7 +8,7 @@
 #include "editor-support/mosaic/LayoutResourcePath.h"
 #include "editor-support/mosaic/ReaderSingleton.h"
 #include "editor-support/mosaic/lyt_generated.h"
-#include "nimbus/NBParticleSystem3D.h"
+#include "nimbus/core/NBParticleSystem3D.h"
 
 namespace mosaic {
 

@@ -1,9 +1,9 @@
 #include "nimbus/script/NBAffectorTranslator.h"
 
 #include "math/Vec3.h"
-#include "nimbus/NBAffector.h"
-#include "nimbus/NBAffectorManager.h"
-#include "nimbus/NBParticleSystem3D.h"
+#include "nimbus/core/NBAffector.h"
+#include "nimbus/core/NBAffectorManager.h"
+#include "nimbus/core/NBParticleSystem3D.h"
 #include "nimbus/script/NBPropertyReaders.h"
 #include "nimbus/script/NBScriptKeywordTable.h"
 

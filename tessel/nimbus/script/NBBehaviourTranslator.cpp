@@ -1,8 +1,8 @@
 #include "nimbus/script/NBBehaviourTranslator.h"
 
-#include "nimbus/NBBehaviour.h"
-#include "nimbus/NBBehaviourManager.h"
-#include "nimbus/NBParticleSystem3D.h"
+#include "nimbus/core/NBBehaviour.h"
+#include "nimbus/core/NBBehaviourManager.h"
+#include "nimbus/core/NBParticleSystem3D.h"
 
 namespace tessel {
 

@@ -3,10 +3,10 @@
 #include <new>
 
 #include "math/Vec2.h"
-#include "nimbus/NBDynamicAttributeCurved.h"
-#include "nimbus/NBDynamicAttributeFixed.h"
-#include "nimbus/NBDynamicAttributeOscillate.h"
-#include "nimbus/NBDynamicAttributeRandom.h"
+#include "nimbus/core/NBDynamicAttributeCurved.h"
+#include "nimbus/core/NBDynamicAttributeFixed.h"
+#include "nimbus/core/NBDynamicAttributeOscillate.h"
+#include "nimbus/core/NBDynamicAttributeRandom.h"
 #include "nimbus/script/NBPropertyReaders.h"
 #include "nimbus/script/NBScriptKeywordTable.h"
 

@@ -1,8 +1,8 @@
 #include "nimbus/script/NBEventHandlerTranslator.h"
 
-#include "nimbus/NBEventHandler.h"
-#include "nimbus/NBEventHandlerManager.h"
-#include "nimbus/NBObserver.h"
+#include "nimbus/core/NBEventHandler.h"
+#include "nimbus/core/NBEventHandlerManager.h"
+#include "nimbus/core/NBObserver.h"
 
 namespace tessel {
 

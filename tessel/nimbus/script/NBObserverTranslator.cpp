@@ -1,8 +1,8 @@
 #include "nimbus/script/NBObserverTranslator.h"
 
-#include "nimbus/NBObserver.h"
-#include "nimbus/NBObserverManager.h"
-#include "nimbus/NBParticleSystem3D.h"
+#include "nimbus/core/NBObserver.h"
+#include "nimbus/core/NBObserverManager.h"
+#include "nimbus/core/NBParticleSystem3D.h"
 #include "nimbus/script/NBPropertyReaders.h"
 #include "nimbus/script/NBScriptKeywordTable.h"
 

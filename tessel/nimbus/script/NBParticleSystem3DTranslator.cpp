@@ -1,7 +1,7 @@
 #include "nimbus/script/NBParticleSystem3DTranslator.h"
 
 #include "math/Vec3.h"
-#include "nimbus/NBParticleSystem3D.h"
+#include "nimbus/core/NBParticleSystem3D.h"
 #include "nimbus/script/NBScriptKeywordTable.h"
 
 namespace tessel {

@@ -4,7 +4,7 @@
 
 #include "math/Vec3.h"
 #include "math/Vec4.h"
-#include "nimbus/NBDynamicAttributeFixed.h"
+#include "nimbus/core/NBDynamicAttributeFixed.h"
 #include "nimbus/script/NBAbstractNode.h"
 #include "nimbus/script/NBDynamicAttributeTranslator.h"
 #include "nimbus/script/NBScriptTranslator.h"

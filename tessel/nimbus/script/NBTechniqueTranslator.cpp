@@ -1,7 +1,7 @@
 #include "nimbus/script/NBTechniqueTranslator.h"
 
 #include "math/Vec3.h"
-#include "nimbus/NBParticleSystem3D.h"
+#include "nimbus/core/NBParticleSystem3D.h"
 #include "nimbus/script/NBMaterial.h"
 #include "nimbus/script/NBMaterialCache.h"
 #include "nimbus/script/NBPropertyReaders.h"

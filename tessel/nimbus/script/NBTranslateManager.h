@@ -2,7 +2,6 @@
 // whole compiled files. It owns one translator of each kind; the kinds join as their families are built.
 #pragma once
 
-#include "nimbus/NBRendererTranslator.h"
 #include "nimbus/script/NBAbstractNode.h"
 #include "nimbus/script/NBAffectorTranslator.h"
 #include "nimbus/script/NBBehaviourTranslator.h"
@@ -10,6 +9,7 @@
 #include "nimbus/script/NBEventHandlerTranslator.h"
 #include "nimbus/script/NBObserverTranslator.h"
 #include "nimbus/script/NBParticleSystem3DTranslator.h"
+#include "nimbus/script/NBRendererTranslator.h"
 #include "nimbus/script/NBTechniqueTranslator.h"
 #include "nimbus/script/TSNBMaterialTranslator.h"
 

@@ -2,9 +2,11 @@
 #include "base/TextJoin.h"
 
 #include <curl/curl.h>
+#include <strings.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -43,8 +45,39 @@ std::string_view trimmed(std::string_view text) {
 struct TransferState {
     CURL* handle = nullptr;
     HttpTransferReply* reply = nullptr;
+    size_t maxBodyBytes = kHttpMaxReplyBytes;
+    bool headOnly = false;
+    size_t headBytes = 0; // of the current reply head
+    // Why the transfer was stopped by this side, if it was.
     bool bodyTooLarge = false;
+    unsigned long long announcedBytes = 0; // a Content-Length above the limit
+    bool headTooLarge = false;
+    bool stoppedAtHead = false;
+    bool downgraded = false;
+    // The scheme of the request sent before, to check each hop of a redirect.
+    bool previousWasHttps = false;
+    bool sentBefore = false;
 };
+
+bool isHttpsUrl(const char* url) {
+    return url && strncasecmp(url, "https://", 8) == 0;
+}
+
+// Called before each request of the transfer is sent, the first and every redirect: a request that
+// went over https never goes on over plain http.
+int onRequestReady(void* userData, char*, char*, int, int) {
+    auto* state = static_cast<TransferState*>(userData);
+    char* url = nullptr;
+    curl_easy_getinfo(state->handle, CURLINFO_EFFECTIVE_URL, &url);
+    const bool https = isHttpsUrl(url);
+    if (state->sentBefore && state->previousWasHttps && !https) {
+        state->downgraded = true;
+        return CURL_PREREQFUNC_ABORT;
+    }
+    state->sentBefore = true;
+    state->previousWasHttps = https;
+    return CURL_PREREQFUNC_OK;
+}
 
 // Called once per header line, status lines of redirects and interim replies included.
 size_t onHeaderLine(char* buffer, size_t size, size_t count, void* userData) {
@@ -54,6 +87,11 @@ size_t onHeaderLine(char* buffer, size_t size, size_t count, void* userData) {
     std::string_view line(buffer, length);
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
         line.remove_suffix(1);
+    }
+    state->headBytes = line.starts_with("HTTP/") ? length : state->headBytes + length;
+    if (state->headBytes > kHttpMaxReplyHeadBytes) {
+        state->headTooLarge = true;
+        return 0; // makes curl stop the transfer with a write error
     }
     if (line.starts_with("HTTP/")) {
         // A new reply head: only the head and body of the last reply are kept.
@@ -76,6 +114,14 @@ size_t onHeaderLine(char* buffer, size_t size, size_t count, void* userData) {
     std::string_view name = colon == std::string_view::npos ? line : line.substr(0, colon);
     std::string_view value =
         colon == std::string_view::npos ? std::string_view() : trimmed(line.substr(colon + 1));
+    if (!state->headOnly && equalsIgnoringCase(name, "Content-Length")) {
+        // Known before a byte of the body: a body longer than the request takes is not read at all.
+        const unsigned long long announced = std::strtoull(std::string(value).c_str(), nullptr, 10);
+        if (announced > state->maxBodyBytes) {
+            state->announcedBytes = announced;
+            return 0;
+        }
+    }
     reply->headers.emplace_back(std::string(name), std::string(value));
     if (equalsIgnoringCase(name, "Set-Cookie")) {
         char* url = nullptr;
@@ -88,8 +134,13 @@ size_t onHeaderLine(char* buffer, size_t size, size_t count, void* userData) {
 size_t onBodyBytes(char* buffer, size_t size, size_t count, void* userData) {
     auto* state = static_cast<TransferState*>(userData);
     size_t length = size * count;
+    if (state->headOnly) {
+        state->stoppedAtHead = true;
+        return 0;
+    }
+    // Decoded bytes: a compressed body counts at the size it unpacks to.
     std::vector<char>& body = state->reply->body;
-    if (body.size() + length > kHttpMaxReplyBytes) {
+    if (body.size() + length > state->maxBodyBytes) {
         state->bodyTooLarge = true;
         return 0; // makes curl stop the transfer with a write error
     }
@@ -142,13 +193,18 @@ bool CurlHttpTransport::perform(const HttpTransferRequest& request, HttpTransfer
     TransferState state;
     state.handle = handle;
     state.reply = outReply;
+    state.maxBodyBytes = request.maxReplyBytes;
+    state.headOnly = request.headOnly;
     char errorText[CURL_ERROR_SIZE] = {0};
 
     curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L); // the worker is not the main thread: no SIGALRM
     curl_easy_setopt(handle, CURLOPT_URL, request.url.c_str());
     curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, request.followRedirects ? 1L : 0L);
+    curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR,
+                     isHttpsUrl(request.url.c_str()) ? "https" : "http,https");
+    curl_easy_setopt(handle, CURLOPT_PREREQFUNCTION, onRequestReady);
+    curl_easy_setopt(handle, CURLOPT_PREREQDATA, &state);
     curl_easy_setopt(handle, CURLOPT_MAXREDIRS, static_cast<long>(kHttpMaxRedirects));
     curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
@@ -215,10 +271,26 @@ bool CurlHttpTransport::perform(const HttpTransferRequest& request, HttpTransfer
     curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, nullptr);
     curl_slist_free_all(headerList);
 
+    // Stopped on purpose once the head was in: a reply like any other.
+    if (result == CURLE_WRITE_ERROR && state.stoppedAtHead) {
+        outReply->body.clear();
+        result = CURLE_OK;
+    }
+    // The first address was https, so only a redirect can have named a scheme refused here.
+    if (result == CURLE_UNSUPPORTED_PROTOCOL && isHttpsUrl(request.url.c_str())) {
+        state.downgraded = true;
+    }
     if (result != CURLE_OK) {
         std::string why;
         if (state.bodyTooLarge) {
-            why = tessel::joinText("reply body above ", kHttpMaxReplyBytes, " bytes");
+            why = tessel::joinText("reply body above ", state.maxBodyBytes, " bytes");
+        } else if (state.announcedBytes > 0) {
+            why = tessel::joinText("reply body of ", state.announcedBytes, " bytes announced, above ",
+                                   state.maxBodyBytes);
+        } else if (state.headTooLarge) {
+            why = tessel::joinText("reply head above ", kHttpMaxReplyHeadBytes, " bytes");
+        } else if (state.downgraded) {
+            why = "a redirect from https is followed only to https";
         } else {
             why = errorText[0] != '\0' ? errorText : curl_easy_strerror(result);
         }

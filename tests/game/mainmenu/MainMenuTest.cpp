@@ -34,6 +34,7 @@
 #include "rewards/PopRewardLayer.h"
 #include "scenes/ScreenTestSupport.h"
 #include "scenes/StartScene.h"
+#include "support/LogCapture.h"
 #include "ui/LoadingBar.h"
 #include "ui/TextAtlas.h"
 #include "widgets/GameButton.h"
@@ -495,6 +496,48 @@ TEST_F(MainMenuTest, ANewServerDayResetsTheDailiesOnceAndAnOlderReplyResetsNothi
     EXPECT_EQ(data->current().lastLogin, 118);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0], ResMgr::getInstance()->text("toast_tip_5"));
+}
+
+TEST_F(MainMenuTest, ALastLoginKeptFromAReplyDatedAheadIsSetBackByTheNextHonestReply) {
+    std::vector<int> gifts;
+    MainMenuHooks::get().createDailyReward = [&](int, bool, int day) {
+        gifts.push_back(day);
+        return Node::create();
+    };
+    MainLayer* menu = openAnswered();
+    ASSERT_NE(menu, nullptr);
+    menu->setWeeklySettleState(1); // no settlement asked: the test sets what one would keep
+    UserData* data = UserData::getInstance();
+    const auto answer = [&](const std::string& date) {
+        reply(rankBody(date), 200, [&](HttpResponse* r) { menu->onRankReply(nullptr, r); });
+    };
+    data->current().lastLogin = 118;
+    data->current().lastSettle = 118;
+
+    // A hostile reply dated far ahead is taken as it comes; the save keeps its day.
+    answer("2200-12-31 08:00:00");
+    const int32_t ahead = data->current().lastLogin;
+    EXPECT_GT(ahead, 60000);
+    data->current().lastSettle = ahead; // as a settlement answered with that day keeps it
+    data->saveAll(true);
+    UserData::destroyInstance();
+    data = UserData::getInstance();
+    ASSERT_EQ(data->current().lastLogin, ahead);
+
+    // The honest service's day sets both back, with a line, and opens no gift on that day.
+    gifts.clear();
+    test::LogCapture log;
+    answer("2016-10-09 08:00:00"); // day 119
+    EXPECT_TRUE(log.sawLineContaining("set back to the server day 119"));
+    EXPECT_EQ(data->current().lastLogin, 119);
+    EXPECT_EQ(data->current().lastSettle, 119);
+    EXPECT_TRUE(gifts.empty());
+
+    // The daily logic runs from there: the next day opens the daily gift.
+    answer("2016-10-10 08:00:00"); // day 120
+    EXPECT_EQ(data->current().lastLogin, 120);
+    EXPECT_EQ(gifts, std::vector<int>{120});
+    EXPECT_FALSE(log.sawLineContaining("before the last login"));
 }
 
 TEST_F(MainMenuTest, ANewWeekClearsTheWeeklyScoreAndAsksForTheSettlementOnce) {

@@ -94,7 +94,7 @@ TEST_F(NetDataMgrTest, TheRequestsAreTheServicesTextsByteForByte) {
     EXPECT_EQ(buildCheckCodeQuery("\xe4\xb8\xad-._~", ""), "appId=2&channel=1&code=%E4%B8%AD-._~&account=");
 }
 
-TEST_F(NetDataMgrTest, TheNicknameLosesControlsAndInvalidBytesAndIsCutAtACharacterBoundary) {
+TEST_F(NetDataMgrTest, TheNicknameLosesControlsDirectionMarksAndInvalidBytesAndIsCutAtACharacterBoundary) {
     const std::string chinese = "\xe4\xb8\xad"; // three bytes
     std::string elevenChinese;
     for (int i = 0; i < 11; ++i) {
@@ -111,6 +111,13 @@ TEST_F(NetDataMgrTest, TheNicknameLosesControlsAndInvalidBytesAndIsCutAtACharact
          "d\xc2\x85",
          "abcd"},
         {"invalid bytes", "a\xff\xc0\xafz\xed\xa0\x80", "az"},
+        {"marks, overrides and isolates that turn the text",
+         "\xe2\x80\xae"
+         "a\xe2\x80\x8f"
+         "b\xe2\x81\xa6"
+         "c\xe2\x81\xa9\xd8\x9c"
+         "d\xe2\x80\xaa",
+         "abcd"},
         {"a truncated sequence at the end", "ab\xe4\xb8", "ab"},
         {"33 bytes are cut to 30, never mid-character", elevenChinese, elevenChinese.substr(0, 30)},
         {"exactly 32", std::string(32, 'x'), std::string(32, 'x')},

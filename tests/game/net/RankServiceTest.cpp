@@ -1,6 +1,8 @@
 // The client against our own service, run as its own program on 127.0.0.1: a nickname that arrives
 // intact, accounts given and kept, places of two players across a change of week and the settle of
-// the week before, gift codes taken once, and bodies the service refuses without falling over.
+// the week before, gift codes taken once, and bodies the service refuses without falling over; and the
+// service checking who is who: accounts it never gave, runs no floors can score, the week's best, the
+// pace of a player, and nicknames that would hide or turn text.
 #include <gtest/gtest.h>
 #include <httplib.h>
 
@@ -17,6 +19,7 @@
 #include "network/HttpResponse.h"
 #include "rewards/RewardHooks.h"
 #include "rewards/Rewards.h"
+#include "support/LogCapture.h"
 
 using tessel::network::HttpClient;
 using tessel::network::HttpResponse;
@@ -87,6 +90,45 @@ protected:
     void becomePlayer(const std::string& account) {
         UserData::getInstance()->current().account = account;
         NetDataMgr::destroyInstance();
+    }
+
+    // A request of our own, outside the game's client.
+    httplib::Result post(const std::string& body) {
+        httplib::Client client("127.0.0.1", _service.rankPort());
+        return client.Post("/gamerank/updaterole", body, "application/json");
+    }
+    httplib::Result checkCodeDirectly(const std::string& code, const std::string& account) {
+        const std::string gift = _service.giftUrl();
+        httplib::Client client("127.0.0.1", std::atoi(gift.c_str() + gift.rfind(':') + 1));
+        return client.Get(
+            tessel::joinText("/gamecode/checkCode?appId=2&channel=1&code=", code, "&account=", account));
+    }
+    // An update of the account (empty: a new player); the account the service answered with.
+    std::string update(const std::string& account, int level, int run, int* outStatus = nullptr) {
+        const httplib::Result result = post(tessel::joinText(
+            R"({"account":")", account, R"(","nick":"n","level":)", level, R"(,"run":)", run, "}"));
+        if (outStatus) {
+            *outStatus = result ? result->status : 0;
+        }
+        if (!result || result->status != 200) {
+            return std::string();
+        }
+        const size_t at = result->body.find(R"("account":")");
+        return at == std::string::npos ? std::string() : result->body.substr(at + 11, 32);
+    }
+    // The week's run the service keeps for the account at that level (its own entry of node 1001), -1
+    // for none: asked with a run of 0, which never replaces the week's best.
+    int weekRun(const std::string& account, int level) {
+        becomePlayer(account);
+        if (!updateRole("n", 0, level)) {
+            return -1;
+        }
+        for (const RankEntry& entry : NetDataMgr::getInstance()->getRankReply().own) {
+            if (entry.node == kPlayerRankNode) {
+                return entry.value;
+            }
+        }
+        return -1;
     }
 
     std::string _database;
@@ -251,6 +293,217 @@ TEST_F(RankServiceTest, BadRequestsAreRefusedWithDateAndTheServiceGoesOn) {
     ASSERT_TRUE(updateRole("Ann", 3, 3));
     EXPECT_EQ(NetDataMgr::getInstance()->getOwnRank(), 1);
     EXPECT_TRUE(_service.stop());
+}
+
+TEST_F(RankServiceTest, AnAccountTheServiceNeverGaveIsUnknownToEveryRoute) {
+    ASSERT_TRUE(startService("2016-06-13 09:30:00"));
+    const std::string forged = "0123456789abcdef0123456789abcdef";
+    const httplib::Result updated =
+        post(tessel::joinText(R"({"account":")", forged, R"(","nick":"x","run":5})"));
+    ASSERT_TRUE(updated);
+    EXPECT_EQ(updated->status, 403);
+    EXPECT_EQ(updated->body, R"({"status":403,"error":"unknown account"})");
+    httplib::Client client("127.0.0.1", _service.rankPort());
+    const httplib::Result settled =
+        client.Get(tessel::joinText("/gamerank/settle?gameid=2&version=3&account=", forged));
+    ASSERT_TRUE(settled);
+    EXPECT_EQ(settled->status, 403);
+    const httplib::Result checked = checkCodeDirectly("ANY", forged);
+    ASSERT_TRUE(checked);
+    EXPECT_EQ(checked->status, 403);
+    // Nothing of it was kept: the forged account is still unknown, and a real one stands alone.
+    const std::string real = update("", 1, 10);
+    ASSERT_TRUE(isServiceAccount(real));
+    const httplib::Result again =
+        post(tessel::joinText(R"({"account":")", forged, R"(","nick":"x","run":5})"));
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->status, 403);
+    ASSERT_TRUE(updateRole("n", 10, 1)); // the game's player, a new account
+    const RankGroup* group = NetDataMgr::getInstance()->getRankGroup();
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ((*group)[2].node, 0) << "two players, no forged third";
+}
+
+TEST_F(RankServiceTest, ASavedAccountTheServiceNeverGaveIsReplacedAsOnAFirstRun) {
+    ASSERT_TRUE(startService("2016-06-13 09:30:00"));
+    const std::string forged = "0123456789abcdef0123456789abcdef";
+    becomePlayer(forged);
+    tessel::test::LogCapture log;
+    ASSERT_TRUE(updateRole("Ann", 10, 3));
+    const std::string given = NetDataMgr::getInstance()->getRankReply().account;
+    EXPECT_TRUE(isServiceAccount(given)) << given;
+    EXPECT_NE(given, forged);
+    EXPECT_TRUE(
+        log.sawLineContaining("net: the service does not know the saved account; asking for a new one"));
+    // The new account is the player's from now on: the next update keeps it.
+    ASSERT_TRUE(updateRole("Ann", 10, 3));
+    EXPECT_EQ(NetDataMgr::getInstance()->getRankReply().account, given);
+    EXPECT_EQ(UserData::getInstance()->current().account, given);
+}
+
+TEST_F(RankServiceTest, OnlyAccountsItGaveTakeACodeAndEachOnlyOnce) {
+    ASSERT_EQ(net_test::RankServiceProcess::addCode(_database, "TWICE", 2, 2), 0);
+    ASSERT_TRUE(startService("2016-06-13 09:30:00"));
+    // Made-up accounts cannot use the shared code up.
+    for (int i = 0; i < 4; ++i) {
+        const httplib::Result result =
+            checkCodeDirectly("TWICE", tessel::joinText("aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", i));
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->status, 403);
+    }
+    const std::string ann = update("", 1, 1);
+    const std::string bob = update("", 1, 1);
+    const std::string cid = update("", 1, 1);
+    struct Row {
+        const std::string* account;
+        const char* body;
+    };
+    const Row rows[] = {
+        {&ann, R"({"status":200,"type":2})"},
+        {&ann, R"({"status":409})"},
+        {&bob, R"({"status":200,"type":2})"},
+        {&cid, R"({"status":410})"},
+    };
+    for (const Row& row : rows) {
+        const httplib::Result result = checkCodeDirectly("TWICE", *row.account);
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->status, 200);
+        EXPECT_EQ(result->body, row.body);
+    }
+}
+
+TEST_F(RankServiceTest, ARunBeyondWhatItsFloorsCanScoreIsRefusedAndTheWeekKeepsItsBest) {
+    ASSERT_TRUE(startService("2016-06-13 09:30:00")); // week 0
+    // A floor scores at most 2 x 49 + 10 = 108 (the character table's top level is 49).
+    struct Row {
+        const char* name;
+        int level;
+        int run;
+        int status;
+    };
+    const Row rows[] = {
+        {"every floor at the top score", 10, 1080, 200},
+        {"one point more than ten floors give", 10, 1081, 400},
+        {"the largest number", 10, 2147483647, 400},
+        {"points without a floor", 0, 1, 400},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        int status = 0;
+        update("", row.level, row.run, &status);
+        EXPECT_EQ(status, row.status);
+    }
+    const std::string ann = update("", 100, 500);
+    ASSERT_TRUE(isServiceAccount(ann));
+    update(ann, 100, 300);
+    EXPECT_EQ(weekRun(ann, 100), 500) << "a worse run does not replace the week's best";
+    update(ann, 100, 5000);
+    EXPECT_EQ(weekRun(ann, 100), 5000);
+
+    // The first update of the next week still carries last week's score: only what two new floors can
+    // score counts for the new week.
+    ASSERT_TRUE(startService("2016-06-20 09:30:00")); // week 1
+    update(ann, 102, 5000);
+    EXPECT_EQ(weekRun(ann, 102), 216);
+    update(ann, 103, 108);
+    EXPECT_EQ(weekRun(ann, 103), 216);
+    update(ann, 105, 500);
+    EXPECT_EQ(weekRun(ann, 105), 500);
+}
+
+TEST_F(RankServiceTest, FloorsClimbedFasterThanTheyCanBeFoughtAreRefusedAndANewPlayersWeekIsBounded) {
+    ASSERT_TRUE(startService("2016-06-13 09:30:00"));
+    // An honest player of the week.
+    const std::string ann = update("", 40, 4000);
+    ASSERT_TRUE(isServiceAccount(ann));
+    // A new account claiming the largest run its claimed floors allow: its week counts the 100 floors a
+    // player may report at once, 100 x 108.
+    const std::string forged = update("", 20000000, 2147483647);
+    ASSERT_TRUE(isServiceAccount(forged));
+    EXPECT_EQ(weekRun(forged, 20000000), 10800);
+
+    // Right after an update: 100 floors more at once and one a second, not a thousand.
+    int status = 0;
+    update(ann, 40 + 1000, 4000, &status);
+    EXPECT_EQ(status, 400);
+    update(ann, 40 + 100, 4000, &status);
+    EXPECT_EQ(status, 200);
+    update(forged, 20000000 + 5000, 2147483647, &status);
+    EXPECT_EQ(status, 400);
+    EXPECT_EQ(weekRun(forged, 20000000), 10800) << "a refused update changes nothing";
+}
+
+TEST_F(RankServiceTest, UpdatesAndCodeChecksPastAPlayersPaceAreAskedToWait) {
+    ASSERT_TRUE(startService("2016-06-13 09:30:00"));
+    const std::string ann = update("", 1, 1);
+    ASSERT_TRUE(isServiceAccount(ann));
+    // The update that made the account is the address's; twenty of the account's own pass.
+    int status = 0;
+    for (int i = 0; i < 20; ++i) {
+        update(ann, 1, 1, &status);
+        ASSERT_EQ(status, 200) << "update " << i;
+    }
+    const httplib::Result tooMany = post(tessel::joinText(R"({"account":")", ann, R"(","level":1,"run":1})"));
+    ASSERT_TRUE(tooMany);
+    EXPECT_EQ(tooMany->status, 429);
+    EXPECT_GE(std::atoi(tooMany->get_header_value("Retry-After").c_str()), 1);
+    // Another player of the same address goes on.
+    const std::string bob = update("", 1, 1);
+    EXPECT_TRUE(isServiceAccount(bob));
+
+    // Five code checks of an account at once, then it waits; twenty of an address.
+    for (int i = 0; i < 5; ++i) {
+        const httplib::Result check = checkCodeDirectly("NONE", bob);
+        ASSERT_TRUE(check);
+        EXPECT_EQ(check->status, 200) << "check " << i;
+    }
+    const httplib::Result sixth = checkCodeDirectly("NONE", bob);
+    ASSERT_TRUE(sixth);
+    EXPECT_EQ(sixth->status, 429);
+    std::vector<std::string> players;
+    for (int i = 0; i < 3; ++i) {
+        players.push_back(update("", 1, 1));
+    }
+    int answered = 0;
+    for (const std::string& player : players) {
+        for (int i = 0; i < 5; ++i) {
+            const httplib::Result check = checkCodeDirectly("NONE", player);
+            answered += check && check->status == 200 ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(answered, 14) << "the address's twenty checks: six of bob's, fourteen more";
+}
+
+TEST_F(RankServiceTest, NicknamesThatHideOrTurnTextAreRefusedAndNothingIsKept) {
+    ASSERT_TRUE(startService("2016-06-13 09:30:00"));
+    struct Row {
+        const char* name;
+        const char* escaped;
+    };
+    const Row rows[] = {
+        {"escape", "\\u001b[2J"},
+        {"carriage return", "a\\rb"},
+        {"line feed", "a\\nb"},
+        {"bell", "a\\u0007"},
+        {"nul", "a\\u0000b"},
+        {"right-to-left override", "a\\u202eb"},
+        {"line separator", "a\\u2028b"},
+        {"right-to-left mark", "a\\u200fb"},
+        {"isolate", "a\\u2066b"},
+        {"a C1 control", "a\\u0085b"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const httplib::Result result =
+            post(tessel::joinText(R"({"account":"","nick":")", row.escaped, R"(","level":1,"run":1})"));
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->status, 400);
+    }
+    ASSERT_TRUE(updateRole("Zo\xc3\xab \xe4\xb8\xad", 1, 1));
+    const RankGroup* group = NetDataMgr::getInstance()->getRankGroup();
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ((*group)[0].nick, "Zo\xc3\xab \xe4\xb8\xad");
+    EXPECT_EQ((*group)[1].node, 0) << "no refused player was kept";
 }
 
 } // namespace

@@ -164,6 +164,43 @@ TEST_F(EndlessMainLayerTest, TheTableWaitsForTheServicesReplyAndShowsThePlaces) 
     EXPECT_EQ(EndlessMainLayer::headFrame(5), "rank_head_5.png");
 }
 
+TEST(EndlessMainLayerNick, ANicknameFromTheServiceIsShownWithoutWhatHidesOrTurnsText) {
+    struct Row {
+        const char* name;
+        std::string nick, shown;
+    };
+    const Row rows[] = {
+        {"plain", "Rook", "Rook"},
+        {"escape", "Ann\x1b[31mRed", "Ann[31mRed"},
+        {"carriage return and line feed", "a\rb\nc", "abc"},
+        {"bell", "ding\x07", "ding"},
+        {"nul", std::string("x\0y", 3), "xy"},
+        {"next line (C1)", "a\xc2\x85z", "az"},
+        {"right-to-left override",
+         "\xe2\x80\xae"
+         "evil.exe",
+         "evil.exe"},
+        {"line separator", "one\xe2\x80\xa8two", "onetwo"},
+        {"paragraph separator", "one\xe2\x80\xa9two", "onetwo"},
+        {"isolates", "\xe2\x81\xa6iso\xe2\x81\xa9", "iso"},
+        {"marks", "\xe2\x80\x8fm\xe2\x80\x8e\xd8\x9c", "m"},
+        {"embeddings",
+         "\xe2\x80\xaa"
+         "e\xe2\x80\xac",
+         "e"},
+        {"invalid bytes", "ok\xff\xfe", "ok"},
+        {"Chinese stays", "\xe4\xb8\xad\xe6\x96\x87", "\xe4\xb8\xad\xe6\x96\x87"},
+        {"cut after cleaning",
+         "\xe2\x80\xae"
+         "abcdefghijklmn",
+         "abcdefghijkl"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(EndlessMainLayer::shownNick(row.nick), row.shown);
+    }
+}
+
 TEST_F(EndlessMainLayerTest, WithoutAServiceTheLabelSaysSoAndTheFirstVisitAsksForANickname) {
     UserData::getInstance()->current().endlessGuided = 0;
     EndlessMainLayer* endless = open();

@@ -7,10 +7,10 @@
 
 #include "NimbusScriptSupport.h"
 #include "ScriptTestSupport.h"
-#include "nimbus/NBDynamicAttributeCurved.h"
-#include "nimbus/NBDynamicAttributeFixed.h"
-#include "nimbus/NBDynamicAttributeOscillate.h"
-#include "nimbus/NBDynamicAttributeRandom.h"
+#include "nimbus/core/NBDynamicAttributeCurved.h"
+#include "nimbus/core/NBDynamicAttributeFixed.h"
+#include "nimbus/core/NBDynamicAttributeOscillate.h"
+#include "nimbus/core/NBDynamicAttributeRandom.h"
 #include "nimbus/script/NBScriptCompiler.h"
 
 namespace tessel::test {

@@ -1,7 +1,0 @@
-#include "nimbus/NBDoExpireEventHandlerTranslator.h"
-
-namespace tessel {
-
-NBDoExpireEventHandlerTranslator::~NBDoExpireEventHandlerTranslator() = default;
-
-} // namespace tessel

@@ -1,7 +1,0 @@
-#include "nimbus/NBDoFreezeEventHandlerTranslator.h"
-
-namespace tessel {
-
-NBDoFreezeEventHandlerTranslator::~NBDoFreezeEventHandlerTranslator() = default;
-
-} // namespace tessel

@@ -1,7 +1,0 @@
-#include "nimbus/NBDoStopSystemEventHandlerTranslator.h"
-
-namespace tessel {
-
-NBDoStopSystemEventHandlerTranslator::~NBDoStopSystemEventHandlerTranslator() = default;
-
-} // namespace tessel

@@ -1,7 +1,0 @@
-#include "nimbus/NBFlockCenteringAffectorTranslator.h"
-
-namespace tessel {
-
-NBFlockCenteringAffectorTranslator::~NBFlockCenteringAffectorTranslator() = default;
-
-} // namespace tessel

@@ -1,7 +1,0 @@
-#include "nimbus/NBOnClearObserverTranslator.h"
-
-namespace tessel {
-
-NBOnClearObserverTranslator::~NBOnClearObserverTranslator() = default;
-
-} // namespace tessel

@@ -1,7 +1,0 @@
-#include "nimbus/NBOnCollisionObserverTranslator.h"
-
-namespace tessel {
-
-NBOnCollisionObserverTranslator::~NBOnCollisionObserverTranslator() = default;
-
-} // namespace tessel

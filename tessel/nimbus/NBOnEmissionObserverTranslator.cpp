@@ -1,7 +1,0 @@
-#include "nimbus/NBOnEmissionObserverTranslator.h"
-
-namespace tessel {
-
-NBOnEmissionObserverTranslator::~NBOnEmissionObserverTranslator() = default;
-
-} // namespace tessel

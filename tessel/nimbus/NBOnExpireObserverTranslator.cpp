@@ -1,7 +1,0 @@
-#include "nimbus/NBOnExpireObserverTranslator.h"
-
-namespace tessel {
-
-NBOnExpireObserverTranslator::~NBOnExpireObserverTranslator() = default;
-
-} // namespace tessel

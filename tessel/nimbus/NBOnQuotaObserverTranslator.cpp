@@ -1,7 +1,0 @@
-#include "nimbus/NBOnQuotaObserverTranslator.h"
-
-namespace tessel {
-
-NBOnQuotaObserverTranslator::~NBOnQuotaObserverTranslator() = default;
-
-} // namespace tessel

@@ -1,7 +1,0 @@
-#include "nimbus/NBPointEmitterTranslator.h"
-
-namespace tessel {
-
-NBPointEmitterTranslator::~NBPointEmitterTranslator() = default;
-
-} // namespace tessel

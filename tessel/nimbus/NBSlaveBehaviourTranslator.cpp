@@ -1,7 +1,0 @@
-#include "nimbus/NBSlaveBehaviourTranslator.h"
-
-namespace tessel {
-
-NBSlaveBehaviourTranslator::~NBSlaveBehaviourTranslator() = default;
-
-} // namespace tessel

@@ -1,0 +1,7 @@
+#include "nimbus/affectors/NBFlockCenteringAffectorTranslator.h"
+
+namespace tessel {
+
+NBFlockCenteringAffectorTranslator::~NBFlockCenteringAffectorTranslator() = default;
+
+} // namespace tessel

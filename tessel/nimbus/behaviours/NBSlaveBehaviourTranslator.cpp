@@ -1,0 +1,7 @@
+#include "nimbus/behaviours/NBSlaveBehaviourTranslator.h"
+
+namespace tessel {
+
+NBSlaveBehaviourTranslator::~NBSlaveBehaviourTranslator() = default;
+
+} // namespace tessel

@@ -1,0 +1,7 @@
+#include "nimbus/emitters/NBPointEmitterTranslator.h"
+
+namespace tessel {
+
+NBPointEmitterTranslator::~NBPointEmitterTranslator() = default;
+
+} // namespace tessel

@@ -1,0 +1,7 @@
+#include "nimbus/handlers/NBDoExpireEventHandlerTranslator.h"
+
+namespace tessel {
+
+NBDoExpireEventHandlerTranslator::~NBDoExpireEventHandlerTranslator() = default;
+
+} // namespace tessel

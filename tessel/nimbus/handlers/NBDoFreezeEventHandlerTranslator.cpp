@@ -1,0 +1,7 @@
+#include "nimbus/handlers/NBDoFreezeEventHandlerTranslator.h"
+
+namespace tessel {
+
+NBDoFreezeEventHandlerTranslator::~NBDoFreezeEventHandlerTranslator() = default;
+
+} // namespace tessel

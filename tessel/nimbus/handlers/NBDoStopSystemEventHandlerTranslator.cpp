@@ -1,0 +1,7 @@
+#include "nimbus/handlers/NBDoStopSystemEventHandlerTranslator.h"
+
+namespace tessel {
+
+NBDoStopSystemEventHandlerTranslator::~NBDoStopSystemEventHandlerTranslator() = default;
+
+} // namespace tessel

@@ -1,0 +1,7 @@
+#include "nimbus/observers/NBOnClearObserverTranslator.h"
+
+namespace tessel {
+
+NBOnClearObserverTranslator::~NBOnClearObserverTranslator() = default;
+
+} // namespace tessel

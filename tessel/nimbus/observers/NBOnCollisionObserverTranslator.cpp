@@ -1,0 +1,7 @@
+#include "nimbus/observers/NBOnCollisionObserverTranslator.h"
+
+namespace tessel {
+
+NBOnCollisionObserverTranslator::~NBOnCollisionObserverTranslator() = default;
+
+} // namespace tessel

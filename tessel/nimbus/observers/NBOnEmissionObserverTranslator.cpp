@@ -1,0 +1,7 @@
+#include "nimbus/observers/NBOnEmissionObserverTranslator.h"
+
+namespace tessel {
+
+NBOnEmissionObserverTranslator::~NBOnEmissionObserverTranslator() = default;
+
+} // namespace tessel

@@ -1,0 +1,7 @@
+#include "nimbus/observers/NBOnExpireObserverTranslator.h"
+
+namespace tessel {
+
+NBOnExpireObserverTranslator::~NBOnExpireObserverTranslator() = default;
+
+} // namespace tessel

@@ -1,0 +1,7 @@
+#include "nimbus/observers/NBOnQuotaObserverTranslator.h"
+
+namespace tessel {
+
+NBOnQuotaObserverTranslator::~NBOnQuotaObserverTranslator() = default;
+
+} // namespace tessel

@@ -1,0 +1,38 @@
+// Draws the running scene, as the director draws a frame but with no time passing, into a frame buffer
+// of its own at a chosen resolution, and reads it back: the tests step their frames on a small surface
+// and look at a screen at full size. While it draws, the GL view is sized to the frame buffer, so that
+// the scissor clips of scroll views and layouts fall where they do on a device of that size.
+#pragma once
+
+#include <GLES2/gl2.h>
+
+#include "layoutcheck/Picture.h"
+#include "math/Size.h"
+
+namespace tessel::layoutcheck {
+
+class SceneCapture {
+public:
+    /// A capture of the design view (points) at `pixelsPerPoint`.
+    SceneCapture(const Size& viewInPoints, float pixelsPerPoint);
+    ~SceneCapture();
+    SceneCapture(const SceneCapture&) = delete;
+    SceneCapture& operator=(const SceneCapture&) = delete;
+
+    /// The running scene drawn now; an empty picture (logged) without a scene, a GL view or a frame
+    /// buffer. Main thread, GL current.
+    Picture draw();
+
+private:
+    bool makeFrameBuffer();
+
+    Size _view;
+    float _pixelsPerPoint;
+    int _width;
+    int _height;
+    GLuint _frameBuffer = 0;
+    GLuint _colour = 0;
+    GLuint _depthStencil = 0;
+};
+
+} // namespace tessel::layoutcheck
