@@ -7,6 +7,19 @@
 
 namespace save_test {
 
+namespace {
+// The disk whose count the folder syncs go to, and the unix file system's own way to a folder.
+FaultDisk* s_folderCounter = nullptr;
+int (*s_openFolder)(const char*, int*) = nullptr;
+} // namespace
+
+int FaultDisk::openFolder(const char* name, int* fd) {
+    if (s_folderCounter) {
+        ++s_folderCounter->_folderSyncs;
+    }
+    return s_openFolder(name, fd);
+}
+
 struct FaultDisk::File {
     sqlite3_file base;
     FaultDisk* disk;
@@ -122,17 +135,33 @@ FaultDisk::FaultDisk(bool makeDefault) {
     _vfs.xCurrentTime = [](sqlite3_vfs* v, double* out) {
         return self(v)->_base->xCurrentTime(self(v)->_base, out);
     };
+    // The first disk alive counts the folder syncs (the unix file system's, whatever is default).
+    sqlite3_vfs* unix = sqlite3_vfs_find("unix");
+    if (!s_folderCounter && unix && unix->iVersion >= 3) {
+        s_openFolder =
+            reinterpret_cast<int (*)(const char*, int*)>(unix->xGetSystemCall(unix, "openDirectory"));
+        if (s_openFolder &&
+            unix->xSetSystemCall(unix, "openDirectory", reinterpret_cast<sqlite3_syscall_ptr>(&openFolder)) ==
+                SQLITE_OK) {
+            s_folderCounter = this;
+        }
+    }
     sqlite3_vfs_register(&_vfs, makeDefault ? 1 : 0);
 }
 
 FaultDisk::~FaultDisk() {
     sqlite3_vfs_unregister(&_vfs);
+    if (s_folderCounter == this) {
+        sqlite3_vfs* unix = sqlite3_vfs_find("unix");
+        unix->xSetSystemCall(unix, "openDirectory", nullptr);
+        s_folderCounter = nullptr;
+    }
 }
 
 void FaultDisk::arm(Fault fault, int n) {
     _fault = fault;
     _target = n;
-    _writes = _syncs = 0;
+    _writes = _syncs = _folderSyncs = 0;
     _dead = false;
     _syncedNames.clear();
 }

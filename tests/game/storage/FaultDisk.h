@@ -3,7 +3,8 @@
 // on; Cut writes half the bytes (or skips the sync) and then fails everything after, as if the process
 // had died at that point; Kill ends the process at once with SIGKILL (for a child process), leaving on
 // disk exactly what the writes before it left. Register it as the default file system to count what the
-// process's own store does.
+// process's own store does. It also counts the folder syncs that the file system below makes inside a
+// file's sync (or a delete), which no file of its own shows: a sync of the disk all the same.
 #pragma once
 
 #include <sqlite3.h>
@@ -33,6 +34,8 @@ public:
     void disarm();
     int writes() const { return _writes; }
     int syncs() const { return _syncs; }
+    /// Syncs of a folder by the file system below, since the last arm.
+    int folderSyncs() const { return _folderSyncs; }
     /// Syncs of files whose name ends with the suffix ("-wal", ".db"), since the last arm.
     int syncsOf(const std::string& suffix) const;
 
@@ -43,6 +46,8 @@ private:
     static int open(sqlite3_vfs* v, sqlite3_filename name, sqlite3_file* f, int flags, int* outFlags);
     /// Whether the fault strikes at this operation (counted first); kills the process for a kill fault.
     bool strikes(bool isSync, const char* name);
+    /// The unix file system's way to a folder to sync, counted for the disk that counts.
+    static int openFolder(const char* name, int* fd);
 
     sqlite3_vfs _vfs;
     sqlite3_vfs* _base;
@@ -50,6 +55,7 @@ private:
     int _target = 0;
     int _writes = 0;
     int _syncs = 0;
+    int _folderSyncs = 0;
     bool _dead = false;
     std::string _syncedNames; // each synced file's name, one a line
 };

@@ -203,6 +203,7 @@ TEST_F(QxLocalStorageTest, AFifoNamedAsTheJournalOrTheLogIsRefusedWithoutWaiting
 
 TEST_F(QxLocalStorageTest, ACommitSyncsTheDiskOnceAndAnOpenOrACloseNotAtAll) {
     save_test::FaultDisk disk;
+    // The log is made, and its entry in the folder synced, here.
     writeRows({{"key_nick", "mine"}});
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
@@ -217,9 +218,29 @@ TEST_F(QxLocalStorageTest, ACommitSyncsTheDiskOnceAndAnOpenOrACloseNotAtAll) {
         ASSERT_TRUE(qxLocalStorageCommit());
         EXPECT_EQ(disk.syncs(), 1) << "the commit";
         EXPECT_EQ(disk.syncsOf("-wal"), 1) << "the log's";
+        EXPECT_EQ(disk.folderSyncs(), 0) << "the log's folder entry was synced when it was made";
         qxLocalStorageFree();
         EXPECT_EQ(disk.syncs(), 1) << "the close";
+        EXPECT_EQ(disk.folderSyncs(), 0) << "the close";
     }
+}
+
+TEST_F(QxLocalStorageTest, ALogMadeAnewHasItsFolderEntrySyncedAtItsFirstCommit) {
+    save_test::FaultDisk disk;
+    writeRows({{"key_nick", "mine"}});
+    // Gone behind the store's back (a fresh game moves it aside): made again, its folder entry is new.
+    ASSERT_EQ(::unlink((path + "-wal").c_str()), 0);
+    disk.count();
+    ASSERT_TRUE(qxLocalStorageInitWith(path, kPassword, disk.vfs()));
+    ASSERT_TRUE(qxLocalStorageBegin(true));
+    ASSERT_TRUE(qxLocalStorageSetItem("key_nick", "again"));
+    ASSERT_TRUE(qxLocalStorageCommit());
+    EXPECT_GE(disk.folderSyncs(), 1);
+    qxLocalStorageFree();
+    ASSERT_TRUE(openWith(kPassword));
+    std::string value;
+    ASSERT_TRUE(qxLocalStorageGetItem("key_nick", value));
+    EXPECT_EQ(value, "again");
 }
 
 TEST_F(QxLocalStorageTest, NoStoredValueReachesTheDiskInPlainText) {
