@@ -91,6 +91,11 @@ CommandLine CommandLine::parse(int argc, char** argv) {
             if (!takeValue(argc, argv, &i, "--play needs a script file", &result.playPath, &result.error)) {
                 return result;
             }
+        } else if (std::strcmp(arg, "--frame-times") == 0) {
+            if (!takeValue(argc, argv, &i, "--frame-times needs a file name", &result.frameTimesPath,
+                           &result.error)) {
+                return result;
+            }
         } else if (std::strcmp(arg, "--audit") == 0) {
             result.audit = true;
         } else if (std::strcmp(arg, "--test-ad-client") == 0) {
@@ -117,6 +122,9 @@ const char* CommandLine::usage() {
            "  --fixed-step       advance the game clock by exactly one frame interval per frame\n"
            "                     (headless, frames then run as fast as they are drawn)\n"
            "  --play FILE        run the script FILE against the game; exit 1 when it fails\n"
+           "  --frame-times FILE write a line per frame drawn to FILE: its number, the running scene's\n"
+           "                     class, the topmost screen's class, its cost in ms from its start to\n"
+           "                     its buffer swap and its draw calls, separated by tabs\n"
            "  --audit            at exit, list the resources asked for and not found or found damaged;\n"
            "                     exit 3 if any\n"
            "  --test-ad-client   (tests only) a stand-in video-ad client reports a video ready, so that\n"

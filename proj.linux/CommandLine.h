@@ -25,6 +25,9 @@ struct CommandLine {
     bool fixedStep = false;
     // A script of actions and checks run against the game; empty runs none.
     std::string playPath;
+    // Where to write one line per frame drawn (its number, scene, screen, cost and draw calls); empty
+    // writes none.
+    std::string frameTimesPath;
     // List at exit every resource the run asked for and did not find.
     bool audit = false;
     // Tests of the whole program: a stand-in video-ad client that reports a video ready.

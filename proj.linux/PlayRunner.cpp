@@ -3,6 +3,7 @@
 #include <cxxabi.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -113,11 +114,15 @@ std::string sceneDescription(Scene* scene) {
 PlayRunner::PlayRunner(PlayScript script, std::string name)
     : _script(std::move(script)), _name(std::move(name)) {}
 
-std::string PlayRunner::className(const Node& node) {
+std::string PlayRunner::qualifiedClassName(const Node& node) {
     int status = 0;
     std::unique_ptr<char, void (*)(void*)> demangled(
         abi::__cxa_demangle(typeid(node).name(), nullptr, nullptr, &status), std::free);
-    std::string name = status == 0 && demangled ? std::string(demangled.get()) : typeid(node).name();
+    return status == 0 && demangled ? std::string(demangled.get()) : typeid(node).name();
+}
+
+std::string PlayRunner::className(const Node& node) {
+    std::string name = qualifiedClassName(node);
     const size_t colons = name.rfind("::");
     return colons == std::string::npos ? name : name.substr(colons + 2);
 }
@@ -299,9 +304,14 @@ bool PlayRunner::runStep(const PlayStep& step) {
         return false;
     }
     case Kind::Screenshot: {
+        const auto began = std::chrono::steady_clock::now();
         FramePixels pixels;
         GLView* view = director->getOpenGLView();
-        if (!view || !readFramePixels(*view, &pixels) || !writeFramePng(step.text, pixels)) {
+        const bool written = view && readFramePixels(*view, &pixels) && writeFramePng(step.text, pixels);
+        _screenshotNanoseconds +=
+            std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - began)
+                .count();
+        if (!written) {
             fail(step, tessel::joinText("cannot write the screenshot '", step.text, "'"));
             return false;
         }

@@ -4,6 +4,7 @@
 // with a fixed step a script repeats frame for frame.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "PlayScript.h"
@@ -28,6 +29,9 @@ public:
     void onFrameDrawn();
     /// Whether the script has ended (quit, its last line, or a failure).
     bool finished() const { return _finished; }
+    /// The time the screenshots have taken to be read and written so far: the tester's own work inside
+    /// the frames it was done in.
+    int64_t screenshotNanoseconds() const { return _screenshotNanoseconds; }
     /// 0 after quit or the last line; 1 after a failure, or when the run ended before the script did.
     int status() const;
     /// The failure's message ("play: FILE:LINE: ..."); empty while none.
@@ -35,6 +39,8 @@ public:
 
     /// The name of a node's class as the scripts write it: unqualified ("MainLayer").
     static std::string className(const tessel::Node& node);
+    /// The same with its namespaces ("tessel::ui::Button").
+    static std::string qualifiedClassName(const tessel::Node& node);
     /// The node at a name path under root ("a/b": a node named b anywhere under one named a anywhere
     /// under root): the first in tree order that shows, else the first that exists, else null. Every
     /// node named a is looked under, so a screen's "main_bg/x" is found beside other screens' "main_bg".
@@ -65,5 +71,6 @@ private:
     long _stepFrame = 0;
     bool _fingerDown = false;
     bool _finished = false;
+    int64_t _screenshotNanoseconds = 0;
     std::string _failure;
 };

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "CommandLine.h"
+#include "FrameTimeRecord.h"
 #include "PlayRunner.h"
 #include "PlayScript.h"
 #include "Screenshot.h"
@@ -25,6 +26,7 @@
 #include "base/EventDispatcher.h"
 #include "base/RandomHelper.h"
 #include "base/ResourceMisses.h"
+#include "base/Scheduler.h"
 #include "data/GameUtils.h"
 #include "math/Rect.h"
 #include "platform/FileUtils.h"
@@ -81,10 +83,11 @@ bool prepareSaveDir(const std::string& folder, std::string* outWhy) {
 }
 
 // Every frame is exactly one animation interval later than the last on the game clock, and a texture
-// decoded on the loader thread is answered at the texture cache's next run however long it took, so a
-// scripted run repeats frame for frame on a slow or busy machine.
+// decoded on the loader thread, a reply or a clock reading is answered at the next run however long it
+// took, so a scripted run repeats frame for frame on a slow or busy machine.
 void useFixedStep(tessel::Director* director) {
     director->getTextureCache()->setAnswersWaitForLoads(true);
+    director->getScheduler()->setWaitsForExpectedFunctions(true);
     director->setTimeSource([director](int64_t* outMicroseconds) {
         const auto step = int64_t(double(director->getAnimationInterval()) * 1e6 + 0.5);
         *outMicroseconds = int64_t(director->getTotalFrames()) * step;
@@ -133,6 +136,16 @@ int main(int argc, char** argv) {
         if (!canCreateScreenshot(options.screenshotPath, &why)) {
             std::fprintf(stderr, "game: --screenshot '%s' cannot be written: %s\n",
                          options.screenshotPath.c_str(), why.c_str());
+            return 2;
+        }
+    }
+    std::unique_ptr<FrameTimeRecord> frameTimes;
+    if (!options.frameTimesPath.empty()) {
+        std::string why;
+        frameTimes = FrameTimeRecord::open(options.frameTimesPath, &why);
+        if (!frameTimes) {
+            std::fprintf(stderr, "game: --frame-times '%s' cannot be written: %s\n",
+                         options.frameTimesPath.c_str(), why.c_str());
             return 2;
         }
     }
@@ -221,6 +234,12 @@ int main(int argc, char** argv) {
             });
     }
 
+    if (frameTimes) {
+        frameTimes->listenTo(director);
+        if (runner) {
+            frameTimes->leaveOut([&runner] { return runner->screenshotNanoseconds(); });
+        }
+    }
     if (runner) {
         director->getEventDispatcher()->addCustomEventListener(
             Director::kEventAfterDraw, [&runner](EventCustom*) { runner->onFrameDrawn(); });
@@ -246,6 +265,9 @@ int main(int argc, char** argv) {
         } else if (!writeFramePng(options.screenshotPath, lastFrame)) {
             status = 1;
         }
+    }
+    if (frameTimes && !frameTimes->close()) {
+        status = 1;
     }
     if (s_stopSignal != 0) {
         std::fprintf(stderr, "game: stopped by signal %d: saving\n", int(s_stopSignal));

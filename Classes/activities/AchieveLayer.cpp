@@ -8,7 +8,7 @@
 #include "base/Log.h"
 #include "base/TextJoin.h"
 #include "data/AchieveMgr.h"
-#include "mainmenu/MainLayer.h"
+#include "ground/GameMenu.h"
 #include "rewards/PopRewardLayer.h"
 #include "ui/Button.h"
 #include "ui/LoadingBar.h"
@@ -132,7 +132,7 @@ void AchieveLayer::claim(int index) {
 }
 
 void AchieveLayer::close() {
-    if (MainLayer* menu = MainLayer::getInstance()) {
+    if (GameMenu* menu = GameMenu::current()) {
         menu->checkPopLayers();
     }
     removeFromParentAndCleanup(true);

@@ -1,8 +1,7 @@
 #include "activities/ActivityRewards.h"
 
-#include "base/Log.h"
 #include "data/GameUtils.h"
-#include "rewards/RewardHooks.h"
+#include "rewards/PopRewardLayer.h"
 #include "rewards/Rewards.h"
 
 namespace activity_rewards {
@@ -31,13 +30,7 @@ void appendSplit(RewardList& rewards, int32_t itemId, int32_t count) {
 }
 
 bool showOnMainMenu(const RewardList& rewards) {
-    const RewardHooks& hooks = RewardHooks::get();
-    if (!hooks.showRewardPopup) {
-        tessel::log("activities: no main menu to show %zu rewards; nothing given", rewards.size());
-        return false;
-    }
-    hooks.showRewardPopup(rewards, kPopupZOrder);
-    return true;
+    return PopRewardLayer::show(rewards, kPopupZOrder) != nullptr;
 }
 
 } // namespace activity_rewards

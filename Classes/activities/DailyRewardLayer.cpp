@@ -19,8 +19,8 @@
 #include "editor-support/armature/Armature.h"
 #include "editor-support/armature/ArmatureAnimation.h"
 #include "editor-support/armature/ArmatureDataManager.h"
-#include "fight/GameArmtr.h"
-#include "mainmenu/MainLayer.h"
+#include "figures/GameArmtr.h"
+#include "ground/GameMenu.h"
 #include "net/GameCalendar.h"
 #include "rewards/PopRewardLayer.h"
 #include "rewards/Rewards.h"
@@ -302,7 +302,7 @@ void DailyRewardLayer::claim() {
     if (_kind == 0) {
         UserData::getInstance()->current().dailyReward[_currentDay] = true;
     }
-    Node* parent = MainLayer::getInstance();
+    Node* parent = GameMenu::current() ? GameMenu::current()->menuNode() : nullptr;
     if (!parent) {
         parent = getParent();
     }

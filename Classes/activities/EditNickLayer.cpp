@@ -12,8 +12,8 @@
 #include "base/TextJoin.h"
 #include "data/ResMgr.h"
 #include "data/UserData.h"
+#include "ground/GameMenu.h"
 #include "ground/PlatformBridge.h"
-#include "mainmenu/MainLayer.h"
 #include "net/NetDataMgr.h"
 #include "scenes/EndlessMainLayer.h"
 #include "ui/Button.h"
@@ -27,13 +27,13 @@ using namespace tessel;
 namespace {
 
 void sendRankingEntry() {
-    if (MainLayer* menu = MainLayer::getInstance()) {
+    if (GameMenu* menu = GameMenu::current()) {
         menu->requestRanking();
         return;
     }
     NetDataMgr::getInstance()->requestUpdateRole(
         [](network::HttpClient* client, network::HttpResponse* response) {
-            if (MainLayer* menu = MainLayer::getInstance()) {
+            if (GameMenu* menu = GameMenu::current()) {
                 menu->onRankReply(client, response);
             } else {
                 NetDataMgr::getInstance()->parseRankReply(client, response);

@@ -9,7 +9,7 @@
 #include "data/TableReader.h"
 #include "data/TeamRosterMgr.h"
 #include "data/UserData.h"
-#include "mainmenu/MainLayer.h"
+#include "ground/GameMenu.h"
 #include "net/GameCalendar.h"
 
 using tessel::log;
@@ -51,7 +51,7 @@ bool parseNumber(const std::string& text, int32_t& out) {
 
 GuoqingActivityData::GuoqingActivityData() {
     _callbacks[kEventKey] = [](int32_t day) {
-        if (MainLayer* menu = MainLayer::getInstance()) {
+        if (GameMenu* menu = GameMenu::current()) {
             menu->initGuoqingActivity(day);
         }
     };

@@ -8,8 +8,8 @@
 #include "activities/GuoqingActivityData.h"
 #include "base/Log.h"
 #include "base/TextJoin.h"
-#include "mainmenu/MainLayer.h"
-#include "mainmenu/MainMenuHooks.h"
+#include "ground/GameMenu.h"
+#include "store/StoreLayer2.h"
 #include "ui/Text.h"
 #include "ui/Widget.h"
 #include "widgets/GameLayoutLoader.h"
@@ -138,11 +138,13 @@ void GuoqingLayer::claim(int slot) {
 }
 
 void GuoqingLayer::openStore() {
-    MainMenuHooks& hooks = MainMenuHooks::get();
-    Node* store = hooks.createStore ? hooks.createStore(kStorePage) : nullptr;
-    MainLayer* menu = MainLayer::getInstance();
+    GameMenu* menu = GameMenu::current();
+    StoreLayer2* store = menu ? StoreLayer2::create() : nullptr;
+    if (store && kStorePage != 0) {
+        store->selectPage(kStorePage);
+    }
     if (store && menu) {
-        menu->addChildWithZ(store, 9);
+        menu->menuNode()->addChildWithZ(store, 9);
     } else {
         log("national day: no store to open");
     }

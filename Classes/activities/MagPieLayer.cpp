@@ -8,7 +8,7 @@
 #include "base/Log.h"
 #include "base/TextJoin.h"
 #include "data/UserData.h"
-#include "mainmenu/MainLayer.h"
+#include "ground/GameMenu.h"
 #include "rewards/MagPieMgr.h"
 #include "rewards/PopRewardLayer.h"
 #include "ui/Button.h"
@@ -68,7 +68,7 @@ bool MagPieLayer::init() {
     addChild(_root);
     updateMagPieTask(MagPieMgr::getInstance()->getCurTask());
     activity_dialogs::onRelease(_root, "bt_close", [this] {
-        if (MainLayer* menu = MainLayer::getInstance()) {
+        if (GameMenu* menu = GameMenu::current()) {
             menu->checkPopLayers();
         }
         removeFromParentAndCleanup(true);

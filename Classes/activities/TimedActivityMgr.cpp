@@ -6,7 +6,7 @@
 #include "activities/ActivityRewards.h"
 #include "base/Log.h"
 #include "data/UserData.h"
-#include "mainmenu/MainLayer.h"
+#include "ground/GameMenu.h"
 #include "net/GameCalendar.h"
 
 namespace {
@@ -40,7 +40,7 @@ TimedActivityMgr::TimedActivityMgr() {
     online.firstDay = 90; // 10 September 2016
     online.length = 4;
     online.callback = [](int dayIndex) {
-        if (MainLayer* menu = MainLayer::getInstance()) {
+        if (GameMenu* menu = GameMenu::current()) {
             menu->initActivityInfo(dayIndex);
         }
     };

@@ -5,15 +5,10 @@
 
 #include "2d/Scene.h"
 #include "app/ActivitiesWiring.h"
-#include "app/LevelWiring.h"
-#include "app/MainMenuWiring.h"
 #include "app/MapsWiring.h"
-#include "app/MenuGuideWiring.h"
 #include "app/MessageBoxLayer.h"
 #include "app/ScenesWiring.h"
-#include "app/ShopsWiring.h"
 #include "app/StarterGoods.h"
-#include "app/StoreWiring.h"
 #include "app/StoryWiring.h"
 #include "app/VideoAds.h"
 #include "audio/SimpleAudioEngine.h"
@@ -22,68 +17,26 @@
 #include "base/Log.h"
 #include "base/ZipUtils.h"
 #include "data/AchieveMgr.h"
-#include "data/ParamMgr.h"
 #include "data/ResMgr.h"
 #include "data/UserData.h"
-#include "fight/GameArmtr.h"
 #include "ground/AnalyticsBridge.h"
 #include "ground/GameKeys.h"
+#include "ground/GameMenu.h"
 #include "ground/PlatformBridge.h"
 #include "ground/ScreenLayout.h"
-#include "level/GameLayer.h"
 #include "mainmenu/MainLayer.h"
 #include "net/NetSettings.h"
 #include "net/TimeMgr.h"
 #include "platform/GLView.h"
 #include "platform/Image.h"
 #include "renderer/Texture2D.h"
-#include "rewards/BoxRules.h"
 #include "rewards/PopRewardLayer.h"
-#include "scenes/GameHooks.h"
+#include "scenes/GameFlow.h"
 #include "scenes/StartScene.h"
 #include "widgets/GameSettings.h"
 #include "widgets/ScreenAnchors.h"
 
 using namespace tessel;
-
-namespace {
-
-// The box rules and the reward pop-ups behind the rewards' hooks; the pop-ups go on the running scene
-// until a main menu installs itself as their parent. The new character's figure is the fight's wrapper.
-void installRewardScreens() {
-    BoxRules::installHooks();
-    PopRewardLayer::installHooks([]() -> Node* {
-        Node* menu = MainLayer::getInstance();
-        return menu ? menu : Director::getInstance()->getRunningScene();
-    });
-    PopRewardLayer::setRoleFigureMaker([](int role) -> Node* {
-        const RoleRes* record = ParamMgr::getInstance()->getRoleRes(role);
-        GameArmtr* figure = record ? GameArmtr::createWithRes(*record) : nullptr;
-        if (figure) {
-            figure->playAnimation(ANI_STAND);
-        }
-        return figure;
-    });
-    // The box of an endless run's box monster paused the fight; its pop-up's close resumes it.
-    PopRewardLayer::setResumeGame([] {
-        if (GameLayer* level = GameLayer::getInstance()) {
-            level->resumeGame();
-        }
-    });
-}
-
-// The online clock is read at the start scene and again on each return to the foreground.
-void startOnlineClock() {
-    TimeMgr::getInstance()->startThread();
-}
-
-void restartOnlineClock() {
-    if (TimeMgr::hasInstance()) {
-        TimeMgr::getInstance()->startThread();
-    }
-}
-
-} // namespace
 
 AppDelegate::AppDelegate()
     : _adDelegate(std::make_unique<AdRewardDelegate>()), _adClient(std::make_unique<UnavailableAdClient>()) {
@@ -93,59 +46,23 @@ AppDelegate::AppDelegate()
     MessageBoxQueue::install();
     setVideoAdClient(_adClient.get());
     wireMaps();
-    wireMainMenu();
-    wireMenuGuide();
     wireScenes();
     wireStories();
-    wireLevel();
     wireActivities();
-    wireBagAndShops();
-    wireStore();
-    GameHooks& hooks = GameHooks::get();
-    if (!hooks.createMainMenuScene) {
-        hooks.createMainMenuScene = &MainLayer::createScene;
-    }
-    if (!hooks.mainMenuExists) {
-        hooks.mainMenuExists = [] { return MainLayer::getInstance() != nullptr; };
-    }
-    if (!hooks.refreshRanking) {
-        hooks.refreshRanking = [] {
-            if (MainLayer* menu = MainLayer::getInstance()) {
-                menu->requestRanking();
-            }
-        };
-    }
-    if (!hooks.showFreeCrystalButton) {
-        hooks.showFreeCrystalButton = [] {
-            if (MainLayer* menu = MainLayer::getInstance()) {
-                menu->setAdButtonVisible(true);
-            }
-        };
-    }
-    if (!hooks.startOnlineClock) {
-        hooks.startOnlineClock = startOnlineClock;
-    }
-    if (!hooks.restartOnlineClock) {
-        hooks.restartOnlineClock = restartOnlineClock;
-    }
+    GameFlow::set(this);
 }
 
 AppDelegate::~AppDelegate() {
-    if (GameHooks::get().createMainMenuScene.target<Scene* (*)()>()) {
-        GameHooks::get().createMainMenuScene = nullptr;
-    }
-    if (GameHooks::get().startOnlineClock.target<void (*)()>()) {
-        GameHooks::get().startOnlineClock = nullptr;
-    }
-    if (GameHooks::get().restartOnlineClock.target<void (*)()>()) {
-        GameHooks::get().restartOnlineClock = nullptr;
-    }
     setVideoAdClient(nullptr);
     MessageBoxQueue::uninstall();
     UserData::setInstanceSetup(nullptr);
     // A fetch of the clock may be under way: its worker is waited for, not left running past the end.
     TimeMgr::destroyInstance();
     Resonar::SimpleAudioEngine::end();
+}
+
+Scene* AppDelegate::createMainMenuScene() {
+    return MainLayer::createScene();
 }
 
 void AppDelegate::useTestAdClient() {
@@ -179,7 +96,8 @@ bool AppDelegate::applicationDidFinishLaunching() {
     StarterGoods::grantAtLaunch(*data);
     ScreenLayout::setCurrent(ScreenLayout::forVisibleTop(ScreenAnchors::top().y));
     GameSettings::load();
-    installRewardScreens();
+    // A character joining the roster shows its pop-up over the menu.
+    PopRewardLayer::installNewRolePopup();
 
     Scene* scene = StartScene::createScene();
     if (!scene) {
@@ -213,12 +131,12 @@ void AppDelegate::applicationWillEnterForeground() {
     _inBackground = false;
     Director* director = Director::getInstance();
     director->startAnimation();
-    GameHooks& hooks = GameHooks::get();
-    if (GameHooks::hasMainMenu() && hooks.refreshRanking) {
-        hooks.refreshRanking();
+    if (GameMenu* menu = GameMenu::current()) {
+        menu->requestRanking();
     }
-    if (hooks.restartOnlineClock) {
-        hooks.restartOnlineClock();
+    // The online clock is read again on each return to the foreground (once the start scene made it).
+    if (TimeMgr::hasInstance()) {
+        TimeMgr::getInstance()->startThread();
     }
     Resonar::SimpleAudioEngine::getInstance()->resumeBackgroundMusic();
     director->getEventDispatcher()->dispatchCustomEvent("event_come_to_foreground");

@@ -1,17 +1,18 @@
 // The game's application object: the GL context attributes, the launch (texture settings, frame rate,
 // design resolution, save data, starter goods, screen layout, sound settings, the start scene), the
 // background and foreground hooks, and the wiring of the managers and bridges the game needs: the
-// message box, the video-ad client and the main-menu and clock hooks.
+// message box, the video-ad client and the game's flow to the main menu.
 #pragma once
 
 #include <memory>
 
 #include "platform/Application.h"
+#include "scenes/GameFlow.h"
 
 class AdRewardDelegate;
 class VideoAdClient;
 
-class AppDelegate : public tessel::Application {
+class AppDelegate : public tessel::Application, public GameFlow {
 public:
     /// Design resolution of the game's layouts, in points.
     static constexpr float kDesignWidth = 640.0f;
@@ -43,6 +44,9 @@ public:
 
     /// The delegate of the video-ad client's reports.
     AdRewardDelegate& adDelegate() { return *_adDelegate; }
+    /// The main menu's scene, which the loading scene opens.
+    tessel::Scene* createMainMenuScene() override;
+
     /// Puts the test stand-in in place of the build's video-ad client (tests of the whole program):
     /// it reports a video ready, so that the free-crystal button shows, and grants nothing. Before the
     /// main menu starts the client.

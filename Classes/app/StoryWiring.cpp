@@ -4,25 +4,12 @@
 
 #include "fight/FightHooks.h"
 #include "guide/GuideLayer.h"
-#include "level/GameLayer.h"
-#include "level/RoundHooks.h"
 #include "level/StoryHooks.h"
 #include "level/StoryMgr.h"
-#include "mainmenu/MainLayer.h"
-#include "mainmenu/MainMenuHooks.h"
 #include "scenes/GameMap.h"
-#include "scenes/MapHooks.h"
-#include "scenes/StoryInfoLayer.h"
 #include "scenes/WordMap.h"
-#include "ui/Button.h"
 
 namespace {
-
-template <class F> void withLevel(F action) {
-    if (GameLayer* level = GameLayer::getInstance()) {
-        action(level);
-    }
-}
 
 template <class F> void withWorld(F action) {
     if (WordMap* world = WordMap::getInstance()) {
@@ -52,35 +39,6 @@ void wireStoryHooks() {
     story.showEnterStoryDialog = [](int index, int pos) {
         withWorld([index, pos](WordMap* world) { world->showEnterStoryDiglog(index, pos); });
     };
-    story.showPauseButton = [](bool shown) {
-        MainLayer* menu = MainLayer::getInstance();
-        if (tessel::ui::Button* pause = menu ? menu->getPauseButton() : nullptr) {
-            pause->setVisible(shown);
-        }
-    };
-}
-
-void wireMapHooks() {
-    MapHooks& map = MapHooks::get();
-    map.checkEnterStory = [](int pos) { return StoryMgr::getInstance()->checkEnterStory(pos); };
-    map.isNamedStage = [](int pos) { return StoryMgr::getInstance()->isNamedStage(pos); };
-    map.storyPosition = [] { return StoryMgr::getInstance()->getCurrent().posId; };
-    map.isAllStoriesDone = [] { return StoryMgr::getInstance()->isAllDone(); };
-    map.showStoryMark = [] { StoryMgr::getInstance()->showStoryMark(); };
-    map.storyPartSize = [](int kind) { return StoryMgr::getInstance()->partSize(kind); };
-    map.reloadStoryParts = [] { StoryMgr::getInstance()->reloadParts(); };
-    map.finishStory = [] { StoryMgr::getInstance()->finishStory(); };
-    map.showStory = [](int kind) { withLevel([kind](GameLayer* level) { level->showStory(kind); }); };
-    map.storyEnded = [] { withLevel([](GameLayer* level) { level->storyend(); }); };
-    map.resumeAfterStory = [](int kind) {
-        withLevel([kind](GameLayer* level) { level->resumeAfterStory(kind); });
-    };
-    if (!map.startFight) {
-        map.startFight = [] { withLevel([](GameLayer* level) { level->startFight(); }); };
-    }
-    if (!map.endFight) {
-        map.endFight = [] { withLevel([](GameLayer* level) { level->endFight(); }); };
-    }
 }
 
 void wireFightAndRoundHooks() {
@@ -93,31 +51,11 @@ void wireFightAndRoundHooks() {
             map->runStoryPart(part);
         }
     };
-    RoundHooks& round = RoundHookSet::hooks();
-    if (!round.endLevelFight) {
-        round.endLevelFight = [] { withLevel([](GameLayer* level) { level->endFight(); }); };
-    }
-    if (!round.mainMenu) {
-        round.mainMenu = []() -> tessel::Node* { return MainLayer::getInstance(); };
-    }
-}
-
-void wireMainMenuHooks() {
-    MainMenuHooks& menu = MainMenuHooks::get();
-    menu.createScreen = [other = menu.createScreen](const std::string& screen) -> tessel::Node* {
-        if (screen == "StoryInfoLayer") {
-            return StoryInfoLayer::create();
-        }
-        return other ? other(screen) : nullptr;
-    };
-    menu.storyUnlockedIndex = [] { return StoryInfoLayer::getUnlockedIndex(); };
 }
 
 } // namespace
 
 void wireStories() {
     wireStoryHooks();
-    wireMapHooks();
     wireFightAndRoundHooks();
-    wireMainMenuHooks();
 }

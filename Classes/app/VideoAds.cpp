@@ -6,7 +6,7 @@
 #include "base/Scheduler.h"
 #include "data/ResMgr.h"
 #include "data/UserData.h"
-#include "scenes/GameHooks.h"
+#include "ground/GameMenu.h"
 
 using tessel::log;
 
@@ -24,8 +24,8 @@ void AdRewardDelegate::onReady() {
         return;
     }
     log("ads: a video is ready");
-    if (GameHooks::hasMainMenu() && GameHooks::get().showFreeCrystalButton) {
-        GameHooks::get().showFreeCrystalButton();
+    if (GameMenu* menu = GameMenu::current()) {
+        menu->setAdButtonVisible(true);
     }
 }
 

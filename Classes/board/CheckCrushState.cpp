@@ -1,21 +1,9 @@
 #include "board/CheckCrushState.h"
 
-#include "board/BoardGuide.h"
+#include "board/BoardListener.h"
+#include "board/CrushAnimState.h"
 #include "board/CrushLayer.h"
 #include "board/WaitTouchState.h"
-#include "fight/FightLayer.h"
-#include "fight/Player.h"
-#include "fight/Role.h"
-#include "level/CrushAnimState.h"
-#include "level/GameLayer.h"
-#include "level/MonsterWaitState.h"
-
-namespace {
-constexpr int kEndlessMode = 1;
-constexpr int kDungeonMode = 3;
-constexpr int kMovesMission = -1;
-constexpr int kTurnTrigger = 1;
-} // namespace
 
 CheckCrushState* CheckCrushState::instance() {
     static CheckCrushState* s_state = new CheckCrushState();
@@ -30,7 +18,7 @@ void CheckCrushState::enter(CrushLayer* board) {
         if (matched) {
             machine->changeState(CrushAnimState::instance());
         } else {
-            machine->changeState(MonsterWaitState::instance());
+            board->endTurn();
         }
         return;
     }
@@ -40,26 +28,9 @@ void CheckCrushState::enter(CrushLayer* board) {
         machine->changeState(WaitTouchState::instance());
         return;
     }
-    GameLayer* level = GameLayer::getInstance();
-    const int mode = level ? level->getFightMode() : 0;
-    if (mode == kDungeonMode) {
-        if (Player* party = Player::getInstance()) {
-            if (Role* first = party->getRole(0)) {
-                first->hideDialog();
-            }
-        }
-    }
-    if (FightLayer* field = FightLayer::getInstance()) {
-        field->addMissionProgress(kMovesMission, 1);
-    }
+    BoardListener& owner = board->getListener();
+    owner.onMoveUsed();
     board->activateAll();
     machine->changeState(CrushAnimState::instance());
-    if (level && level->isGuideFight()) {
-        if (BoardGuide* guide = BoardGuide::getInstance()) {
-            guide->tryEndStep(kTurnTrigger);
-        }
-    }
-    if (level && mode == kEndlessMode) {
-        level->stopTurnTimer();
-    }
+    owner.onSwapCrushing();
 }

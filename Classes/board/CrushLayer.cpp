@@ -17,8 +17,11 @@
 #include "base/Log.h"
 #include "board/BoardFall.h"
 #include "board/BoardGenerator.h"
+#include "board/BoardListener.h"
 #include "board/EleIcon.h"
 #include "board/MatchFinder.h"
+#include "board/OwnerTurnState.h"
+#include "board/SwapAnimState.h"
 #include "board/WaitMoveState.h"
 #include "board/WaitTouchState.h"
 #include "data/GameUtils.h"
@@ -26,17 +29,11 @@
 #include "data/ParamRecords.h"
 #include "editor-support/armature/Armature.h"
 #include "editor-support/armature/ArmatureAnimation.h"
-#include "fight/DisplayPool.h"
-#include "fight/FightLayer.h"
-#include "fight/FlyIcon.h"
-#include "fight/Monster.h"
-#include "fight/Player.h"
+#include "figures/DisplayPool.h"
 #include "ground/ScreenLayout.h"
-#include "level/GameLayer.h"
 #include "platform/Touch.h"
 #include "rewards/MagPieMgr.h"
 #include "ui/Scale9Sprite.h"
-#include "widgets/SoundsMgr.h"
 
 using namespace tessel;
 using namespace board;
@@ -50,29 +47,24 @@ namespace {
 
 CrushLayer* s_instance = nullptr;
 
-constexpr int kDungeonMode = 3;
 constexpr int kThorn = 10;
 constexpr int kSlate = 15;
 constexpr int kKey = 13;
 constexpr int kKeyAimKind = 4;
 constexpr int kPetrifyState = 3;
-constexpr int kHealerRole = 3;
 constexpr float kCrushSoundDelay = 0.4f;
 constexpr float kFallPassSeconds = 0.14f;
-const char* const kCrushSounds[] = {"xiaochu_hap.ogg", "xiaochu_tor.ogg", "xiaochu_sil.ogg",
-                                    "xiaochu_ruk.ogg", "xiaochu_mio.ogg"};
 
 float boardAreaHeight() {
     return ScreenLayout::current().boardAreaHeight;
 }
 
-const InstanceTask* currentDungeonTask() {
-    const GameLayer* level = GameLayer::getInstance();
-    const FightLayer* field = FightLayer::getInstance();
-    if (!level || level->getFightMode() != kDungeonMode || !field) {
-        return nullptr;
-    }
-    return field->getDungeonTask();
+// The listener of a board that has none: the board alone.
+class NobodyListening : public BoardListener {};
+
+BoardListener& nobody() {
+    static NobodyListening s_nobody;
+    return s_nobody;
 }
 
 bool isFreeColourIcon(const EleIcon* icon) {
@@ -85,14 +77,26 @@ CrushLayer* CrushLayer::getInstance() {
     return s_instance;
 }
 
-CrushLayer* CrushLayer::create() {
+CrushLayer* CrushLayer::create(BoardListener* listener) {
     auto* layer = new (std::nothrow) CrushLayer();
+    if (layer) {
+        // Before init: the board is laid out for its owner's fight.
+        layer->_listener = listener;
+    }
     if (layer && layer->init()) {
         layer->autorelease();
         return layer;
     }
     delete layer;
     return nullptr;
+}
+
+BoardListener& CrushLayer::getListener() const {
+    return _listener ? *_listener : nobody();
+}
+
+BoardListener& CrushLayer::currentListener() {
+    return s_instance ? s_instance->getListener() : nobody();
 }
 
 CrushLayer::CrushLayer() {
@@ -198,7 +202,7 @@ void CrushLayer::buildBoard() {
         }
     }
 
-    const InstanceTask* task = currentDungeonTask();
+    const InstanceTask* task = getListener().dungeonTask();
     if (!task) {
         return;
     }
@@ -218,7 +222,7 @@ void CrushLayer::buildBoard() {
 
 void CrushLayer::applyDungeonPresets(int32_t* types, std::vector<BoardCell>* outPresetCells,
                                      int* outContent) const {
-    const InstanceTask* task = currentDungeonTask();
+    const InstanceTask* task = getListener().dungeonTask();
     if (!task) {
         return;
     }
@@ -357,8 +361,22 @@ void CrushLayer::swapIcons() {
 
 void CrushLayer::generateBoard(int32_t* types, const int32_t* locked, int candidateCount, int pickFrom,
                                int pickTo) {
-    const GameLayer* level = GameLayer::getInstance();
-    ::generateBoard(types, locked, candidateCount, pickFrom, pickTo, level && level->isGuideFight());
+    ::generateBoard(types, locked, candidateCount, pickFrom, pickTo, currentListener().isTutorial());
+}
+
+void CrushLayer::runFlow(float seconds, std::function<void()> call) {
+    Action* flow = Sequence::create(DelayTime::create(seconds), CallFunc::create(std::move(call)));
+    flow->setTag(SwapAnimState::kFlowActionTag);
+    runAction(flow);
+}
+
+void CrushLayer::endTurn() {
+    _stateMachine->changeState(OwnerTurnState::instance());
+    getListener().onTurnEnded(*this);
+}
+
+void CrushLayer::startPlayerTurn() {
+    _stateMachine->changeState(WaitTouchState::instance());
 }
 
 void CrushLayer::fillSnapshot(BoardSnapshot& snapshot) const {
@@ -443,13 +461,7 @@ bool CrushLayer::activateAll() {
             icon->setCounting(true);
         }
     }
-    if (FightLayer* field = FightLayer::getInstance()) {
-        for (Monster* monster : field->getMonsters()) {
-            if (monster && !monster->isActive()) {
-                monster->setActive(true);
-            }
-        }
-    }
+    getListener().onActivated();
     return true;
 }
 
@@ -564,7 +576,6 @@ void CrushLayer::onEffectArmatureEvent(mosaic::Armature* armature, int movementT
 
 bool CrushLayer::doCrush() {
     bool any = false;
-    FightLayer* field = FightLayer::getInstance();
     for (int row = 0; row < kRows; ++row) {
         for (int col = 0; col < kColumns; ++col) {
             const size_t index = size_t(cellIndex(row, col));
@@ -576,23 +587,20 @@ bool CrushLayer::doCrush() {
             any = true;
             const MatchRecord& record = _matches[size_t(owner)];
             const int type = icon->getType();
-            if (record.kind != 4 && isColour(type) && field) {
-                if (FlyIcon* fly = FlyIcon::create(type, icon->getLevel())) {
-                    fly->setPositionVec(
-                        field->convertToNodeSpaceAR(convertToWorldSpaceAR(icon->getPosition())));
-                    field->addChildWithZ(fly, 1);
-                }
+            if (record.kind != kLockedMatch && isColour(type)) {
+                getListener().onIconCrushed(type, icon->getLevel(),
+                                            convertToWorldSpaceAR(icon->getPosition()));
             }
             const bool pivot = record.pivotRow == row && record.pivotCol == col;
-            if ((record.kind == 1 || record.kind == 2) && pivot) {
+            if ((record.kind == kLongRun || record.kind == kStraightFive) && pivot) {
                 addCrushedCount(type, -1);
-                const int level = record.kind == 2 ? 3 : record.length == 4 ? 1 : 2;
+                const int level = record.kind == kStraightFive ? 3 : record.length == 4 ? 1 : 2;
                 icon->doAddLv(false, level, 0.0f);
             } else {
-                const int variant = record.kind == 3            ? 3
-                                    : record.levelCounts[2] > 0 ? 2
-                                    : record.levelCounts[1] > 0 ? 1
-                                                                : 0;
+                const int variant = record.kind == kAnyColourSwap ? 3
+                                    : record.levelCounts[2] > 0   ? 2
+                                    : record.levelCounts[1] > 0   ? 1
+                                                                  : 0;
                 if (icon->crushByMatch()) {
                     icon->playCrushAnim(variant);
                     addCrushedCount(type, -1);
@@ -635,17 +643,9 @@ void CrushLayer::hitNeighbour(int row, int col) {
 }
 
 void CrushLayer::onCrushDone(const std::vector<MatchRecord>& records) {
-    Player* party = Player::getInstance();
     for (const MatchRecord& record : records) {
-        if (!isColour(record.element)) {
-            continue;
-        }
-        const int role = party ? party->getRoleIdByEle(record.element) : -1;
-        if (role >= 0 && role < int(std::size(kCrushSounds))) {
-            playEffectFile(kCrushSounds[role], false);
-        }
-        if (party) {
-            party->addAttack(record);
+        if (isColour(record.element)) {
+            getListener().onMatchCrushed(record);
         }
     }
 }
@@ -660,9 +660,7 @@ void CrushLayer::addCrushedCount(int colour, int delta) {
     } else if (colour == 3) {
         MagPieMgr::getInstance()->addTaskProgress(1, -delta);
     }
-    if (FightLayer* field = FightLayer::getInstance()) {
-        field->addMissionProgress(colour, -delta);
-    }
+    getListener().addMissionProgress(colour, -delta);
 }
 
 bool CrushLayer::removeCollected() {
@@ -679,10 +677,6 @@ bool CrushLayer::removeCollected() {
 }
 
 bool CrushLayer::triggerHealer() {
-    Player* party = Player::getInstance();
-    if (!party) {
-        return false;
-    }
     bool any = false;
     for (int index = 0; index < kCells; ++index) {
         const int32_t owner = _matchOfCell[size_t(index)];
@@ -692,11 +686,11 @@ bool CrushLayer::triggerHealer() {
         }
         const MatchRecord& record = _matches[size_t(owner)];
         const int type = icon->getType();
-        if (!isColour(type) || party->getRoleIdByEle(type) != kHealerRole || isColourPetrified(type) ||
-            record.kind == 4 || !(record.kind == 3 || icon->getLevel() >= 1)) {
+        if (!isColour(type) || isColourPetrified(type) || record.kind == kLockedMatch ||
+            !(record.kind == kAnyColourSwap || icon->getLevel() >= 1)) {
             continue;
         }
-        if (party->useHealerBoardSkill(icon, record.kind == 3)) {
+        if (getListener().onPoweredIconMatched(icon, record.kind == kAnyColourSwap)) {
             any = true;
         }
     }
@@ -826,6 +820,12 @@ void CrushLayer::doFall() {
     runAction(done);
 }
 
+void CrushLayer::refill() {
+    setMatchCount(0);
+    planRefill();
+    doFall();
+}
+
 bool CrushLayer::needsFall() const {
     uint8_t canFall[kCells];
     fillCanFall(canFall);
@@ -901,7 +901,6 @@ namespace {
 
 constexpr int kThornEyeKind = 4;
 constexpr int kThornKind = 5;
-constexpr int kLockedMonsterType = 2;
 
 } // namespace
 
@@ -967,20 +966,6 @@ void CrushLayer::markReachable(int row, int col, int32_t* marks) const {
         return;
     }
     mark = icon && isColour(icon->getType()) && !icon->getState() ? -1 : -2;
-}
-
-void CrushLayer::openLockedMonster() {
-    FightLayer* field = FightLayer::getInstance();
-    if (!field) {
-        return;
-    }
-    for (Monster* monster : field->getMonsters()) {
-        if (monster && monster->getRecord() && monster->getRecord()->typeId == kLockedMonsterType) {
-            monster->disappear();
-            return;
-        }
-    }
-    log("board: a key opened no monster: the field has none locked");
 }
 
 void CrushLayer::makeAnyColour() {

@@ -1,11 +1,13 @@
 // The board of a fight: 7 rows by 8 columns of element icons under the fight field. It owns the grid,
-// the tables of the last match search, the fall plan and the state machine of the turn; it turns the
-// engine's touches into the board's own custom events for the waiting states, and runs the current
-// state every frame. One board at a time, reached through getInstance.
+// the tables of the last match search, the fall plan and the state machine of the player's turn; it
+// turns the engine's touches into the board's own custom events for the waiting states, and runs the
+// current state every frame. It tells its owner (the level screen) what happens through its listener
+// and hands it the turn when no match is left. One board at a time, reached through getInstance.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -26,6 +28,7 @@ class Touch;
 namespace mosaic {
 class Armature;
 }
+class BoardListener;
 class EleIcon;
 
 /// The board's custom touch events, which only the waiting states receive.
@@ -42,7 +45,14 @@ public:
 
     /// The current board, or null.
     static CrushLayer* getInstance();
-    static CrushLayer* create();
+    /// A board that reports to the listener (which outlives it); without one, to nobody.
+    static CrushLayer* create(BoardListener* listener = nullptr);
+    /// The board's listener; one that answers for nobody when the board has none.
+    BoardListener& getListener() const;
+    /// A listener that goes before the board leaves it (null: nobody).
+    void setListener(BoardListener* listener) { _listener = listener; }
+    /// The current board's listener; the one that answers for nobody without a board.
+    static BoardListener& currentListener();
 
     bool init() override;
     /// Runs the current state's per-frame step.
@@ -86,6 +96,13 @@ public:
     /// Exchanges the icons of the first and second cells in the grid and their stored cells.
     void swapIcons();
 
+    /// Runs the call after the delay on the board, tagged as the flow (the settlement stops it).
+    void runFlow(float seconds, std::function<void()> call);
+    /// The player's turn ends: the owner has the turn (and the board's frames) until startPlayerTurn.
+    void endTurn();
+    /// The board waits for a touch again.
+    void startPlayerTurn();
+
     /// Fills every -1 of the type table with generated types (see generateBoard in BoardGenerator.h);
     /// the tutorial fight gets slates.
     static void generateBoard(int32_t* types, const int32_t* locked, int candidateCount, int pickFrom,
@@ -99,7 +116,7 @@ public:
     bool hasPossibleMove() const;
     /// An icon of type 0..4, not frozen, whose movable flag is set.
     static bool isEleMovable(const EleIcon* icon);
-    /// Every icon starts counting monster rounds and every inactive monster becomes active.
+    /// Every icon starts counting monster rounds, and the listener hears it (the monsters wake).
     bool activateAll();
 
     /// Destroys the matched cells: flying icons for the colours, the upgrade of a big match's pivot,
@@ -111,7 +128,7 @@ public:
     void addCrushedCount(int colour, int delta);
     /// Collectible specials standing on the bottom row break; true when any went.
     bool removeCollected();
-    /// The healer reacts to its colour's matched icons; true when the party reports an effect.
+    /// The healer reacts to its colour's matched icons; true when the listener reports an effect.
     bool triggerHealer();
     /// Plans the fall and the new icons' types into the column queues; false when no new icon enters
     /// (the queues are then untouched).
@@ -120,6 +137,8 @@ public:
     void doFall();
     /// Whether some empty cell would be filled by the first pass of a fall.
     bool needsFall() const;
+    /// Match count 0, the refill planned and the fall started (the fall-done flag ends it).
+    void refill();
     const std::vector<int32_t>& getColumnQueue(int col) const { return _columnQueues[size_t(col)]; }
     /// Frees a colour and removes the petrify of its icons; nothing for -1.
     void unpetrifyColour(int colour);
@@ -132,8 +151,6 @@ public:
     void spawnThorns(int kind, int type, int count, BoardCell cell);
     /// The flood fill of spawnThorns: 1 the eye and thorns, -1 free colour icons touching them, -2 others.
     void markReachable(int row, int col, int32_t* marks) const;
-    /// The first monster of type 2 on the field disappears.
-    void openLockedMonster();
     /// Turns one random colour icon into the any-colour piece (20 tries).
     void makeAnyColour();
     /// A monster's skill: ice (state 1 or 2) in pattern p 1..5, or fire (state 0) on p random icons.
@@ -176,10 +193,11 @@ private:
     void fillSnapshot(BoardSnapshot& snapshot) const;
     /// 1 where the cell is empty or its icon can fall.
     void fillCanFall(uint8_t* canFall) const;
-    /// Sounds and attacks of the records of the last crush.
+    /// The listener hears each colour record of the last crush.
     void onCrushDone(const std::vector<MatchRecord>& records);
     void hitNeighbour(int row, int col);
 
+    BoardListener* _listener = nullptr;
     bool _fallDone = true;
     BoardCell _firstCell;
     BoardCell _secondCell;

@@ -10,6 +10,7 @@
 #include "2d/Sprite.h"
 #include "base/Log.h"
 #include "base/Scheduler.h"
+#include "board/BoardListener.h"
 #include "board/BoardSnapshot.h"
 #include "board/CrushLayer.h"
 #include "data/GameUtils.h"
@@ -18,14 +19,8 @@
 #include "data/UserData.h"
 #include "editor-support/armature/Armature.h"
 #include "editor-support/armature/ArmatureAnimation.h"
-#include "fight/BalanceFormulas.h"
-#include "fight/DisplayPool.h"
-#include "fight/FightLayer.h"
-#include "fight/FlyWeak.h"
-#include "fight/GameArmtr.h"
-#include "fight/Player.h"
-#include "fight/Role.h"
-#include "level/GameLayer.h"
+#include "figures/DisplayPool.h"
+#include "figures/GameArmtr.h"
 #include "widgets/RoundTag.h"
 #include "widgets/SoundsMgr.h"
 
@@ -39,6 +34,7 @@ constexpr int kKindKey = 8;
 constexpr int kKindSlate = 9;
 constexpr int kPetrifyState = 3;
 constexpr int kTipSpecial = 5; // the save data's tip flag of "guide_tip_5"
+constexpr float kSpecialTipSeconds = 3.0f;
 constexpr int kEffectZ = 2;
 
 bool isSpecialType(int type) {
@@ -88,8 +84,7 @@ std::string EleIcon::getEleAniName(int type, int level, bool petrified, int kind
     if (type == board::kAnyColour) {
         family = 4;
     } else if (board::isColour(type)) {
-        const Player* party = Player::getInstance();
-        const int roleId = party ? party->getRoleIdByEle(type) : type;
+        const int roleId = CrushLayer::currentListener().roleOfColour(type);
         family = roleId > 3 ? roleId + 1 : roleId;
     } else {
         return {};
@@ -214,14 +209,9 @@ void EleIcon::showTipOnce() {
     if (!save || save->current().tipsGuide[kTipSpecial]) {
         return;
     }
-    Player* party = Player::getInstance();
-    Role* first = party ? party->getRole(0) : nullptr;
-    if (!first) {
+    if (!CrushLayer::currentListener().sayTip("guide_tip_5", kSpecialTipSeconds)) {
         return;
     }
-    first->showDialog("guide_tip_5", 0);
-    party->runAction(
-        Sequence::create(DelayTime::create(3.0f), CallFunc::create([first] { first->hideDialog(); })));
     save->current().tipsGuide[kTipSpecial] = true;
     save->saveAll(true);
 }
@@ -575,12 +565,10 @@ void EleIcon::removeState() {
     const int id = _state->id;
     _state = nullptr;
     playLoopedMovement(kIdle);
-    if (FightLayer* field = FightLayer::getInstance()) {
-        if (id == 2) {
-            field->addMissionProgress(7, 1);
-        } else if (id == 1) {
-            field->addMissionProgress(6, 1);
-        }
+    if (id == 2) {
+        CrushLayer::currentListener().addMissionProgress(7, 1);
+    } else if (id == 1) {
+        CrushLayer::currentListener().addMissionProgress(6, 1);
     }
     if (_statePicture) {
         _statePicture->removeFromParent();
@@ -596,9 +584,7 @@ void EleIcon::clearSpecial() {
         return;
     }
     if (_type == 10) {
-        if (FightLayer* field = FightLayer::getInstance()) {
-            field->addMissionProgress(8, 1);
-        }
+        CrushLayer::currentListener().addMissionProgress(8, 1);
     }
     _special = nullptr;
     if (CrushLayer* board = CrushLayer::getInstance()) {
@@ -713,11 +699,6 @@ void EleIcon::hitPetrify() {
 
 namespace {
 
-float fightValue(int kind) {
-    const FightLayer* field = FightLayer::getInstance();
-    return field ? specialElementValue(kind, *field->getStandardTeam()) : 0.0f;
-}
-
 const char* fireSound(int type) {
     switch (type) {
     case 5:
@@ -742,7 +723,7 @@ const char* fireSound(int type) {
 bool EleIcon::tickRound() {
     if (_state) {
         if (_state->b == 0) {
-            sendFlyWeak(0, board::isColour(_type) ? _type : 0, fightValue(0));
+            sendFlyWeak(0, board::isColour(_type) ? _type : 0);
         }
         return false;
     }
@@ -779,9 +760,9 @@ void EleIcon::fireEffect() {
     case 0:
         for (int slot = 0; slot < 4; ++slot) {
             if (_type == 7) {
-                sendFlyWeak(2, slot, fightValue(2));
+                sendFlyWeak(2, slot);
             } else if (_type == 5) {
-                sendFlyWeak(1, slot, fightValue(1));
+                sendFlyWeak(1, slot);
             }
         }
         break;
@@ -797,36 +778,18 @@ void EleIcon::fireEffect() {
         }
         break;
     case 4:
-        sendFlyWeak(3, -1, fightValue(3));
+        sendFlyWeak(3, -1);
         break;
-    case 5: {
-        const GameLayer* level = GameLayer::getInstance();
-        if (level && level->getFightMode() == 3) {
-            if (FightLayer* field = FightLayer::getInstance()) {
-                field->addMissionProgress(4, 1);
-                if (board && field->getMissionProgress(4) < field->getMissionGoal(4)) {
-                    board->spawnKey(50);
-                }
-            }
-        } else if (board) {
-            board->openLockedMonster();
-        }
+    case 5:
+        CrushLayer::currentListener().onKeyFired(board);
         break;
-    }
     default:
         break;
     }
 }
 
-void EleIcon::sendFlyWeak(int kind, int slot, float value) {
-    FightLayer* field = FightLayer::getInstance();
-    if (!field) {
-        return;
-    }
-    if (FlyWeak* weak = FlyWeak::create(kind, slot, value)) {
-        weak->setPositionVec(field->convertToNodeSpace(convertToWorldSpaceAR(Vec2::ZERO)));
-        field->addChildWithZ(weak, 1);
-    }
+void EleIcon::sendFlyWeak(int kind, int slot) {
+    CrushLayer::currentListener().sendFlyWeak(kind, slot, convertToWorldSpaceAR(Vec2::ZERO));
 }
 
 void EleIcon::playFireAnim() {

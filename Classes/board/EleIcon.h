@@ -106,8 +106,8 @@ public:
     bool tickRound();
     /// The special element's effect, by the table's d column.
     void fireEffect();
-    /// A missile from the icon to the fight field.
-    void sendFlyWeak(int kind, int slot, float value);
+    /// A missile from the icon to the fight field (the board's listener sends it).
+    void sendFlyWeak(int kind, int slot);
     void playFireAnim();
     /// The colour a stone petrified when it was laid, -1 for none.
     int getLinkedColour() const { return _linkedColour; }

@@ -37,7 +37,7 @@ bool claimLockedRun(int row, int col, int dRow, int dCol, int crossDirections, B
         return false;
     }
     MatchRecord& current = s.matches[s.matchCount];
-    current.kind = 4;
+    current.kind = kLockedMatch;
     for (int k = -low; k <= high; ++k) {
         const int r = row + k * dRow;
         const int c = col + k * dCol;
@@ -87,7 +87,7 @@ bool followOpenRun(int row, int col, int dRow, int dCol, int crossDirections, Bo
         return false;
     }
     if (length >= 5) {
-        s.matches[s.matchCount].kind = 2;
+        s.matches[s.matchCount].kind = kStraightFive;
     }
     for (int k = -low; k <= high; ++k) {
         findCrushAt(row + k * dRow, col + k * dCol, s, true, crossDirections);
@@ -181,8 +181,8 @@ bool findCrushAt(int row, int col, BoardSnapshot& s, bool joining, int direction
 void completeMatch(BoardSnapshot& s, int row, int col) {
     MatchRecord& current = s.matches[s.matchCount];
     current.element = s.types[cellIndex(row, col)];
-    if (current.kind == 0 && current.length >= 4) {
-        current.kind = 1;
+    if (current.kind == kRunOfThree && current.length >= 4) {
+        current.kind = kLongRun;
     }
     ++s.matchCount;
 }
@@ -197,7 +197,7 @@ int findBoardMatches(BoardSnapshot& s) {
             swap.element = s.types[first] == kAnyColour ? s.types[second] : s.types[first];
             swap.containsSwappedCell = true;
             swap.blocksRuns = true;
-            swap.kind = s.locked[first] || s.locked[second] ? 4 : 3;
+            swap.kind = s.locked[first] || s.locked[second] ? kLockedMatch : kAnyColourSwap;
             s.visited[first] = s.visited[second] = true;
             s.matchOfCell[first] = s.matchOfCell[second] = 0;
             s.matchCount = 1;
@@ -216,14 +216,14 @@ int findBoardMatches(BoardSnapshot& s) {
 int getCrushScore(const MatchRecord& record, bool plain) {
     int score = 0;
     switch (record.kind) {
-    case 0:
-    case 4:
+    case kRunOfThree:
+    case kLockedMatch:
         score = 2;
         break;
-    case 1:
+    case kLongRun:
         score = record.length <= 4 ? 5 : 8;
         break;
-    case 2:
+    case kStraightFive:
         score = 14;
         break;
     default:

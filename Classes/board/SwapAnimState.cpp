@@ -2,10 +2,10 @@
 
 #include "2d/ActionInstant.h"
 #include "2d/ActionInterval.h"
+#include "board/BoardListener.h"
 #include "board/CheckCrushState.h"
 #include "board/CrushLayer.h"
 #include "board/EleIcon.h"
-#include "level/GameLayer.h"
 
 using namespace tessel;
 
@@ -19,9 +19,7 @@ void SwapAnimState::enter(CrushLayer* board) {
     const BoardCell second = board->getSecondCell();
     EleIcon* a = board->getEleIcon(first.row, first.col);
     EleIcon* b = board->getEleIcon(second.row, second.col);
-    if (GameLayer* level = GameLayer::getInstance()) {
-        level->setItemButtonsEnabled(false);
-    }
+    board->getListener().onSwapStarted();
     const bool valid = board->canSwap();
     if (a) {
         a->moveToCell(-1, second.row, second.col, 0.0f, kSwapSeconds);

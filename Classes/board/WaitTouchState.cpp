@@ -1,23 +1,17 @@
 #include "board/WaitTouchState.h"
 
-#include "2d/ActionInstant.h"
-#include "2d/ActionInterval.h"
 #include "base/EventCustom.h"
-#include "board/BoardGuide.h"
+#include "board/BoardListener.h"
 #include "board/CrushLayer.h"
 #include "board/EleIcon.h"
 #include "board/SwapAnimState.h"
 #include "board/WaitMoveState.h"
-#include "fight/Player.h"
-#include "fight/Role.h"
-#include "level/GameLayer.h"
 #include "platform/Touch.h"
 
 using namespace tessel;
 
 namespace {
 constexpr float kNoMoveTipSeconds = 4.0f;
-constexpr int kTurnTrigger = 1;
 } // namespace
 
 WaitTouchState* WaitTouchState::instance() {
@@ -26,27 +20,15 @@ WaitTouchState* WaitTouchState::instance() {
 }
 
 void WaitTouchState::enter(CrushLayer* board) {
-    GameLayer* level = GameLayer::getInstance();
-    const bool tutorial = level && level->isGuideFight();
-    if (tutorial) {
-        if (BoardGuide* guide = BoardGuide::getInstance()) {
-            guide->tryStartStep(kTurnTrigger);
-        }
-    }
-    if (level) {
-        level->setItemButtonsEnabled(true);
-    }
+    BoardListener& owner = board->getListener();
+    const bool tutorial = owner.isTutorial();
+    owner.onWaitingForTouch();
     if (board->hasPossibleMove()) {
         _tipAllowed = true;
         return;
     }
     if (_tipAllowed && !tutorial) {
-        Player* party = Player::getInstance();
-        if (Role* first = party ? party->getRole(0) : nullptr) {
-            first->showDialog("guide_tip_6", 0);
-            party->runAction(Sequence::create(DelayTime::create(kNoMoveTipSeconds),
-                                              CallFunc::create([first] { first->hideDialog(); })));
-        }
+        owner.sayTip("guide_tip_6", kNoMoveTipSeconds);
     }
     _tipAllowed = false;
     // A stuck board would stay stuck until a monster or an item changes it: outside the tutorial,

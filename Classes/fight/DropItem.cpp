@@ -9,9 +9,9 @@
 #include "base/Log.h"
 #include "data/GameUtils.h"
 #include "data/UserData.h"
-#include "fight/DisplayPool.h"
 #include "fight/FightLayer.h"
 #include "fight/Player.h"
+#include "figures/DisplayPool.h"
 #include "widgets/SoundsMgr.h"
 
 using tessel::Vec2;

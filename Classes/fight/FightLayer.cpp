@@ -16,12 +16,12 @@
 #include "data/SaveKeys.h"
 #include "data/UserData.h"
 #include "fight/FightHooks.h"
+#include "fight/FightListener.h"
+#include "fight/FightMode.h"
 #include "fight/Monster.h"
 #include "fight/Player.h"
 #include "fight/Role.h"
 #include "ground/ScreenLayout.h"
-#include "level/GameLayer.h"
-#include "level/SettleState.h"
 #include "rewards/DayActivityMgr.h"
 
 using tessel::log;
@@ -39,17 +39,8 @@ constexpr float kScrollPauseSeconds = 0.15f;
 constexpr int kFightZ = 3;
 constexpr int kMonsterZ = -1;
 constexpr int kFontCellDamage = 19;
-constexpr int kModeStage = 0;
-constexpr int kModeEndless = 1;
-constexpr int kModeHard = 2;
-constexpr int kModeDungeon = 3;
 constexpr int kDialogText = 1; // the bubble shows the text itself, not a string key
 constexpr float kSayingSeconds = 10.0f;
-
-int fightMode() {
-    const GameLayer* level = GameLayer::getInstance();
-    return level ? level->getFightMode() : kModeStage;
-}
 
 bool partyIdle() {
     const Player* party = Player::getInstance();
@@ -110,8 +101,13 @@ FightLayer::~FightLayer() {
     }
 }
 
-FightLayer* FightLayer::create() {
+FightLayer* FightLayer::create(FightListener* listener, const FightLevel& level) {
     auto* layer = new (std::nothrow) FightLayer();
+    if (layer) {
+        // Before init: the party it makes fills the listener's bars at once.
+        layer->_listener = listener;
+        layer->_level = level;
+    }
     if (layer && layer->init()) {
         layer->autorelease();
         return layer;
@@ -122,6 +118,14 @@ FightLayer* FightLayer::create() {
 
 FightLayer* FightLayer::getInstance() {
     return s_instance;
+}
+
+FightListener* FightLayer::currentListener() {
+    return s_instance ? s_instance->_listener : nullptr;
+}
+
+FightLevel FightLayer::currentLevel() {
+    return s_instance ? s_instance->_level : FightLevel{};
 }
 
 bool FightLayer::init() {
@@ -204,7 +208,7 @@ int FightLayer::totalGroupCount() const {
 }
 
 bool FightLayer::isLastGroupOfLastWave() const {
-    if (fightMode() == kModeEndless || !_waves) {
+    if (_level.mode == kEndlessMode || !_waves) {
         return false;
     }
     return _waveIndex == static_cast<int>(_waves->size()) - 1 && _groupIndex >= groupCount(_waveIndex) - 1;
@@ -223,17 +227,17 @@ void FightLayer::startFight() {
     if (Player* party = Player::getInstance()) {
         party->resetStats();
     }
-    GameLayer* level = GameLayer::getInstance();
-    const int mode = fightMode();
-    const int stageId = level ? level->getStageId() : 0;
+    FightListener* owner = _listener;
+    const int mode = _level.mode;
+    const int stageId = _level.stageId;
     ParamMgr* params = ParamMgr::getInstance();
     UserData* save = UserData::getInstance();
-    if (mode == kModeEndless) {
+    if (mode == kEndlessMode) {
         _stage = params->getStage(-1);
-    } else if (mode == kModeDungeon) {
+    } else if (mode == kDungeonMode) {
         _stage = params->getStage(-2);
         chooseDungeonTask();
-    } else if (mode == kModeStage || mode == kModeHard) {
+    } else if (mode == kStageMode || mode == kHardMode) {
         _stage = params->getStage(stageId);
     }
     _waves = _stage ? &_stage->waves : nullptr;
@@ -243,13 +247,13 @@ void FightLayer::startFight() {
     _standardTeam = strength ? standardTeamOf(*strength, *params) : StandardTeam{};
 
     bool boxMonster = false;
-    if (mode == kModeStage && _stage && _stage->boxMonsMonsId != -1 && save && stageId >= 0 &&
+    if (mode == kStageMode && _stage && _stage->boxMonsMonsId != -1 && save && stageId >= 0 &&
         stageId < save_counts::kMapPositions) {
         boxMonster = save->current().boxGetIdx[stageId] == 0;
     }
-    if (level) {
-        level->setBonusMonster(boxMonster);
-        level->setCurFightIndex(0, totalGroupCount(), 1.0f);
+    if (owner) {
+        owner->setBonusMonster(boxMonster);
+        owner->setCurFightIndex(0, totalGroupCount(), 1.0f);
     }
     if (!hasAnyKnownMonster()) {
         log("fight: stage %d has no monster the tables know; the fight is won at once", stageId);
@@ -279,18 +283,18 @@ void FightLayer::chooseDungeonTask() {
     const FightHooks& hooks = FightHookSet::hooks();
     const int dungeon = FightHookSet::ready(hooks.dungeonIndex, "dungeonIndex") ? hooks.dungeonIndex() : 0;
     setDungeonTask(ParamMgr::getInstance()->getInstanceTask(randomInt(5 * dungeon, 5 * dungeon + 4)));
-    GameLayer* level = GameLayer::getInstance();
-    if (!level) {
+    FightListener* owner = _listener;
+    if (!owner) {
         return;
     }
     std::vector<int> kinds;
     for (size_t k = 0; _dungeonTask && k < _missionProgress.size() && k < _dungeonTask->aims.size(); ++k) {
         kinds.push_back(_dungeonTask->aims[k].first);
     }
-    level->setDungeonTargets(kinds);
-    level->setTargetNum(_movesLeft);
+    owner->setDungeonTargets(kinds);
+    owner->setTargetNum(_movesLeft);
     for (size_t k = 0; k < kinds.size(); ++k) {
-        level->updateDungeonTarget(kinds[k], 0, _dungeonTask->aims[k].second);
+        owner->updateDungeonTarget(kinds[k], 0, _dungeonTask->aims[k].second);
     }
 }
 
@@ -306,7 +310,7 @@ void FightLayer::nextWave() {
     _groupIndex = 0;
     _partyPos = -1;
     _waveIndex += 1;
-    if (fightMode() == kModeEndless) {
+    if (_level.mode == kEndlessMode) {
         const int previousFloor = _endlessFloor;
         _endlessFloor += 1;
         if (_waves && _waveIndex >= static_cast<int>(_waves->size())) {
@@ -353,9 +357,8 @@ void FightLayer::spawnMonsters(int w) {
     }
     const StageWave& wave = (*_waves)[static_cast<size_t>(w)];
     const int groups = static_cast<int>(wave.size());
-    const GameLayer* level = GameLayer::getInstance();
     // Only wave 0 carries the box monster: the count of its group on the field is taken in wave 0 only.
-    if (w == 0 && level && level->hasBonusMonster() && groups > 0) {
+    if (w == 0 && _level.bonusMonster && groups > 0) {
         _boxGroup = groups < 3 ? 0 : randomInt(0, groups - 2);
     }
     const int boxGroup = w == 0 ? _boxGroup : -1;
@@ -388,7 +391,7 @@ void FightLayer::spawnMonsters(int w) {
             last = monster;
         }
     }
-    if (last && _waves && w == static_cast<int>(_waves->size()) - 1 && fightMode() != kModeEndless) {
+    if (last && _waves && w == static_cast<int>(_waves->size()) - 1 && _level.mode != kEndlessMode) {
         last->setLastMonster(true);
     }
 }
@@ -418,9 +421,7 @@ void FightLayer::update(float) {
     case kResultWon:
     case kResultLost:
         if (partyIdle() && allMonstersIdle()) {
-            if (CrushLayer* board = CrushLayer::getInstance()) {
-                board->getStateMachine()->changeState(SettleState::instance());
-            } else {
+            if (!_listener || !_listener->settleFight()) {
                 log("fight: the fight ended with no board to settle");
             }
             _result = kResultSettling;
@@ -471,27 +472,27 @@ void FightLayer::updateFighting() {
 }
 
 void FightLayer::updateReady() {
-    GameLayer* level = GameLayer::getInstance();
-    const bool endless = fightMode() == kModeEndless;
+    FightListener* owner = _listener;
+    const bool endless = _level.mode == kEndlessMode;
     if (_partyPos < _groupIndex) {
-        if (level) {
+        if (owner) {
             if (endless) {
-                level->setCurFightIndex(_endlessFloor + 1, 0, 1.0f);
+                owner->setCurFightIndex(_endlessFloor + 1, 0, 1.0f);
             } else {
                 int before = 0;
                 for (int w = 0; w < _waveIndex; ++w) {
                     before += groupCount(w);
                 }
-                level->setCurFightIndex(before + _partyPos + 2, totalGroupCount(), 2.0f);
+                owner->setCurFightIndex(before + _partyPos + 2, totalGroupCount(), 2.0f);
             }
         }
         moveRoleToNextPos();
         setBoardOverlay(true);
-        if (level) {
-            level->setItemButtonsEnabled(false);
+        if (owner) {
+            owner->setItemButtonsEnabled(false);
         }
-        if (endless && level && isBoardVisible()) {
-            level->startTurnTimer();
+        if (endless && owner && isBoardVisible()) {
+            owner->startTurnTimer();
         }
         return;
     }
@@ -513,8 +514,8 @@ void FightLayer::updateReady() {
     }
     bringGroupOn();
     setBoardOverlay(false);
-    if (level) {
-        level->setItemButtonsEnabled(true);
+    if (owner) {
+        owner->setItemButtonsEnabled(true);
     }
     const bool opening =
         endless ? (_endlessFloor == 0 && _groupIndex == 0) : (_waveIndex == 0 && _groupIndex == 0);
@@ -522,8 +523,8 @@ void FightLayer::updateReady() {
         _phase = kPhaseStory;
         runStory(0);
     } else if (opening) {
-        if (level) {
-            level->onStoryPartDone(0);
+        if (owner) {
+            owner->onStoryPartDone(0);
         }
         _phase = kPhaseFighting;
     } else if (isLastGroupOfLastWave() && hasStory(1)) {
@@ -543,8 +544,8 @@ void FightLayer::checkPartyDeath() {
     if (!party->isRebornPending()) {
         _result = kResultLost;
     } else if (allMonstersIdle()) {
-        if (GameLayer* level = GameLayer::getInstance()) {
-            level->offerReborn();
+        if (FightListener* owner = _listener) {
+            owner->offerReborn();
         }
         _result = kResultRebornOffer;
     }
@@ -588,7 +589,7 @@ void FightLayer::moveRoleToOutSidePos(int mode) {
 }
 
 void FightLayer::startRound(int first) {
-    if (fightMode() != kModeDungeon) {
+    if (_level.mode != kDungeonMode) {
         return;
     }
     Player* party = Player::getInstance();
@@ -612,14 +613,14 @@ void FightLayer::startRound(int first) {
 }
 
 void FightLayer::addMissionProgress(int kind, int amount) {
-    if (fightMode() != kModeDungeon) {
+    if (_level.mode != kDungeonMode) {
         return;
     }
-    GameLayer* level = GameLayer::getInstance();
+    FightListener* owner = _listener;
     if (kind == -1) {
         _movesLeft -= amount;
-        if (level) {
-            level->setTargetNum(_movesLeft);
+        if (owner) {
+            owner->setTargetNum(_movesLeft);
         }
         return;
     }
@@ -630,8 +631,8 @@ void FightLayer::addMissionProgress(int kind, int amount) {
         if (_dungeonTask->aims[k].first == kind) {
             const int goal = _dungeonTask->aims[k].second;
             _missionProgress[k] = std::min(goal, _missionProgress[k] + amount);
-            if (level) {
-                level->updateDungeonTarget(kind, _missionProgress[k], goal);
+            if (owner) {
+                owner->updateDungeonTarget(kind, _missionProgress[k], goal);
             }
             return;
         }
@@ -663,9 +664,9 @@ void FightLayer::removeMonster(Monster* monster) {
 
 void FightLayer::endFight() {
     unscheduleUpdate();
-    if (fightMode() == kModeEndless) {
-        if (GameLayer* level = GameLayer::getInstance()) {
-            level->stopTurnTimer();
+    if (_level.mode == kEndlessMode) {
+        if (FightListener* owner = _listener) {
+            owner->stopTurnTimer();
         }
     }
     for (tessel::RefVector<Monster*>* list : {&_monsters, &_waiting}) {

@@ -1,8 +1,9 @@
 // The fight field: the strip above the board where the party walks from one fight position to the next
 // and meets the monsters of a stage's waves and groups. It owns the monsters of the current wave, runs
 // the fight's state machine (walks, waves, the three stage stories, win and loss, the hand-over to the
-// board's settle state), keeps the fight's experience, the dungeon missions and moves, shows the
-// floating numbers and tips, and defines where everything stands. One instance at a time.
+// settlement), keeps the fight's experience, the dungeon missions and moves, shows the floating numbers
+// and tips, and defines where everything stands. The level around it hands it its values and hears it
+// through its listener. One instance at a time.
 #pragma once
 
 #include <array>
@@ -13,26 +14,33 @@
 #include "base/RefVector.h"
 #include "data/ParamRecords.h"
 #include "fight/BalanceFormulas.h"
+#include "fight/FightLevel.h"
 
+class FightListener;
 class Monster;
 
 class FightLayer : public tessel::Layer {
 public:
-    // result
-    static constexpr int kResultStopped = 0;
-    static constexpr int kResultRunning = 1;
-    static constexpr int kResultWon = 2;
-    static constexpr int kResultLost = 3;
-    static constexpr int kResultSettling = 4;
-    static constexpr int kResultRebornOffer = 5;
-    // phase
-    static constexpr int kPhaseReady = 1;
-    static constexpr int kPhaseWalking = 2;
-    static constexpr int kPhaseFighting = 3;
-    static constexpr int kPhaseStory = 4;
+    /// How the fight stands (getResult).
+    enum Result : int {
+        kResultStopped = 0,
+        kResultRunning = 1,
+        kResultWon = 2,
+        kResultLost = 3,
+        kResultSettling = 4,    ///< the board settles the fight
+        kResultRebornOffer = 5, ///< the party fell and is offered its reborn
+    };
+    /// What the field does while the fight runs (getPhase).
+    enum Phase : int {
+        kPhaseReady = 1,    ///< the party may walk on or meet the next group
+        kPhaseWalking = 2,  ///< the party walks to the next fight position
+        kPhaseFighting = 3, ///< the turns of the board and the monsters
+        kPhaseStory = 4,    ///< a story part plays
+    };
 
-    /// The field with its party, sent off-screen; null when init fails.
-    static FightLayer* create();
+    /// The field with its party, sent off-screen, that the listener hears (null for none) with the
+    /// level's values; null when init fails.
+    static FightLayer* create(FightListener* listener = nullptr, const FightLevel& level = {});
     /// The fight field, null when none.
     static FightLayer* getInstance();
 
@@ -40,6 +48,18 @@ public:
 
     using tessel::Layer::init;
     bool init() override;
+
+    /// What the level around the fight hands it: the mode, the stage, the experience rate, the bonus
+    /// monster.
+    void setLevel(const FightLevel& level) { _level = level; }
+    const FightLevel& getLevel() const { return _level; }
+    /// The level screen that hears the fight (it outlives the field); null for none.
+    void setListener(FightListener* listener) { _listener = listener; }
+    FightListener* getListener() const { return _listener; }
+    /// The current field's listener; null without a field or without a listener.
+    static FightListener* currentListener();
+    /// The current field's level values; the defaults without a field.
+    static FightLevel currentLevel();
 
     virtual int getPhase() const { return _phase; }
     virtual void setPhase(int phase) { _phase = phase; }
@@ -136,6 +156,8 @@ private:
     void countEndlessFloor();
     bool hasAnyKnownMonster() const;
 
+    FightLevel _level;
+    FightListener* _listener = nullptr;
     int _phase = kPhaseReady;
     int _groupIndex = 0;
     int _partyPos = -1;

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "2d/ActionInterval.h"
-#include "fight/DisplayPool.h"
 #include "fight/FightLayer.h"
 #include "fight/Player.h"
+#include "figures/DisplayPool.h"
 
 using tessel::Vec2;
 

@@ -17,15 +17,17 @@
 #include "editor-support/armature/Armature.h"
 #include "editor-support/armature/ArmatureAnimation.h"
 #include "fight/BalanceFormulas.h"
-#include "fight/DisplayPool.h"
 #include "fight/DropItem.h"
 #include "fight/FightHooks.h"
 #include "fight/FightLayer.h"
-#include "fight/GameArmtr.h"
+#include "fight/FightListener.h"
+#include "fight/FightMode.h"
 #include "fight/Player.h"
 #include "fight/RoleDialog.h"
-#include "level/GameLayer.h"
-#include "rewards/RewardHooks.h"
+#include "figures/DisplayPool.h"
+#include "figures/GameArmtr.h"
+#include "rewards/BoxRules.h"
+#include "rewards/PopRewardLayer.h"
 #include "ui/LoadingBar.h"
 #include "widgets/GameLayoutLoader.h"
 #include "widgets/LayoutChild.h"
@@ -42,9 +44,6 @@ constexpr float kStepSeconds = 0.3f;
 constexpr int kHold = 6;
 constexpr int kLastDamageKind = 7;
 constexpr int kBuffPoolType = 3;
-constexpr int kModeEndless = 1;
-constexpr int kModeStage = 0;
-constexpr int kModeHard = 2;
 constexpr uint8_t kShadowOpacity = 204;
 constexpr float kCoinDelaySeconds = 0.5f;
 constexpr int kBoxPopupZOrder = 10;
@@ -52,8 +51,7 @@ constexpr float kBarSeconds = 0.25f;
 const Vec2 kDialogOffset{-150.0f, 100.0f};
 
 int fightMode() {
-    const GameLayer* level = GameLayer::getInstance();
-    return level ? level->getFightMode() : kModeStage;
+    return FightLayer::currentLevel().mode;
 }
 
 int partyPos() {
@@ -85,7 +83,7 @@ Monster::~Monster() {
         animation->setFrameEventCallFunc(nullptr);
     }
     if (_record && _record->typeId == kTypeBoss) {
-        if (GameLayer* level = GameLayer::getInstance()) {
+        if (FightListener* level = FightLayer::currentListener()) {
             level->setBossHp(0.0f, 0.0f);
         }
     }
@@ -119,14 +117,14 @@ bool Monster::init(int id, int indexInGroup) {
     _maxHp = monsterMaxHp(*_record, team);
     _attack = monsterAttack(*_record, team);
     const int mode = fightMode();
-    if (mode == kModeEndless && field) {
+    if (mode == kEndlessMode && field) {
         const int f = std::max(0, field->getEndlessFloor()) / 10;
         _maxHp *= 1.0f + 0.6f * static_cast<float>(f);
         _attack *= 1.0f + 0.4f * static_cast<float>(f);
     }
-    const GameLayer* level = GameLayer::getInstance();
-    if ((mode == kModeStage || mode == kModeHard) && _record->typeId == kTypeNormal && level &&
-        level->getStageId() != 0) {
+    FightListener* level = FightLayer::currentListener();
+    if ((mode == kStageMode || mode == kHardMode) && _record->typeId == kTypeNormal && level &&
+        FightLayer::currentLevel().stageId != 0) {
         _countdown = randomInt(2, 4);
     }
     _hp = _maxHp;
@@ -158,7 +156,7 @@ bool Monster::init(int id, int indexInGroup) {
         setBarPercent(100.0f, false);
     }
     if (_record->typeId == kTypeBoss && level) {
-        GameLayer::getInstance()->setBossHp(_hp, 100.0f);
+        level->setBossHp(_hp, 100.0f);
     }
 
     _roundTag = RoundTag::create(1, _countdown);
@@ -542,7 +540,7 @@ bool Monster::hurt(int kind, int rounds, float damage, float amount, float* outD
     }
     const float percent = _maxHp > 0.0f ? _hp * 100.0f / _maxHp : 0.0f;
     if (boss) {
-        if (GameLayer* level = GameLayer::getInstance()) {
+        if (FightListener* level = FightLayer::currentListener()) {
             level->setBossHp(_hp, percent);
         }
     } else {
@@ -560,7 +558,7 @@ bool Monster::hurt(int kind, int rounds, float damage, float amount, float* outD
 }
 
 bool Monster::hurtByRole(int kind, int rounds, float damage, float amount, float* outDealt) {
-    if (GameLayer* level = GameLayer::getInstance()) {
+    if (FightListener* level = FightLayer::currentListener()) {
         level->addCombo();
     }
     const Player* party = Player::getInstance();
@@ -644,7 +642,7 @@ void Monster::heal(float) {
         field->showDamageNum(1, getPosition(), amount);
     }
     if (_record->typeId == kTypeBoss) {
-        if (GameLayer* level = GameLayer::getInstance()) {
+        if (FightListener* level = FightLayer::currentListener()) {
             level->setBossHp(_hp, percent);
         }
     }
@@ -702,9 +700,8 @@ void Monster::doDead() {
         return;
     }
     FightLayer* field = FightLayer::getInstance();
-    const GameLayer* level = GameLayer::getInstance();
     const StandardTeam team = field ? *field->getStandardTeam() : StandardTeam{};
-    const int rate = level ? level->getExpRate() : 1;
+    const int rate = FightLayer::currentLevel().expRate;
     if (field) {
         field->setFightExp(field->getFightExp() + killExperience(_record->designType, team) * rate);
     }
@@ -759,20 +756,14 @@ void Monster::giveBoxReward() {
         return;
     }
     FightLayer* field = FightLayer::getInstance();
-    GameLayer* level = GameLayer::getInstance();
-    const RewardHooks& rewards = RewardHooks::get();
+    FightListener* level = FightLayer::currentListener();
     int type = 0;
     int tier = 0;
     int mode = 0;
     const int fight = fightMode();
-    if (fight == kModeEndless) {
+    if (fight == kEndlessMode) {
         const int count = field ? field->getBoxCount() : 0;
-        int best = 0;
-        if (rewards.bestStageTier) {
-            best = rewards.bestStageTier();
-        } else {
-            log("monster: no box rules to tell the best stage's box tier; tier 0");
-        }
+        const int best = BoxRules::getStageTier(-1);
         type = std::min(count, 2);
         tier = count >= 2 ? std::min(count + best - 2, 4) : best;
         mode = 4;
@@ -782,10 +773,10 @@ void Monster::giveBoxReward() {
         if (level) {
             level->pauseGame();
         }
-    } else if (fight == kModeStage) {
+    } else if (fight == kStageMode) {
         const StageParam* stage = field ? field->getStage() : nullptr;
         type = stage ? stage->boxMonsId : 0;
-        const int stageId = level ? level->getStageId() : -1;
+        const int stageId = level ? FightLayer::currentLevel().stageId : -1;
         UserData* save = UserData::getInstance();
         if (save && stageId >= 0 && stageId < save_counts::kMapPositions) {
             save->current().boxGetIdx[stageId] = 1;
@@ -795,10 +786,18 @@ void Monster::giveBoxReward() {
             hooks.markPlaceBoxTaken();
         }
     }
-    if (rewards.showOpenBoxPopup) {
-        rewards.showOpenBoxPopup(type, tier, mode, kBoxPopupZOrder);
-    } else {
-        log("monster: no box pop-up to open box type %d of tier %d", type, tier);
+    showBoxPopup(type, tier, mode);
+}
+
+void Monster::showBoxPopup(int type, int tier, int mode) {
+    // Over an endless fight the closed pop-up resumes the level it paused.
+    PopRewardLayer* popup = PopRewardLayer::showOpenBox(type, tier, mode, kBoxPopupZOrder);
+    if (popup) {
+        popup->setOnFightBoxClosed([] {
+            if (FightListener* owner = FightLayer::currentListener()) {
+                owner->resumeGame();
+            }
+        });
     }
 }
 

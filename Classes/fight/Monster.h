@@ -77,6 +77,9 @@ public:
     /// A box monster leaves with the key: "xiaoshi", dead, its box.
     void disappear();
     void giveBoxReward();
+    /// The box opening of a box monster over the main menu (z 10); over an endless fight (open mode 4)
+    /// its close resumes the level.
+    static void showBoxPopup(int type, int tier, int mode);
     /// A speech bubble of a strings-table key (the tutorial's), up and left of the monster; a bubble
     /// already shown stays.
     void say(const std::string& text);

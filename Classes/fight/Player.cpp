@@ -22,14 +22,15 @@
 #include "data/WeaponMgr.h"
 #include "fight/FightHooks.h"
 #include "fight/FightLayer.h"
-#include "fight/GameArmtr.h"
+#include "fight/FightListener.h"
+#include "fight/FightMode.h"
 #include "fight/RoleHap.h"
 #include "fight/RoleMio.h"
 #include "fight/RoleRuk.h"
 #include "fight/RoleSil.h"
 #include "fight/RoleTor.h"
+#include "figures/GameArmtr.h"
 #include "ground/ScreenLayout.h"
-#include "level/GameLayer.h"
 #include "widgets/RoundTag.h"
 
 using tessel::log;
@@ -42,8 +43,6 @@ Player* s_instance = nullptr;
 constexpr int kInTeam = 2;
 constexpr unsigned int kMoveFlags = 9999;
 constexpr int kTagZ = 3;
-constexpr int kModeStage = 0;
-constexpr int kModeHard = 2;
 constexpr float kSettleSeconds = 0.5f;
 constexpr float kGuardScale = 0.8f;
 constexpr float kTagRemoveSeconds = 0.4f;
@@ -376,7 +375,7 @@ void Player::setTeamRole(int slot, int roleId, Role* role) {
 // ----------------------------------------------------------------------------------------------------
 
 void Player::addAttack(const MatchRecord& match) {
-    if (match.kind == 4) {
+    if (match.kind == kLockedMatch) {
         return;
     }
     if (match.element == 4) {
@@ -475,13 +474,13 @@ void Player::moveToSettlePos(bool win) {
 // ---------------------------------------------------------------------------
 
 void Player::updateHpBar() const {
-    if (GameLayer* level = GameLayer::getInstance()) {
+    if (FightListener* level = FightLayer::currentListener()) {
         level->setHp(_hp, percentOf(_hp, _maxHp));
     }
 }
 
 void Player::updateDefBar() const {
-    if (GameLayer* level = GameLayer::getInstance()) {
+    if (FightListener* level = FightLayer::currentListener()) {
         level->setDef(_def, percentOf(_def, _maxDef), _maxDef);
     }
 }
@@ -513,7 +512,7 @@ void Player::doHurtByMonster(int, float damage, int) {
     if (_def > 0.0f) {
         hpDamage = std::max(5.0f, damage - _defValue);
         if (damage > 0.0f && _def == _maxDef) {
-            if (GameLayer* level = GameLayer::getInstance()) {
+            if (FightListener* level = FightLayer::currentListener()) {
                 if (tessel::Node* shield = level->getShieldArmature()) {
                     shield->setVisible(false);
                 }
@@ -561,7 +560,7 @@ void Player::hurtDirect(float damage) {
 
 void Player::addHp(int slot, float amount) {
     _hp = std::min(_maxHp, _hp + amount);
-    if (GameLayer* level = GameLayer::getInstance()) {
+    if (FightListener* level = FightLayer::currentListener()) {
         level->pulseBarIcon(0);
     }
     showDamageAt(slot, 0, amount);
@@ -571,7 +570,7 @@ void Player::addHp(int slot, float amount) {
 void Player::addDef(float amount) {
     const float before = _def;
     const float after = std::clamp(_def + amount, 0.0f, std::max(0.0f, _maxDef));
-    GameLayer* level = GameLayer::getInstance();
+    FightListener* level = FightLayer::currentListener();
     tessel::Node* shield = level ? level->getShieldArmature() : nullptr;
     if (shield && before < _maxDef && before + amount >= _maxDef) {
         shield->setVisible(true);
@@ -607,11 +606,11 @@ void Player::setBuff(int kind, int rounds, float value) {
         buff.value = value;
     }
     if (!buff.tag) {
-        GameLayer* level = GameLayer::getInstance();
+        FightListener* level = FightLayer::currentListener();
         buff.tag = level ? RoundTag::createPlayerTag(buff.rounds, kind) : nullptr;
         if (buff.tag) {
             buff.tag->retain();
-            level->addChildWithZ(buff.tag, kTagZ);
+            level->getTagParent()->addChildWithZ(buff.tag, kTagZ);
             repositionTags();
         }
     }
@@ -628,11 +627,11 @@ void Player::startGuard(const Role* role) {
     guard.rounds = role->getRounds();
     guard.kind = kGuardKind;
     if (!guard.tag) {
-        GameLayer* level = GameLayer::getInstance();
+        FightListener* level = FightLayer::currentListener();
         guard.tag = level ? RoundTag::createPlayerTag(guard.rounds, kBuffDef) : nullptr;
         if (guard.tag) {
             guard.tag->retain();
-            level->addChildWithZ(guard.tag, kTagZ);
+            level->getTagParent()->addChildWithZ(guard.tag, kTagZ);
             repositionTags();
         }
     }
@@ -664,11 +663,11 @@ void Player::addReviveCharge(int skillId) {
     relive.rounds += 1;
     relive.kind = kReviveSkillId;
     if (!relive.tag) {
-        GameLayer* level = GameLayer::getInstance();
+        FightListener* level = FightLayer::currentListener();
         relive.tag = level ? RoundTag::createPlayerTag(relive.rounds, kBuffRelive) : nullptr;
         if (relive.tag) {
             relive.tag->retain();
-            level->addChildWithZ(relive.tag, kTagZ);
+            level->getTagParent()->addChildWithZ(relive.tag, kTagZ);
             repositionTags();
         }
     }
@@ -859,11 +858,11 @@ void Player::onDead() {
         this->relive(0);
         return;
     }
-    const GameLayer* level = GameLayer::getInstance();
-    const int mode = level ? level->getFightMode() : kModeStage;
-    if (mode == kModeStage || mode == kModeHard) {
+    const FightLevel level = FightLayer::currentLevel();
+    const int mode = level.mode;
+    if (mode == kStageMode || mode == kHardMode) {
         const FightHooks& hooks = FightHookSet::hooks();
-        const int stageId = level ? level->getStageId() : 0;
+        const int stageId = level.stageId;
         const bool boss = FightHookSet::ready(hooks.isBossStage, "isBossStage") && hooks.isBossStage(stageId);
         ParamMgr* params = ParamMgr::getInstance();
         if (boss) {

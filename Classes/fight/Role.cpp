@@ -19,14 +19,15 @@
 #include "editor-support/armature/ArmatureDataManager.h"
 #include "editor-support/armature/Bone.h"
 #include "editor-support/armature/Skin.h"
-#include "fight/DisplayPool.h"
 #include "fight/FightLayer.h"
-#include "fight/GameArmtr.h"
+#include "fight/FightListener.h"
+#include "fight/FightMode.h"
 #include "fight/Monster.h"
 #include "fight/Player.h"
 #include "fight/RoleDialog.h"
 #include "fight/SkillTerms.h"
-#include "level/GameLayer.h"
+#include "figures/DisplayPool.h"
+#include "figures/GameArmtr.h"
 #include "platform/FileUtils.h"
 #include "renderer/TextureCache.h"
 #include "widgets/SoundsMgr.h"
@@ -44,7 +45,6 @@ constexpr float kTargetBackOff = 80.0f;
 constexpr int kBuffPoolType = 3;
 constexpr int kDartPoolType = 4;
 constexpr int kHitPoolType = 5;
-constexpr int kDungeonMode = 3;
 constexpr int kOverlayTake = 0;
 constexpr int kOverlayRelease = 1;
 constexpr int kPlainAttribute = 3;
@@ -211,8 +211,7 @@ void Role::update(float) {
     const Monster* first = field->getMonsters().front();
     const MonsterParam* record = first->getRecord();
     const bool lockedBox = record && record->typeId == Monster::kTypeBox && !first->isTransformed();
-    const GameLayer* level = GameLayer::getInstance();
-    if (lockedBox || (level && level->getFightMode() == kDungeonMode)) {
+    if (lockedBox || FightLayer::currentLevel().mode == kDungeonMode) {
         _attackJobs.pop_front();
         return;
     }
@@ -250,7 +249,7 @@ void Role::chooseSkill(int hits, float startAmount, int basicMark, int position)
     setTarget(nullptr);
     const MatchRecord& job = frontJob();
     int chosen = -1;
-    if (job.kind == 3) {
+    if (job.kind == kAnyColourSwap) {
         chosen = 1;
     } else if (job.levelCounts[1] + job.levelCounts[2] > 0) {
         chosen = position;
@@ -299,7 +298,7 @@ void Role::startAttAnim() {
         runAction(walk);
     }
     if (isDarkMaskSkill(_skillId)) {
-        if (GameLayer* level = GameLayer::getInstance()) {
+        if (FightListener* level = FightLayer::currentListener()) {
             level->setOverlay(kOverlayTake);
         }
     }
@@ -378,7 +377,7 @@ void Role::endAttAnim() {
         return;
     }
     if (isDarkMaskSkill(_skillId)) {
-        if (GameLayer* level = GameLayer::getInstance()) {
+        if (FightListener* level = FightLayer::currentListener()) {
             level->setOverlay(kOverlayRelease);
         }
     }
@@ -480,7 +479,7 @@ void Role::playSound(const char* file) {
 
 void Role::planSharedDamage() {
     const SkillTerms terms(*_skill, frontJob());
-    if (frontJob().kind == 3) {
+    if (frontJob().kind == kAnyColourSwap) {
         _amount = terms.p(1);
         _rounds = terms.r(2);
     } else {
@@ -766,7 +765,7 @@ void loadSkillTexturesAsync(int skillId) {
         info.name = formatted("skills/%s/%s%d", skill->skillAct, n);
         textures->addImageAsync(texture, [info, skillId](tessel::Texture2D* loaded) {
             // A texture that did not load has no sheet to add.
-            if (GameLayer* level = GameLayer::getInstance(); level && loaded) {
+            if (FightListener* level = FightLayer::currentListener(); level && loaded) {
                 level->onSkillTextureLoaded(info, 0, skillId);
             }
         });

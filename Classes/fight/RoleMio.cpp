@@ -3,10 +3,10 @@
 #include <new>
 
 #include "fight/FightLayer.h"
-#include "fight/GameArmtr.h"
 #include "fight/Monster.h"
 #include "fight/Player.h"
 #include "fight/SkillTerms.h"
+#include "figures/GameArmtr.h"
 
 RoleMio* RoleMio::create(int roleId) {
     auto* role = new (std::nothrow) RoleMio();
@@ -52,7 +52,7 @@ void RoleMio::planAttack() {
         _targetPos = FightLayer::getMonsterAttackPos(group);
         break;
     case 12:
-        _rounds = job.kind == 3 ? int(terms.p(1)) : int(terms.sWhole(1)) - 2;
+        _rounds = job.kind == kAnyColourSwap ? int(terms.p(1)) : int(terms.sWhole(1)) - 2;
         _targetPos =
             _skill->range ? FightLayer::getMonsterSlotPos(group) : FightLayer::getMonsterAttackPos(group);
         break;
@@ -62,7 +62,7 @@ void RoleMio::planAttack() {
         _rounds = int(terms.sWhole(2)) - 2;
         break;
     case 14:
-        if (job.kind == 3) {
+        if (job.kind == kAnyColourSwap) {
             const Player* party = Player::getInstance();
             _amount = terms.p(1);
             _extra = party ? party->getDef() : 0.0f;

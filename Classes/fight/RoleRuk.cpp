@@ -5,9 +5,9 @@
 #include <new>
 
 #include "fight/FightLayer.h"
-#include "fight/GameArmtr.h"
 #include "fight/Player.h"
 #include "fight/SkillTerms.h"
+#include "figures/GameArmtr.h"
 
 RoleRuk* RoleRuk::create(int roleId) {
     auto* role = new (std::nothrow) RoleRuk();
@@ -49,7 +49,7 @@ void RoleRuk::planAttack() {
         _basicSkill.buffAct = ANI_BUFF_HP;
         break;
     case 2:
-        if (job.kind == 3) {
+        if (job.kind == kAnyColourSwap) {
             _amount = terms.p(0);
             _rounds = terms.r(1);
             _extra = terms.p(2);

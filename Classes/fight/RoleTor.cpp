@@ -3,10 +3,10 @@
 #include <new>
 
 #include "fight/FightLayer.h"
-#include "fight/GameArmtr.h"
 #include "fight/Monster.h"
 #include "fight/Player.h"
 #include "fight/SkillTerms.h"
+#include "figures/GameArmtr.h"
 
 RoleTor* RoleTor::create(int roleId) {
     auto* role = new (std::nothrow) RoleTor();

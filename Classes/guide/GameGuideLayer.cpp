@@ -76,6 +76,22 @@ GameGuideLayer* GameGuideLayer::getInstance() {
     return s_instance;
 }
 
+void GameGuideLayer::endRunningStep() {
+    if (s_instance) {
+        s_instance->guideStepEnd();
+    } else {
+        tessel::log("menu guide: a step ended with no tutorial on screen; ignored");
+    }
+}
+
+void GameGuideLayer::tipRunningStep(int tipMode, const tessel::Vec2& world) {
+    if (s_instance) {
+        s_instance->showGuideTip(tipMode, world);
+    } else {
+        tessel::log("menu guide: a tip came with no tutorial on screen; ignored");
+    }
+}
+
 GameGuideLayer::GameGuideLayer() {
     s_instance = this;
 }

@@ -27,16 +27,19 @@ public:
     static GameGuideLayer* create(int kind);
     /// The overlay now running, or null.
     static GameGuideLayer* getInstance();
+    /// The running overlay's step ends, or its tip shows; without one a log line says so.
+    static void endRunningStep();
+    static void tipRunningStep(int tipMode, const tessel::Vec2& world);
 
     bool initWithKind(int kind);
 
     /// Shows the current step's tip: mode 1 the ring at a point in world space (only taps on it pass),
     /// mode 0 no ring (any tap ends the step); the step's dialog when it has one. A mode-1 point
     /// outside the visible screen is refused with a log line: the step stays between tips.
-    void showGuideTip(int tipMode, const tessel::Vec2& world);
+    virtual void showGuideTip(int tipMode, const tessel::Vec2& world);
     /// Ends the current step; the last step removes the overlay, a step that follows on by itself
     /// shows its own tip, and any other dispatches "guide_end".
-    void guideStepEnd();
+    virtual void guideStepEnd();
     /// The listener's only callback: true claims (and swallows) the touch.
     bool onTouchBegan(tessel::Touch* touch, tessel::Event* event) override;
     /// Removes every child with the tag.

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "2d/Layer.h"
-#include "board/BoardGuide.h"
 #include "guide/GuideScript.h"
+#include "level/BoardGuide.h"
 
 class GuideLayer : public tessel::Layer, public BoardGuide {
 public:

@@ -3,13 +3,13 @@
 
 #include "board/StateMachine.h"
 
-class CrushLayer;
+class RoundDriver;
 
-class BuffRoundState : public State<CrushLayer> {
+class BuffRoundState : public State<RoundDriver> {
 public:
     static BuffRoundState* instance();
 
-    void enter(CrushLayer* board) override;
+    void enter(RoundDriver* round) override;
 
 private:
     BuffRoundState() = default;

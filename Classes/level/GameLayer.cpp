@@ -24,6 +24,7 @@
 #include "editor-support/armature/ArmatureAnimation.h"
 #include "editor-support/armature/ArmatureDataManager.h"
 #include "fight/FightLayer.h"
+#include "fight/FightMode.h"
 #include "fight/Player.h"
 #include "ground/ScreenLayout.h"
 #include "ui/ListView.h"
@@ -57,8 +58,6 @@ constexpr float kTallBase = 1160.0f;
 constexpr float kLabelScale = 0.85f;
 constexpr float kLabelRaise = 6.0f;
 constexpr float kBarSeconds = 0.25f;
-constexpr int kEndlessMode = 1;
-constexpr int kDungeonMode = 3;
 constexpr const char* kLevelUpFile = "effect/lv_up/lv_up.ExportJson";
 constexpr const char* kShieldFile = "effect/huduntiao/huduntiao.ExportJson";
 constexpr const char* kTitleMarkerFile = "effect/jindutiao.ExportJson";
@@ -102,6 +101,13 @@ GameLayer::GameLayer() {
 GameLayer::~GameLayer() {
     if (s_instance == this) {
         s_instance = nullptr;
+    }
+    // A board or a field that outlives the screen tells nobody.
+    if (CrushLayer* board = CrushLayer::getInstance(); board && &board->getListener() == this) {
+        board->setListener(nullptr);
+    }
+    if (_fightLayer && _fightLayer->getListener() == this) {
+        _fightLayer->setListener(nullptr);
     }
     // A fight left before its result (quit from the pause screen) keeps what its end held, as the
     // settlement would have.
@@ -148,7 +154,7 @@ bool GameLayer::init() {
         addChildWithZ(_overlay, 0);
     }
     // The fight field lives with the screen; the board comes and goes with each fight.
-    _fightLayer = FightLayer::create();
+    _fightLayer = FightLayer::create(this, _fight);
     if (_fightLayer) {
         addChildWithZ(_fightLayer, kFightZOrder);
     } else {
@@ -396,6 +402,18 @@ void GameLayer::setBottomLayerVisible(bool visible) {
     }
 }
 
+void GameLayer::showFightInfo(bool shown) {
+    if (_titleNode) {
+        _titleNode->setVisible(shown);
+    }
+}
+
+void GameLayer::showDungeonInfo(bool shown) {
+    if (_targetNode) {
+        _targetNode->setVisible(shown);
+    }
+}
+
 void GameLayer::initBottomLayer() {
     _bottomLayer = createLayoutNode(kBottomLayerFile);
     if (!_bottomLayer) {
@@ -445,6 +463,32 @@ void GameLayer::showBar(tessel::ui::TextAtlas* label, tessel::ui::LoadingBar* ba
 
 GameLayer* GameLayer::getInstance() {
     return s_instance;
+}
+
+void GameLayer::handFightLevel() {
+    if (_fightLayer) {
+        _fightLayer->setLevel(_fight);
+    }
+}
+
+void GameLayer::setFightMode(int mode) {
+    _fight.mode = mode;
+    handFightLevel();
+}
+
+void GameLayer::setStageId(int stageId) {
+    _fight.stageId = stageId;
+    handFightLevel();
+}
+
+void GameLayer::setBonusMonster(bool present) {
+    _fight.bonusMonster = present;
+    handFightLevel();
+}
+
+void GameLayer::setExpRate(int rate) {
+    _fight.expRate = rate;
+    handFightLevel();
 }
 
 void GameLayer::setCurFightIndex(int index, int total, float seconds) {

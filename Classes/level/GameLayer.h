@@ -1,7 +1,9 @@
 // The level screen: the one layer around a fight. It owns the fight field, shows the board of the
 // running fight, and carries the HUD: the party's bars and shield, the boss bar, the combo counter, the
 // stage title with its wave bar, the quick-use item buttons, the endless turn bar, the dark overlay
-// behind attacks, the story list, the dungeon target row and the experience panels after a win.
+// behind attacks, the story list, the dungeon target row and the experience panels after a win. It
+// hears the board and the fight field (their listener), hands the field its values, and drives the
+// monsters' part of each round.
 #pragma once
 
 #include <array>
@@ -9,6 +11,10 @@
 #include <vector>
 
 #include "2d/Layer.h"
+#include "fight/FightBoardListener.h"
+#include "fight/FightLevel.h"
+#include "fight/FightListener.h"
+#include "level/RoundDriver.h"
 #include "ui/Widget.h"
 
 struct _LoadResInfo;
@@ -32,7 +38,7 @@ namespace mosaic {
 class Armature;
 }
 
-class GameLayer : public tessel::Layer {
+class GameLayer : public tessel::Layer, public FightBoardListener, public FightListener {
 public:
     static GameLayer* create();
     /// The level screen, null when none.
@@ -52,19 +58,24 @@ public:
     /// The bar from "lyt/fightBottomLayer.lyt", null when it could not be read.
     tessel::Node* getBottomLayer() const { return _bottomLayer; }
     /// Shows or hides the bottom bar (around stories and results).
-    void setBottomLayerVisible(bool visible);
+    virtual void setBottomLayerVisible(bool visible);
+    /// Shows or hides the fight's information, the stage title with its wave bar top right over the
+    /// field; and the dungeon's mission row.
+    virtual void showFightInfo(bool shown);
+    virtual void showDungeonInfo(bool shown);
     /// The boss's hit-point bar and its background; null when a frame is missing.
     tessel::ui::LoadingBar* getBossBar() const { return _bossBar; }
     tessel::Sprite* getBossBarBg() const { return _bossBarBg; }
 
-    /// 0 stage, 1 endless, 2 hard, 3 dungeon.
-    virtual int getFightMode() const { return _fightMode; }
-    virtual void setFightMode(int mode) { _fightMode = mode; }
+    // What the fight field gets of the level: each setter hands the field the values anew.
+    /// A FightMode.
+    virtual int getFightMode() const { return _fight.mode; }
+    virtual void setFightMode(int mode);
     /// The world-map place in modes 0 and 2, -1 endless, -2 dungeon.
-    virtual int getStageId() const { return _stageId; }
-    virtual void setStageId(int stageId) { _stageId = stageId; }
-    virtual bool hasBonusMonster() const { return _bonusMonster; }
-    virtual void setBonusMonster(bool present) { _bonusMonster = present; }
+    virtual int getStageId() const { return _fight.stageId; }
+    virtual void setStageId(int stageId);
+    virtual bool hasBonusMonster() const { return _fight.bonusMonster; }
+    void setBonusMonster(bool present) override;
     /// True unless the fight is a stage fight (modes 1, 2 and 3).
     virtual bool isNonStageFight() const { return _nonStageFight; }
     virtual void setNonStageFight(bool nonStage) { _nonStageFight = nonStage; }
@@ -72,12 +83,25 @@ public:
     virtual bool isGuideFight() const { return _guideFight; }
     virtual void setGuideFight(bool guideFight) { _guideFight = guideFight; }
     /// The kill experience multiplier (1 unless an item raised it).
-    virtual int getExpRate() const { return _expRate; }
-    virtual void setExpRate(int rate) { _expRate = rate; }
+    virtual int getExpRate() const { return _fight.expRate; }
+    virtual void setExpRate(int rate);
+
+    // What the board tells the level screen.
+    bool isTutorial() const override { return isGuideFight(); }
+    /// The item buttons come on; the tutorial's turn step may start.
+    void onWaitingForTouch() override;
+    void onSwapStarted() override;
+    /// The tutorial's turn step ends; the endless turn timer stops.
+    void onSwapCrushing() override;
+    /// The monsters' part of the round begins once the party has attacked.
+    void onTurnEnded(CrushLayer& board) override;
+    void onOwnerTurnFrame(CrushLayer& board) override;
+    /// The monsters' part of the round and the settlement.
+    RoundDriver& getRoundDriver() { return _round; }
 
     /// The stage title's wave bar moves to index of total over the seconds; the endless mode shows the
     /// floor number instead.
-    virtual void setCurFightIndex(int index, int total, float seconds);
+    void setCurFightIndex(int index, int total, float seconds) override;
     tessel::Node* getTitleNode() const { return _titleNode; }
     tessel::Label* getTitleLabel() const { return _titleLabel; }
     /// The endless turn bar and its background.
@@ -85,34 +109,34 @@ public:
     tessel::Sprite* getTurnBarBg() const { return _turnBarBg; }
     /// The story panel (hidden until a story plays).
     tessel::ui::ListView* getStoryList() const { return _storyList; }
-    virtual void setBossHp(float hp, float percent);
+    void setBossHp(float hp, float percent) override;
     /// One more hit of the turn's combo; the monsters' turn resets it.
-    virtual void addCombo();
+    void addCombo() override;
     virtual void resetCombo();
     int getCombo() const { return _combo; }
     tessel::Node* getComboNode() const { return _comboNode; }
     /// The dungeon target row: one mission icon per kind, the moves left, each kind's progress.
-    virtual void setDungeonTargets(const std::vector<int>& kinds);
-    virtual void setTargetNum(int movesLeft);
-    virtual void updateDungeonTarget(int kind, int progress, int goal);
+    void setDungeonTargets(const std::vector<int>& kinds) override;
+    void setTargetNum(int movesLeft) override;
+    void updateDungeonTarget(int kind, int progress, int goal) override;
     void hideDungeonTargets();
     tessel::Node* getTargetNode() const { return _targetNode; }
     tessel::ui::TextAtlas* getTargetNum() const { return _targetNum; }
     const std::vector<tessel::Node*>& getTargetIcons() const { return _targetIcons; }
     /// Starts and stops the endless mode's turn timer.
-    virtual void startTurnTimer();
-    virtual void stopTurnTimer();
+    void startTurnTimer() override;
+    void stopTurnTimer() override;
     /// Whether the endless mode's turn timer runs.
     bool isTurnTimerRunning() const { return _turnTimerRunning; }
     /// Enables or disables every existing quick-use item button.
-    virtual void setItemButtonsEnabled(bool enabled);
+    void setItemButtonsEnabled(bool enabled) override;
     /// The item button of a slot 0..3, null where the slot is empty (or outside 0..3).
     tessel::ui::Widget* getItemButton(int slot) const;
     tessel::Sprite* getItemShadow(int slot) const;
     /// Puts a button into an item slot 0..3 (updateItemButtons fills them from the bag).
     void setItemButton(int slot, tessel::ui::Widget* button);
     /// Rebuilds the four item buttons from the bag's equipped slots; an empty slot leaves a gap.
-    void updateItemButtons();
+    virtual void updateItemButtons();
     tessel::Node* getItemHolder() const { return _itemHolder; }
     /// The item buttons' touch callback: a release uses the slot's item when the board waits for a touch.
     void onItemButton(tessel::Ref* sender, tessel::ui::Widget::TouchEventType type);
@@ -126,7 +150,7 @@ public:
     /// The four colours' experience: panels, bars, level-ups; then the save. A colour granted already
     /// is only shown, from where it started.
     void showExpGain(int exp0, int exp1, int exp2, int exp3);
-    void addTeamExp(int exp0, int exp1, int exp2, int exp3) { showExpGain(exp0, exp1, exp2, exp3); }
+    virtual void addTeamExp(int exp0, int exp1, int exp2, int exp3) { showExpGain(exp0, exp1, exp2, exp3); }
     void initExpPanels();
     /// The experience animation of one colour's panel; the experience is given to its character unless
     /// grantTeamExp gave it.
@@ -134,27 +158,31 @@ public:
     /// The stat gains from one level to another, rising over the panel.
     void showLevelUpGains(int index, int fromLevel, int toLevel);
     void playLevelUpEffect(int index);
-    void removeExpPanels();
+    virtual void removeExpPanels();
     /// Removes the panels' "expadd" labels.
-    void hideExpAdd();
+    virtual void hideExpAdd();
     tessel::Node* getExpPanel(int index) const;
     bool isExpAnimating() const { return _expAnimating; }
     /// Fills the party's pools from the characters' level records and shows them.
     void refreshPartyStats();
-    void restoreTeamStats() { refreshPartyStats(); }
+    virtual void restoreTeamStats() { refreshPartyStats(); }
     /// A story part ended (or, with part 0, the opening encounter had none): the fight resumes.
-    virtual void onStoryPartDone(int part);
-    virtual void offerReborn();
+    void onStoryPartDone(int part) override;
+    void offerReborn() override;
     /// The party's bars: hit points and shield points with their percent of the maximum.
-    virtual void setHp(float hp, float percent);
-    virtual void setDef(float def, float percent, float maxDef);
+    void setHp(float hp, float percent) override;
+    void setDef(float def, float percent, float maxDef) override;
     /// Pulses a bar's icon: 0 hit points, 1 shield.
-    virtual void pulseBarIcon(int bar);
+    void pulseBarIcon(int bar) override;
     /// The shield figure on the shield bar while the shield is full; null when its file is missing.
-    virtual tessel::Node* getShieldArmature() const;
+    tessel::Node* getShieldArmature() const override;
     /// 0 takes one request for the dark overlay behind a skill, 1 returns one; it fades in on the first
     /// take and out on the last return.
-    virtual void setOverlay(int mode);
+    void setOverlay(int mode) override;
+    /// The party's round tags go on the screen itself.
+    tessel::Node* getTagParent() override { return this; }
+    /// The board of the running fight settles it.
+    bool settleFight() override;
     tessel::LayerColor* getOverlay() const { return _overlay; }
     int getOverlayCount() const { return _overlayCount; }
     /// The numbers the party's bars show; -1 before the first.
@@ -163,10 +191,10 @@ public:
     /// A bar's number for a value: truncated, but a value strictly between 0 and 1 shows as 1.
     static int shownNumber(float value);
     /// A skill texture finished loading (kind 0: a character's skill).
-    virtual void onSkillTextureLoaded(const _LoadResInfo& info, int kind, int skillId);
+    void onSkillTextureLoaded(const _LoadResInfo& info, int kind, int skillId) override;
     /// Pauses the screen and its descendants while a pop-up shows.
-    virtual void pauseGame();
-    virtual void resumeGame();
+    void pauseGame() override;
+    void resumeGame() override;
 
     // The fight flow and the story panel (GameLayerFlow.cpp).
     static constexpr int kBoardZOrder = 1;
@@ -182,7 +210,7 @@ public:
     /// Tears the fight down (the board goes); nothing while no fight runs.
     virtual void endFight();
     /// The same as onStoryPartDone: the fight goes on after the story part of this kind.
-    void resumeAfterStory(int kind) { onStoryPartDone(kind); }
+    virtual void resumeAfterStory(int kind) { onStoryPartDone(kind); }
     /// The endless turn ran out: the monsters take the turn.
     virtual void startMonsterTurn();
     /// Plays a story part (0 opening, 1 boss, 2 ending) on the story panel; every touch goes to it.
@@ -214,11 +242,11 @@ protected:
 private:
     /// Removes the tutorial overlay (if it has not removed itself) and lets it go.
     void dropGuideOverlay();
-    int _fightMode = 0;
+    /// The field gets the level's values anew.
+    void handFightLevel();
+    FightLevel _fight;
+    RoundDriver _round;
     bool _nonStageFight = false;
-    int _stageId = 0;
-    bool _bonusMonster = false;
-    int _expRate = 1;
     bool _guideFight = false;
     bool _turnTimerRunning = false;
     int _combo = 0;

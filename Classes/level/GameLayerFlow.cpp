@@ -10,7 +10,6 @@
 #include "base/EventDispatcher.h"
 #include "base/EventListenerTouchOneByOne.h"
 #include "base/Log.h"
-#include "board/BoardGuide.h"
 #include "board/CrushLayer.h"
 #include "data/GameUtils.h"
 #include "data/TeamRosterMgr.h"
@@ -18,11 +17,15 @@
 #include "data/WeaponMgr.h"
 #include "fight/FightHooks.h"
 #include "fight/FightLayer.h"
+#include "fight/FightMode.h"
 #include "fight/Player.h"
+#include "ground/GameMenu.h"
 #include "ground/PlatformBridge.h"
+#include "level/BoardGuide.h"
 #include "level/CommandMgr.h"
 #include "level/GameLayer.h"
 #include "level/MonsterAttState.h"
+#include "level/MonsterWaitState.h"
 #include "level/RoundHooks.h"
 #include "level/SettleState.h"
 #include "level/StoryHooks.h"
@@ -36,10 +39,7 @@
 
 namespace {
 
-constexpr int kStageMode = 0;
-constexpr int kEndlessMode = 1;
-constexpr int kHardMode = 2;
-constexpr int kDungeonMode = 3;
+constexpr int kTurnTrigger = 1; // the tutorial's steps of the player's turn
 constexpr int kRoles = 5;
 constexpr int kUnlockableRole = 4;
 constexpr int kGoldItem = -100;
@@ -102,7 +102,7 @@ void GameLayer::startFight() {
         return;
     }
     _overlayCount = 0;
-    _expRate = 1;
+    _fight.expRate = 1;
     _nonStageFight = true;
     _fightRunning = true;
     const int mode = StoryHookSet::ready(hooks.fightMode, "fightMode") ? hooks.fightMode() : kStageMode;
@@ -111,16 +111,16 @@ void GameLayer::startFight() {
     int dungeon = 0;
     switch (mode) {
     case kEndlessMode:
-        _fightMode = kEndlessMode;
-        _stageId = -1;
+        _fight.mode = kEndlessMode;
+        _fight.stageId = -1;
         break;
     case kHardMode:
-        _fightMode = kHardMode;
-        _stageId = position;
+        _fight.mode = kHardMode;
+        _fight.stageId = position;
         break;
     case kDungeonMode: {
-        _fightMode = kDungeonMode;
-        _stageId = -2;
+        _fight.mode = kDungeonMode;
+        _fight.stageId = -2;
         FightHooks& fight = FightHookSet::hooks();
         dungeon = FightHookSet::ready(fight.dungeonIndex, "dungeonIndex") ? fight.dungeonIndex() : 0;
         break;
@@ -129,11 +129,11 @@ void GameLayer::startFight() {
         if (mode != kStageMode) {
             tessel::log("level: fight mode %d is none of 0..3; a stage fight starts", mode);
         }
-        _fightMode = kStageMode;
-        _stageId = position;
+        _fight.mode = kStageMode;
+        _fight.stageId = position;
         _nonStageFight = false;
         _guideFight = false;
-        if (_stageId == 0 && UserData::getInstance()->current().guide == 0) {
+        if (_fight.stageId == 0 && UserData::getInstance()->current().guide == 0) {
             _guideFight = guideTestPasses();
             if (!_guideFight) {
                 UserData::getInstance()->setNeedGuide(false);
@@ -141,7 +141,8 @@ void GameLayer::startFight() {
         }
         break;
     }
-    levelStartHook(SettleState::levelName(_fightMode, _stageId, dungeon));
+    levelStartHook(SettleState::levelName(_fight.mode, _fight.stageId, dungeon));
+    handFightLevel();
     if (FightLayer* field = FightLayer::getInstance()) {
         field->startFight();
     } else {
@@ -153,7 +154,7 @@ void GameLayer::startFight() {
     if (_board) {
         _board->removeFromParent(); // a fight started over a running one keeps one board
     }
-    _board = CrushLayer::create();
+    _board = CrushLayer::create(this);
     if (_board) {
         _board->setVisible(false);
         addChildWithZ(_board, kBoardZOrder);
@@ -192,7 +193,7 @@ void GameLayer::onStoryPartDone(int part) {
                 }
             }
         }
-        if (_fightMode == kEndlessMode) {
+        if (_fight.mode == kEndlessMode) {
             startTurnTimer();
         }
         if (field) {
@@ -292,7 +293,50 @@ void GameLayer::startMonsterTurn() {
         overlay->setVisible(true);
     }
     board->activateAll();
-    board->getStateMachine()->changeState(MonsterAttState::instance());
+    _round.takeTurn(board, MonsterAttState::instance());
+}
+
+// --- What the board and the field tell the screen ------------------------------------------------------
+
+void GameLayer::onWaitingForTouch() {
+    if (isGuideFight()) {
+        if (BoardGuide* guide = BoardGuide::getInstance()) {
+            guide->tryStartStep(kTurnTrigger);
+        }
+    }
+    setItemButtonsEnabled(true);
+}
+
+void GameLayer::onSwapStarted() {
+    setItemButtonsEnabled(false);
+}
+
+void GameLayer::onSwapCrushing() {
+    if (isGuideFight()) {
+        if (BoardGuide* guide = BoardGuide::getInstance()) {
+            guide->tryEndStep(kTurnTrigger);
+        }
+    }
+    if (getFightMode() == kEndlessMode) {
+        stopTurnTimer();
+    }
+}
+
+void GameLayer::onTurnEnded(CrushLayer& board) {
+    _round.takeTurn(&board, MonsterWaitState::instance());
+}
+
+void GameLayer::onOwnerTurnFrame(CrushLayer& /*board*/) {
+    _round.frame();
+}
+
+bool GameLayer::settleFight() {
+    CrushLayer* board = CrushLayer::getInstance();
+    if (!board) {
+        return false;
+    }
+    _round.takeTurn(board, SettleState::instance());
+    return true;
 }
 
 // --- The reborn offer ----------------------------------------------------------------------------------
@@ -314,12 +358,14 @@ std::string GameLayer::nextRebornPack(bool bossStage) {
 void GameLayer::offerReborn() {
     StoryHooks& hooks = StoryHookSet::hooks();
     FightHooks& fight = FightHookSet::hooks();
-    const int position =
-        StoryHookSet::ready(hooks.currentPosition, "currentPosition") ? hooks.currentPosition() : _stageId;
+    const int position = StoryHookSet::ready(hooks.currentPosition, "currentPosition")
+                             ? hooks.currentPosition()
+                             : _fight.stageId;
     const bool boss = FightHookSet::ready(fight.isBossStage, "isBossStage") && fight.isBossStage(position);
     const std::string pack = nextRebornPack(boss);
     UserData::getInstance()->saveAll(true);
-    const bool opened = StoryHookSet::ready(hooks.openPurchase, "openPurchase") && hooks.openPurchase(pack);
+    GameMenu* menu = GameMenu::current();
+    const bool opened = menu && menu->showPurchase(pack, false);
     if (!opened) {
         // The fight field waits for the answer: a dialog that never opens must not leave it waiting.
         tessel::log("level: the reborn offer '%s' could not open; it counts as declined", pack.c_str());
@@ -340,9 +386,8 @@ void GameLayer::showStory(int part) {
     runAction(tessel::Sequence::create(tessel::DelayTime::create(kStoryDelaySeconds),
                                        tessel::CallFunc::create([this] { runStoryPart(); })));
     setBottomLayerVisible(false);
-    StoryHooks& hooks = StoryHookSet::hooks();
-    if (StoryHookSet::ready(hooks.showPauseButton, "showPauseButton")) {
-        hooks.showPauseButton(false);
+    if (GameMenu* menu = GameMenu::current()) {
+        menu->setPauseButtonVisible(false);
     }
 }
 
@@ -432,7 +477,7 @@ void GameLayer::showStoryReward(const std::vector<RewardItem>& rewards) {
         return;
     }
     PopRewardLayer* popup = PopRewardLayer::createWithItem(kGoldItem, rewards.front().count);
-    tessel::Node* parent = RoundHookSet::rewardPopupParent();
+    tessel::Node* parent = PopRewardLayer::popupParent();
     if (popup && parent) {
         parent->addChildWithZ(popup, kRewardZOrder);
     } else if (popup) {

@@ -8,17 +8,18 @@
 #include "base/TextJoin.h"
 #include "board/CrushLayer.h"
 #include "board/EleIcon.h"
+#include "board/ItemRoundState.h"
 #include "board/WaitTouchState.h"
 #include "data/BagMgr.h"
 #include "data/GameUtils.h"
 #include "data/ParamMgr.h"
 #include "data/ParamRecords.h"
 #include "data/ResMgr.h"
-#include "fight/GameArmtr.h"
+#include "fight/FightMode.h"
 #include "fight/Player.h"
+#include "figures/GameArmtr.h"
 #include "ground/AnalyticsBridge.h"
 #include "level/GameLayer.h"
-#include "level/ItemRoundState.h"
 #include "level/RoundHooks.h"
 #include "rewards/DayActivityMgr.h"
 #include "rewards/MagPieMgr.h"
@@ -27,7 +28,6 @@
 
 namespace {
 
-constexpr int kDungeonMode = 3;
 constexpr int kItemMagpieTask = 2;
 constexpr int kItemDailyTask = 2;
 constexpr int kHpSlot = 3;

@@ -4,14 +4,14 @@
 
 #include "board/StateMachine.h"
 
-class CrushLayer;
+class RoundDriver;
 
-class MonsterAttState : public State<CrushLayer> {
+class MonsterAttState : public State<RoundDriver> {
 public:
     static MonsterAttState* instance();
 
-    void enter(CrushLayer* board) override;
-    void execute(CrushLayer* board) override;
+    void enter(RoundDriver* round) override;
+    void execute(RoundDriver* round) override;
 
 private:
     MonsterAttState() = default;

@@ -3,14 +3,14 @@
 
 #include "board/StateMachine.h"
 
-class CrushLayer;
+class RoundDriver;
 
-class MonsterWaitState : public State<CrushLayer> {
+class MonsterWaitState : public State<RoundDriver> {
 public:
     static MonsterWaitState* instance();
 
-    void enter(CrushLayer*) override {}
-    void execute(CrushLayer* board) override;
+    void enter(RoundDriver*) override {}
+    void execute(RoundDriver* round) override;
 
 private:
     MonsterWaitState() = default;

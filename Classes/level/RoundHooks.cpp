@@ -3,8 +3,6 @@
 #include <set>
 #include <string>
 
-#include "2d/Scene.h"
-#include "base/Director.h"
 #include "base/Log.h"
 
 namespace {
@@ -27,9 +25,4 @@ void RoundHookSet::noteMissing(const char* name) {
     if (s_missing.insert(name).second) {
         tessel::log("round: nothing answers '%s' yet; the round goes on without it", name);
     }
-}
-
-tessel::Node* RoundHookSet::rewardPopupParent() {
-    tessel::Node* menu = ready(s_hooks.mainMenu, "mainMenu") ? s_hooks.mainMenu() : nullptr;
-    return menu ? menu : tessel::Director::getInstance()->getRunningScene();
 }

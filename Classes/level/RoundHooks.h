@@ -1,4 +1,5 @@
-// What the round states ask of the screens above the battle (the world map's result, the main menu),
+// What the round states ask of the screens above the battle (the battle map and its result, the
+// dungeon's mission icons),
 // which the level folder may not call: whoever builds those sets these hooks. A hook left empty is
 // logged the first time it is missed and the round goes on.
 #pragma once
@@ -14,10 +15,6 @@ struct RoundHooks {
     std::function<int()> dungeonId;
     /// The world map's result screen: won, experience, 0, colour shares.
     std::function<void(bool won, int exp, int extra, const std::array<float, 4>& shares)> showResult;
-    /// The main menu, where reward pop-ups go; null without one.
-    std::function<tessel::Node*()> mainMenu;
-    /// The level screen ends the fight (removes the board and its flow).
-    std::function<void()> endLevelFight;
     /// The world map shows a fight (items are used only then).
     std::function<bool()> mapInFight;
     /// The dungeon's mission icon of a kind, and its progress shown on it.
@@ -34,9 +31,6 @@ public:
     template <class F> static bool ready(const std::function<F>& hook, const char* name) {
         return hook ? true : (noteMissing(name), false);
     }
-    /// Where a reward pop-up goes: the main menu, or the running scene without one (so that it is not
-    /// lost); null with neither.
-    static tessel::Node* rewardPopupParent();
 
 private:
     static void noteMissing(const char* name);

@@ -8,12 +8,9 @@
 #include "2d/Scene.h"
 #include "base/Director.h"
 #include "base/Log.h"
-#include "board/BoardGuide.h"
-#include "board/CheckCrushState.h"
 #include "board/CrushLayer.h"
 #include "board/EleIcon.h"
 #include "board/SwapAnimState.h"
-#include "board/WaitTouchState.h"
 #include "data/AchieveMgr.h"
 #include "data/GameUtils.h"
 #include "data/ParamMgr.h"
@@ -21,17 +18,16 @@
 #include "fight/BalanceFormulas.h"
 #include "fight/FightHooks.h"
 #include "fight/FightLayer.h"
+#include "fight/FightMode.h"
 #include "fight/Monster.h"
 #include "fight/Player.h"
 #include "ground/PlatformBridge.h"
+#include "level/BoardGuide.h"
 #include "level/BuffRoundState.h"
-#include "level/CreateAnimState.h"
-#include "level/CrushAnimState.h"
-#include "level/FallAnimState.h"
 #include "level/GameLayer.h"
-#include "level/ItemRoundState.h"
 #include "level/MonsterAttState.h"
 #include "level/MonsterWaitState.h"
+#include "level/RoundDriver.h"
 #include "level/RoundHooks.h"
 #include "level/SettleState.h"
 #include "rewards/MagPieMgr.h"
@@ -42,11 +38,6 @@ using namespace tessel;
 
 namespace {
 
-constexpr int kEndlessMode = 1;
-constexpr int kHardMode = 2;
-constexpr int kDungeonMode = 3;
-constexpr int kFightingPhase = 3;
-constexpr int kResultWon = 2;
 constexpr int kMonsterTrigger = 2;
 constexpr int kWinsAchievement = 3;
 constexpr int kWinsMagpieTask = 5;
@@ -54,29 +45,12 @@ constexpr int kExpDungeon = 1;
 constexpr int kEquipDungeon = 2;
 constexpr int kRewardZOrder = 10;
 
-constexpr float kCollectSeconds = 0.1f;
-constexpr float kCrushSeconds = 0.5f;
-constexpr float kPlanSeconds = 0.3f;
 constexpr float kBuffSeconds = 0.5f;
 constexpr float kSettleWalkDelay = 1.0f;
 constexpr float kSettleResultDelay = 0.5f;
 
-/// Runs the call after the delay on the board, tagged as the flow (the settlement stops it).
-void afterDelay(CrushLayer* board, float seconds, std::function<void()> call) {
-    Action* flow = Sequence::create(DelayTime::create(seconds), CallFunc::create(std::move(call)));
-    flow->setTag(SwapAnimState::kFlowActionTag);
-    board->runAction(flow);
-}
-
-void changeTo(CrushLayer* board, State<CrushLayer>* state) {
-    board->getStateMachine()->changeState(state);
-}
-
-/// Match count 0, the refill planned and the fall started (the fall-done flag ends it).
-void refill(CrushLayer* board) {
-    board->setMatchCount(0);
-    board->planRefill();
-    board->doFall();
+void changeTo(RoundDriver* round, State<RoundDriver>* state) {
+    round->getStateMachine()->changeState(state);
 }
 
 bool inGuideFight() {
@@ -86,77 +60,15 @@ bool inGuideFight() {
 
 } // namespace
 
-CrushAnimState* CrushAnimState::instance() {
-    static CrushAnimState* s_state = new CrushAnimState();
-    return s_state;
-}
-
-void CrushAnimState::enter(CrushLayer* board) {
-    // Both run whatever the first answers.
-    const bool collected = board->removeCollected();
-    const bool healed = board->triggerHealer();
-    const float wait = (collected || healed) ? kCollectSeconds : 0.0f;
-    afterDelay(board, wait, [board, wait] {
-        if (board->doCrush()) {
-            afterDelay(board, wait + kCrushSeconds,
-                       [board] { changeTo(board, CreateAnimState::instance()); });
-        } else {
-            changeTo(board, CreateAnimState::instance());
-        }
-    });
-}
-
-CreateAnimState* CreateAnimState::instance() {
-    static CreateAnimState* s_state = new CreateAnimState();
-    return s_state;
-}
-
-void CreateAnimState::enter(CrushLayer* board) {
-    board->planRefill();
-    afterDelay(board, kPlanSeconds, [board] { changeTo(board, FallAnimState::instance()); });
-}
-
-FallAnimState* FallAnimState::instance() {
-    static FallAnimState* s_state = new FallAnimState();
-    return s_state;
-}
-
-void FallAnimState::enter(CrushLayer* board) {
-    board->doFall();
-}
-
-void FallAnimState::execute(CrushLayer* board) {
-    if (board->isFallDone()) {
-        changeTo(board, CheckCrushState::instance());
-    }
-}
-
-ItemRoundState* ItemRoundState::instance() {
-    static ItemRoundState* s_state = new ItemRoundState();
-    return s_state;
-}
-
-void ItemRoundState::enter(CrushLayer* board) {
-    if (board->needsFall()) {
-        refill(board);
-    }
-}
-
-void ItemRoundState::execute(CrushLayer* board) {
-    if (board->isFallDone()) {
-        changeTo(board, WaitTouchState::instance());
-    }
-}
-
 MonsterWaitState* MonsterWaitState::instance() {
     static MonsterWaitState* s_state = new MonsterWaitState();
     return s_state;
 }
 
-void MonsterWaitState::execute(CrushLayer* board) {
+void MonsterWaitState::execute(RoundDriver* round) {
     Player* party = Player::getInstance();
     if (!party || party->allReady()) {
-        changeTo(board, MonsterAttState::instance());
+        changeTo(round, MonsterAttState::instance());
     }
 }
 
@@ -165,7 +77,8 @@ MonsterAttState* MonsterAttState::instance() {
     return s_state;
 }
 
-void MonsterAttState::enter(CrushLayer* board) {
+void MonsterAttState::enter(RoundDriver* round) {
+    CrushLayer* board = round->getBoard();
     if (inGuideFight()) {
         BoardGuide::getInstance()->tryStartStep(kMonsterTrigger);
     }
@@ -180,7 +93,7 @@ void MonsterAttState::enter(CrushLayer* board) {
         }
     }
     if (emptied) {
-        refill(board);
+        board->refill();
     }
     bool acted = false;
     if (FightLayer* field = FightLayer::getInstance()) {
@@ -204,8 +117,8 @@ void MonsterAttState::enter(CrushLayer* board) {
     }
 }
 
-void MonsterAttState::execute(CrushLayer* board) {
-    if (!board->isFallDone()) {
+void MonsterAttState::execute(RoundDriver* round) {
+    if (!round->getBoard()->isFallDone()) {
         return;
     }
     if (FightLayer* field = FightLayer::getInstance()) {
@@ -218,7 +131,7 @@ void MonsterAttState::execute(CrushLayer* board) {
     if (inGuideFight()) {
         BoardGuide::getInstance()->tryEndStep(kMonsterTrigger);
     }
-    changeTo(board, BuffRoundState::instance());
+    changeTo(round, BuffRoundState::instance());
 }
 
 BuffRoundState* BuffRoundState::instance() {
@@ -226,7 +139,8 @@ BuffRoundState* BuffRoundState::instance() {
     return s_state;
 }
 
-void BuffRoundState::enter(CrushLayer* board) {
+void BuffRoundState::enter(RoundDriver* round) {
+    CrushLayer* board = round->getBoard();
     if (FightLayer* field = FightLayer::getInstance()) {
         auto& monsters = field->getMonsters();
         for (ssize_t i = monsters.size() - 1; i >= 0; --i) {
@@ -239,10 +153,10 @@ void BuffRoundState::enter(CrushLayer* board) {
         party->endDefence();
         party->tickBuffs();
     }
-    afterDelay(board, kBuffSeconds, [board] {
-        changeTo(board, WaitTouchState::instance());
+    board->runFlow(kBuffSeconds, [round, board] {
+        round->giveTurnBack();
         FightLayer* field = FightLayer::getInstance();
-        if (!field || field->getPhase() != kFightingPhase) {
+        if (!field || field->getPhase() != FightLayer::kPhaseFighting) {
             return; // the party moves on: the fight field lifts the overlay when the next group stands
         }
         if (LayerColor* overlay = board->getOverlay()) {
@@ -286,13 +200,14 @@ std::array<float, 4> SettleState::colourShares(const int32_t* crushedCounts) {
     return shares;
 }
 
-void SettleState::enter(CrushLayer* board) {
+void SettleState::enter(RoundDriver* round) {
+    CrushLayer* board = round->getBoard();
     // From here to the result screen every save is part of the fight's outcome, committed whole there.
     UserData::getInstance()->holdSaves();
     board->stopAllActionsByTag(SwapAnimState::kFlowActionTag);
     FightLayer* field = FightLayer::getInstance();
     const int result = field ? field->getResult() : 0;
-    const bool won = result == kResultWon;
+    const bool won = result == FightLayer::kResultWon;
     GameLayer* level = GameLayer::getInstance();
     const int mode = level ? level->getFightMode() : 0;
     const int stageId = level ? level->getStageId() : 0;
@@ -332,7 +247,7 @@ void SettleState::enter(CrushLayer* board) {
             exp += amount;
         } else if (!rewards.empty()) {
             if (PopRewardLayer* popup = PopRewardLayer::create(rewards, 0)) {
-                if (Node* parent = RoundHookSet::rewardPopupParent()) {
+                if (Node* parent = PopRewardLayer::popupParent()) {
                     parent->addChildWithZ(popup, kRewardZOrder);
                 }
             }
@@ -354,8 +269,8 @@ void SettleState::enter(CrushLayer* board) {
                                           if (RoundHookSet::ready(later.showResult, "showResult")) {
                                               later.showResult(won, exp, 0, shares);
                                           }
-                                          if (RoundHookSet::ready(later.endLevelFight, "endLevelFight")) {
-                                              later.endLevelFight();
+                                          if (GameLayer* level = GameLayer::getInstance()) {
+                                              level->endFight();
                                           }
                                           // The result committed the outcome; without one it lands here.
                                           UserData::getInstance()->commitHeldSaves();

@@ -7,13 +7,13 @@
 
 #include "board/StateMachine.h"
 
-class CrushLayer;
+class RoundDriver;
 
-class SettleState : public State<CrushLayer> {
+class SettleState : public State<RoundDriver> {
 public:
     static SettleState* instance();
 
-    void enter(CrushLayer* board) override;
+    void enter(RoundDriver* round) override;
 
     /// "stage_%d" with the stage id; in hard mode (2) "stage_%d_%d" with 2 and the stage id; in a
     /// dungeon (3) "stage_%d_%d" with 3 and the dungeon's id.

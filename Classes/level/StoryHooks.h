@@ -1,11 +1,10 @@
 // What the stories and the fight flow ask of the screens above the battle (the battle map, the world
-// map, the main screen, the purchase dialog, the tutorial overlay), which the level folder may not call:
+// map, the tutorial overlay), which the level folder may not call:
 // the application fills these in. An empty hook is logged the first time it is missed and answers a
 // harmless value (false, -1, null). Main thread.
 #pragma once
 
 #include <functional>
-#include <string>
 
 namespace tessel {
 class Node;
@@ -26,10 +25,7 @@ struct StoryHooks {
     std::function<void()> clearStoryMarks;
     std::function<void(int pos)> placeStoryMark;
     std::function<void(int story, int pos)> showEnterStoryDialog;
-    // The main screen.
-    std::function<void(bool shown)> showPauseButton;
-    /// Opens the purchase dialog of a pack over the main screen; false when none could open.
-    std::function<bool(const std::string& pack)> openPurchase;
+    // The tutorial's overlay.
     /// The tutorial overlay, autoreleased, or null.
     std::function<tessel::Node*()> createGuideOverlay;
 };

@@ -24,11 +24,10 @@
 #include "data/TeamRosterMgr.h"
 #include "data/UserData.h"
 #include "ground/PlatformBridge.h"
-#include "mainmenu/MainMenuHooks.h"
-#include "mainmenu/PlayerPanel.h"
 #include "net/NetDataMgr.h"
 #include "net/TimeCountDownNode.h"
 #include "net/TimeMgr.h"
+#include "pages/PlayerPanel.h"
 #include "platform/Touch.h"
 #include "rewards/Rewards.h"
 #include "ui/Button.h"
@@ -108,6 +107,7 @@ MainLayer::~MainLayer() {
     if (s_instance == this) {
         s_instance = nullptr;
     }
+    stopBeingCurrent();
     // The workers only block on the clock and post their answer: waited for here, their posts then
     // find no menu and are dropped.
     for (TimeWorker& worker : _timeWorkers) {
@@ -160,9 +160,7 @@ bool MainLayer::init() {
     _pageContainer = Layer::create();
     _pageContainer->setVisible(false);
     addChildWithZ(_pageContainer, 5);
-
-    MainMenuHooks& hooks = MainMenuHooks::get();
-    _bagPage = hooks.createBagPage ? hooks.createBagPage() : nullptr;
+    _bagPage = createBagPage();
     if (_bagPage) {
         _bagPage->setPositionXY(0.0f, (top - 960.0f) / 2.0f);
         _bagPage->setVisible(false);
@@ -188,7 +186,7 @@ bool MainLayer::init() {
     }
 
     initSkillAndEpuipLayer();
-    _characterPage = hooks.createCharacterPage ? hooks.createCharacterPage() : nullptr;
+    _characterPage = createCharacterPage();
     if (_characterPage) {
         _pageContainer->addChildWithZ(_characterPage, 0);
     }
@@ -201,8 +199,8 @@ bool MainLayer::init() {
     if (_pauseButton) {
         _pauseButton->setPositionXY(600.0f, top - 40.0f);
         _pauseButton->addTouchEventListener([this](Ref*, ui::Widget::TouchEventType type) {
-            if (type == ui::Widget::TouchEventType::ENDED && MainMenuHooks::get().createPauseLayer) {
-                if (Node* pause = MainMenuHooks::get().createPauseLayer()) {
+            if (type == ui::Widget::TouchEventType::ENDED) {
+                if (Node* pause = createPauseLayer()) {
                     addChildWithZ(pause, 9);
                 }
             }
@@ -253,8 +251,7 @@ void MainLayer::requestRanking() {
 }
 
 void MainLayer::initMap() {
-    MainMenuHooks& hooks = MainMenuHooks::get();
-    _wordMap = hooks.createWordMap ? hooks.createWordMap() : nullptr;
+    _wordMap = createWordMap();
     if (_wordMap) {
         addChildWithZ(_wordMap, 0);
     }
@@ -263,8 +260,8 @@ void MainLayer::initMap() {
         log("main menu: saved map position %d is outside 0..80; position 0 is used", position);
         position = 0;
     }
-    const int mapId = hooks.mapIdOfPosition ? hooks.mapIdOfPosition(position) : 0;
-    _gameMap = hooks.createGameMap ? hooks.createGameMap(mapId) : nullptr;
+    const int mapId = mapIdOfPosition(position);
+    _gameMap = createGameMap(mapId);
     if (_gameMap) {
         addChildWithZ(_gameMap, 1);
     }
@@ -357,7 +354,6 @@ void MainLayer::initTopBar(float top) {
 }
 
 void MainLayer::initSkillAndEpuipLayer() {
-    MainMenuHooks& hooks = MainMenuHooks::get();
     auto makeView = [this](const Vec2& at, int z) {
         qxui::QxPageView* view = qxui::QxPageView::create();
         view->setContentSize(_pageSize);
@@ -379,14 +375,14 @@ void MainLayer::initSkillAndEpuipLayer() {
     for (int i = 0; i < kCharacters; ++i) {
         ui::Layout* weaponPage = ui::Layout::create();
         weaponPage->setContentSize(_pageSize);
-        _weaponPages[i] = hooks.createEquipPage ? hooks.createEquipPage(i) : nullptr;
+        _weaponPages[i] = createEquipPage(i);
         if (_weaponPages[i]) {
             weaponPage->addChild(_weaponPages[i]);
         }
         _weaponView->addPage(weaponPage);
         ui::Layout* skillPage = ui::Layout::create();
         skillPage->setContentSize(_pageSize);
-        _skillPages[i] = hooks.createSkillPage ? hooks.createSkillPage(i) : nullptr;
+        _skillPages[i] = createSkillPage(i);
         if (_skillPages[i]) {
             skillPage->addChild(_skillPages[i]);
         }
@@ -513,9 +509,8 @@ void MainLayer::updateTeamAttr() {
 }
 
 void MainLayer::refreshPlayerInfo(int character) {
-    MainMenuHooks& hooks = MainMenuHooks::get();
-    if (_characterPage && hooks.updatePlayerInfo) {
-        hooks.updatePlayerInfo(_characterPage, character);
+    if (_characterPage) {
+        updatePlayerInfo(_characterPage, character);
     }
 }
 
@@ -526,10 +521,10 @@ void MainLayer::onTopBarButton(Ref* sender, int touchType) {
     auto* node = dynamic_cast<Node*>(sender);
     const std::string name = node ? node->getName() : "";
     const int page = name == "gold" ? 2 : name == "cry" ? 3 : name == "tili" ? 1 : -1;
-    if (page < 0 || !MainMenuHooks::get().createStore) {
+    if (page < 0) {
         return;
     }
-    if (Node* store = MainMenuHooks::get().createStore(page)) {
+    if (Node* store = createStore(page)) {
         addChildWithZ(store, 9);
     }
 }
@@ -540,40 +535,31 @@ void MainLayer::startMenuProtect(float) {
 }
 
 void MainLayer::setBagListening(bool listening) {
-    if (_bagPage && MainMenuHooks::get().setBagTouchListening) {
-        MainMenuHooks::get().setBagTouchListening(_bagPage, listening);
-    }
-}
-
-void MainLayer::setWordMapTouch(bool enabled) {
-    if (MainMenuHooks::get().setWordMapTouch) {
-        MainMenuHooks::get().setWordMapTouch(enabled);
+    if (_bagPage) {
+        setBagTouchListening(_bagPage, listening);
     }
 }
 
 void MainLayer::endGuideStep() {
-    MainMenuHooks& hooks = MainMenuHooks::get();
-    if (hooks.guideOverlay && hooks.guideOverlay() && hooks.guideStepEnd) {
-        hooks.guideStepEnd();
+    if (guideOverlay()) {
+        guideStepEnd();
     }
 }
 
 void MainLayer::showGuideTipAt(Node* node, const Vec2& local, float delay) {
-    MainMenuHooks& hooks = MainMenuHooks::get();
-    if (!node || !hooks.guideOverlay || !hooks.guideOverlay() || !hooks.showGuideTip) {
+    if (!node || !guideOverlay()) {
         return;
     }
     if (delay <= 0.0f) {
-        hooks.showGuideTip(1, node->convertToWorldSpace(local));
+        showGuideTip(1, node->convertToWorldSpace(local));
         return;
     }
     // Held by the delayed call itself, so that a call dropped with the menu still lets the node go.
     node->retain();
     std::shared_ptr<Node> held(node, [](Node* n) { n->release(); });
-    after(delay, [held, local] {
-        MainMenuHooks& later = MainMenuHooks::get();
-        if (later.guideOverlay && later.guideOverlay() && later.showGuideTip) {
-            later.showGuideTip(1, held->convertToWorldSpace(local));
+    after(delay, [this, held, local] {
+        if (guideOverlay()) {
+            showGuideTip(1, held->convertToWorldSpace(local));
         }
     });
 }
@@ -620,8 +606,7 @@ void MainLayer::menuCallback(Ref* sender) {
             _topInfoNode->setPositionX(960.0f);
             _topInfoNode->runAction(MoveBy::create(kTabSlide, Vec2(-640.0f, 0.0f)));
         }
-        MainMenuHooks& hooks = MainMenuHooks::get();
-        if (hooks.guideOverlay && hooks.guideOverlay()) {
+        if (guideOverlay()) {
             endGuideStep();
             showGuideTipAt(_tabItems[2], Vec2(48.0f, 38.0f), 0.5f);
         }
@@ -673,12 +658,11 @@ void MainLayer::tabCharacters(int previous) {
         _pageMarkNode->setVisible(false);
     }
     setWordMapTouch(false);
-    MainMenuHooks& hooks = MainMenuHooks::get();
     if (previous == 2 || previous == 3) {
         qxui::QxPageView* leaving = previous == 2 ? _weaponView : _skillView;
         qxui::QxPageView* other = previous == 2 ? _skillView : _weaponView;
-        if (_characterPage && hooks.showChangeBackTo) {
-            hooks.showChangeBackTo(_characterPage, kTabSlide, static_cast<int>(leaving->getCurPageIndex()));
+        if (_characterPage) {
+            showChangeBackTo(_characterPage, kTabSlide, static_cast<int>(leaving->getCurPageIndex()));
         }
         leaving->runAction(Sequence::create(DelayTime::create(0.2f),
                                             MoveTo::create(0.2f, Vec2(0.0f, -kPageHeight)), Hide::create()));
@@ -690,8 +674,8 @@ void MainLayer::tabCharacters(int previous) {
         }
         other->setVisible(false);
     } else {
-        if (_characterPage && hooks.showListAtOnce) {
-            hooks.showListAtOnce(_characterPage);
+        if (_characterPage) {
+            showListAtOnce(_characterPage);
         }
         _weaponView->setVisible(false);
         _skillView->setVisible(false);
@@ -724,7 +708,6 @@ void MainLayer::slideInSidePage(int previous, qxui::QxPageView* view, qxui::QxPa
         _pageMarkNode->setVisible(true);
     }
     setWordMapTouch(false);
-    MainMenuHooks& hooks = MainMenuHooks::get();
     if (previous == neighbourTab) {
         view->setCurPageIndex(other->getCurPageIndex());
         view->setPositionVec(ownSide);
@@ -732,8 +715,8 @@ void MainLayer::slideInSidePage(int previous, qxui::QxPageView* view, qxui::QxPa
         view->runAction(MoveTo::create(kTabSlide, _pageShown));
         other->runAction(Sequence::create(MoveTo::create(kTabSlide, otherSide), Hide::create()));
     } else if (previous == 4) {
-        if (_characterPage && hooks.showChangeToOtherLayer) {
-            hooks.showChangeToOtherLayer(_characterPage, 0.0f);
+        if (_characterPage) {
+            showChangeToOtherLayer(_characterPage, 0.0f);
         }
         view->setPositionVec(_pageShown);
         view->setVisible(true);
@@ -745,8 +728,8 @@ void MainLayer::slideInSidePage(int previous, qxui::QxPageView* view, qxui::QxPa
             _topInfoNode->runAction(MoveBy::create(kTabSlide, Vec2(640.0f, 0.0f)));
         }
     } else {
-        if (_characterPage && hooks.showChangeToOtherLayer) {
-            hooks.showChangeToOtherLayer(_characterPage, kTabSlide);
+        if (_characterPage) {
+            showChangeToOtherLayer(_characterPage, kTabSlide);
         }
         view->setPositionVec(Vec2(0.0f, -kPageHeight));
         view->setVisible(true);
@@ -791,10 +774,7 @@ bool MainLayer::tabMap(int previous) {
         showMessageBox("role_equip_info");
         return false;
     }
-    MainMenuHooks& hooks = MainMenuHooks::get();
-    if (hooks.resetTeam) {
-        hooks.resetTeam();
-    }
+    resetTeam();
     endGuideStep();
     setBagListening(false);
     if (_pageMarkNode) {
@@ -884,8 +864,8 @@ void MainLayer::resetPages() {
     resetPageMarks();
     _weaponView->setPositionVec(_pageShown);
     _skillView->setPositionVec(_pageRight);
-    if (_characterPage && MainMenuHooks::get().showListAtOnce) {
-        MainMenuHooks::get().showListAtOnce(_characterPage);
+    if (_characterPage) {
+        showListAtOnce(_characterPage);
     }
     _pageContainer->setPositionXY(0.0f, 0.0f);
 }
@@ -910,16 +890,15 @@ Node* MainLayer::currentPageOf(qxui::QxPageView* view, bool weapons) const {
 }
 
 bool MainLayer::onTouchBegan(Touch* touch, Event*) {
-    MainMenuHooks& hooks = MainMenuHooks::get();
     if (_curTab == 3) {
-        if (Node* page = currentPageOf(_currentView, false); page && hooks.skillTouchSlot) {
-            hooks.skillTouchSlot(page, touch->getLocation());
+        if (Node* page = currentPageOf(_currentView, false); page) {
+            skillTouchSlot(page, touch->getLocation());
         }
         return true;
     }
     if (_curTab == 2) {
-        if (Node* page = currentPageOf(_currentView, true); page && hooks.equipTouchBegan) {
-            hooks.equipTouchBegan(page, touch->getLocation());
+        if (Node* page = currentPageOf(_currentView, true); page) {
+            equipTouchBegan(page, touch->getLocation());
         }
         return true;
     }
@@ -928,8 +907,8 @@ bool MainLayer::onTouchBegan(Touch* touch, Event*) {
 
 void MainLayer::forwardTouch(int phase, Touch* touch, Event* event) {
     ui::PageView* details = nullptr;
-    if (_characterPage && MainMenuHooks::get().detailPageView) {
-        details = MainMenuHooks::get().detailPageView(_characterPage);
+    if (_characterPage) {
+        details = detailPageView(_characterPage);
     }
     for (ui::PageView* view :
          {static_cast<ui::PageView*>(_weaponView), static_cast<ui::PageView*>(_skillView), details}) {
@@ -968,11 +947,8 @@ void MainLayer::checkPopLayers() {
     if (checkGuides()) {
         return;
     }
-    MainMenuHooks& hooks = MainMenuHooks::get();
     BagMgr::getInstance()->fillEquipSlots();
-    if (hooks.updateItemButtons) {
-        hooks.updateItemButtons();
-    }
+    updateItemButtons();
     NetDataMgr* net = NetDataMgr::getInstance();
     if (net->isRankLoaded() && _settleState == 2) {
         showRankReward(net->getSettleOwnRank());
@@ -987,31 +963,48 @@ void MainLayer::checkPopLayers() {
         _achieveRedPoint->setVisible(claimable >= 1);
     }
     // Under the tutorial's overlay a sign-in reward could never be taken: it waits for a return without.
-    const bool guideShows = hooks.guideOverlay && hooks.guideOverlay();
+    const bool guideShows = guideOverlay();
     if (guideShows) {
         // kept pending
     } else if (_pendingDailyReward[kPendingNationalDay] && net->getServerDay() != -1) {
         _pendingDailyReward[kPendingNationalDay] = false;
-        openAtZ9(hooks.createDailyReward ? hooks.createDailyReward(2, false, net->getServerDay()) : nullptr);
+        openAtZ9(createDailyReward(2, false, net->getServerDay()));
     } else if (_pendingDailyReward[kPendingNormal]) {
         _pendingDailyReward[kPendingNormal] = false;
-        openAtZ9(hooks.createDailyReward ? hooks.createDailyReward(0, false, net->getServerDay()) : nullptr);
+        openAtZ9(createDailyReward(0, false, net->getServerDay()));
     } else if (_pendingDailyReward[kPendingAfterDay7]) {
         _pendingDailyReward[kPendingAfterDay7] = false;
-        openAtZ9(hooks.createDailyReward ? hooks.createDailyReward(0, true, net->getServerDay()) : nullptr);
+        openAtZ9(createDailyReward(0, true, net->getServerDay()));
     }
     // The announcement clears its setting when it opens, so it is offered once.
-    if (getConfigString("annc_show") == "1" && hooks.createScreen) {
-        openAtZ9(hooks.createScreen("AnncLayer"));
+    if (getConfigString("annc_show") == "1") {
+        openAtZ9(createScreen("AnncLayer"));
     }
 }
 
 void MainLayer::showRankReward(int rank) {
     RewardList rewards;
     rollRankRewards(rank, rewards);
-    MainMenuHooks& hooks = MainMenuHooks::get();
-    if (Node* popup = hooks.createRankRewardPopup ? hooks.createRankRewardPopup(rewards, rank) : nullptr) {
+    if (Node* popup = createRankRewardPopup(rewards, rank)) {
         addChildWithZ(popup, 10);
+    }
+}
+
+void MainLayer::showTopBar(bool shown) {
+    if (_topBar) {
+        _topBar->setVisible(shown);
+    }
+}
+
+void MainLayer::setPauseButtonEnabled(bool enabled) {
+    if (_pauseButton) {
+        _pauseButton->setEnabled(enabled);
+    }
+}
+
+void MainLayer::setPauseButtonVisible(bool visible) {
+    if (_pauseButton) {
+        _pauseButton->setVisible(visible);
     }
 }
 
@@ -1042,19 +1035,10 @@ void MainLayer::popBossGuide() {
         return;
     }
     data->setIntItem("key_pop_bossguide", 0);
-    MainMenuHooks& hooks = MainMenuHooks::get();
-    if (hooks.selectFurthestBossStage) {
-        hooks.selectFurthestBossStage();
-    }
+    selectFurthestBossStage();
     constexpr int kSpeaker = 2;
-    if (hooks.showRoleSpeech) {
-        hooks.showRoleSpeech(kSpeaker, "guide_pop_boss");
-    }
-    after(3.0f, [] {
-        if (MainMenuHooks::get().hideRoleSpeech) {
-            MainMenuHooks::get().hideRoleSpeech(kSpeaker);
-        }
-    });
+    showRoleSpeech(kSpeaker, "guide_pop_boss");
+    after(3.0f, [this] { hideRoleSpeech(kSpeaker); });
 }
 
 void MainLayer::slideMenusAway(float duration) {
@@ -1111,36 +1095,26 @@ void MainLayer::showSideMenus() {
         }
     });
     Node* storyPoint = _sideMenuLeft ? _sideMenuLeft->getChildByName("hongdianleft") : nullptr;
-    MainMenuHooks& hooks = MainMenuHooks::get();
-    if (storyPoint && hooks.storyUnlockedIndex) {
-        storyPoint->setVisible(UserData::getInstance()->current().showStoryTextIdx !=
-                               hooks.storyUnlockedIndex());
+    if (storyPoint) {
+        storyPoint->setVisible(UserData::getInstance()->current().showStoryTextIdx != storyUnlockedIndex());
     }
 }
 
 void MainLayer::pauseMaps() {
-    if (MainMenuHooks::get().setMapsPaused) {
-        MainMenuHooks::get().setMapsPaused(true);
-    }
+    setMapsPaused(true);
 }
 
 void MainLayer::resumeMaps() {
-    if (MainMenuHooks::get().setMapsPaused) {
-        MainMenuHooks::get().setMapsPaused(false);
-    }
+    setMapsPaused(false);
 }
 
 void MainLayer::openStoreAtCrystals() {
-    if (MainMenuHooks::get().createStore) {
-        openAtZ9(MainMenuHooks::get().createStore(3));
-    }
+    openAtZ9(createStore(3));
 }
 
 void MainLayer::updateEquipLayer(int character) {
     if (character < 0 || character >= kCharacters || !_weaponPages[character]) {
         return;
     }
-    if (MainMenuHooks::get().refreshEquipPage) {
-        MainMenuHooks::get().refreshEquipPage(_weaponPages[character]);
-    }
+    refreshEquipPage(_weaponPages[character]);
 }

@@ -2,7 +2,7 @@
 // share one layer: the map mode (the world map under the top bar, the pause button, the side menus and
 // the open-menu item) and the menu mode (a dark background, the tab bar and one of the character,
 // weapon, skill and bag pages). Fights, stories and dialogs run inside it; other code reaches it through
-// getInstance. The screens it opens that live elsewhere are reached through MainMenuHooks.
+// getInstance; the screens below it reach it as their GameMenu.
 #pragma once
 
 #include <array>
@@ -13,11 +13,14 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "2d/Layer.h"
+#include "ground/GameMenu.h"
 #include "math/Size.h"
 #include "math/Vec2.h"
+#include "rewards/RewardItem.h"
 
 namespace tessel {
 class EventCustom;
@@ -32,6 +35,7 @@ class HttpResponse;
 } // namespace network
 namespace ui {
 class Button;
+class PageView;
 class ImageView;
 class TextAtlas;
 class Text;
@@ -47,7 +51,7 @@ class Armature;
 }
 class TimeCountDownNode;
 
-class MainLayer : public tessel::Layer {
+class MainLayer : public tessel::Layer, public GameMenu {
 public:
     static constexpr int kTabs = 6;
     static constexpr int kCharacters = 5;
@@ -71,9 +75,9 @@ public:
     // Properties other screens read and write.
     virtual int getWeeklySettleState() const { return _settleState; }
     virtual void setWeeklySettleState(int state) { _settleState = state; }
-    virtual int getOnlineSeconds() const { return _serverSecondsOfDay; }
+    int getOnlineSeconds() const override { return _serverSecondsOfDay; }
     virtual void setOnlineSeconds(int seconds) { _serverSecondsOfDay = seconds; }
-    virtual bool isOnlineTimeReady() const { return _serverTimeKnown; }
+    bool isOnlineTimeReady() const override { return _serverTimeKnown; }
     virtual void setOnlineTimeReady(bool ready) { _serverTimeKnown = ready; }
     virtual void* getSparePointer() const { return _spare; }
     virtual void setSparePointer(void* pointer) { _spare = pointer; }
@@ -89,70 +93,83 @@ public:
     void menuEffectSecondOut();
     void resetPages();
     void resetPageMarks();
-    void updateTopInfo();
-    void updateTeamAttr();
+    void updateTopInfo() override;
+    void updateTeamAttr() override;
     void refreshPlayerInfo(int character);
-    void checkPopLayers();
-    void hideMenuForStory();
-    void leaveStory(bool skipBossHint);
+    void checkPopLayers() override;
+    void hideMenuForStory() override;
+    void leaveStory(bool skipBossHint) override;
     void popBossGuide();
-    void slideMenusAway(float duration);
-    void slideMenusBack(float duration);
-    void hideSideMenus();
-    void showSideMenus();
-    void updateEquipLayer(int character);
-    void pauseMaps();
-    void resumeMaps();
+    void slideMenusAway(float duration) override;
+    void slideMenusBack(float duration) override;
+    void hideSideMenus() override;
+    void showSideMenus() override;
+    void updateEquipLayer(int character) override;
+    void pauseMaps() override;
+    void resumeMaps() override;
     /// The store at z 9 on its crystal page (the seasonal events).
     void openStoreAtCrystals();
     /// The showcase of the next new weapon or skill; nothing when there is none.
-    void showNewGetItem();
+    void showNewGetItem() override;
     /// Told after the showcase took items out of the bag (an open shop page drops their icons); the
     /// page sets it while it lives and empties it when it goes.
     std::function<void()> bagChangedCallback;
+    void setBagChangedCallback(std::function<void()> callback) override {
+        bagChangedCallback = std::move(callback);
+    }
+    tessel::Node* menuNode() override { return this; }
 
     // Side menus and the server's time of day.
-    void updateRedPoints();
+    void updateRedPoints() override;
     /// The day-task red point: shown while one of the three daily reward tiers can be claimed.
-    void updateDayRedPoint();
+    void updateDayRedPoint() override;
     /// The online-time reward's button, countdown and red point (the timed activity runs today).
-    void initActivityInfo(int activityDay);
+    void initActivityInfo(int activityDay) override;
     void onOnlineRewardTick();
     /// The national-day button (its activity runs today).
-    void initGuoqingActivity(int activityDay);
-    void restartBoxCountdown(int seconds);
-    void hideFirstGift();
+    void initGuoqingActivity(int activityDay) override;
+    void restartBoxCountdown(int seconds) override;
+    void hideFirstGift() override;
     /// Opens the purchase of the goods id at z 9 with the menu as its opener (immediately when asked);
     /// nothing (false) while another purchase is open.
-    bool showPurchase(const std::string& itemid, bool immediate);
+    bool showPurchase(const std::string& itemid, bool immediate) override;
     /// The free-crystal button (shown when a rewarded video is ready), then the right column again.
-    void setAdButtonVisible(bool visible);
+    void setAdButtonVisible(bool visible) override;
     /// Sends the player's ranking entry, answered by onRankReply.
-    void requestRanking();
+    void requestRanking() override;
     void updateBoxButton();
     bool isMealTime() const;
     void fetchOnlineTime();
     void startOnlineTimeFetch() { fetchOnlineTime(); }
+    /// A screen of the side menus by its class name, as the menu makes it (see createScreen); null for
+    /// another name.
+    static tessel::Node* makeScreen(const std::string& screen);
+    /// The daily reward as the menu makes it (see createDailyReward).
+    static tessel::Node* makeDailyReward(int kind, bool afterDay7, int serverDay);
+    /// The store on a page, and the rank reward's pop-up, as the menu makes them.
+    static tessel::Node* makeStore(int page);
+    static tessel::Node* makeRankRewardPopup(const RewardList& rewards, int rank);
     /// Seconds of the day of an online-time string "%d-%d-%d-%d-%d" (year, day of the year, hour,
     /// minute, second); none for "error" or a text that is not five numbers with a time of day in range.
     static std::optional<int> parseOnlineSeconds(const std::string& text);
 
     // Replies of the ranking service and of the tutorial.
-    void onRankReply(tessel::network::HttpClient* client, tessel::network::HttpResponse* response);
+    void onRankReply(tessel::network::HttpClient* client, tessel::network::HttpResponse* response) override;
     void onSettleReply(tessel::network::HttpClient* client, tessel::network::HttpResponse* response);
     void onGuideEnd(tessel::EventCustom* event);
     bool checkGuides();
 
     // What tests and the other screens look at.
-    int getCurTab() const { return _curTab; }
+    int getCurTab() const override { return _curTab; }
     bool isMenuProtected() const { return _menuProtected; }
     qxui::QxMenuItemSprite* getTabItem(int n) const { return n >= 0 && n < kTabs ? _tabItems[n] : nullptr; }
     tessel::Sprite* getTabHighlight() const { return _tabHighlight; }
     tessel::Node* getTopInfoNode() const { return _topInfoNode; }
     /// The top bar with the gold, crystal and stamina displays.
     tessel::Node* getTopBar() const { return _topBar; }
+    void showTopBar(bool shown) override;
     tessel::Node* getPageMarkNode() const { return _pageMarkNode; }
-    tessel::Node* getPageContainer() const { return _pageContainer; }
+    tessel::Node* getPageContainer() const override { return _pageContainer; }
     qxui::QxPageView* getWeaponPageView() const { return _weaponView; }
     qxui::QxPageView* getSkillPageView() const { return _skillView; }
     tessel::ui::TextAtlas* getGoldLabel() const { return _goldLabel; }
@@ -160,9 +177,11 @@ public:
     tessel::ui::TextAtlas* getTiliLabel() const { return _tiliLabel; }
     tessel::Sprite* getTiliFullMark() const { return _tiliFullMark; }
     tessel::ui::Button* getPauseButton() const { return _pauseButton; }
+    void setPauseButtonEnabled(bool enabled) override;
+    void setPauseButtonVisible(bool visible) override;
     tessel::Node* getWordMap() const { return _wordMap; }
     tessel::Node* getGameMap() const { return _gameMap; }
-    tessel::Node* getSideMenuLeft() const { return _sideMenuLeft; }
+    tessel::Node* getSideMenuLeft() const override { return _sideMenuLeft; }
     tessel::Node* getSideMenuRight() const { return _sideMenuRight; }
     const std::vector<GameButton*>& getRightMenuButtons() const { return _rightMenuButtons; }
     GameButton* getBoxButton() const { return _boxButton; }
@@ -174,9 +193,9 @@ public:
     tessel::ui::TextAtlas* getOnlineCountdownLabel() const { return _onlineCountdownLabel; }
     GameButton* getOnlineRewardButton() const { return _onlineRewardButton; }
     tessel::ui::TextAtlas* getBoxCountdownLabel() const { return _boxCountdownLabel; }
-    TimeCountDownNode* getBoxCountdown() const { return _boxCountdown; }
+    TimeCountDownNode* getBoxCountdown() const override { return _boxCountdown; }
     /// The 43 200 s countdown of timer slot 1 (the ten-victories box's cooldown).
-    TimeCountDownNode* getDayTicker() const { return _dayTicker; }
+    TimeCountDownNode* getDayTicker() const override { return _dayTicker; }
     bool isBoxAlert() const { return _boxAlert; }
     bool hasPendingDailyReward(int which) const {
         return which >= 0 && which < 3 && _pendingDailyReward[which];
@@ -188,6 +207,80 @@ public:
 
 protected:
     MainLayer();
+
+    // What the menu makes and asks of the screens, pages, maps and managers below it, reached here
+    // directly (a test's menu stands them in). The made ones are autoreleased; null when they cannot be
+    // made.
+    // The maps under the menu.
+    virtual tessel::Node* createWordMap();
+    virtual tessel::Node* createGameMap(int mapId);
+    /// The map id the world map keeps for a position 0..80.
+    virtual int mapIdOfPosition(int position);
+    virtual void setWordMapTouch(bool enabled);
+    /// Pauses (true) or resumes the world map and the battle map's scrolling (the pause screen).
+    virtual void setMapsPaused(bool paused);
+    /// The level screen's quick-use item buttons follow the bag's equipped slots.
+    virtual void updateItemButtons();
+    /// Whether a fight runs on the battle map.
+    bool isFightRunning() override;
+    /// The party's team is rebuilt from the roster (leaving the menu).
+    virtual void resetTeam();
+    /// The boss hint: the world map selects its furthest boss stage below the furthest position, as a
+    /// tap on it does; a party character shows a speech of the strings table, and hides it.
+    virtual void selectFurthestBossStage();
+    virtual void showRoleSpeech(int character, const std::string& key);
+    virtual void hideRoleSpeech(int character);
+    // The pages of the menu mode.
+    virtual tessel::Node* createCharacterPage();
+    virtual void updatePlayerInfo(tessel::Node* page, int character);
+    virtual void showChangeToOtherLayer(tessel::Node* page, float duration);
+    virtual void showChangeBackTo(tessel::Node* page, float duration, int character);
+    virtual void showListAtOnce(tessel::Node* page);
+    /// The character page's own page view of details (touches are forwarded to it while visible).
+    virtual tessel::ui::PageView* detailPageView(tessel::Node* page);
+    virtual tessel::Node* createEquipPage(int character);
+    virtual tessel::Node* createSkillPage(int character);
+    virtual void equipTouchBegan(tessel::Node* page, const tessel::Vec2& location);
+    virtual void skillTouchSlot(tessel::Node* page, const tessel::Vec2& location);
+    /// Refreshes slots 0..9 and the action button of a weapon page.
+    virtual void refreshEquipPage(tessel::Node* page);
+    virtual tessel::Node* createBagPage();
+    virtual void setBagTouchListening(tessel::Node* page, bool listening);
+    // The screens the menu opens.
+    /// The store on a page (0 its default page).
+    virtual tessel::Node* createStore(int page);
+    virtual tessel::Node* createPauseLayer();
+    /// A screen of the side menus by its class name ("DayActivityLayer", "EndlessMainLayer",
+    /// "DungeonLayer", "BGLLayer", "AchieveLayer", "StoryInfoLayer", "BoxLayer", "GiftLayer",
+    /// "MagPieLayer", "GuoqingLayer", "AnncLayer"); null for another name.
+    virtual tessel::Node* createScreen(const std::string& screen);
+    /// The reward pop-up of a rank reward (mode 1) with its last-rank line; it grants the list.
+    virtual tessel::Node* createRankRewardPopup(const RewardList& rewards, int rank);
+    /// The daily reward: kind 0 normal (afterDay7 says which), 2 the national-day form of a day.
+    virtual tessel::Node* createDailyReward(int kind, bool afterDay7, int serverDay);
+    // The menu tutorial's overlay (GameGuideLayer).
+    virtual tessel::Node* guideOverlay();
+    virtual int guideKind();
+    virtual int guideStep();
+    virtual void guideStepEnd();
+    virtual void showGuideTip(int mode, const tessel::Vec2& world);
+    virtual tessel::Node* createGuide(int kind);
+    // The day logic of the activities.
+    virtual void resetOnlineRewards();
+    /// The national-day registry: the server day, and its new-day reset.
+    virtual void tellNationalDay(int serverDay);
+    virtual void resetNationalDay();
+    /// The timed-activity registry: the server day.
+    virtual void tellTimedActivities(int serverDay);
+    /// The online-time reward of the timed activities: stages ready to claim, the claim of the first
+    /// ready one, and a stage's minutes (0..5).
+    virtual int onlineRewardReadyCount();
+    virtual void claimOnlineReward();
+    virtual int onlineStageMinutes(int stage);
+    /// The endless-mode screen's refresh after a ranking reply (when it exists).
+    virtual void refreshEndless();
+    /// The story information screen's unlocked chapter index (the story red point compares it).
+    virtual int storyUnlockedIndex();
 
 private:
     void initMap();
@@ -210,7 +303,6 @@ private:
     bool inMapMode() const { return _curTab == 5 || _curTab == -1; }
     void openAtZ9(tessel::Node* screen);
     void setBagListening(bool listening);
-    void setWordMapTouch(bool enabled);
     void endGuideStep();
     void showGuideTipAt(tessel::Node* node, const tessel::Vec2& local, float delay);
     tessel::Node* currentPageOf(qxui::QxPageView* view, bool weapons) const;

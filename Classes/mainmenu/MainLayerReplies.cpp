@@ -20,7 +20,6 @@
 #include "editor-support/armature/Armature.h"
 #include "mainmenu/MainLayer.h"
 #include "mainmenu/MainMenuArmature.h"
-#include "mainmenu/MainMenuHooks.h"
 #include "net/GameCalendar.h"
 #include "net/NetDataMgr.h"
 #include "network/HttpResponse.h"
@@ -44,16 +43,6 @@ constexpr int kGuideLayerZ = 999;
 /// Days from the service's day 0 (2016-06-12) to 2016-10-01, the national day.
 int nationalDayOffset() {
     return getDaysBetween(2016, getDayOfYear(2016, 6, 12), 2016, getDayOfYear(2016, 10, 1));
-}
-
-bool fightRunning() {
-    const MainMenuHooks& hooks = MainMenuHooks::get();
-    return hooks.isFightRunning && hooks.isFightRunning();
-}
-
-Node* guideOverlay() {
-    const MainMenuHooks& hooks = MainMenuHooks::get();
-    return hooks.guideOverlay ? hooks.guideOverlay() : nullptr;
 }
 
 } // namespace
@@ -80,15 +69,12 @@ void MainLayer::onRankReply(network::HttpClient* client, network::HttpResponse* 
         data->current().account = net->getRankReply().account;
     }
     data->saveAll(true);
-    if (MainMenuHooks::get().refreshEndless) {
-        MainMenuHooks::get().refreshEndless();
-    }
+    refreshEndless();
 }
 
 void MainLayer::applyServerDay(int32_t day) {
     UserData* data = UserData::getInstance();
     SaveRecord& save = data->current();
-    MainMenuHooks& hooks = MainMenuHooks::get();
     // A last login (or settlement) after both this reply's day and today on this device was kept from a
     // reply dated ahead: it is set back to this day, and the day logic runs from here.
     const int32_t deviceDay = getDeviceServerDay();
@@ -103,9 +89,7 @@ void MainLayer::applyServerDay(int32_t day) {
         save.lastSettle = day;
     }
     const int32_t last = save.lastLogin;
-    if (hooks.tellNationalDay) {
-        hooks.tellNationalDay(day);
-    }
+    tellNationalDay(day);
     // Only a day at or after the last one counts: an older reply replayed must not reset the dailies
     // again or move the last login back.
     if (day < 0 || day < last) {
@@ -117,9 +101,7 @@ void MainLayer::applyServerDay(int32_t day) {
         save.tiliBuyTimes = 3;
         data->setIntItem("key_pop_bossguide", 1);
         DayActivityMgr::getInstance()->resetDay();
-        if (hooks.resetOnlineRewards) {
-            hooks.resetOnlineRewards();
-        }
+        resetOnlineRewards();
         for (int i = 0; i < 3; ++i) {
             data->setIntItem(tessel::joinText("key_dungeon_times_", i), 0);
         }
@@ -133,14 +115,10 @@ void MainLayer::applyServerDay(int32_t day) {
         }
         save.refashTimes = 0;
         save.dayGiftTimes = 0;
-        if (hooks.resetNationalDay) {
-            hooks.resetNationalDay();
-        }
+        resetNationalDay();
     }
     save.lastLogin = day;
-    if (hooks.tellTimedActivities) {
-        hooks.tellTimedActivities(day);
-    }
+    tellTimedActivities(day);
     updateRedPoints();
     if (!isSameWeek(day, last)) {
         save.weeklyScore = 0;
@@ -162,15 +140,14 @@ void MainLayer::applyServerDay(int32_t day) {
 }
 
 void MainLayer::openOrPendDailyReward(int32_t day) {
-    MainMenuHooks& hooks = MainMenuHooks::get();
     const int sinceNationalDay = day - nationalDayOffset();
     // Also while the tutorial's overlay shows: a dialog under it could never be taken.
-    const bool later = fightRunning() || guideOverlay();
+    const bool later = isFightRunning() || guideOverlay();
     if (sinceNationalDay >= 0 && sinceNationalDay < kNationalDayLength) {
         if (later) {
             _pendingDailyReward[kPendingNationalDay] = true;
         } else {
-            openAtZ9(hooks.createDailyReward ? hooks.createDailyReward(2, false, day) : nullptr);
+            openAtZ9(createDailyReward(2, false, day));
         }
         return;
     }
@@ -178,7 +155,7 @@ void MainLayer::openOrPendDailyReward(int32_t day) {
     if (later) {
         _pendingDailyReward[afterDay7 ? kPendingAfterDay7 : kPendingNormal] = true;
     } else {
-        openAtZ9(hooks.createDailyReward ? hooks.createDailyReward(0, afterDay7, day) : nullptr);
+        openAtZ9(createDailyReward(0, afterDay7, day));
     }
 }
 
@@ -204,7 +181,7 @@ void MainLayer::onSettleReply(network::HttpClient* client, network::HttpResponse
         save.lastSettle = net->getServerDay();
         return;
     }
-    if (fightRunning()) {
+    if (isFightRunning()) {
         _settleState = 2;
         return;
     }
@@ -214,14 +191,13 @@ void MainLayer::onSettleReply(network::HttpClient* client, network::HttpResponse
 }
 
 void MainLayer::onGuideEnd(EventCustom*) {
-    MainMenuHooks& hooks = MainMenuHooks::get();
-    if (!guideOverlay() || !hooks.guideKind || hooks.guideKind() != 1 || !hooks.guideStep) {
+    if (!guideOverlay() || guideKind() != 1) {
         return;
     }
-    const int step = hooks.guideStep();
+    const int step = guideStep();
     const int tab = step == 11 ? 5 : step == 9 ? 4 : step == 7 ? 3 : -1;
-    if (tab > 0 && _tabItems[tab] && hooks.showGuideTip) {
-        hooks.showGuideTip(1, _tabItems[tab]->convertToWorldSpace(Vec2(48.0f, 38.0f)));
+    if (tab > 0 && _tabItems[tab]) {
+        showGuideTip(1, _tabItems[tab]->convertToWorldSpace(Vec2(48.0f, 38.0f)));
     }
 }
 
@@ -231,19 +207,18 @@ bool MainLayer::checkGuides() {
     if (save.maxPos < 1) {
         return false;
     }
-    MainMenuHooks& hooks = MainMenuHooks::get();
     if (save.boxGuided != 1) {
         // Its second lesson points at the box of the first slot: until one is there the lesson waits.
-        if (guideOverlay() || !hooks.createGuide || save.boxLayerType[0] == -1) {
+        if (guideOverlay() || save.boxLayerType[0] == -1) {
             return false;
         }
-        Node* guide = hooks.createGuide(0);
+        Node* guide = createGuide(0);
         if (!guide) {
             return false;
         }
         addChildWithZ(guide, kGuideLayerZ);
-        if (_boxButton && hooks.showGuideTip) {
-            hooks.showGuideTip(1, _boxButton->convertToWorldSpace(Vec2(30.0f, 36.0f)));
+        if (_boxButton) {
+            showGuideTip(1, _boxButton->convertToWorldSpace(Vec2(30.0f, 36.0f)));
         }
         return true;
     }
@@ -252,10 +227,10 @@ bool MainLayer::checkGuides() {
             save.weaponGuided = 1;
             return false;
         }
-        if (guideOverlay() || !hooks.createGuide) {
+        if (guideOverlay()) {
             return false;
         }
-        Node* guide = hooks.createGuide(1);
+        Node* guide = createGuide(1);
         if (!guide) {
             return false;
         }
@@ -264,8 +239,8 @@ bool MainLayer::checkGuides() {
                 "guide_end", [this](EventCustom* event) { onGuideEnd(event); });
         }
         addChildWithZ(guide, kGuideLayerZ);
-        if (_tabItems[0] && hooks.showGuideTip) {
-            hooks.showGuideTip(1, _tabItems[0]->convertToWorldSpace(Vec2(140.0f, 20.0f)));
+        if (_tabItems[0]) {
+            showGuideTip(1, _tabItems[0]->convertToWorldSpace(Vec2(140.0f, 20.0f)));
         }
         return true;
     }

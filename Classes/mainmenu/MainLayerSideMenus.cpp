@@ -21,7 +21,6 @@
 #include "ground/PlatformBridge.h"
 #include "mainmenu/MainLayer.h"
 #include "mainmenu/MainMenuArmature.h"
-#include "mainmenu/MainMenuHooks.h"
 #include "net/NetDataMgr.h"
 #include "net/OnlineTime.h"
 #include "net/TimeCountDownNode.h"
@@ -142,9 +141,7 @@ void MainLayer::initLeftMenu(float top) {
                 showMessageBox("bgl_luck");
                 return;
             }
-            if (MainMenuHooks::get().createScreen) {
-                openAtZ9(MainMenuHooks::get().createScreen(screen));
-            }
+            openAtZ9(createScreen(screen));
         });
         const std::string image = entry.image;
         if (image == "store_dayactivity.png") {
@@ -187,8 +184,7 @@ void MainLayer::onEndlessButton() {
         showToastTip(1);
         return;
     }
-    Node* endless =
-        MainMenuHooks::get().createScreen ? MainMenuHooks::get().createScreen("EndlessMainLayer") : nullptr;
+    Node* endless = createScreen("EndlessMainLayer");
     // A screen that did not open leaves the menu as it was: the tap ring stays for the next try.
     if (!endless) {
         return;
@@ -280,13 +276,12 @@ void MainLayer::initRightMenu() {
             if (type != ui::Widget::TouchEventType::ENDED || !inMapMode()) {
                 return;
             }
-            MainMenuHooks& hooks = MainMenuHooks::get();
             if (screen == "StoreLayer2") {
-                openAtZ9(hooks.createStore ? hooks.createStore(0) : nullptr);
+                openAtZ9(createStore(0));
             } else if (screen == "FirstGiftPurchase") {
                 showPurchase("item_good_firstgift", false);
-            } else if (hooks.createScreen) {
-                openAtZ9(hooks.createScreen(screen));
+            } else {
+                openAtZ9(createScreen(screen));
             }
         });
     }
@@ -311,9 +306,7 @@ void MainLayer::onBoxButton(int touchType) {
         return;
     }
     endGuideStep();
-    if (MainMenuHooks::get().createScreen) {
-        openAtZ9(MainMenuHooks::get().createScreen("BoxLayer"));
-    }
+    openAtZ9(createScreen("BoxLayer"));
 }
 
 void MainLayer::updateRedPoints() {
@@ -427,10 +420,11 @@ void MainLayer::fetchOnlineTime() {
     // The answer reaches the menu through the main thread's queue, from a worker or from here.
     const auto handOver = [scheduler, number](const std::optional<int>& seconds) {
         if (!seconds) {
+            scheduler->dropExpectedFunction();
             return;
         }
         const int value = *seconds;
-        scheduler->performFunctionInEngineThread([number, value] {
+        scheduler->performExpectedFunctionInEngineThread([number, value] {
             MainLayer* menu = MainLayer::getInstance();
             // A later fetch supersedes this one; a menu gone meanwhile takes nothing.
             if (menu && menu->_fetchNumber == number) {
@@ -439,6 +433,8 @@ void MainLayer::fetchOnlineTime() {
             }
         });
     };
+    // Announced, so that a run on a fixed frame step can wait for the reading.
+    scheduler->expectFunction();
     // Only a clock page can keep the reader waiting; the device clock answers at once and needs no
     // worker (whose start, and whose join when the menu goes, would cost more than the reading).
     if (!onlineTimeAsksAPage()) {
@@ -524,8 +520,7 @@ void MainLayer::refreshOnlineRedPoint() {
     if (!point) {
         return;
     }
-    const int ready =
-        MainMenuHooks::get().onlineRewardReadyCount ? MainMenuHooks::get().onlineRewardReadyCount() : 0;
+    const int ready = onlineRewardReadyCount();
     if (auto* number = dynamic_cast<ui::Text*>(point->getChildByName("textnum"))) {
         number->setString(std::to_string(ready));
     }
@@ -557,21 +552,17 @@ void MainLayer::initActivityInfo(int) {
         point->addChildWithZ(number, 2);
     }
     refreshOnlineRedPoint();
-    MainMenuHooks& hooks = MainMenuHooks::get();
-    if (UserData::getInstance()->current().onlineCountdownTime == -1 && hooks.resetOnlineRewards) {
-        hooks.resetOnlineRewards();
+    if (UserData::getInstance()->current().onlineCountdownTime == -1) {
+        resetOnlineRewards();
     }
     _onlineRewardButton->addTouchEventListener([this](Ref*, ui::Widget::TouchEventType type) {
         if (type != ui::Widget::TouchEventType::ENDED || !inMapMode()) {
             return;
         }
-        MainMenuHooks& later = MainMenuHooks::get();
-        if (!later.onlineRewardReadyCount || later.onlineRewardReadyCount() < 1) {
+        if (onlineRewardReadyCount() < 1) {
             showMessageBox("online_reward_end");
         }
-        if (later.claimOnlineReward) {
-            later.claimOnlineReward();
-        }
+        claimOnlineReward();
         refreshOnlineRedPoint();
     });
     updateRedPoints();
@@ -609,8 +600,7 @@ void MainLayer::onOnlineRewardTick() {
     save.onlineTimeRewardStage[stage] = 1;
     refreshOnlineRedPoint();
     if (stage < kStages - 1) {
-        MainMenuHooks& hooks = MainMenuHooks::get();
-        const int minutes = hooks.onlineStageMinutes ? hooks.onlineStageMinutes(stage + 1) : 0;
+        const int minutes = onlineStageMinutes(stage + 1);
         save.onlineCountdownTime = minutes * 60;
         return;
     }
@@ -632,8 +622,8 @@ void MainLayer::initGuoqingActivity(int) {
     _sideMenuRight->addChild(_nationalDayButton);
     _rightMenuButtons.push_back(_nationalDayButton);
     _nationalDayButton->addTouchEventListener([this](Ref*, ui::Widget::TouchEventType type) {
-        if (type == ui::Widget::TouchEventType::ENDED && inMapMode() && MainMenuHooks::get().createScreen) {
-            openAtZ9(MainMenuHooks::get().createScreen("GuoqingLayer"));
+        if (type == ui::Widget::TouchEventType::ENDED && inMapMode()) {
+            openAtZ9(createScreen("GuoqingLayer"));
         }
     });
     updateRedPoints();

@@ -92,10 +92,12 @@ void TimeMgr::startThread() {
     _fetchId = s_nextFetchId.fetch_add(1);
     const uint64_t fetchId = _fetchId;
     TimeSource source = s_source ? s_source : TimeSource(getOnlineTimeString);
+    // Announced, so that a run on a fixed frame step can wait for the reading.
+    scheduler->expectFunction();
     try {
         _worker = std::thread([scheduler, fetchId, source = std::move(source)] {
             std::string text = source();
-            scheduler->performFunctionInEngineThread([fetchId, text = std::move(text)] {
+            scheduler->performExpectedFunctionInEngineThread([fetchId, text = std::move(text)] {
                 if (TimeMgr::hasInstance()) {
                     TimeMgr::getInstance()->finishFetch(fetchId, text);
                 }
@@ -103,6 +105,7 @@ void TimeMgr::startThread() {
         });
     } catch (const std::system_error& error) {
         tessel::log("clock: cannot start the clock's thread: %s; the clock stays unset", error.what());
+        scheduler->dropExpectedFunction();
         _fetching = false;
     }
 }

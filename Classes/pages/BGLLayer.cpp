@@ -20,7 +20,7 @@
 #include "editor-support/armature/ArmatureAnimation.h"
 #include "editor-support/armature/ArmatureDataManager.h"
 #include "editor-support/armature/Bone.h"
-#include "mainmenu/MainLayer.h"
+#include "ground/GameMenu.h"
 #include "pages/FurnaceTables.h"
 #include "platform/Touch.h"
 #include "rewards/DayActivityMgr.h"
@@ -694,7 +694,7 @@ void BGLLayer::close() {
     }
     retain();
     removeFromParent();
-    if (MainLayer* menu = MainLayer::getInstance()) {
+    if (GameMenu* menu = GameMenu::current()) {
         for (int r = 0; r < kPages; ++r) {
             menu->updateEquipLayer(r);
         }

@@ -14,7 +14,7 @@
 #include "data/BagMgr.h"
 #include "data/ParamMgr.h"
 #include "editor-support/timeline/ActionTimeline.h"
-#include "mainmenu/MainMenuHooks.h"
+#include "level/GameLayer.h"
 #include "pages/PageSelecter.h"
 #include "platform/Touch.h"
 #include "ui/Button.h"
@@ -623,8 +623,8 @@ void BagLayer::showDelDialog(int slot) {
 }
 
 void BagLayer::rebuildQuickUse() {
-    if (const auto& update = MainMenuHooks::get().updateItemButtons) {
-        update();
+    if (GameLayer* level = GameLayer::getInstance()) {
+        level->updateItemButtons();
     }
 }
 

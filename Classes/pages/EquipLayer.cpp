@@ -19,9 +19,9 @@
 #include "editor-support/armature/ArmatureAnimation.h"
 #include "editor-support/armature/ArmatureDataManager.h"
 #include "fight/Player.h"
+#include "ground/GameMenu.h"
 #include "ground/PlatformBridge.h"
-#include "mainmenu/MainLayer.h"
-#include "mainmenu/MainMenuHooks.h"
+#include "guide/GameGuideLayer.h"
 #include "pages/PlayersLayer.h"
 #include "ui/Button.h"
 #include "ui/LoadingBar.h"
@@ -52,7 +52,7 @@ std::string partsText(int parts, int need) {
 } // namespace
 
 PlayersLayer* EquipLayer::characterPage() {
-    MainLayer* menu = MainLayer::getInstance();
+    GameMenu* menu = GameMenu::current();
     Node* container = menu ? menu->getPageContainer() : nullptr;
     if (!container) {
         return nullptr;
@@ -318,8 +318,7 @@ int EquipLayer::hitTestSlot(const Vec2& world) const {
 }
 
 bool EquipLayer::onTutorialPage() const {
-    const MainMenuHooks& hooks = MainMenuHooks::get();
-    return _character == 0 && hooks.guideOverlay && hooks.guideOverlay();
+    return _character == 0 && GameGuideLayer::getInstance();
 }
 
 void EquipLayer::touchBegan(const Vec2& location) {
@@ -334,15 +333,11 @@ void EquipLayer::touchBegan(const Vec2& location) {
         return;
     }
     if (slot == 0 && onTutorialPage()) {
-        const MainMenuHooks& hooks = MainMenuHooks::get();
-        if (hooks.guideStepEnd) {
-            hooks.guideStepEnd();
-        }
+        GameGuideLayer::endRunningStep();
         // Half a second later, as an action of the page: it goes with the page.
         runAction(Sequence::create(DelayTime::create(0.5f), CallFunc::create([this] {
-                                       const MainMenuHooks& later = MainMenuHooks::get();
-                                       if (onTutorialPage() && later.showGuideTip && _actionButton) {
-                                           later.showGuideTip(
+                                       if (onTutorialPage() && _actionButton) {
+                                           GameGuideLayer::tipRunningStep(
                                                1, _actionButton->convertToWorldSpace(Vec2(47, 47)));
                                        }
                                    })));
@@ -550,8 +545,8 @@ void EquipLayer::onActionButton(Ref*, ui::Widget::TouchEventType type) {
         return;
     }
     if (WeaponMgr::getInstance()->isWeaponOwned(weaponId(_selected))) {
-        if (onTutorialPage() && MainMenuHooks::get().guideStepEnd) {
-            MainMenuHooks::get().guideStepEnd();
+        if (onTutorialPage()) {
+            GameGuideLayer::endRunningStep();
         }
         showUpdataWeapon();
         return;
@@ -656,12 +651,11 @@ void EquipLayer::onWeaponChanged(int character, int weapon, int change) {
 }
 
 void EquipLayer::onGuideEnd() {
-    const MainMenuHooks& hooks = MainMenuHooks::get();
-    if (!hooks.guideOverlay || !hooks.guideOverlay() || !hooks.guideKind || !hooks.guideStep ||
-        !hooks.showGuideTip) {
+    GameGuideLayer* guide = GameGuideLayer::getInstance();
+    if (!guide) {
         return;
     }
-    if (hooks.guideKind() == 1 && hooks.guideStep() == 3) {
-        hooks.showGuideTip(1, _root->convertToWorldSpace(_slotPositions[0]));
+    if (guide->getKind() == 1 && guide->getStep() == 3) {
+        guide->showGuideTip(1, _root->convertToWorldSpace(_slotPositions[0]));
     }
 }

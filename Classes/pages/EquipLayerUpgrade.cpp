@@ -14,9 +14,9 @@
 #include "data/ResMgr.h"
 #include "data/UserData.h"
 #include "data/WeaponMgr.h"
+#include "ground/GameMenu.h"
 #include "ground/PlatformBridge.h"
-#include "mainmenu/MainLayer.h"
-#include "mainmenu/MainMenuHooks.h"
+#include "guide/GameGuideLayer.h"
 #include "pages/EquipLayer.h"
 #include "pages/PlayersLayer.h"
 #include "rewards/DayActivityMgr.h"
@@ -51,7 +51,7 @@ Node* EquipLayer::dialogRoot() const {
 }
 
 void EquipLayer::showUpdataWeapon() {
-    MainLayer* menu = MainLayer::getInstance();
+    GameMenu* menu = GameMenu::current();
     if (!menu || !validSlot(_selected)) {
         log("weapon page: no main menu or no weapon selected for the upgrade dialog");
         return;
@@ -68,7 +68,7 @@ void EquipLayer::showUpdataWeapon() {
     }
     _dialog = LayerColor::createWithColorSize(ColorRGBA(0, 0, 0, 188), 640.0f, top);
     _dialog->retain();
-    menu->addChildWithZ(_dialog, 9);
+    menu->menuNode()->addChildWithZ(_dialog, 9);
     swallowTouches(_dialog);
     root->setPositionY(top / 2.0f - 480.0f);
     root->setName("wuplayer");
@@ -82,9 +82,8 @@ void EquipLayer::showUpdataWeapon() {
         up->addTouchEventListener(
             [this](Ref* sender, ui::Widget::TouchEventType type) { onUpgrade(sender, type); });
     }
-    const MainMenuHooks& hooks = MainMenuHooks::get();
-    if (up && onTutorialPage() && hooks.showGuideTip) {
-        hooks.showGuideTip(1, up->convertToWorldSpace(Vec2(114.0f, 22.0f)));
+    if (up && onTutorialPage()) {
+        GameGuideLayer::tipRunningStep(1, up->convertToWorldSpace(Vec2(114.0f, 22.0f)));
     }
     updateUpgradePanel();
 }
@@ -158,8 +157,8 @@ void EquipLayer::onCloseDialog(Ref*, ui::Widget::TouchEventType type) {
     if (type != ui::Widget::TouchEventType::ENDED || !_dialog) {
         return;
     }
-    if (onTutorialPage() && MainMenuHooks::get().guideStepEnd) {
-        MainMenuHooks::get().guideStepEnd();
+    if (onTutorialPage()) {
+        GameGuideLayer::endRunningStep();
     }
     LayerColor* dialog = _dialog;
     _dialog = nullptr;
@@ -180,8 +179,7 @@ void EquipLayer::onUpgrade(Ref*, ui::Widget::TouchEventType type) {
     const int parts = partsOf(number);
     const int gold = row->gold;
     const int need = row->partsNeeded;
-    const MainMenuHooks& hooks = MainMenuHooks::get();
-    const bool guided = hooks.guideOverlay && hooks.guideOverlay();
+    const bool guided = GameGuideLayer::getInstance() != nullptr;
     const bool shortOfParts = parts < need;
     if (shortOfParts) {
         popMessageBox(ResMgr::getInstance()->text("no_parts"));
@@ -192,7 +190,7 @@ void EquipLayer::onUpgrade(Ref*, ui::Widget::TouchEventType type) {
         if (data->getGold() + grant < gold) {
             popMessageBox(ResMgr::getInstance()->text("no_gold"));
         }
-        MainLayer* menu = MainLayer::getInstance();
+        GameMenu* menu = GameMenu::current();
         if (menu && menu->getCurTab() == 2) {
             updateSlot(_selected);
         }
@@ -202,13 +200,11 @@ void EquipLayer::onUpgrade(Ref*, ui::Widget::TouchEventType type) {
         data->addGold(grant);
     }
     if (onTutorialPage()) {
-        if (hooks.guideStepEnd) {
-            hooks.guideStepEnd();
-        }
+        GameGuideLayer::endRunningStep();
         Node* root = dialogRoot();
         Node* close = root ? findLayoutNode(root, "bt_close") : nullptr;
-        if (close && hooks.showGuideTip) {
-            hooks.showGuideTip(1, close->convertToWorldSpace(Vec2(35.0f, 29.0f)));
+        if (close) {
+            GameGuideLayer::tipRunningStep(1, close->convertToWorldSpace(Vec2(35.0f, 29.0f)));
         }
     }
     const bool success = randomFloat(0.0f, 1.0f) <= row->successRate;

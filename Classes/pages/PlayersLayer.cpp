@@ -11,10 +11,10 @@
 #include "data/ParamMgr.h"
 #include "data/TeamRosterMgr.h"
 #include "data/WeaponMgr.h"
-#include "fight/GameArmtr.h"
 #include "fight/Role.h"
-#include "mainmenu/MainLayer.h"
-#include "mainmenu/PlayerPanel.h"
+#include "figures/GameArmtr.h"
+#include "ground/GameMenu.h"
+#include "pages/PlayerPanel.h"
 #include "scenes/NewWorldStoneDrop.h"
 #include "ui/Button.h"
 #include "ui/ScrollView.h"
@@ -270,7 +270,7 @@ void PlayersLayer::onBuyButton(Ref* sender, ui::Widget::TouchEventType type) {
     if (type != ui::Widget::TouchEventType::ENDED || indexOf(sender) != TeamRosterMgr::kUnlockableRole) {
         return;
     }
-    MainLayer* menu = MainLayer::getInstance();
+    GameMenu* menu = GameMenu::current();
     if (!menu) {
         log("character page: no main menu to open the purchase of %s on", kFifthGoods);
         return;
@@ -293,7 +293,7 @@ void PlayersLayer::onRosterChanged(int character, int change) {
         return;
     }
     updateRoleButton(character);
-    if (MainLayer* menu = MainLayer::getInstance()) {
+    if (GameMenu* menu = GameMenu::current()) {
         menu->updateTeamAttr();
     }
     if (change != TeamRosterMgr::kUnlocked) {

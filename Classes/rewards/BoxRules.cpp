@@ -8,7 +8,6 @@
 #include "data/ParamMgr.h"
 #include "data/ParamRecords.h"
 #include "data/UserData.h"
-#include "rewards/RewardHooks.h"
 
 using namespace tessel;
 
@@ -162,13 +161,4 @@ bool BoxRules::isSlotsFull() {
     const SaveRecord& record = UserData::getInstance()->current();
     return std::none_of(std::begin(record.boxLayerType), std::end(record.boxLayerType),
                         [](int32_t type) { return type == -1; });
-}
-
-void BoxRules::installHooks() {
-    RewardHooks hooks = RewardHooks::get();
-    hooks.rollBoxRewards = [](int boxType, int band, RewardList& outRewards) {
-        rollRewards(boxType, band, outRewards);
-    };
-    hooks.bestStageTier = [] { return getStageTier(-1); };
-    RewardHooks::set(std::move(hooks));
 }

@@ -41,7 +41,4 @@ public:
     static int getStageTier(int stage);
     /// Whether all four box slots hold a box.
     static bool isSlotsFull();
-
-    /// Installs the rolls and the stage tier as the rewards' hooks, keeping the others.
-    static void installHooks();
 };

@@ -7,7 +7,9 @@
 #include "data/SaveKeys.h"
 #include "data/SaveRecord.h"
 #include "data/UserData.h"
-#include "rewards/RewardHooks.h"
+#include "ground/GameMenu.h"
+#include "rewards/BoxRules.h"
+#include "rewards/PopRewardLayer.h"
 #include "rewards/Rewards.h"
 
 namespace {
@@ -35,8 +37,8 @@ const KindRule kKinds[DayActivityMgr::kKindCount] = {
 constexpr int32_t kStamina = -102;
 
 void refreshRedPoint() {
-    if (const auto& refresh = RewardHooks::get().updateDayRedPoint) {
-        refresh();
+    if (GameMenu* menu = GameMenu::current()) {
+        menu->updateDayRedPoint();
     }
 }
 
@@ -109,17 +111,8 @@ int DayActivityMgr::getRewardState(int reward) const {
 }
 
 bool DayActivityMgr::showReward(int reward) {
-    const RewardHooks& hooks = RewardHooks::get();
     if (reward == 2) {
-        if (!hooks.showOpenBoxPopup) {
-            return false;
-        }
-        const int tier = hooks.bestStageTier ? hooks.bestStageTier() : 0;
-        hooks.showOpenBoxPopup(2, tier, 1, kPopupZOrder);
-        return true;
-    }
-    if (!hooks.showRewardPopup) {
-        return false;
+        return PopRewardLayer::showOpenBox(2, BoxRules::getStageTier(-1), 1, kPopupZOrder) != nullptr;
     }
     RewardList rewards;
     if (reward == 0) {
@@ -131,8 +124,7 @@ bool DayActivityMgr::showReward(int reward) {
         pushRewardItem(rewards, 1015, 1);
         pushRewardItem(rewards, 1014, 1);
     }
-    hooks.showRewardPopup(rewards, kPopupZOrder);
-    return true;
+    return PopRewardLayer::show(rewards, kPopupZOrder) != nullptr;
 }
 
 int DayActivityMgr::claimReward() {

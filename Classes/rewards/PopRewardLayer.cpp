@@ -7,6 +7,7 @@
 #include "2d/ActionInstant.h"
 #include "2d/ActionInterval.h"
 #include "2d/Label.h"
+#include "2d/Scene.h"
 #include "2d/Sprite.h"
 #include "2d/SpriteFrameCache.h"
 #include "base/Director.h"
@@ -14,6 +15,7 @@
 #include "base/EventListenerTouchOneByOne.h"
 #include "base/Log.h"
 #include "base/TextJoin.h"
+#include "data/ParamMgr.h"
 #include "data/ResMgr.h"
 #include "data/TeamRosterMgr.h"
 #include "data/UserData.h"
@@ -21,10 +23,11 @@
 #include "editor-support/armature/ArmatureAnimation.h"
 #include "editor-support/armature/ArmatureDataManager.h"
 #include "editor-support/armature/Bone.h"
+#include "figures/GameArmtr.h"
+#include "ground/GameMenu.h"
 #include "rewards/BoxRules.h"
 #include "rewards/DayActivityMgr.h"
 #include "rewards/MagPieMgr.h"
-#include "rewards/RewardHooks.h"
 #include "rewards/Rewards.h"
 #include "widgets/ScreenAnchors.h"
 
@@ -46,9 +49,6 @@ constexpr int kMagPieOpenTask = 3;
 constexpr int kDailyOpenBoxTask = 7;
 // The movement number of types 7..25 (0..6 use type + 1).
 constexpr int kFixedAnimIndex[] = {1, 1, 2, 4, 1, 1, 4, 1, 4, 2, 1, 4, 4, 2, 4, 1, 4, 4, 2};
-
-PopRewardLayer::RoleFigureMaker s_roleFigureMaker;
-std::function<void()> s_resumeGame;
 
 bool isBox(int32_t itemId) {
     return itemId >= kFirstBox && itemId <= kLastBox;
@@ -78,33 +78,40 @@ float visibleTop() {
 
 } // namespace
 
-void PopRewardLayer::setRoleFigureMaker(RoleFigureMaker maker) {
-    s_roleFigureMaker = std::move(maker);
+Node* PopRewardLayer::popupParent() {
+    if (GameMenu* menu = GameMenu::current()) {
+        return menu->menuNode();
+    }
+    return Director::getInstance()->getRunningScene();
 }
 
-void PopRewardLayer::setResumeGame(std::function<void()> resume) {
-    s_resumeGame = std::move(resume);
+namespace {
+
+PopRewardLayer* showOnParent(PopRewardLayer* popup, int zOrder) {
+    Node* parent = PopRewardLayer::popupParent();
+    if (popup && parent) {
+        parent->addChildWithZ(popup, zOrder);
+        return popup;
+    }
+    if (popup) {
+        log("reward pop-up: no node to show it on; its rewards are granted");
+    }
+    return nullptr;
 }
 
-void PopRewardLayer::installHooks(std::function<Node*()> parentProvider) {
-    auto addTo = [parentProvider](PopRewardLayer* popup, int zOrder) {
-        Node* parent = parentProvider ? parentProvider() : nullptr;
-        if (popup && parent) {
-            parent->addChildWithZ(popup, zOrder);
-        } else if (popup) {
-            log("reward pop-up: no node to show it on; its rewards are granted");
-        }
-    };
-    RewardHooks hooks = RewardHooks::get();
-    hooks.showRewardPopup = [addTo](const RewardList& rewards, int zOrder) {
-        addTo(create(rewards), zOrder);
-    };
-    hooks.showOpenBoxPopup = [addTo](int boxType, int tier, int mode, int zOrder) {
-        addTo(createOpenBox(boxType, tier, mode), zOrder);
-    };
-    RewardHooks::set(std::move(hooks));
+} // namespace
+
+PopRewardLayer* PopRewardLayer::show(const RewardList& rewards, int zOrder) {
+    return showOnParent(create(rewards), zOrder);
+}
+
+PopRewardLayer* PopRewardLayer::showOpenBox(int boxType, int level, int openMode, int zOrder) {
+    return showOnParent(createOpenBox(boxType, level, openMode), zOrder);
+}
+
+void PopRewardLayer::installNewRolePopup() {
     TeamRosterMgr::getInstance()->setNewRolePopup(
-        [addTo](int role) { addTo(createWithRole(role), kMenuZOrder); });
+        [](int role) { showOnParent(createWithRole(role), kMenuZOrder); });
 }
 
 PopRewardLayer* PopRewardLayer::create(const RewardList& rewards, int titleMode) {
@@ -300,8 +307,10 @@ bool PopRewardLayer::initWithRole(int role) {
     Node* mask = addMask();
     const Vec2 centre = ScreenAnchors::center();
     const float top = visibleTop();
-    Node* figure = s_roleFigureMaker ? s_roleFigureMaker(role) : nullptr;
+    const RoleRes* record = ParamMgr::getInstance()->getRoleRes(role);
+    GameArmtr* figure = record ? GameArmtr::createWithRes(*record) : nullptr;
     if (figure) {
+        figure->playAnimation(ANI_STAND);
         figure->setPositionVec(Vec2(centre.x, centre.y - 80));
         addChild(figure);
     } else {
@@ -475,8 +484,8 @@ void PopRewardLayer::onTouchEnded(Touch*, Event*) {
 
 void PopRewardLayer::finishOpening() {
     if (_openMode == kOpenModeFight) {
-        if (s_resumeGame) {
-            s_resumeGame();
+        if (_onFightBoxClosed) {
+            _onFightBoxClosed();
         } else {
             log("reward pop-up: no level screen to resume");
         }

@@ -1,12 +1,14 @@
 // The one pop-up through which the game hands out rewards, in four faces: the reward list, the box
 // opening (rolled by the box rules, revealed group by group on cards), the new character, and the
 // last week's rank line over a list. Whatever it shows is granted when it is created: callers only
-// build the list or name the box, and add the pop-up to a node of their own. Main thread only.
+// build the list or name the box, and add the pop-up to a node of their own or show it on the pop-up
+// parent. Main thread only.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "2d/Layer.h"
 #include "rewards/RewardItem.h"
@@ -30,15 +32,17 @@ public:
     static constexpr int kGroupCount = 6;
     static constexpr int kCardsPerTap = 3;
 
-    /// Makes the figure of a character for the new-character face (the fight's armature wrapper, which
-    /// this layer cannot include); unset, that face shows no figure (logged).
-    using RoleFigureMaker = std::function<tessel::Node*(int role)>;
-    static void setRoleFigureMaker(RoleFigureMaker maker);
-    /// Resumes the running level screen when a box opening over a fight (open mode 4) closes.
-    static void setResumeGame(std::function<void()> resume);
-    /// Installs the rewards' pop-up hooks and the roster's new-character pop-up, adding each pop-up to
-    /// the node the provider answers (the main menu); with no node the rewards are still granted.
-    static void installHooks(std::function<tessel::Node*()> parentProvider);
+    /// The node a pop-up of the rewards goes on: the main menu, or the running scene without one (so
+    /// that it is not lost); null with neither.
+    static tessel::Node* popupParent();
+    /// The reward list (title mode 0) on the pop-up parent at the z-order; it grants what it shows.
+    /// The pop-up, or null when none could be made or shown (logged; the rewards of one made are
+    /// still granted).
+    static PopRewardLayer* show(const RewardList& rewards, int zOrder);
+    /// The box opening on the pop-up parent at the z-order, as `show`.
+    static PopRewardLayer* showOpenBox(int boxType, int level, int openMode, int zOrder);
+    /// The roster's new-character pop-up goes on the pop-up parent.
+    static void installNewRolePopup();
 
     /// The reward list; title mode 0, 1, 2, or -1 for none. Null when the layer cannot initialise.
     static PopRewardLayer* create(const RewardList& rewards, int titleMode = 0);
@@ -61,6 +65,8 @@ public:
 
     /// Adds the last week's rank line over the list.
     void showLastRank(int rank);
+    /// What a box opening over a fight (open mode 4) tells the fight that opened it when it closes.
+    void setOnFightBoxClosed(std::function<void()> closed) { _onFightBoxClosed = std::move(closed); }
 
     bool onTouchBegan(tessel::Touch* touch, tessel::Event* event);
     void onTouchEnded(tessel::Touch* touch, tessel::Event* event);
@@ -71,6 +77,9 @@ public:
     int revealGroup() const { return _revealGroup; }
     bool isReadyForTap() const { return _readyForTap; }
     bool isOpenBox() const { return _isOpenBox; }
+    int boxType() const { return _boxType; }
+    int boxLevel() const { return _boxLevel; }
+    int openMode() const { return _openMode; }
     mosaic::Armature* boxArmature() const { return _boxArmature; }
     mosaic::Armature* cardArmature() const { return _cardArmature; }
 
@@ -107,4 +116,5 @@ private:
     float _rowY = 0.0f;
     mosaic::Armature* _boxArmature = nullptr;
     mosaic::Armature* _cardArmature = nullptr;
+    std::function<void()> _onFightBoxClosed;
 };

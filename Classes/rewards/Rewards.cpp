@@ -13,7 +13,8 @@
 #include "data/SkillEquipMgr.h"
 #include "data/UserData.h"
 #include "data/WeaponMgr.h"
-#include "rewards/RewardHooks.h"
+#include "ground/GameMenu.h"
+#include "rewards/BoxRules.h"
 
 using tessel::log;
 
@@ -93,8 +94,8 @@ int32_t giveRewardItem(int32_t itemId, int32_t count, int32_t level, bool save) 
             }
             int32_t& parts = data->current().weaponPartsNum[weapon];
             parts = addSaturating(parts, count);
-            if (const auto& refresh = RewardHooks::get().updateEquipLayer) {
-                refresh(weapon / 10);
+            if (GameMenu* menu = GameMenu::current()) {
+                menu->updateEquipLayer(weapon / 10);
             }
             break;
         }
@@ -140,9 +141,7 @@ void rollRankRewards(int32_t rank, RewardList& rewards) {
     } else {
         return;
     }
-    const auto& roll = RewardHooks::get().rollBoxRewards;
-    TS_FAIL_IF(!roll, , "reward: no box rules to roll the ranking reward of place %d", rank);
-    roll(boxType, 0, rewards);
+    BoxRules::rollRewards(boxType, 0, rewards);
 }
 
 void fillGiftCodeRewards(int32_t type, RewardList& rewards) {

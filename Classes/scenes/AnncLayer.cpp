@@ -8,8 +8,8 @@
 #include "2d/SpriteFrameCache.h"
 #include "base/EventDispatcher.h"
 #include "base/Log.h"
+#include "ground/GameMenu.h"
 #include "ground/PlatformBridge.h"
-#include "mainmenu/MainLayer.h"
 #include "ui/Text.h"
 #include "ui/Widget.h"
 #include "widgets/GameLayoutLoader.h"
@@ -70,7 +70,7 @@ bool AnncLayer::init() {
             if (type != ui::Widget::TouchEventType::ENDED) {
                 return;
             }
-            if (MainLayer* menu = MainLayer::getInstance()) {
+            if (GameMenu* menu = GameMenu::current()) {
                 menu->checkPopLayers();
             }
             removeFromParentAndCleanup(true);

@@ -14,7 +14,7 @@
 #include "data/ResMgr.h"
 #include "data/UserData.h"
 #include "extensions/TableViewCell.h"
-#include "mainmenu/MainLayer.h"
+#include "ground/GameMenu.h"
 #include "net/NetDataMgr.h"
 #include "net/NetSettings.h"
 #include "net/NickText.h"
@@ -272,7 +272,7 @@ void EndlessMainLayer::onEnter() {
     Layer::onEnter();
     NetDataMgr::getInstance()->requestUpdateRole(
         [](network::HttpClient* client, network::HttpResponse* response) {
-            if (MainLayer* menu = MainLayer::getInstance()) {
+            if (GameMenu* menu = GameMenu::current()) {
                 menu->onRankReply(client, response);
             } else {
                 NetDataMgr::getInstance()->parseRankReply(client, response);
@@ -326,7 +326,7 @@ void EndlessMainLayer::close() {
     if (s_instance == this) {
         s_instance = nullptr;
     }
-    if (MainLayer* menu = MainLayer::getInstance()) {
+    if (GameMenu* menu = GameMenu::current()) {
         menu->checkPopLayers();
     }
     removeFromParentAndCleanup(true);

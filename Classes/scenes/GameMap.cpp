@@ -13,9 +13,12 @@
 #include "editor-support/armature/Armature.h"
 #include "editor-support/armature/ArmatureAnimation.h"
 #include "editor-support/armature/ArmatureDataManager.h"
+#include "fight/FightMode.h"
+#include "ground/GameMenu.h"
+#include "level/GameLayer.h"
+#include "level/StoryMgr.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
-#include "scenes/MapHooks.h"
 #include "scenes/WordMap.h"
 #include "ui/Scale9Sprite.h"
 #include "widgets/EffectAction.h"
@@ -53,14 +56,10 @@ float visibleHeight() {
     return ScreenAnchors::visibleRect().size.height;
 }
 
-template <class F> void call(const F& hook) {
-    if (hook) {
-        hook();
-    }
-}
-template <class F, class A> void call(const F& hook, A arg) {
-    if (hook) {
-        hook(arg);
+// What the battle map asks of the main menu above it, when there is one.
+template <class F> void withMenu(F action) {
+    if (GameMenu* menu = GameMenu::current()) {
+        action(*menu);
     }
 }
 
@@ -147,9 +146,7 @@ bool GameMap::init(int mapId) {
     }
     initLayers(mapId);
 
-    if (MapHooks::get().createLevelScreen) {
-        _levelScreen = MapHooks::get().createLevelScreen();
-    }
+    _levelScreen = createLevelScreen();
     if (_levelScreen) {
         addChild(_levelScreen);
         _levelScreen->setPositionY(levelRestOffset());
@@ -309,8 +306,11 @@ void GameMap::preLoadMapRes() {
         });
 }
 
+GameLayer* GameMap::createLevelScreen() {
+    return GameLayer::create();
+}
+
 void GameMap::changeToFight(int /*unused*/) {
-    MapHooks& hooks = MapHooks::get();
     _mapView->runAction(tessel::MoveBy::create(0.5f, Vec2(0, _mapShift)));
     if (_levelScreen) {
         _levelScreen->runAction(tessel::MoveBy::create(0.5f, Vec2(0, -levelRestOffset())));
@@ -324,19 +324,19 @@ void GameMap::changeToFight(int /*unused*/) {
     }
     _inFight = true;
     playEffectFile("jinru.ogg", false);
-    if (_fightMode != 3 && hooks.showFightInfo) {
-        runAction(tessel::Sequence::create(tessel::DelayTime::create(1.0f), tessel::CallFunc::create([] {
-                                               call(MapHooks::get().showFightInfo, true);
+    if (_fightMode != kDungeonMode && _levelScreen) {
+        runAction(tessel::Sequence::create(tessel::DelayTime::create(1.0f), tessel::CallFunc::create([this] {
+                                               _levelScreen->showFightInfo(true);
                                            })));
     }
     if (WordMap* world = WordMap::getInstance()) {
         world->setTouchEnabled(false);
     }
-    call(hooks.setPauseButtonEnabled, false);
+    withMenu([](GameMenu& menu) { menu.setPauseButtonEnabled(false); });
     runAction(tessel::Sequence::create(tessel::DelayTime::create(2.0f), tessel::CallFunc::create([] {
-                                           call(MapHooks::get().setPauseButtonEnabled, true);
+                                           withMenu([](GameMenu& menu) { menu.setPauseButtonEnabled(true); });
                                        })));
-    call(hooks.showSideButtons, false);
+    withMenu([](GameMenu& menu) { menu.hideSideMenus(); });
 }
 
 void GameMap::showBackdrop() {
@@ -349,9 +349,12 @@ void GameMap::showBackdrop() {
 
 void GameMap::enterShared() {
     changeToFight(0);
-    runAction(tessel::Sequence::create(tessel::DelayTime::create(1.0f),
-                                       tessel::CallFunc::create([] { call(MapHooks::get().startFight); })));
-    call(MapHooks::get().hideMainUi);
+    runAction(tessel::Sequence::create(tessel::DelayTime::create(1.0f), tessel::CallFunc::create([this] {
+                                           if (_levelScreen) {
+                                               _levelScreen->startFight();
+                                           }
+                                       })));
+    withMenu([](GameMenu& menu) { menu.hideMenuForStory(); });
     showBackdrop();
 }
 
@@ -360,35 +363,40 @@ void GameMap::enterFight() {
 }
 
 void GameMap::enterEndlessFight() {
-    _fightMode = 1;
+    _fightMode = kEndlessMode;
     enterShared();
 }
 
 void GameMap::enterHard() {
-    _fightMode = 2;
+    _fightMode = kHardMode;
     enterShared();
 }
 
 void GameMap::enterDungeon(int dungeonId) {
     _dungeonId = dungeonId;
-    _fightMode = 3;
+    _fightMode = kDungeonMode;
     enterShared();
-    runAction(tessel::Sequence::create(tessel::DelayTime::create(1.0f), tessel::CallFunc::create([] {
-                                           call(MapHooks::get().showDungeonInfo, true);
+    runAction(tessel::Sequence::create(tessel::DelayTime::create(1.0f), tessel::CallFunc::create([this] {
+                                           if (_levelScreen) {
+                                               _levelScreen->showDungeonInfo(true);
+                                           }
                                        })));
-    call(MapHooks::get().showTopBar, false);
+    withMenu([](GameMenu& menu) { menu.showTopBar(false); });
 }
 
 void GameMap::changeToWordMap(int /*unused*/) {
-    MapHooks& hooks = MapHooks::get();
-    _fightMode = 0;
-    call(hooks.showWorldMap);
+    _fightMode = kStageMode;
+    if (WordMap* world = WordMap::getInstance()) {
+        world->setVisible(true);
+    }
     const float fieldHeight = visibleHeight() - boardAreaHeight();
     if (_backdrop) {
         _backdrop->setPositionY(visibleHeight() / 2 - fieldHeight);
     }
-    call(hooks.setPauseButtonEnabled, false);
-    call(hooks.showSideButtons, true);
+    withMenu([](GameMenu& menu) {
+        menu.setPauseButtonEnabled(false);
+        menu.showSideMenus();
+    });
     const float shift = _mapShift;
     if (_backdrop) {
         _backdrop->runAction(tessel::Sequence::create(tessel::DelayTime::create(1.6f),
@@ -399,7 +407,7 @@ void GameMap::changeToWordMap(int /*unused*/) {
                                            if (WordMap* world = WordMap::getInstance()) {
                                                world->setTouchEnabled(true);
                                            }
-                                           call(MapHooks::get().setPauseButtonEnabled, true);
+                                           withMenu([](GameMenu& menu) { menu.setPauseButtonEnabled(true); });
                                        })));
     _mapView->getSprite()->stopAllActions();
     _mapView->runAction(tessel::Sequence::create(tessel::DelayTime::create(1.6f),
@@ -411,23 +419,29 @@ void GameMap::changeToWordMap(int /*unused*/) {
     _mapView->setShaderMode(2, false);
     _mapView->runAction(EffectAction::create(2, false, 1.0f));
     _inFight = false;
-    call(hooks.restoreTeamStats);
+    if (_levelScreen) {
+        _levelScreen->restoreTeamStats();
+    }
     if (SoundsMgr* sounds = SoundsMgr::getInstance()) {
         sounds->stopMusic(false);
     }
     playMusicFile("daiji.mp3", true);
-    call(hooks.showFightInfo, false);
-    call(hooks.showDungeonInfo, false);
+    if (_levelScreen) {
+        _levelScreen->showFightInfo(false);
+        _levelScreen->showDungeonInfo(false);
+    }
     if (WordMap* world = WordMap::getInstance()) {
         world->removeGuideFinger();
     }
-    call(hooks.showTopBar, true);
+    withMenu([](GameMenu& menu) { menu.showTopBar(true); });
 }
 
 void GameMap::quitFight() {
-    call(MapHooks::get().endFight);
+    if (_levelScreen) {
+        _levelScreen->endFight();
+    }
     changeToWordMap(0);
-    call(MapHooks::get().leaveStory, true);
+    withMenu([](GameMenu& menu) { menu.leaveStory(true); });
     if (WordMap* world = WordMap::getInstance()) {
         world->retreatToCleared();
     }
@@ -437,36 +451,41 @@ void GameMap::startFightAfterStory(int flag) {
     if (flag != 0) {
         return;
     }
-    call(MapHooks::get().reloadStoryParts);
-    call(MapHooks::get().hideMainUi);
+    StoryMgr::getInstance()->reloadParts();
+    withMenu([](GameMenu& menu) { menu.hideMenuForStory(); });
     changeToFight(0);
-    call(MapHooks::get().startFight);
+    if (_levelScreen) {
+        _levelScreen->startFight();
+    }
     showBackdrop();
 }
 
 bool GameMap::hasStory(int kind) const {
-    MapHooks& hooks = MapHooks::get();
-    const int storyPos = hooks.storyPosition ? hooks.storyPosition() : -1;
+    StoryMgr* stories = StoryMgr::getInstance();
+    const int storyPos = stories->getCurrent().posId;
     const WordMap* world = WordMap::getInstance();
-    if (storyPos < 0 || !world || !hooks.storyPartSize) {
+    if (storyPos < 0 || !world) {
         return false;
     }
-    return storyPos == world->getCurPosId() && hooks.storyPartSize(kind) > 0 && _fightMode == 0;
+    return storyPos == world->getCurPosId() && stories->partSize(kind) > 0 && _fightMode == kStageMode;
 }
 
 void GameMap::runStoryPart(int kind) {
-    call(MapHooks::get().showStory, kind);
+    if (_levelScreen) {
+        _levelScreen->showStory(kind);
+    }
     _skipNode->setVisible(true);
 }
 
 void GameMap::storyEnd(int kind) {
-    MapHooks& hooks = MapHooks::get();
-    call(hooks.storyEnded);
-    if (kind >= 0 && kind <= 2) {
-        call(hooks.resumeAfterStory, kind);
+    if (_levelScreen) {
+        _levelScreen->storyend();
+        if (kind >= 0 && kind <= 2) {
+            _levelScreen->resumeAfterStory(kind);
+        }
+        _levelScreen->setBottomLayerVisible(true);
     }
-    call(hooks.showBottomBar);
-    call(hooks.setPauseButtonEnabled, true);
+    withMenu([](GameMenu& menu) { menu.setPauseButtonEnabled(true); });
     _skipNode->setVisible(false);
 }
 

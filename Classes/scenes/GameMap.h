@@ -12,8 +12,8 @@
 
 #include "rewards/RewardItem.h"
 
+class GameLayer;
 struct StageParam;
-
 class RTTNode;
 
 namespace tessel {
@@ -104,17 +104,22 @@ public:
     RTTNode* getMapView() const { return _mapView; }
     tessel::Node* getMapLayout() const { return _mapLayout; }
     tessel::Node* getSkipNode() const { return _skipNode; }
-    tessel::Node* getLevelScreen() const { return _levelScreen; }
+    /// The level screen the map holds, made with it; null when it could not be made.
+    GameLayer* getLevelScreen() const { return _levelScreen; }
     const tessel::RefVector<tessel::Node*>& getMapLayers() const { return _mapLayers; }
     const std::array<float, 3>& getWrapDistances() const { return _wrap; }
     const std::array<float, 5>& getLayerSpeeds() const { return _speeds; }
     /// Fills the layers, wrap distances and speeds of the map id from the current layout.
     void initLayers(int mapId);
 
-private:
+protected:
     GameMap();
     using tessel::Layer::init;
     bool init(int mapId);
+    /// The level screen of the map, made as the map is (a test map makes one of its own or none).
+    virtual GameLayer* createLevelScreen();
+
+private:
     void scrollLayers(float dt);
     void enterShared();
     void showBackdrop();
@@ -158,7 +163,7 @@ private:
     tessel::Node* _mapLayout = nullptr;
     tessel::Node* _nextMapLayout = nullptr;
     RTTNode* _mapView = nullptr;
-    tessel::Node* _levelScreen = nullptr;
+    GameLayer* _levelScreen = nullptr;
     float _scrollDuration = 0.0f;
     float _scrollElapsed = 0.0f;
     bool _scrolling = false;

@@ -19,13 +19,18 @@
 #include "editor-support/armature/Armature.h"
 #include "editor-support/armature/ArmatureAnimation.h"
 #include "editor-support/armature/ArmatureDataManager.h"
+#include "fight/FightLayer.h"
+#include "fight/FightMode.h"
+#include "fight/Player.h"
+#include "fight/Role.h"
+#include "ground/GameMenu.h"
 #include "level/GameLayer.h"
+#include "level/StoryMgr.h"
 #include "rewards/BoxRules.h"
 #include "rewards/DayActivityMgr.h"
 #include "rewards/PopRewardLayer.h"
 #include "rewards/Rewards.h"
 #include "scenes/GameMap.h"
-#include "scenes/MapHooks.h"
 #include "scenes/NewWorldStoneDrop.h"
 #include "scenes/WordMap.h"
 #include "ui/Button.h"
@@ -39,8 +44,6 @@ using tessel::Vec2;
 
 namespace {
 
-constexpr int kDungeonMode = 3;
-constexpr int kHardMode = 2;
 constexpr int kBossStyle = 2;
 constexpr int kRows = 6;
 constexpr float kRowSlide = 620.0f;
@@ -70,8 +73,7 @@ int stoneEventOf(int pos) {
 }
 
 int storyPosition() {
-    const MapHooks& hooks = MapHooks::get();
-    return hooks.storyPosition ? hooks.storyPosition() : -1;
+    return StoryMgr::getInstance()->getCurrent().posId;
 }
 
 /// The fight's position: the world map's, else the saved one (clamped to the map).
@@ -98,9 +100,22 @@ void slideIn(Node* row, int index) {
                                             tessel::MoveBy::create(0.3f, Vec2(-kRowSlide, 0))));
 }
 
-template <class F, class... A> void call(const F& hook, const A&... args) {
-    if (hook) {
-        hook(args...);
+// What the result asks of the main menu above it, when there is one.
+template <class F> void withMenu(F action) {
+    if (GameMenu* menu = GameMenu::current()) {
+        action(*menu);
+    }
+}
+
+// Without a level screen the party's slots get their experience in the save data alone; the
+// settlement's commit saves it.
+void giveTeamExpToSave(const std::array<int, 4>& exp) {
+    Player* party = Player::getInstance();
+    UserData* save = UserData::getInstance();
+    for (int slot = 0; slot < 4; ++slot) {
+        if (Role* role = party ? party->getRole(slot) : nullptr) {
+            save->addPlayerExp(role->getRoleId(), exp[size_t(slot)]);
+        }
     }
 }
 
@@ -115,9 +130,10 @@ void GameMap::showResult(bool win, int exp, int gold, const float shares[4]) {
         _expShares[k] = shares ? shares[k] : 0.0f;
         copied[k] = _expShares[k];
     }
-    MapHooks& hooks = MapHooks::get();
-    call(hooks.hideBottomBar);
-    call(hooks.setPauseButtonVisible, false);
+    if (_levelScreen) {
+        _levelScreen->setBottomLayerVisible(false);
+    }
+    withMenu([](GameMenu& menu) { menu.setPauseButtonVisible(false); });
     _resultNode = Node::create();
     _resultNode->setPositionXY(320, boardAreaHeight() - 50);
     addChildWithZ(_resultNode, kResultZOrder);
@@ -143,7 +159,7 @@ void GameMap::settle(bool win, int exp, int gold, const float* shares) {
         tessel::log("result: no stage record at position %d; no bonus and no box", pos);
     }
     if (win && _settlement.storyHere) {
-        call(MapHooks::get().finishStory);
+        StoryMgr::getInstance()->finishStory();
         gold += stage ? stage->awardGold : 0;
         exp += stage ? stage->awardExp : 0;
     }
@@ -154,8 +170,10 @@ void GameMap::settle(bool win, int exp, int gold, const float* shares) {
         _settlement.handOut[k] = int(std::trunc(float(exp) * shares[k]));
     }
     // The hand-out two seconds on only shows this.
-    if (GameLayer* level = GameLayer::getInstance()) {
-        level->grantTeamExp(_settlement.handOut);
+    if (_levelScreen) {
+        _levelScreen->grantTeamExp(_settlement.handOut);
+    } else {
+        giveTeamExpToSave(_settlement.handOut);
     }
     if (win) {
         settleBox(pos, stage);
@@ -172,7 +190,7 @@ void GameMap::settleBox(int pos, const StageParam* stage) {
     }
     const RewardItem& box = _settlement.box.front();
     // A boss stage fought as a normal stage opens its box at once; any other box goes into a slot.
-    if (stage && stage->style == kBossStyle && _fightMode == 0) {
+    if (stage && stage->style == kBossStyle && _fightMode == kStageMode) {
         _settlement.opened = PopRewardLayer::grantBoxOpening(box.itemId - kBoxItemBase, box.level, 0);
     } else {
         giveRewardItem(box.itemId, box.count, box.level, false);
@@ -394,7 +412,12 @@ void GameMap::showResaultNumInfo(bool win, int exp) {
 
     layout->runAction(
         tessel::Sequence::create(tessel::DelayTime::create(kHandOutDelay), tessel::CallFunc::create([this] {
-                                     call(MapHooks::get().addTeamExp, _settlement.handOut);
+                                     // The level screen shows what the settlement gave, with its
+                                     // level-up panels; without one there is nothing to show.
+                                     if (_levelScreen) {
+                                         const std::array<int, 4>& each = _settlement.handOut;
+                                         _levelScreen->addTeamExp(each[0], each[1], each[2], each[3]);
+                                     }
                                      _resultState = 1;
                                  })));
     listenToResultTaps(layout, win, closingState, boxDropped);
@@ -406,9 +429,11 @@ void GameMap::listenToResultTaps(Node* layout, bool win, int closingState, bool 
     listener->onTouchBegan = [this, win, closingState, boxDropped](tessel::Touch*, tessel::Event*) {
         if (_resultShowing && _resultState == closingState) {
             hideResult();
-            call(MapHooks::get().moveRolesOut);
+            if (FightLayer* field = FightLayer::getInstance()) {
+                field->moveRoleToOutSidePos(0);
+            }
             changeToWordMap(0);
-            call(MapHooks::get().leaveStory, win);
+            withMenu([win](GameMenu& menu) { menu.leaveStory(win); });
             return true;
         }
         if (boxDropped && _resultState == 1 && !_settlement.box.empty()) {
@@ -441,11 +466,14 @@ void GameMap::hideResult() {
         tessel::Sequence::create(tessel::DelayTime::create(1.5f), tessel::RemoveSelf::create()));
     _resultNode = nullptr;
     _resultShowing = false;
-    MapHooks& hooks = MapHooks::get();
-    call(hooks.showBottomBar);
-    call(hooks.setPauseButtonVisible, true);
-    call(hooks.hideExpAdd);
-    call(hooks.removeExpPanels);
+    if (_levelScreen) {
+        _levelScreen->setBottomLayerVisible(true);
+    }
+    withMenu([](GameMenu& menu) { menu.setPauseButtonVisible(true); });
+    if (_levelScreen) {
+        _levelScreen->hideExpAdd();
+        _levelScreen->removeExpPanels();
+    }
     _expShares = {};
 }
 

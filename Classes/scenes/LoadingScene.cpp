@@ -19,12 +19,12 @@
 #include "data/TableReader.h"
 #include "data/UserData.h"
 #include "editor-support/armature/ArmatureDataManager.h"
-#include "fight/DisplayPool.h"
-#include "fight/GameArmtr.h"
+#include "figures/DisplayPool.h"
+#include "figures/GameArmtr.h"
 #include "ground/PlatformBridge.h"
 #include "platform/FileUtils.h"
 #include "renderer/TextureCache.h"
-#include "scenes/GameHooks.h"
+#include "scenes/GameFlow.h"
 #include "widgets/ScreenAnchors.h"
 #include "widgets/SoundsMgr.h"
 
@@ -314,7 +314,7 @@ void LoadingScene::preloadSound(int index) {
 void LoadingScene::finish() {
     mosaic::ArmatureDataManager::getInstance()->addArmatureFileInfo(kEquipArmature);
     _busy = true;
-    Scene* menu = GameHooks::get().createMainMenuScene ? GameHooks::get().createMainMenuScene() : nullptr;
+    Scene* menu = GameFlow::current() ? GameFlow::current()->createMainMenuScene() : nullptr;
     if (!menu) {
         log("loading: done, but there is no main menu to open");
         return;

@@ -10,7 +10,7 @@
 #include "data/UserData.h"
 #include "data/WeaponMgr.h"
 #include "ground/AnalyticsBridge.h"
-#include "mainmenu/MainLayer.h"
+#include "ground/GameMenu.h"
 #include "rewards/PopRewardLayer.h"
 
 namespace {
@@ -94,12 +94,12 @@ void NewWorldStoneDrop::showReward() {
     }
     const RewardList stones(static_cast<size_t>(_waiting), RewardItem{kStoneItem, 1, 0, 0});
     _waiting = 0;
-    MainLayer* menu = MainLayer::getInstance();
+    GameMenu* menu = GameMenu::current();
     if (!menu) {
         tessel::log("new world: no main menu to show the stones on");
         return;
     }
     if (PopRewardLayer* popup = PopRewardLayer::createGranted(stones)) {
-        menu->addChildWithZ(popup, PopRewardLayer::kMenuZOrder);
+        menu->menuNode()->addChildWithZ(popup, PopRewardLayer::kMenuZOrder);
     }
 }

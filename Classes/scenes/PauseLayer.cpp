@@ -9,9 +9,8 @@
 #include "base/EventListenerTouchOneByOne.h"
 #include "base/Log.h"
 #include "data/GameUtils.h"
+#include "ground/GameMenu.h"
 #include "level/GameLayer.h"
-#include "mainmenu/MainLayer.h"
-#include "mainmenu/MainMenuHooks.h"
 #include "scenes/StartScene.h"
 #include "ui/Button.h"
 #include "widgets/GameLayoutLoader.h"
@@ -33,8 +32,8 @@ std::function<void()>& leaveFightHook() {
 }
 
 bool fightRunning() {
-    const MainMenuHooks& hooks = MainMenuHooks::get();
-    return hooks.isFightRunning && hooks.isFightRunning();
+    GameMenu* menu = GameMenu::current();
+    return menu && menu->isFightRunning();
 }
 
 void resumeLevelScreen() {
@@ -112,7 +111,7 @@ bool PauseLayer::init() {
         dimListener->onTouchEnded = [this](Touch*, Event*) { onContinue(); };
     }
     refreshToggles();
-    if (MainLayer* menu = MainLayer::getInstance()) {
+    if (GameMenu* menu = GameMenu::current()) {
         menu->pauseMaps();
     }
     return true;
@@ -124,7 +123,7 @@ void PauseLayer::refreshToggles() {
 }
 
 void PauseLayer::onLeave() {
-    MainLayer* menu = MainLayer::getInstance();
+    GameMenu* menu = GameMenu::current();
     if (fightRunning()) {
         if (leaveFightHook()) {
             leaveFightHook()();
@@ -149,7 +148,7 @@ void PauseLayer::onLeave() {
 
 void PauseLayer::onContinue() {
     resumeLevelScreen();
-    if (MainLayer* menu = MainLayer::getInstance()) {
+    if (GameMenu* menu = GameMenu::current()) {
         menu->resumeMaps();
     }
     removeFromParentAndCleanup(true);

@@ -15,9 +15,10 @@
 #include "editor-support/armature/ArmatureAnimation.h"
 #include "editor-support/armature/ArmatureDataManager.h"
 #include "editor-support/armature/Bone.h"
+#include "ground/GameMenu.h"
 #include "ground/PlatformBridge.h"
+#include "net/TimeMgr.h"
 #include "renderer/TextureCache.h"
-#include "scenes/GameHooks.h"
 #include "scenes/LoadingScene.h"
 #include "ui/ImageView.h"
 #include "widgets/GameButton.h"
@@ -85,9 +86,8 @@ bool StartScene::init() {
     if (!Layer::init()) {
         return false;
     }
-    if (GameHooks::get().startOnlineClock) {
-        GameHooks::get().startOnlineClock();
-    }
+    // The online clock's first fetch starts with it.
+    TimeMgr::getInstance()->startThread();
     TeamRosterMgr::getInstance()->fixTeam();
 
     auto* listener = EventListenerTouchOneByOne::create();
@@ -155,7 +155,7 @@ bool StartScene::init() {
 
 void StartScene::goOn() {
     Director* director = Director::getInstance();
-    if (GameHooks::hasMainMenu()) {
+    if (GameMenu::current()) {
         director->popScene();
         return;
     }

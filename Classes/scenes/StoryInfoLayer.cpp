@@ -11,8 +11,8 @@
 #include "base/Log.h"
 #include "base/TextJoin.h"
 #include "data/UserData.h"
+#include "ground/GameMenu.h"
 #include "level/StoryMgr.h"
-#include "mainmenu/MainLayer.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"
 #include "ui/ScrollView.h"
@@ -177,7 +177,7 @@ void StoryInfoLayer::showUnlocked(int line) {
                                                         tessel::FadeIn::create(kFadeSeconds)));
         record.showStoryTextIdx = line;
         UserData::getInstance()->saveAll(true);
-        MainLayer* menu = MainLayer::getInstance();
+        GameMenu* menu = GameMenu::current();
         tessel::Node* side = menu ? menu->getSideMenuLeft() : nullptr;
         if (tessel::Node* point = side ? side->getChildByName("hongdianleft") : nullptr) {
             point->setVisible(false);
@@ -186,7 +186,7 @@ void StoryInfoLayer::showUnlocked(int line) {
 }
 
 void StoryInfoLayer::close() {
-    if (MainLayer* menu = MainLayer::getInstance()) {
+    if (GameMenu* menu = GameMenu::current()) {
         menu->checkPopLayers();
     }
     removeFromParent();

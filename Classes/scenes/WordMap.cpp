@@ -18,8 +18,11 @@
 #include "data/ParamMgr.h"
 #include "data/TableReader.h"
 #include "data/UserData.h"
+#include "ground/GameMenu.h"
+#include "level/StoryMgr.h"
 #include "scenes/GameMap.h"
-#include "scenes/MapHooks.h"
+#include "scenes/NewWorldInfo.h"
+#include "shop/ShopLayer.h"
 #include "ui/Button.h"
 #include "widgets/GameLayoutLoader.h"
 #include "widgets/QxMenuItemSprite.h"
@@ -150,9 +153,8 @@ bool WordMap::initWordMap() {
             if (type != tessel::ui::Widget::TouchEventType::ENDED) {
                 return;
             }
-            MapHooks& hooks = MapHooks::get();
-            Node* menu = hooks.mainMenuNode ? hooks.mainMenuNode() : nullptr;
-            Node* info = hooks.createNewWorldInfo ? hooks.createNewWorldInfo() : nullptr;
+            Node* menu = GameMenu::current() ? GameMenu::current()->menuNode() : nullptr;
+            Node* info = menu ? NewWorldInfo::create() : nullptr;
             if (menu && info) {
                 menu->addChildWithZ(info, 9);
             }
@@ -182,9 +184,7 @@ bool WordMap::initWordMap() {
     const int start = std::clamp(UserData::getInstance()->current().playerPos, 0, kPositionCount - 1);
     _walk.placeAt(_points[size_t(start)]);
 
-    if (MapHooks::get().showStoryMark) {
-        MapHooks::get().showStoryMark();
-    }
+    StoryMgr::getInstance()->showStoryMark();
     focusCurrentPos();
     refreshPointColours();
     updateNewAreaButton();
@@ -262,7 +262,7 @@ void WordMap::addPoints() {
                 tessel::Sequence::create(tessel::DelayTime::create(2.0f),
                                          tessel::JumpTo::create(0.5f, _positions[size_t(i)], 15, 2))));
         } else {
-            const bool named = MapHooks::get().isNamedStage && MapHooks::get().isNamedStage(i);
+            const bool named = StoryMgr::getInstance()->isNamedStage(i);
             item->setScale(named ? 1.8f : 1.3f);
             if (isCleared(i) && isBossStage(i)) {
                 addBossMark(i);
@@ -400,7 +400,7 @@ void WordMap::onStagePoint(tessel::Ref* ref) {
         return;
     }
     const int pos = idOf(point);
-    if (MapHooks::get().checkEnterStory && MapHooks::get().checkEnterStory(pos)) {
+    if (StoryMgr::getInstance()->checkEnterStory(pos)) {
         return;
     }
     if (!ParamMgr::getInstance()->getPlaceName(pos).empty()) {
@@ -426,9 +426,8 @@ bool WordMap::openShopAt(Node* point) {
     if (shop < 0) {
         return false;
     }
-    MapHooks& hooks = MapHooks::get();
-    Node* menu = hooks.mainMenuNode ? hooks.mainMenuNode() : nullptr;
-    Node* layer = hooks.createShopLayer ? hooks.createShopLayer(shop) : nullptr;
+    Node* menu = GameMenu::current() ? GameMenu::current()->menuNode() : nullptr;
+    Node* layer = menu ? ShopLayer::create(shop) : nullptr;
     if (menu && layer) {
         menu->addChildWithZ(layer, 9);
     } else {
@@ -598,7 +597,7 @@ void WordMap::updateArrows() {
     if (!_storyArrow) {
         return;
     }
-    const bool done = MapHooks::get().isAllStoriesDone && MapHooks::get().isAllStoriesDone();
+    const bool done = StoryMgr::getInstance()->isAllDone();
     if (done || _storyMarkers.empty()) {
         _storyArrow->setVisible(false);
         return;

@@ -14,9 +14,10 @@
 #include "data/ParamMgr.h"
 #include "data/ResMgr.h"
 #include "data/UserData.h"
+#include "ground/GameMenu.h"
 #include "ground/PlatformBridge.h"
+#include "level/StoryMgr.h"
 #include "scenes/GameMap.h"
-#include "scenes/MapHooks.h"
 #include "scenes/WordMap.h"
 #include "ui/Button.h"
 #include "ui/Text.h"
@@ -59,7 +60,7 @@ Node* openDialog(WordMap* map, const char* file) {
         tessel::log("world map: dialog '%s' cannot be loaded", file);
         return nullptr;
     }
-    Node* host = MapHooks::get().mainMenuNode ? MapHooks::get().mainMenuNode() : nullptr;
+    Node* host = GameMenu::current() ? GameMenu::current()->menuNode() : nullptr;
     if (!host) {
         host = map->getParent() ? map->getParent() : map;
     }
@@ -91,8 +92,8 @@ bool payStamina(int need) {
     }
     data->addTili(-need);
     data->saveAll(true);
-    if (MapHooks::get().updateTopInfo) {
-        MapHooks::get().updateTopInfo();
+    if (GameMenu* menu = GameMenu::current()) {
+        menu->updateTopInfo();
     }
     return true;
 }
@@ -176,7 +177,7 @@ Node* WordMap::openStageDialog(int pos, int placePos) {
 }
 
 void WordMap::showEnterStoryDiglog(int /*storyIndex*/, int pos) {
-    const int storyPos = MapHooks::get().storyPosition ? MapHooks::get().storyPosition() : pos;
+    const int storyPos = StoryMgr::getInstance()->getCurrent().posId;
     Node* dialog = openStageDialog(pos, storyPos);
     if (!dialog) {
         return;
@@ -222,7 +223,6 @@ void WordMap::showEnterFightDiglog(int pos, bool walking) {
             _walk.stop();
             setScroll(false);
         }
-        MapHooks& hooks = MapHooks::get();
         GameMap* battle = GameMap::getInstance();
         if (battle) {
             hard ? battle->enterHard() : battle->enterFight();
@@ -230,8 +230,8 @@ void WordMap::showEnterFightDiglog(int pos, bool walking) {
             tessel::log("world map: no battle map; stage %d is not entered", pos);
         }
         if (!_walkFinished) {
-            if (hooks.showMenusAfterWalk) {
-                hooks.showMenusAfterWalk(1.0f);
+            if (GameMenu* menu = GameMenu::current()) {
+                menu->slideMenusBack(1.0f);
             }
             if (battle) {
                 battle->raiseMap(true, 0.5f);

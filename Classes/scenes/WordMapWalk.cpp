@@ -6,8 +6,10 @@
 #include "base/Log.h"
 #include "data/GameUtils.h"
 #include "data/UserData.h"
+#include "fight/Player.h"
+#include "ground/GameMenu.h"
+#include "level/StoryMgr.h"
 #include "scenes/GameMap.h"
-#include "scenes/MapHooks.h"
 #include "scenes/WordMap.h"
 
 using tessel::Node;
@@ -114,12 +116,11 @@ void WordMap::resumeWalk() {
 }
 
 void WordMap::startMove() {
-    MapHooks& hooks = MapHooks::get();
-    if (hooks.playPartyWalk) {
-        hooks.playPartyWalk(true);
+    if (Player* party = Player::getInstance()) {
+        party->allWalk();
     }
-    if (hooks.hideMenusForWalk) {
-        hooks.hideMenusForWalk(1.5f);
+    if (GameMenu* menu = GameMenu::current()) {
+        menu->slideMenusAway(1.5f);
     }
     GameMap* battle = GameMap::getInstance();
     const bool raised = battle && battle->isMapRaised();
@@ -132,12 +133,11 @@ void WordMap::startMove() {
 }
 
 void WordMap::endMove() {
-    MapHooks& hooks = MapHooks::get();
-    if (hooks.playPartyWalk) {
-        hooks.playPartyWalk(false);
+    if (Player* party = Player::getInstance()) {
+        party->allStand();
     }
-    if (hooks.showMenusAfterWalk) {
-        hooks.showMenusAfterWalk(1.0f);
+    if (GameMenu* menu = GameMenu::current()) {
+        menu->slideMenusBack(1.0f);
     }
     runAction(tessel::Sequence::create(tessel::DelayTime::create(0.5f), tessel::CallFunc::create([] {
                                            if (GameMap* battle = GameMap::getInstance()) {
@@ -148,7 +148,7 @@ void WordMap::endMove() {
 }
 
 bool WordMap::tryEncounter(int pos) {
-    const int story = MapHooks::get().storyPosition ? MapHooks::get().storyPosition() : -1;
+    const int story = StoryMgr::getInstance()->getCurrent().posId;
     const bool cleared = isCleared(pos);
     // Draw only for a cleared stage, so the other cases leave the random sequence alone.
     const float r = cleared && pos != story && !isShopPos(pos) ? randomFloat(0.0f, 1.0f) : 0.0f;
@@ -198,9 +198,8 @@ void WordMap::walkStep(float dt) {
     whiten(_previewLines);
     whiten(_walkLines);
     setScroll(false);
-    MapHooks& hooks = MapHooks::get();
     const int pos = idOf(_walk.getTarget());
-    const bool story = hooks.checkEnterStory && hooks.checkEnterStory(pos);
+    const bool story = StoryMgr::getInstance()->checkEnterStory(pos);
     UserData* data = UserData::getInstance();
     if (isCleared(pos)) {
         data->current().playerPos = getCurPosId();
@@ -209,7 +208,7 @@ void WordMap::walkStep(float dt) {
     endMove();
     const bool shop = openShopAt(_walk.getTarget());
     bool dialogOpened = false;
-    if (!story && hooks.isNamedStage && hooks.isNamedStage(pos)) {
+    if (!story && StoryMgr::getInstance()->isNamedStage(pos)) {
         showEnterFightDiglog(pos, false);
         dialogOpened = true;
     }

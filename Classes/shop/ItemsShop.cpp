@@ -17,11 +17,11 @@
 #include "data/SkillEquipMgr.h"
 #include "data/UserData.h"
 #include "data/WeaponMgr.h"
-#include "fight/GameArmtr.h"
 #include "fight/Player.h"
 #include "fight/Role.h"
+#include "figures/GameArmtr.h"
+#include "ground/GameMenu.h"
 #include "ground/PlatformBridge.h"
-#include "mainmenu/MainLayer.h"
 #include "pages/PageSelecter.h"
 #include "platform/Touch.h"
 #include "store/PurchaseLayer.h"
@@ -92,8 +92,8 @@ ItemsShop* ItemsShop::create(int pageType, int shopIndex) {
 }
 
 ItemsShop::~ItemsShop() {
-    if (MainLayer* menu = MainLayer::getInstance()) {
-        menu->bagChangedCallback = nullptr;
+    if (GameMenu* menu = GameMenu::current()) {
+        menu->setBagChangedCallback(nullptr);
     }
 }
 
@@ -115,8 +115,8 @@ bool ItemsShop::initShop(int pageType, int shopIndex) {
                "shop: no shop %d (the list has %zu)", shopIndex, shops.size());
     _pageType = pageType;
     _shopIndex = shopIndex;
-    if (MainLayer* menu = MainLayer::getInstance()) {
-        menu->bagChangedCallback = [this] { refreshBagSprites(); };
+    if (GameMenu* menu = GameMenu::current()) {
+        menu->setBagChangedCallback([this] { refreshBagSprites(); });
     }
     const float top = ScreenAnchors::top().y;
     if (!initWithColorSize(ColorRGBA(0, 0, 0, 255), 640.0f, top)) {
@@ -1114,7 +1114,7 @@ void ItemsShop::touchBuyCallBack(int kind, bool confirmed) {
             _dragSprite->setPositionVec(at);
         }
         playEffectFile("jinbi.ogg", false);
-        if (MainLayer* menu = MainLayer::getInstance()) {
+        if (GameMenu* menu = GameMenu::current()) {
             menu->showNewGetItem();
         }
     };

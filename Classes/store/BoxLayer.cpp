@@ -18,12 +18,13 @@
 #include "editor-support/armature/Armature.h"
 #include "editor-support/armature/ArmatureAnimation.h"
 #include "editor-support/armature/ArmatureDataManager.h"
+#include "ground/GameMenu.h"
+#include "guide/GameGuideLayer.h"
 #include "net/TimeCountDownNode.h"
 #include "net/TimeMgr.h"
 #include "rewards/BoxRules.h"
 #include "rewards/DayActivityMgr.h"
 #include "rewards/PopRewardLayer.h"
-#include "store/BoxLayerHooks.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"
 #include "ui/LoadingBar.h"
@@ -102,33 +103,31 @@ void setFrame(Sprite* sprite, const std::string& frame) {
     sprite->setSpriteFrame(frame);
 }
 
+// The menu tutorial's overlay, when it runs.
 bool guideRunning() {
-    const BoxLayerHooks& hooks = BoxLayerHooks::get();
-    return hooks.isGuideRunning && hooks.isGuideRunning();
+    return GameGuideLayer::getInstance() != nullptr;
 }
 
 void showGuideTip(const Vec2& point) {
-    if (BoxLayerHooks::get().showGuideTip) {
-        BoxLayerHooks::get().showGuideTip(kGuideTipKind, point);
-    }
+    GameGuideLayer::tipRunningStep(kGuideTipKind, point);
 }
 
 void guideStepEnd() {
-    if (BoxLayerHooks::get().guideStepEnd) {
-        BoxLayerHooks::get().guideStepEnd();
-    }
+    GameGuideLayer::endRunningStep();
 }
 
+// The main menu's box-unlock countdown (timer slot 3), its box cooldown (timer slot 1) and its server
+// clock of the day.
 TimeCountDownNode* menuUnlockCountdown() {
-    return BoxLayerHooks::get().unlockCountdown ? BoxLayerHooks::get().unlockCountdown() : nullptr;
+    return GameMenu::current() ? GameMenu::current()->getBoxCountdown() : nullptr;
 }
 
 TimeCountDownNode* menuCooldown() {
-    return BoxLayerHooks::get().boxCooldown ? BoxLayerHooks::get().boxCooldown() : nullptr;
+    return GameMenu::current() ? GameMenu::current()->getDayTicker() : nullptr;
 }
 
 bool serverClockReady() {
-    return BoxLayerHooks::get().isOnlineTimeReady && BoxLayerHooks::get().isOnlineTimeReady();
+    return GameMenu::current() && GameMenu::current()->isOnlineTimeReady();
 }
 
 } // namespace
@@ -259,8 +258,8 @@ bool BoxLayer::init() {
         onButtonReleased(findLayoutChild<Button>(_panel, "touchget_1"), [this] { onTenWinsTouched(); });
     }
     onButtonReleased(findLayoutChild<Button>(_root, "Node_2/btn_exit"), [this] {
-        if (BoxLayerHooks::get().checkPopLayers) {
-            BoxLayerHooks::get().checkPopLayers();
+        if (GameMenu* menu = GameMenu::current()) {
+            menu->checkPopLayers();
         }
         removeFromParent();
     });
@@ -436,7 +435,7 @@ void BoxLayer::updateStaminaWindow() {
     if (!serverClockReady() || !_panel) {
         return;
     }
-    const int t = BoxLayerHooks::get().onlineSecondsOfDay ? BoxLayerHooks::get().onlineSecondsOfDay() : 0;
+    const int t = GameMenu::current() ? GameMenu::current()->getOnlineSeconds() : 0;
     _staminaWindow = -1;
     for (int w = 0; w < 3; ++w) {
         if (t >= kWindowStart[w] && t < kWindowStart[w] + kWindowLength) {
@@ -635,8 +634,8 @@ void BoxLayer::startUnlock() {
     record.isUnlockBox = _infoSlot;
     record.boxLayerTypeStage[_infoSlot] = kStateUnlocking;
     UserData::getInstance()->saveAll(true);
-    if (BoxLayerHooks::get().restartBoxCountdown) {
-        BoxLayerHooks::get().restartBoxCountdown(BoxRules::getOpenTime(record.boxLayerType[_infoSlot]));
+    if (GameMenu* menu = GameMenu::current()) {
+        menu->restartBoxCountdown(BoxRules::getOpenTime(record.boxLayerType[_infoSlot]));
     }
     refreshInfoCost();
     refreshSlots();

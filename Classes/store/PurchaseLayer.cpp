@@ -21,7 +21,7 @@
 #include "editor-support/armature/ArmatureAnimation.h"
 #include "editor-support/armature/ArmatureDataManager.h"
 #include "fight/Player.h"
-#include "mainmenu/MainLayer.h"
+#include "ground/GameMenu.h"
 #include "rewards/PopRewardLayer.h"
 #include "store/GiftLayer.h"
 #include "store/PurchaseOpener.h"
@@ -330,7 +330,7 @@ void PurchaseLayer::addPopup(Node* popup) {
     if (!popup) {
         return;
     }
-    Node* parent = MainLayer::getInstance();
+    Node* parent = GameMenu::current() ? GameMenu::current()->menuNode() : nullptr;
     if (!parent) {
         parent = getParent() ? getParent() : Director::getInstance()->getRunningScene();
     }
@@ -346,7 +346,7 @@ void PurchaseLayer::grantDayGift() {
     UserData* data = UserData::getInstance();
     data->current().dayGiftTimes = 1;
     data->saveAll(true);
-    if (MainLayer* menu = MainLayer::getInstance()) {
+    if (GameMenu* menu = GameMenu::current()) {
         menu->updateRedPoints();
     }
 }
@@ -372,7 +372,7 @@ void PurchaseLayer::grantWeaponGift(int weaponSlot) {
         }
     }
     addPopup(PopRewardLayer::create(rewards, 0));
-    if (MainLayer* menu = MainLayer::getInstance()) {
+    if (GameMenu* menu = GameMenu::current()) {
         for (int character = 0; character < kCharacters; ++character) {
             menu->updateEquipLayer(character);
         }
@@ -391,7 +391,7 @@ void PurchaseLayer::grantFirstGift() {
     UserData* data = UserData::getInstance();
     data->addTili(kFirstGiftStamina);
     data->saveAll(true);
-    MainLayer* menu = MainLayer::getInstance();
+    GameMenu* menu = GameMenu::current();
     if (menu) {
         menu->hideFirstGift();
     }

@@ -6,7 +6,10 @@
 // two texts of the same glyphs every frame (half of them), the rest keep theirs.
 // BM_BMFontLabelScene / BM_BMFontLabelFloor: the same with bitmap-font labels of one generated page
 // (62 glyphs of 10 x 14 pixels); the scene's labels go through the renderer's quad batching, the floor
-// draws their quads with the batching's program. Medians over the frames:
+// draws their quads with the batching's program. BM_LabelsAgainstFloor / BM_BMFontLabelsAgainstFloor run
+// the two side by side in one process, in alternating blocks of frames, and report the ratios (labels
+// over floor) of each block pair, since a shared machine drifts more between runs than the two differ.
+// Medians over the frames:
 //   engine_ms: text changes, the scene's visit (layout of the changed labels, culling, queuing) and the
 //              renderer's submission, up to glFinish; frame_ms: glClear to glFinish;
 //   change_ns_per_glyph (scene only): setString plus the relayout of the changed labels, per glyph.
@@ -174,138 +177,164 @@ void report(benchmark::State& state, const std::vector<double>& engine, const st
     state.counters["draws"] = draws;
 }
 
-// args: labels, letters per label, changing (half the labels change their text each frame)
-void runLabelScene(benchmark::State& state, MakeLabel makeLabel) {
-    Scene* s = scene();
-    if (s == nullptr) {
-        state.SkipWithError("no EGL context");
-        return;
-    }
-    const int count = int(state.range(0));
-    const int letters = int(state.range(1));
-    const bool changing = state.range(2) != 0;
-    Texts texts(count, letters);
-    std::vector<Label*> labels;
-    for (int i = 0; i < count; ++i) {
-        Label* label = makeLabel(texts.first[size_t(i)]);
-        if (label == nullptr) {
-            state.SkipWithError("no font");
+// The labels in the scene, drawn by the scene's visit and the renderer. args: labels, letters per label,
+// changing (half the labels change their text each frame).
+class LabelSceneFrames {
+public:
+    LabelSceneFrames(const benchmark::State& state, MakeLabel makeLabel)
+        : _changing(state.range(2) != 0), _letters(int(state.range(1))),
+          _texts(int(state.range(0)), int(state.range(1))) {
+        _scene = scene();
+        if (_scene == nullptr) {
+            _error = "no EGL context";
             return;
         }
-        label->setAnchorPoint(Vec2(0, 0));
-        label->setPositionXY(texts.x[size_t(i)], texts.y[size_t(i)]);
-        label->setString(texts.second[size_t(i)]);
-        label->getContentSize();
-        s->addChild(label);
-        labels.push_back(label);
+        for (size_t i = 0; i < _texts.first.size(); ++i) {
+            Label* label = makeLabel(_texts.first[i]);
+            if (label == nullptr) {
+                _error = "no font";
+                return;
+            }
+            label->setAnchorPoint(Vec2(0, 0));
+            label->setPositionXY(_texts.x[i], _texts.y[i]);
+            label->setString(_texts.second[i]);
+            label->getContentSize();
+            _scene->addChild(label);
+            _labels.push_back(label);
+        }
+        PoolManager::getInstance()->getCurrentPool()->clear();
     }
-    PoolManager::getInstance()->getCurrentPool()->clear();
-    Renderer* renderer = Director::getInstance()->getRenderer();
-    std::vector<double> engine, frame, change;
-    int frameNumber = 0;
-    auto runFrame = [&] {
+    ~LabelSceneFrames() {
+        for (Label* label : _labels) {
+            label->removeFromParent();
+        }
+        PoolManager::getInstance()->getCurrentPool()->clear();
+    }
+    LabelSceneFrames(const LabelSceneFrames&) = delete;
+    LabelSceneFrames& operator=(const LabelSceneFrames&) = delete;
+
+    const char* error() const { return _error; }
+    double glyphs() const { return double(_labels.size()) * _letters; }
+    double draws() const { return double(Director::getInstance()->getRenderer()->getDrawnBatches()); }
+    const std::vector<double>& changeMs() const { return _change; }
+    double changedGlyphs() const { return double(_labels.size() / 2) * _letters; }
+
+    /// {engine ms, frame ms}; the text changes' time goes to changeMs().
+    std::pair<double, double> frame() {
+        Renderer* renderer = Director::getInstance()->getRenderer();
         const Clock::time_point start = Clock::now();
         renderer->clear();
-        double changeMs = 0;
-        if (changing) {
+        if (_changing) {
             const Clock::time_point before = Clock::now();
-            const auto& texts1 = (frameNumber % 2 == 0) ? texts.first : texts.second;
-            for (size_t i = 0; i < labels.size(); i += 2) {
-                labels[i]->setString(texts1[i]);
-                labels[i]->getContentSize();
+            const auto& texts = (_frameNumber % 2 == 0) ? _texts.first : _texts.second;
+            for (size_t i = 0; i < _labels.size(); i += 2) {
+                _labels[i]->setString(texts[i]);
+                _labels[i]->getContentSize();
             }
-            changeMs = msSince(before, Clock::now());
+            _change.push_back(msSince(before, Clock::now()));
         }
-        ++frameNumber;
+        ++_frameNumber;
         renderer->clearDrawStats();
-        s->render(renderer);
+        _scene->render(renderer);
         renderer->render();
         const Clock::time_point submitted = Clock::now();
         glFinish();
-        return std::tuple{msSince(start, submitted), msSince(start, Clock::now()), changeMs};
-    };
-    for (int i = 0; i < kWarmUpFrames; ++i) {
-        runFrame();
+        return {msSince(start, submitted), msSince(start, Clock::now())};
     }
-    for (auto _ : state) {
-        const auto [engineMs, frameMs, changeMs] = runFrame();
-        engine.push_back(engineMs);
-        frame.push_back(frameMs);
-        change.push_back(changeMs);
-        state.SetIterationTime(frameMs / 1e3);
-    }
-    report(state, engine, frame, double(count) * letters, double(renderer->getDrawnBatches()));
-    if (changing) {
-        state.counters["change_ns_per_glyph"] = bench::median(change) * 1e6 / (double(count / 2) * letters);
-    }
-    s->removeAllChildren();
-    PoolManager::getInstance()->getCurrentPool()->clear();
-}
+
+private:
+    bool _changing;
+    int _letters;
+    Texts _texts;
+    Scene* _scene = nullptr;
+    std::vector<Label*> _labels;
+    std::vector<double> _change;
+    const char* _error = nullptr;
+    int _frameNumber = 0;
+};
 
 // The floor: every label's quads of both texts taken once from the labels' page atlases; per frame the
 // current text's quads, moved to the label's position, are written into one array, copied into one
 // buffer and drawn with the labels' program (the label program with its text colour, or the batching's
 // program for bitmap fonts), the page texture and the labels' blending.
-void runLabelFloor(benchmark::State& state, MakeLabel makeLabel, const char* programName) {
-    Scene* s = scene();
-    if (s == nullptr) {
-        state.SkipWithError("no EGL context");
-        return;
-    }
-    const int count = int(state.range(0));
-    const int letters = int(state.range(1));
-    const bool changing = state.range(2) != 0;
-    Texts texts(count, letters);
-    std::vector<std::vector<TexturedQuad>> first(static_cast<size_t>(count));
-    std::vector<std::vector<TexturedQuad>> second(static_cast<size_t>(count));
-    GLuint pageName = 0;
-    BlendFunc blend = BlendFunc::ALPHA_NON_PREMULTIPLIED;
-    for (int i = 0; i < count; ++i) {
-        Label* label = makeLabel(texts.first[size_t(i)]);
-        if (label == nullptr) {
-            state.SkipWithError("no font");
+class LabelFloorFrames {
+public:
+    LabelFloorFrames(const benchmark::State& state, MakeLabel makeLabel, const char* programName)
+        : _changing(state.range(2) != 0), _texts(int(state.range(0)), int(state.range(1))) {
+        if (scene() == nullptr) {
+            _error = "no EGL context";
             return;
         }
-        for (auto* target : {&first[size_t(i)], &second[size_t(i)]}) {
-            label->setString(target == &first[size_t(i)] ? texts.first[size_t(i)] : texts.second[size_t(i)]);
-            label->getContentSize();
-            TextureAtlas* page = label->getPageBatchNodes().at(0)->getTextureAtlas();
-            target->assign(page->getQuads(), page->getQuads() + page->getTotalQuads());
-            pageName = page->getTexture()->getName();
+        const size_t count = _texts.first.size();
+        _first.resize(count);
+        _second.resize(count);
+        for (size_t i = 0; i < count; ++i) {
+            Label* label = makeLabel(_texts.first[i]);
+            if (label == nullptr) {
+                _error = "no font";
+                return;
+            }
+            // Held for the run: the page texture the floor draws with is the labels' atlas's.
+            label->retain();
+            _labels.push_back(label);
+            for (auto* target : {&_first[i], &_second[i]}) {
+                label->setString(target == &_first[i] ? _texts.first[i] : _texts.second[i]);
+                label->getContentSize();
+                TextureAtlas* page = label->getPageBatchNodes().at(0)->getTextureAtlas();
+                target->assign(page->getQuads(), page->getQuads() + page->getTotalQuads());
+                _pageName = page->getTexture()->getName();
+            }
+            _blend = label->getBlendFunc();
         }
-        blend = label->getBlendFunc();
-    }
-    std::vector<TexturedQuad> quads(size_t(count) * size_t(letters));
-    std::vector<uint16_t> indices;
-    for (uint16_t q = 0; q < kQuadsPerDraw; ++q) {
-        for (uint16_t index : {0, 1, 2, 3, 2, 1}) {
-            indices.push_back(uint16_t(q * 4 + index));
+        _quads.resize(count * size_t(state.range(1)));
+        std::vector<uint16_t> indices;
+        for (uint16_t q = 0; q < kQuadsPerDraw; ++q) {
+            for (uint16_t index : {0, 1, 2, 3, 2, 1}) {
+                indices.push_back(uint16_t(q * 4 + index));
+            }
         }
+        _program = GLProgramCache::getInstance()->getGLProgram(programName);
+        _textColor = _program->getUniformLocation("u_textColor");
+        glGenBuffers(2, _buffers);
+        GLStateCache::bindVAO(0);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffers[1]);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(uint16_t)), indices.data(),
+                     GL_STATIC_DRAW);
+        glBindBuffer(GL_ARRAY_BUFFER, _buffers[0]);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(_quads.size() * sizeof(TexturedQuad)), nullptr,
+                     GL_DYNAMIC_DRAW);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     }
-    GLProgram* program = GLProgramCache::getInstance()->getGLProgram(programName);
-    const GLint textColor = program->getUniformLocation("u_textColor");
-    GLuint buffers[2] = {0, 0};
-    glGenBuffers(2, buffers);
-    GLStateCache::bindVAO(0);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(uint16_t)), indices.data(),
-                 GL_STATIC_DRAW);
-    glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(quads.size() * sizeof(TexturedQuad)), nullptr, GL_DYNAMIC_DRAW);
-    double draws = 0;
-    std::vector<double> engine, frame;
-    int frameNumber = 0;
-    auto runFrame = [&] {
+    ~LabelFloorFrames() {
+        if (_buffers[0] != 0) {
+            glDeleteBuffers(2, _buffers);
+        }
+        GLStateCache::enableVertexAttribs(0);
+        for (Label* label : _labels) {
+            label->release();
+        }
+        PoolManager::getInstance()->getCurrentPool()->clear();
+    }
+    LabelFloorFrames(const LabelFloorFrames&) = delete;
+    LabelFloorFrames& operator=(const LabelFloorFrames&) = delete;
+
+    const char* error() const { return _error; }
+    double glyphs() const { return double(_quads.size()); }
+    double draws() const { return _draws; }
+
+    /// {engine ms, frame ms}.
+    std::pair<double, double> frame() {
         const Clock::time_point start = Clock::now();
         glClear(GL_COLOR_BUFFER_BIT);
         size_t used = 0;
-        for (size_t i = 0; i < size_t(count); ++i) {
-            const bool swapped = changing && i % 2 == 0 ? frameNumber % 2 == 0 : false;
-            const std::vector<TexturedQuad>& source = swapped ? first[i] : second[i];
-            const float dx = texts.x[i];
-            const float dy = texts.y[i];
+        for (size_t i = 0; i < _first.size(); ++i) {
+            const bool swapped = _changing && i % 2 == 0 ? _frameNumber % 2 == 0 : false;
+            const std::vector<TexturedQuad>& source = swapped ? _first[i] : _second[i];
+            const float dx = _texts.x[i];
+            const float dy = _texts.y[i];
             for (const TexturedQuad& q : source) {
-                TexturedQuad& out = quads[used++];
+                TexturedQuad& out = _quads[used++];
                 out = q;
                 for (TexturedVertex* v : {&out.tl, &out.bl, &out.tr, &out.br}) {
                     v->vertices.x += dx;
@@ -313,21 +342,21 @@ void runLabelFloor(benchmark::State& state, MakeLabel makeLabel, const char* pro
                 }
             }
         }
-        ++frameNumber;
+        ++_frameNumber;
         glEnable(GL_BLEND);
         glDisable(GL_DEPTH_TEST);
-        program->use();
-        program->setUniformsForBuiltins(Mat4::IDENTITY);
-        if (textColor >= 0) {
-            program->setUniformLocationWith4f(textColor, 1, 1, 1, 1);
+        _program->use();
+        _program->setUniformsForBuiltins(Mat4::IDENTITY);
+        if (_textColor >= 0) {
+            _program->setUniformLocationWith4f(_textColor, 1, 1, 1, 1);
         }
-        GLStateCache::bindTexture2D(pageName);
-        GLStateCache::blendFunc(blend.src, blend.dst);
-        glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
-        glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(used * sizeof(TexturedQuad)), quads.data());
+        GLStateCache::bindTexture2D(_pageName);
+        GLStateCache::blendFunc(_blend.src, _blend.dst);
+        glBindBuffer(GL_ARRAY_BUFFER, _buffers[0]);
+        glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(used * sizeof(TexturedQuad)), _quads.data());
         GLStateCache::enableVertexAttribs(7);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
-        draws = 0;
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffers[1]);
+        _draws = 0;
         for (size_t firstQuad = 0; firstQuad < used; firstQuad += kQuadsPerDraw) {
             const size_t n = std::min<size_t>(kQuadsPerDraw, used - firstQuad);
             const size_t offset = firstQuad * sizeof(TexturedQuad);
@@ -335,21 +364,107 @@ void runLabelFloor(benchmark::State& state, MakeLabel makeLabel, const char* pro
             glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, 24, reinterpret_cast<void*>(offset + 12));
             glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 24, reinterpret_cast<void*>(offset + 16));
             glDrawElements(GL_TRIANGLES, GLsizei(n * 6), GL_UNSIGNED_SHORT, nullptr);
-            ++draws;
+            ++_draws;
         }
+        // The renderer's own draws find no buffer of the floor's bound.
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
         const Clock::time_point submitted = Clock::now();
         glFinish();
-        return std::pair{msSince(start, submitted), msSince(start, Clock::now())};
-    };
-    bench::timeFrames(state, kWarmUpFrames, runFrame, &engine, &frame);
-    report(state, engine, frame, double(count) * letters, draws);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    glDeleteBuffers(2, buffers);
-    GLStateCache::enableVertexAttribs(0);
-    PoolManager::getInstance()->getCurrentPool()->clear();
+        return {msSince(start, submitted), msSince(start, Clock::now())};
+    }
+
+private:
+    bool _changing;
+    Texts _texts;
+    std::vector<Label*> _labels;
+    std::vector<std::vector<TexturedQuad>> _first, _second;
+    std::vector<TexturedQuad> _quads;
+    GLuint _pageName = 0;
+    BlendFunc _blend = BlendFunc::ALPHA_NON_PREMULTIPLIED;
+    GLProgram* _program = nullptr;
+    GLint _textColor = -1;
+    GLuint _buffers[2] = {0, 0};
+    double _draws = 0;
+    const char* _error = nullptr;
+    int _frameNumber = 0;
+};
+
+template <class Frames> void runFrames(benchmark::State& state, Frames& frames) {
+    if (frames.error() != nullptr) {
+        state.SkipWithError(frames.error());
+        return;
+    }
+    std::vector<double> engine, frame;
+    bench::timeFrames(
+        state, kWarmUpFrames, [&] { return frames.frame(); }, &engine, &frame);
+    report(state, engine, frame, frames.glyphs(), frames.draws());
 }
 
+void runLabelScene(benchmark::State& state, MakeLabel makeLabel) {
+    LabelSceneFrames labels(state, makeLabel);
+    runFrames(state, labels);
+    if (labels.error() == nullptr && !labels.changeMs().empty()) {
+        state.counters["change_ns_per_glyph"] =
+            bench::median(labels.changeMs()) * 1e6 / labels.changedGlyphs();
+    }
+}
+
+void runLabelFloor(benchmark::State& state, MakeLabel makeLabel, const char* programName) {
+    LabelFloorFrames floor(state, makeLabel, programName);
+    runFrames(state, floor);
+}
+
+// Frames a block of the side-by-side run lets settle (the first follow the other side's frames, whose
+// work has just replaced this side's in the caches) and times.
+constexpr int kBlockSettleFrames = 2;
+constexpr int kBlockTimedFrames = 10;
+constexpr int kBlockPairs = 20;
+
+// The labels and their floor side by side in one process: one iteration is a block pair, the two sides
+// in an order that turns from pair to pair; the counters are medians over the pairs of each side's
+// engine and frame time and of the two ratios, a pair's blocks having run on the same machine at once.
+void runLabelsAgainstFloor(benchmark::State& state, MakeLabel makeLabel, const char* programName) {
+    LabelSceneFrames labels(state, makeLabel);
+    LabelFloorFrames floor(state, makeLabel, programName);
+    const char* error = labels.error() != nullptr ? labels.error() : floor.error();
+    if (error != nullptr) {
+        state.SkipWithError(error);
+        return;
+    }
+    std::vector<double> engine[2], frame[2], engineRatio, frameRatio;
+    // The floor's blocks leave the scene, which holds only the labels, undrawn.
+    auto block = [&](int side) {
+        const auto timed =
+            side == 0
+                ? bench::blockOfFrames(kBlockSettleFrames, kBlockTimedFrames, [&] { return labels.frame(); })
+                : bench::blockOfFrames(kBlockSettleFrames, kBlockTimedFrames, [&] { return floor.frame(); });
+        std::vector<double> engineMs, frameMs;
+        for (const auto& [e, f] : timed) {
+            engineMs.push_back(e);
+            frameMs.push_back(f);
+        }
+        engine[side].push_back(bench::median(engineMs));
+        frame[side].push_back(bench::median(frameMs));
+    };
+    int pair = 0;
+    for (auto _ : state) {
+        const int first = pair++ % 2;
+        block(first);
+        block(1 - first);
+        engineRatio.push_back(engine[0].back() / engine[1].back());
+        frameRatio.push_back(frame[0].back() / frame[1].back());
+        state.SetIterationTime((frame[0].back() + frame[1].back()) * kBlockTimedFrames / 1e3);
+    }
+    state.counters["labels_frame_ms"] = bench::median(frame[0]);
+    state.counters["floor_frame_ms"] = bench::median(frame[1]);
+    state.counters["labels_engine_ms"] = bench::median(engine[0]);
+    state.counters["floor_engine_ms"] = bench::median(engine[1]);
+    state.counters["frame_ratio"] = bench::median(frameRatio);
+    state.counters["engine_ratio"] = bench::median(engineRatio);
+    state.counters["labels_draws"] = labels.draws();
+    state.counters["floor_draws"] = floor.draws();
+}
 void labelCases(benchmark::internal::Benchmark* b) {
     b->Args({1000, 32, 1})->Args({1000, 10, 0});
     b->ArgNames({"labels", "letters", "changing"})
@@ -375,6 +490,24 @@ BENCHMARK(BM_LabelScene)->Apply(labelCases);
 BENCHMARK(BM_LabelFloor)->Apply(labelCases);
 BENCHMARK(BM_BMFontLabelScene)->Apply(labelCases);
 BENCHMARK(BM_BMFontLabelFloor)->Apply(labelCases);
+
+void pairedLabelCases(benchmark::internal::Benchmark* b) {
+    b->Args({1000, 32, 1})->Args({1000, 10, 0});
+    b->ArgNames({"labels", "letters", "changing"})
+        ->Iterations(kBlockPairs)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+}
+
+void BM_LabelsAgainstFloor(benchmark::State& state) {
+    runLabelsAgainstFloor(state, makeTTFLabel, GLProgram::kShaderNameLabelNormal);
+}
+void BM_BMFontLabelsAgainstFloor(benchmark::State& state) {
+    runLabelsAgainstFloor(state, makeBitmapFontLabel, GLProgram::kShaderNamePositionTextureColorNoMVP);
+}
+
+BENCHMARK(BM_LabelsAgainstFloor)->Apply(pairedLabelCases);
+BENCHMARK(BM_BMFontLabelsAgainstFloor)->Apply(pairedLabelCases);
 
 // arg: distance field
 void BM_FirstRenderCJK(benchmark::State& state) {

@@ -37,6 +37,7 @@
 #include "ground/GameKeys.h"
 #include "mainmenu/MainLayer.h"
 #include "mainmenu/MainMenuArmature.h"
+#include "mainmenu/StandInMenu.h"
 #include "net/TimeCountDownNode.h"
 #include "platform/FileUtils.h"
 #include "platform/linux/LinuxFileUtils.h"
@@ -83,7 +84,7 @@ bool setUp() {
             return false;
         }
         // One build warms every cache.
-        MainLayer* menu = MainLayer::create();
+        MainLayer* menu = StandInMenu::create();
         endFrame();
         return menu != nullptr;
     }();
@@ -92,7 +93,7 @@ bool setUp() {
 
 // A menu that goes is cleaned up by its removal (its actions and timers end) and then released.
 void buildMenu() {
-    MainLayer* menu = MainLayer::create();
+    MainLayer* menu = StandInMenu::create();
     benchmark::DoNotOptimize(menu);
     if (menu) {
         menu->cleanup();

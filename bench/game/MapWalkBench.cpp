@@ -37,7 +37,7 @@
 #include "data/UserData.h"
 #include "ground/GameKeys.h"
 #include "mainmenu/MainLayer.h"
-#include "mainmenu/MainMenuHooks.h"
+#include "mainmenu/StandInMenu.h"
 #include "platform/FileUtils.h"
 #include "platform/GLSurfaceHost.h"
 #include "platform/ios/GLViewImpl.h"
@@ -46,7 +46,6 @@
 #include "renderer/GLProgramCache.h"
 #include "renderer/Renderer.h"
 #include "scenes/GameMap.h"
-#include "scenes/MapHooks.h"
 #include "scenes/WordMap.h"
 #include "widgets/RTTNode.h"
 #include "widgets/TouchesScaleNode.h"
@@ -220,7 +219,9 @@ void BM_MapWalkAgainstFloor(benchmark::State& state) {
     }
     // The application's wiring: the menu makes both maps under it.
     wireMaps();
-    MainLayer* menu = MainLayer::create();
+    menuStandIns().real = {"createWordMap", "createGameMap",  "mapIdOfPosition",         "setWordMapTouch",
+                           "setMapsPaused", "isFightRunning", "selectFurthestBossStage", "resetTeam"};
+    MainLayer* menu = StandInMenu::create();
     WordMap* world = WordMap::getInstance();
     GameMap* battle = GameMap::getInstance();
     if (!menu || !world || !battle) {
@@ -231,10 +232,8 @@ void BM_MapWalkAgainstFloor(benchmark::State& state) {
     world->getPanNode()->setScale(float(state.range(0)) / 10.0f);
     Floor floor = makeFloor(scene, menu, world, battle);
     Scheduler* scheduler = Director::getInstance()->getScheduler();
-    // Back and forth between 16 and 17 (two map areas of the bundle's stage table), walking for ever; the
-    // point walked to counts as the story's, so no fight dialog stops the walk.
+    // Back and forth between 16 and 17 (two map areas of the bundle's stage table), walking for ever.
     int target = 17;
-    MapHooks::get().storyPosition = [&] { return target == 17 ? 16 : 17; };
     auto mapUpdate = [&] {
         if (world->getWalk().isIdle()) {
             world->startWalk(world->getWalk().getCurrent(), world->pointAt(target));
@@ -301,8 +300,7 @@ void BM_MapWalkAgainstFloor(benchmark::State& state) {
     state.counters["floor_frame_ms"] = median(floorWhole);
     state.counters["cpu_ratio"] = median(ratio);
     state.counters["map_worst_frame_ms"] = worst;
-    MapHooks::get() = MapHooks{};
-    MainMenuHooks::get() = MainMenuHooks{};
+    menuStandIns() = MenuStandIns{};
     menu->removeFromParent();
     floor.root->removeFromParent();
     PoolManager::getInstance()->getCurrentPool()->clear();

@@ -27,7 +27,7 @@
 #include "editor-support/armature/Armature.h"
 #include "editor-support/armature/ArmatureAnimation.h"
 #include "editor-support/armature/ArmatureDataManager.h"
-#include "fight/GameArmtr.h"
+#include "figures/GameArmtr.h"
 #include "ground/GameKeys.h"
 #include "pages/EquipLayer.h"
 #include "pages/PlayersLayer.h"

@@ -40,7 +40,7 @@
 #include "data/SkillEquipMgr.h"
 #include "data/UserData.h"
 #include "editor-support/armature/ArmatureDataManager.h"
-#include "fight/DisplayPool.h"
+#include "figures/DisplayPool.h"
 #include "ground/GameKeys.h"
 #include "ground/GameSingleton.h"
 #include "math/Rect.h"
@@ -53,7 +53,7 @@
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
-#include "scenes/GameHooks.h"
+#include "scenes/GameFlow.h"
 #include "scenes/LoadingScene.h"
 #include "storage/QxLocalStorage.h"
 #include "widgets/SoundsMgr.h"
@@ -226,13 +226,21 @@ LoadingScene* loadingLayerOf(tessel::Scene* scene) {
     return nullptr;
 }
 
-double runLoadingScene(LoadingRun* outRun) {
-    tessel::Director* director = tessel::Director::getInstance();
-    bool done = false;
-    GameHooks::get().createMainMenuScene = [&done] {
+// The game's flow at the loading's end: an empty scene in place of the main menu, marking the run done.
+class DoneFlow : public GameFlow {
+public:
+    tessel::Scene* createMainMenuScene() override {
         done = true;
         return tessel::Scene::create();
-    };
+    }
+    bool done = false;
+};
+
+double runLoadingScene(LoadingRun* outRun) {
+    tessel::Director* director = tessel::Director::getInstance();
+    DoneFlow flow;
+    GameFlow::set(&flow);
+    const bool& done = flow.done;
     tessel::Scene* scene = LoadingScene::createScene();
     LoadingScene* layer = scene ? loadingLayerOf(scene) : nullptr;
     if (!layer) {

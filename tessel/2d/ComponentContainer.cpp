@@ -74,21 +74,38 @@ void ComponentContainer::removeAll() {
 
 template <class Call> void ComponentContainer::forEachComponent(Call call) {
     // A component may add or remove components (itself included) from its callback, which would break
-    // an iteration of the map; walk a retained copy and skip the ones dropped meanwhile.
-    std::vector<std::pair<std::string, Component*>> components;
-    components.reserve(_components.size());
+    // an iteration of the map; walk a retained copy and skip the ones no longer filed meanwhile. The copy
+    // is of pointers, on the stack for the usual few: this runs every frame for every node with one.
+    constexpr size_t kOnStack = 4;
+    Component* onStack[kOnStack];
+    std::vector<Component*> onHeap;
+    Component** components = onStack;
+    if (_components.size() > kOnStack) {
+        onHeap.resize(_components.size());
+        components = onHeap.data();
+    }
+    size_t count = 0;
     for (auto& entry : _components) {
         entry.second->retain();
-        components.emplace_back(entry);
+        components[count++] = entry.second;
     }
-    for (auto& [name, component] : components) {
-        if (get(name) == component) {
-            call(component);
+    for (size_t i = 0; i < count; ++i) {
+        if (isFiled(components[i])) {
+            call(components[i]);
         }
     }
-    for (auto& entry : components) {
-        entry.second->release();
+    for (size_t i = 0; i < count; ++i) {
+        components[i]->release();
     }
+}
+
+bool ComponentContainer::isFiled(const Component* component) const {
+    for (const auto& entry : _components) {
+        if (entry.second == component) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void ComponentContainer::update(float dt) {

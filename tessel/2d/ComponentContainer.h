@@ -46,6 +46,8 @@ public:
 
 private:
     template <class Call> void forEachComponent(Call call);
+    /// Whether the component is filed under any name.
+    bool isFiled(const Component* component) const;
 
     std::unordered_map<std::string, Component*> _components;
     Node* _owner;

@@ -19,9 +19,12 @@
 #include "base/Log.h"
 #include "base/Macros.h"
 #include "base/StringUtils.h"
+#include "math/Vec4.h"
 #include "platform/FileUtils.h"
 #include "renderer/GLProgram.h"
+#include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramState.h"
+#include "renderer/GLProgramStateCache.h"
 #include "renderer/GLStateCache.h"
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
@@ -178,6 +181,7 @@ Label::Label(TextHAlignment hAlignment, TextVAlignment vAlignment) {
 }
 
 Label::~Label() {
+    TS_SAFE_RELEASE_NULL(_pageState);
     delete[] _horizontalKernings;
     _horizontalKernings = nullptr;
     if (_fontAtlas != nullptr) {
@@ -413,6 +417,23 @@ void Label::updateShaderProgram() {
     GLProgram* program = _glProgramState != nullptr ? _glProgramState->getGLProgram() : nullptr;
     _uniformEffectColor = program != nullptr ? program->getUniformLocation("u_effectColor") : -1;
     _uniformTextColor = program != nullptr ? program->getUniformLocation("u_textColor") : -1;
+    // The same fragment shader over quads the renderer moves into the world.
+    const char* pageProgram = nullptr;
+    if (effect == LabelEffect::Normal && _useDistanceField) {
+        pageProgram = GLProgram::kShaderNameLabelDFNormalNoMVP;
+    } else if (effect == LabelEffect::Normal && _useA8Shader) {
+        pageProgram = GLProgram::kShaderNameLabelNormalNoMVP;
+    } else if (effect == LabelEffect::Glow && _useDistanceField) {
+        pageProgram = GLProgram::kShaderNameLabelDFGlowNoMVP;
+    }
+    _pageProgram =
+        pageProgram != nullptr ? GLProgramCache::getInstance()->getGLProgram(pageProgram) : nullptr;
+    _pageProgramBeside = _glProgramState;
+}
+
+bool Label::pagesAreBatched() const {
+    return _batchesPages && _currentLabelType == LabelKind::TTF && !_shadowEnabled &&
+           _pageProgram != nullptr && _glProgramState == _pageProgramBeside && _glProgramState != nullptr;
 }
 
 // --- Atlas purge and reset -------------------------------------------------------------------------
@@ -1337,9 +1358,52 @@ void Label::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
         renderer->addCommand(&_quadCommand);
         return;
     }
+    if (pagesAreBatched()) {
+        queuePages(renderer, transform, flags);
+        return;
+    }
     _drawTransform = transform;
     _customCommand.init(_globalZOrder, transform, flags);
     renderer->addCommand(&_customCommand);
+}
+
+void Label::queuePages(Renderer* renderer, const Mat4& transform, uint32_t flags) {
+    // The uniforms the custom command would send, held by a state shared with every label that has them.
+    const bool glow = _currLabelEffect == LabelEffect::Glow;
+    if (_pageState == nullptr || _pageState->getGLProgram() != _pageProgram ||
+        _pageStateText != _textColorF || (glow && _pageStateEffect != _effectColor)) {
+        const Vec4 text(_textColorF.r, _textColorF.g, _textColorF.b, _textColorF.a);
+        const Vec4 effect(_effectColor.r, _effectColor.g, _effectColor.b, _effectColor.a);
+        GLProgramStateCache* cache = GLProgramStateCache::getInstance();
+        GLProgramState* state = glow ? cache->getFixedGLProgramState(
+                                           _pageProgram, {{"u_textColor", text}, {"u_effectColor", effect}})
+                                     : cache->getFixedGLProgramState(_pageProgram, {{"u_textColor", text}});
+        TS_SAFE_RETAIN(state);
+        TS_SAFE_RELEASE(_pageState);
+        _pageState = state;
+        _pageStateText = _textColorF;
+        _pageStateEffect = _effectColor;
+    }
+    if (_pageState == nullptr) {
+        return;
+    }
+    for (auto& entry : _letters) {
+        entry.second->updateTransform();
+    }
+    while (_pageCommands.size() < _batchNodes.size()) {
+        _pageCommands.push_back(std::make_unique<QuadCommand>());
+    }
+    for (size_t page = 0; page < _batchNodes.size(); ++page) {
+        TextureAtlas* atlas = _batchNodes[page]->getTextureAtlas();
+        if (atlas == nullptr || atlas->getTotalQuads() == 0) {
+            continue;
+        }
+        const Texture2D* texture = atlas->getTexture();
+        QuadCommand* command = _pageCommands[page].get();
+        command->init(_globalZOrder, texture != nullptr ? texture->getName() : 0, _pageState, _blendFunc,
+                      atlas->getQuads(), atlas->getTotalQuads(), transform, flags);
+        renderer->addCommand(command);
+    }
 }
 
 void Label::drawBatches() {

@@ -1,12 +1,15 @@
 // The node that shows a text. A TTF label lays its UTF-16 text out into letters over the pages of a
 // FontAtlas shared through the FontAtlasCache, writes one quad per visible letter into a texture atlas
-// per page (one reused sprite produces them all) and draws every page from one custom command with a
-// label shader. The layout is lazy: setters mark the content dirty, the next visit, size query or letter
-// request rebuilds it. Bitmap-font, character-map and system-font kinds share the model; their setters
-// come with those fonts.
+// per page (one reused sprite produces them all) and draws its pages with a label shader: a plain or
+// glowing label without a shadow queues one quad command per page, of a program state shared by every
+// label of the same program and colours, so that such labels on one page share the renderer's draw
+// calls; an outlined or shadowed one draws every page from one custom command. The layout is lazy: setters
+// mark the content dirty, the next visit, size query or letter request rebuilds it. Bitmap-font,
+// character-map and system-font kinds share the model; their setters come with those fonts.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -28,6 +31,7 @@ namespace tessel {
 class EventListenerCustom;
 class FontAtlas;
 class GLProgram;
+class GLProgramState;
 class Sprite;
 class Texture2D;
 class SpriteBatchNode;
@@ -188,6 +192,13 @@ public:
     virtual void alignText();
     /// Picks the label's program for its kind, font and effect.
     virtual void updateShaderProgram();
+    /// Whether the pages are drawn by quad commands that join the renderer's batches: a TTF label of
+    /// the plain or distance-field program, or the distance-field glow, without a shadow, with the
+    /// program state the label chose. Otherwise one custom command draws them.
+    bool pagesAreBatched() const;
+    /// Whether such pages may be batched (on by default); off, the custom command draws them.
+    void setBatchingPages(bool batches) { _batchesPages = batches; }
+    bool isBatchingPages() const { return _batchesPages; }
     /// The request a system-font label hands to the text renderer.
     FontDefinition makeFontDefinition() const;
     /// The sprite showing a system-font label's texture, or null.
@@ -235,6 +246,8 @@ protected:
 
     void drawContent(Renderer* renderer, const Mat4& transform, uint32_t flags);
     void drawBatches();
+    /// One quad command per page with quads, of the shared state of the label's colours.
+    void queuePages(Renderer* renderer, const Mat4& transform, uint32_t flags);
     void drawShadowPass(GLProgram* program);
     void drawAllPages();
 
@@ -325,6 +338,17 @@ private:
     Mat4 _shadowTransform;
     QuadCommand _quadCommand;
     CustomCommand _customCommand;
+    // The page commands of a TTF label whose pages are batched (pagesAreBatched), one per page.
+    std::vector<std::unique_ptr<QuadCommand>> _pageCommands;
+    // The program of the batched pages, chosen with the label's program (null: drawn by the custom
+    // command), and the state it was chosen beside: a state set from outside draws the custom way.
+    bool _batchesPages = true;
+    GLProgram* _pageProgram = nullptr;
+    GLProgramState* _pageProgramBeside = nullptr;
+    // The fixed-value state of the batched pages (retained) and the colours it holds.
+    GLProgramState* _pageState = nullptr;
+    ColorRGBAF _pageStateText;
+    ColorRGBAF _pageStateEffect;
     Mat4 _drawTransform;
     int _uniformEffectColor = -1;
     int _uniformTextColor = -1;

@@ -137,8 +137,14 @@ bool RenderTexture::initWithWidthAndHeight(int width, int height, PixelFormat fo
     _sprite->setFlippedY(true);
     _sprite->setBlendFunc(BlendFunc::ALPHA_PREMULTIPLIED);
     _autoDraw = false;
+    _heldSignature.clear();
     addChild(_sprite);
     return true;
+}
+
+void RenderTexture::setSkippingUnchangedContent(bool skips) {
+    _skipsUnchangedContent = skips;
+    _heldSignature.clear();
 }
 
 Mat4 RenderTexture::textureFit() const {
@@ -152,6 +158,9 @@ Mat4 RenderTexture::textureFit() const {
 }
 
 void RenderTexture::begin() {
+    if (!_beginningAutoDraw) {
+        _heldSignature.clear();
+    }
     _director->pushMatrix(MatrixStackType::Projection);
     _projectionMatrix = _director->getMatrix(MatrixStackType::Projection);
     _director->pushMatrix(MatrixStackType::ModelView);
@@ -214,6 +223,7 @@ void RenderTexture::clearDepth(float depth) {
 }
 
 void RenderTexture::clearStencil(int stencil) {
+    _heldSignature.clear();
     GLint oldStencil = 0;
     TS_GL_CHECK(glGetIntegerv(GL_STENCIL_CLEAR_VALUE, &oldStencil));
     TS_GL_CHECK(glClearStencil(stencil));
@@ -249,6 +259,7 @@ void RenderTexture::onBegin() {
 }
 
 void RenderTexture::onEnd() {
+    _generationAfterDraw = Texture2D::noteContentChanged();
     TS_GL_CHECK(glBindFramebuffer(GL_FRAMEBUFFER, GLuint(_oldFBO)));
     _director->setViewport();
     const Rect& viewport = Camera::getDefaultViewport();
@@ -314,7 +325,9 @@ void RenderTexture::draw(Renderer* renderer, const Mat4& transform, uint32_t fla
     if (!_autoDraw) {
         return;
     }
+    _beginningAutoDraw = true;
     begin();
+    _beginningAutoDraw = false;
     _clearCommand.init(_globalZOrder);
     _clearCommand.func = [this]() { onClear(); };
     renderer->addCommand(&_clearCommand);
@@ -325,7 +338,44 @@ void RenderTexture::draw(Renderer* renderer, const Mat4& transform, uint32_t fla
             child->visit(renderer, transform, flags);
         }
     }
+    if (holdsQueuedContent(renderer)) {
+        // end() without its command: nothing of the pass is drawn.
+        renderer->discardRenderQueue(_groupCommand.getRenderQueueID());
+        renderer->popGroup();
+        _director->popMatrix(MatrixStackType::Projection);
+        _director->popMatrix(MatrixStackType::ModelView);
+        return;
+    }
     end();
+}
+
+bool RenderTexture::holdsQueuedContent(Renderer* renderer) {
+    // Only a pass that starts from a cleared texture draws the same pixels from the same commands;
+    // without the clear it draws over what the last one left (and blends into it).
+    const GLbitfield whole =
+        GL_COLOR_BUFFER_BIT | (_depthRenderBuffer != 0 ? GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT : 0);
+    if (!_skipsUnchangedContent || (_clearFlags & whole) != whole ||
+        !_queuedSignature.describe(*renderer, _groupCommand.getRenderQueueID(),
+                                   {&_beginCommand, &_clearCommand})) {
+        _heldSignature.clear();
+        return false;
+    }
+    _queuedSignature.addValue(_projectionMatrix);
+    _queuedSignature.addValue(_transformMatrix);
+    _queuedSignature.addValue(_clearColor);
+    _queuedSignature.addValue(_clearDepth);
+    _queuedSignature.addValue(_clearStencil);
+    _queuedSignature.addValue(_clearFlags);
+    _queuedSignature.addValue(_fullViewport);
+    _queuedSignature.addValue(_fullRect);
+    _queuedSignature.addValue(_rtTextureRect);
+    _queuedSignature.addValue(renderer->isDepthTestFor2D());
+    // A texture whose pixels changed since the last pass may be one this pass draws from. (One changed
+    // later in this frame, after this visit, is seen by the next frame's pass.)
+    const bool held =
+        _queuedSignature.sameAs(_heldSignature) && Texture2D::getContentGeneration() == _generationAfterDraw;
+    _heldSignature.swap(_queuedSignature);
+    return held;
 }
 
 } // namespace tessel

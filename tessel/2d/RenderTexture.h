@@ -1,7 +1,8 @@
 // A node that owns a texture and a GL frame buffer bound to it. Between begin and end every visited
 // node's commands go into a render queue of its own that draws into the texture instead of the screen;
 // an internal sprite (flipped, since GL stores rows bottom-up) shows the texture. In auto-draw mode the
-// node redraws its own children into the texture every frame. All GL work runs in custom commands.
+// node redraws its own children into the texture every frame, unless what they queue is what the
+// texture holds already. All GL work runs in custom commands.
 #pragma once
 
 #include <GLES2/gl2.h>
@@ -15,6 +16,7 @@
 #include "math/Rect.h"
 #include "platform/PixelFormat.h"
 #include "renderer/CustomCommand.h"
+#include "renderer/DrawSignature.h"
 #include "renderer/GroupCommand.h"
 
 namespace tessel {
@@ -59,7 +61,9 @@ public:
     /// that the sprite shows this frame's drawing.
     void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
     /// In auto-draw mode: begin, a clear with the stored flags and values, the children except the
-    /// sprite, end.
+    /// sprite, end. When the pass clears the whole texture and its children queued exactly what the
+    /// texture was last drawn from (the same quads and triangles, materials and matrices, with no
+    /// texture's pixels changed since), nothing is drawn: the texture already holds that picture.
     void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
 
     Sprite* getSprite() const { return _sprite; }
@@ -68,6 +72,10 @@ public:
 
     bool isAutoDraw() const { return _autoDraw; }
     void setAutoDraw(bool autoDraw) { _autoDraw = autoDraw; }
+    /// Whether an auto-draw pass whose content is unchanged is left out (on by default). Off, every
+    /// frame draws.
+    bool isSkippingUnchangedContent() const { return _skipsUnchangedContent; }
+    void setSkippingUnchangedContent(bool skips);
     GLbitfield getClearFlags() const { return _clearFlags; }
     void setClearFlags(GLbitfield flags) { _clearFlags = flags; }
     const ColorRGBAF& getClearColor() const { return _clearColor; }
@@ -97,6 +105,9 @@ protected:
 private:
     /// The orthographic matrix that fits the window's projection to the texture.
     Mat4 textureFit() const;
+    /// Whether the auto-draw pass queued so far would draw what the texture holds; records the pass as
+    /// what the texture holds from now on either way.
+    bool holdsQueuedContent(Renderer* renderer);
 
     bool _keepMatrix = false;
     Rect _rtTextureRect;
@@ -113,7 +124,15 @@ private:
     float _clearDepth = 0.0f;
     int _clearStencil = 0;
     bool _autoDraw = false;
+    bool _skipsUnchangedContent = true;
+    // Set while draw() begins its own pass: any other pass draws something the signature does not know.
+    bool _beginningAutoDraw = false;
     Sprite* _sprite = nullptr;
+    // What the texture was last drawn from, and the frame's pass being compared with it.
+    DrawSignature _heldSignature;
+    DrawSignature _queuedSignature;
+    // Texture2D's content generation right after this texture was last drawn into.
+    uint64_t _generationAfterDraw = 0;
 
     GroupCommand _groupCommand;
     CustomCommand _beginWithClearCommand;

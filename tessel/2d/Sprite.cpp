@@ -1,6 +1,7 @@
 #include "2d/Sprite.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <iterator>
 #include <new>
@@ -265,6 +266,7 @@ void Sprite::setTexture(Texture2D* texture) {
         TS_SAFE_RELEASE(_texture);
         _texture = texture;
         updateBlendFunc();
+        updateOpaqueTexels();
     }
 }
 
@@ -378,6 +380,7 @@ void Sprite::setTextureCoords(const Rect& rectInPoints) {
         _quad.tl.texCoords = Vec2(left, top);
         _quad.tr.texCoords = Vec2(right, top);
     }
+    updateOpaqueTexels();
 }
 
 // --- Frames ------------------------------------------------------------------------------------------
@@ -807,8 +810,40 @@ inline void Sprite::initTrianglesCommand(const Mat4& transform, uint32_t flags) 
     triangles.indices = polygon.indices;
     triangles.vertCount = polygon.vertCount;
     triangles.indexCount = polygon.indexCount;
-    _trianglesCommand.init(_globalZOrder, _texture->getName(), _glProgramState, _blendFunc, triangles,
-                           transform, flags);
+    _trianglesCommand.init(_globalZOrder, _texture->getName(), _glProgramState,
+                           _opaqueTexels ? blendFuncOverOpaqueTexels(transform, flags) : _blendFunc,
+                           triangles, transform, flags);
+}
+
+const BlendFunc& Sprite::blendFuncOverOpaqueTexels(const Mat4& transform, uint32_t flags) const {
+    // 64 x 64 points: smaller sprites gain little, and a blend of their own would split their batch.
+    constexpr float kLeastArea = 64.0f * 64.0f;
+    const bool sourceOver = _blendFunc.dst == GL_ONE_MINUS_SRC_ALPHA &&
+                            (_blendFunc.src == GL_ONE || _blendFunc.src == GL_SRC_ALPHA);
+    if (!sourceOver || _displayedOpacity != 255 || (flags & RenderCommand::kFlagRender3D) != 0 ||
+        _texture->getOpacityVersion() != _opaqueTexelsVersion || _glProgramState == nullptr ||
+        _glProgramState->getUniformCount() != 0) {
+        return _blendFunc;
+    }
+    const GLProgram* program = _glProgramState->getGLProgram();
+    if (program == nullptr || !program->isOutputScaledByVertexColor()) {
+        return _blendFunc;
+    }
+    const float areaScale = std::abs(transform.m[0] * transform.m[5] - transform.m[1] * transform.m[4]);
+    return areaScale * _rect.size.width * _rect.size.height >= kLeastArea ? BlendFunc::DISABLE : _blendFunc;
+}
+
+void Sprite::updateOpaqueTexels() {
+    _opaqueTexels = false;
+    if (_texture == nullptr || _batchNode != nullptr) {
+        return;
+    }
+    Rect pixels = scaled(_rect, _director->getContentScaleFactor());
+    if (_rectRotated) {
+        std::swap(pixels.size.width, pixels.size.height);
+    }
+    _opaqueTexels = _texture->isOpaqueIn(pixels);
+    _opaqueTexelsVersion = _texture->getOpacityVersion();
 }
 
 // The moved sprite under the default camera, what nearly every draw is, without the registers and stack

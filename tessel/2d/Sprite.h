@@ -228,6 +228,14 @@ protected:
     bool quadSpansContentBox() const { return _quadSpansContentBox; }
     /// Works the answer above out again; subclasses that write the quad's corners themselves call it.
     void updateQuadSpansContentBox();
+    /// Whether the texture's texels the quad shows are all opaque (Texture2D::isOpaqueIn); kept, and
+    /// worked out again when the texture or its rectangle changes.
+    void updateOpaqueTexels();
+    /// The blend function drawn with. Over opaque texels, at full opacity, a source-over blend of a plain
+    /// program (its output the vertex colour times the texel) gives every pixel the source's colour
+    /// exactly: such a sprite at least a software rasteriser's tile in size draws unblended, which a
+    /// rasteriser draws faster and lets it leave out what lies under it. Otherwise the sprite's own.
+    [[gnu::noinline]] const BlendFunc& blendFuncOverOpaqueTexels(const Mat4& transform, uint32_t flags) const;
 
     // Grouped by use rather than by meaning. The dirty marks, the culling result and the cull bounds
     // live in the node's first lines (Node's _dirty, _recursiveDirty, _insideBounds, _cullBounds). Then
@@ -241,6 +249,8 @@ protected:
     bool _flippedX = false;
     bool _flippedY = false;
     bool _quadSpansContentBox = false;
+    // The texels the quad shows (and those around them) are opaque: see blendFuncToDraw.
+    bool _opaqueTexels = false;
     Texture2D* _texture = nullptr;
     BlendFunc _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
     TrianglesCommand _trianglesCommand;
@@ -252,6 +262,8 @@ protected:
     SpriteFrame* _spriteFrame = nullptr;
     Rect _rect;
     bool _rectRotated = false;
+    // The texture's opacity version _opaqueTexels was worked out at.
+    uint32_t _opaqueTexelsVersion = 0;
     Vec2 _offsetPosition;
     Vec2 _unflippedOffsetPositionFromCenter;
     Mat4 _transformToBatch;

@@ -43,6 +43,8 @@ const char* const Director::kEventAfterDraw = "director_after_draw";
 const char* const Director::kEventAfterVisit = "director_after_visit";
 const char* const Director::kEventBeforeUpdate = "director_before_update";
 const char* const Director::kEventAfterUpdate = "director_after_update";
+const char* const Director::kEventBeforeFrame = "director_before_frame";
+const char* const Director::kEventAfterSwap = "director_after_swap";
 
 Director* Director::s_sharedDirector = nullptr;
 
@@ -79,6 +81,8 @@ Director::~Director() {
     delete _eventAfterVisit;
     delete _eventBeforeUpdate;
     delete _eventAfterUpdate;
+    delete _eventBeforeFrame;
+    delete _eventAfterSwap;
     TS_SAFE_RELEASE_NULL(_eventDispatcher);
     TS_SAFE_RELEASE_NULL(_openGLView);
     TS_SAFE_RELEASE_NULL(_defaultFBO);
@@ -126,8 +130,10 @@ bool Director::init() {
     _eventAfterVisit = new EventCustom(kEventAfterVisit);
     _eventBeforeUpdate = new EventCustom(kEventBeforeUpdate);
     _eventAfterUpdate = new EventCustom(kEventAfterUpdate);
+    _eventBeforeFrame = new EventCustom(kEventBeforeFrame);
+    _eventAfterSwap = new EventCustom(kEventAfterSwap);
     for (EventCustom* event : {_eventProjectionChanged, _eventAfterDraw, _eventAfterVisit, _eventBeforeUpdate,
-                               _eventAfterUpdate}) {
+                               _eventAfterUpdate, _eventBeforeFrame, _eventAfterSwap}) {
         event->setUserData(this);
     }
 
@@ -244,6 +250,7 @@ void Director::calculateDeltaTime() {
 }
 
 void Director::drawScene() {
+    _eventDispatcher->dispatchEvent(_eventBeforeFrame);
     calculateDeltaTime();
     if (_openGLView) {
         _openGLView->pollEvents();
@@ -278,6 +285,7 @@ void Director::drawScene() {
     if (_openGLView) {
         _openGLView->swapBuffers();
     }
+    _eventDispatcher->dispatchEvent(_eventAfterSwap);
     if (_displayStats) {
         calculateMPF();
     }

@@ -56,6 +56,10 @@ public:
     static const char* const kEventAfterVisit;
     static const char* const kEventBeforeUpdate;
     static const char* const kEventAfterUpdate;
+    /// A frame begins ("director_before_frame"), before its input is polled and its clock read; with
+    /// "director_after_swap", once its buffers are swapped, they bracket the whole of a drawn frame.
+    static const char* const kEventBeforeFrame;
+    static const char* const kEventAfterSwap;
 
     /// The director, created and initialised on the first call. Main thread only.
     static Director* getInstance();
@@ -261,6 +265,8 @@ protected:
     EventCustom* _eventAfterVisit = nullptr;
     EventCustom* _eventBeforeUpdate = nullptr;
     EventCustom* _eventAfterUpdate = nullptr;
+    EventCustom* _eventBeforeFrame = nullptr;
+    EventCustom* _eventAfterSwap = nullptr;
     float _deltaTime = 0.0f;
     float _animationInterval = 1.0f / 60.0f;
     float _oldAnimationInterval = 1.0f / 60.0f;

@@ -5,8 +5,11 @@
 #include <uthash.h>
 #include <utlist.h>
 
+#include <algorithm>
+#include <chrono>
 #include <utility>
 
+#include "base/Log.h"
 #include "base/Macros.h"
 #include "base/MainThread.h"
 #include "base/RefArray.h"
@@ -365,6 +368,36 @@ void Scheduler::performFunctionInEngineThread(std::function<void()> function) {
     _functionsQueued.store(_functionsToPerform.size(), std::memory_order_release);
 }
 
+void Scheduler::expectFunction() {
+    std::lock_guard<std::mutex> lock(_performMutex);
+    ++_functionsExpected;
+}
+
+void Scheduler::performExpectedFunctionInEngineThread(std::function<void()> function) {
+    {
+        std::lock_guard<std::mutex> lock(_performMutex);
+        _functionsToPerform.push_back(std::move(function));
+        _functionsQueued.store(_functionsToPerform.size(), std::memory_order_release);
+        // Never below zero: a function announced to a scheduler that was replaced meanwhile may
+        // arrive at this one.
+        _functionsExpected = std::max(0, _functionsExpected - 1);
+    }
+    _expectedDone.notify_all();
+}
+
+void Scheduler::dropExpectedFunction() {
+    {
+        std::lock_guard<std::mutex> lock(_performMutex);
+        _functionsExpected = std::max(0, _functionsExpected - 1);
+    }
+    _expectedDone.notify_all();
+}
+
+int Scheduler::getExpectedFunctionCount() const {
+    std::lock_guard<std::mutex> lock(_performMutex);
+    return _functionsExpected;
+}
+
 void Scheduler::update(float dt) {
     TS_ASSERT_MAIN_THREAD();
     _updateHashLocked = true;
@@ -423,6 +456,14 @@ void Scheduler::update(float dt) {
     _updateHashLocked = false;
     _currentTarget = nullptr;
 
+    if (_waitsForExpectedFunctions) {
+        std::unique_lock<std::mutex> lock(_performMutex);
+        if (!_expectedDone.wait_for(lock, std::chrono::seconds(kExpectedFunctionWaitSeconds),
+                                    [this] { return _functionsExpected == 0; })) {
+            log("scheduler: %d announced functions still not queued after %d s; the frame goes on",
+                _functionsExpected, kExpectedFunctionWaitSeconds);
+        }
+    }
     if (_functionsQueued.load(std::memory_order_acquire) > 0) {
         std::vector<std::function<void()>> functions;
         {

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <climits>
+#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -81,6 +82,23 @@ public:
     /// Queues a function to run on the main thread at the end of the next update. Any thread.
     void performFunctionInEngineThread(std::function<void()> function);
 
+    /// Announces a function that another thread will queue later (a transfer's answer, a clock
+    /// reading). That thread then queues it with performExpectedFunctionInEngineThread, or calls
+    /// dropExpectedFunction when it has nothing to hand over. Any thread.
+    void expectFunction();
+    void performExpectedFunctionInEngineThread(std::function<void()> function);
+    void dropExpectedFunction();
+    /// Functions announced and neither queued nor dropped yet. Any thread.
+    int getExpectedFunctionCount() const;
+
+    /// When on, each update waits, before it runs the queued functions, until every announced function
+    /// has been queued (at most kExpectedFunctionWaitSeconds, then it logs and goes on): a run on a fixed
+    /// frame step then gets each answer on the same frame however slow the machine or the peer. Off by
+    /// default: a player's frames never wait for the network.
+    void setWaitsForExpectedFunctions(bool wait) { _waitsForExpectedFunctions = wait; }
+    bool getWaitsForExpectedFunctions() const { return _waitsForExpectedFunctions; }
+    static constexpr int kExpectedFunctionWaitSeconds = 60;
+
 private:
     void removeTimerRecord(SchedulerTimerRecord* record);
     void removeUpdateRecord(SchedulerListEntry* entry);
@@ -106,7 +124,11 @@ private:
     // Count kept beside the queue so that update can skip the lock when nothing is queued.
     std::atomic<size_t> _functionsQueued{0};
     std::vector<std::function<void()>> _functionsToPerform;
-    std::mutex _performMutex;
+    mutable std::mutex _performMutex;
+    // Guarded by _performMutex; signalled on _expectedDone when it falls.
+    int _functionsExpected = 0;
+    std::condition_variable _expectedDone;
+    bool _waitsForExpectedFunctions = false;
 };
 
 } // namespace tessel

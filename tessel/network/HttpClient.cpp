@@ -273,6 +273,13 @@ void HttpClient::send(HttpRequest* request) {
     refreshScheduler();
     request->retain(); // released by dispatchResponseCallbacks after the callback
     {
+        // The answer is announced, so that a run on a fixed frame step can wait for it.
+        std::lock_guard<std::mutex> lock(_schedulerMutex);
+        if (_scheduler) {
+            _scheduler->expectFunction();
+        }
+    }
+    {
         std::lock_guard<std::mutex> lock(_requestQueueMutex);
         _requestQueue.pushBack(request);
     }
@@ -315,6 +322,7 @@ void HttpClient::networkThread() {
             log("http: no memory for the response to '%s'; the request is dropped",
                 urlForLog(request->getUrl()).c_str());
             request->release();
+            dropExpectedAnswer();
             continue;
         }
         processResponse(response, _errorText);
@@ -338,6 +346,7 @@ void HttpClient::queueDelivery(HttpResponse* response) {
         response->release();
         request->release();
         releaseHolder();
+        dropExpectedAnswer();
         return;
     }
     std::lock_guard<std::mutex> lock(_schedulerMutex);
@@ -346,10 +355,17 @@ void HttpClient::queueDelivery(HttpResponse* response) {
             urlForLog(response->getHttpRequest()->getUrl()).c_str());
         return;
     }
-    _scheduler->performFunctionInEngineThread([hold] {
+    _scheduler->performExpectedFunctionInEngineThread([hold] {
         hold->delivered = true;
         hold->client->dispatchResponseCallbacks(hold->response);
     });
+}
+
+void HttpClient::dropExpectedAnswer() {
+    std::lock_guard<std::mutex> lock(_schedulerMutex);
+    if (_scheduler) {
+        _scheduler->dropExpectedFunction();
+    }
 }
 
 void HttpClient::refreshScheduler() {

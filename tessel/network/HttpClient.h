@@ -77,6 +77,8 @@ private:
     void processResponse(HttpResponse* response, char* errorText);
     /// Hands the response to the scheduler for delivery on the main thread. Worker thread.
     void queueDelivery(HttpResponse* response);
+    /// Tells the scheduler that an announced answer will not come (the request was dropped). Worker.
+    void dropExpectedAnswer();
     /// Points deliveries at the current director's scheduler. Main thread.
     void refreshScheduler();
     void addHolder();

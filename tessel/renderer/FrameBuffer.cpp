@@ -146,6 +146,10 @@ bool FrameBuffer::attachDepthStencilTarget(RenderTargetDepthStencil* depthStenci
 
 void FrameBuffer::applyFBO() {
     TS_GL_CHECK(glBindFramebuffer(GL_FRAMEBUFFER, _fbo));
+    if (!_isDefault) {
+        // What is drawn next lands in a texture, which may be drawn from elsewhere.
+        ::tessel::Texture2D::noteContentChanged();
+    }
     if (!_isDefault && _bindingDirty) {
         if (_renderTarget != nullptr && _renderTarget->getType() == RenderTargetBase::Type::Texture2D) {
             const ::tessel::Texture2D* texture = _renderTarget->getTexture();

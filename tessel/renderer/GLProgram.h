@@ -98,6 +98,10 @@ public:
     static constexpr const char* kShaderNameUIGrayScale = "ShaderUIGrayScale";
     static constexpr const char* kShaderNameLabelNormal = "ShaderLabelNormal";
     static constexpr const char* kShaderNameLabelOutline = "ShaderLabelOutline";
+    // The label programs of quads already moved into the world (by the renderer's batching).
+    static constexpr const char* kShaderNameLabelNormalNoMVP = "ShaderLabelNormal_noMVP";
+    static constexpr const char* kShaderNameLabelDFNormalNoMVP = "ShaderLabelDFNormal_noMVP";
+    static constexpr const char* kShaderNameLabelDFGlowNoMVP = "ShaderLabelDFGlow_noMVP";
     static constexpr const char* kShaderName3DPosition = "Shader3DPosition";
     static constexpr const char* kShaderName3DPositionTexture = "Shader3DPositionTexture";
     static constexpr const char* kShaderName3DSkinPositionTexture = "Shader3DSkinPositionTexture";
@@ -231,6 +235,12 @@ public:
     void setDebugName(const std::string& name) { _debugName = name; }
     const std::string& getDebugName() const { return _debugName; }
 
+    /// Whether every colour the fragment shader writes is its vertex colour times something, so that a
+    /// vertex colour of (0, 0, 0, 0) writes (0, 0, 0, 0), which source-over blending leaves unseen. The
+    /// built-in programs that draw so say it; false by default.
+    bool isOutputScaledByVertexColor() const { return _outputScaledByVertexColor; }
+    void setOutputScaledByVertexColor(bool scaled) { _outputScaledByVertexColor = scaled; }
+
     /// "<GLProgram = 0000ADDRESS | Program = p, VertexShader = v, FragmentShader = f>".
     virtual std::string getDescription() const;
 
@@ -253,6 +263,7 @@ private:
     // Last bytes sent to each location; a buffer only grows, so a shorter value compares with its start.
     std::unordered_map<GLint, std::vector<uint8_t>> _uniformValues;
     std::string _debugName;
+    bool _outputScaledByVertexColor = false;
 };
 
 } // namespace tessel

@@ -25,6 +25,8 @@ struct BuiltinProgram {
     const char* vertexSource;
     const char* fragmentSource;
     bool dependsOnLights;
+    // The fragment colour is the vertex colour times something (GLProgram::isOutputScaledByVertexColor).
+    bool scaledByVertexColor = false;
 };
 
 using namespace BuiltinShaders;
@@ -32,40 +34,46 @@ using namespace BuiltinShaders;
 // In the order the programs are built (the particle programs colour first).
 const BuiltinProgram kBuiltinPrograms[] = {
     {GLProgram::kShaderNamePositionTextureColor, GLProgramCache::kPositionTextureColor,
-     kPositionTextureColorVert, kPositionTextureColorFrag, false},
+     kPositionTextureColorVert, kPositionTextureColorFrag, false, true},
     {GLProgram::kShaderNamePositionTextureColorNoMVP, GLProgramCache::kPositionTextureColorNoMVP,
-     kPositionTextureColorNoMVPVert, kPositionTextureColorFrag, false},
+     kPositionTextureColorNoMVPVert, kPositionTextureColorFrag, false, true},
     {GLProgram::kShaderNamePositionTextureColorAlphaTest, GLProgramCache::kPositionTextureColorAlphaTest,
-     kPositionTextureColorVert, kPositionTextureColorAlphaTestFrag, false},
+     kPositionTextureColorVert, kPositionTextureColorAlphaTestFrag, false, true},
     {GLProgram::kShaderNamePositionTextureColorAlphaTestNoMV,
      GLProgramCache::kPositionTextureColorAlphaTestNoMV, kPositionTextureColorNoMVPVert,
-     kPositionTextureColorAlphaTestFrag, false},
+     kPositionTextureColorAlphaTestFrag, false, true},
     {GLProgram::kShaderNamePositionColor, GLProgramCache::kPositionColor, kPositionColorVert,
-     kPositionColorFrag, false},
+     kPositionColorFrag, false, true},
     {GLProgram::kShaderNamePositionColorTexAsPointsize, GLProgramCache::kPositionColorTexAsPointsize,
      kPositionColorTexAsPointsizeVert, kPositionColorFrag, false},
     {GLProgram::kShaderNamePositionColorNoMVP, GLProgramCache::kPositionColorNoMVP,
-     kPositionTextureColorNoMVPVert, kPositionColorFrag, false},
+     kPositionTextureColorNoMVPVert, kPositionColorFrag, false, true},
     {GLProgram::kShaderNamePositionTexture, GLProgramCache::kPositionTexture, kPositionTextureVert,
      kPositionTextureFrag, false},
     {GLProgram::kShaderNamePositionTextureUColor, GLProgramCache::kPositionTextureUColor,
      kPositionTextureVert, kPositionTextureUColorFrag, false},
     {GLProgram::kShaderNamePositionTextureA8Color, GLProgramCache::kPositionTextureA8Color,
-     kPositionTextureColorVert, kPositionTextureA8ColorFrag, false},
+     kPositionTextureColorVert, kPositionTextureA8ColorFrag, false, true},
     {GLProgram::kShaderNamePositionUColor, GLProgramCache::kPositionUColor, kPositionUColorVert,
      kPositionColorFrag, false},
     {GLProgram::kShaderNamePositionLengthTextureColor, GLProgramCache::kPositionLengthTextureColor,
      kPositionLengthTextureColorVert, kPositionLengthTextureColorFrag, false},
     {GLProgram::kShaderNameLabelDFNormal, GLProgramCache::kLabelDistanceFieldNormal,
-     kPositionTextureColorVert, kLabelDistanceFieldNormalFrag, false},
+     kPositionTextureColorVert, kLabelDistanceFieldNormalFrag, false, true},
     {GLProgram::kShaderNameLabelDFGlow, GLProgramCache::kLabelDistanceFieldGlow, kPositionTextureColorVert,
-     kLabelDistanceFieldGlowFrag, false},
+     kLabelDistanceFieldGlowFrag, false, true},
     {GLProgram::kShaderNameUIGrayScale, GLProgramCache::kUIGrayScale, kPositionTextureColorNoMVPVert,
      kUIGrayScaleFrag, false},
     {GLProgram::kShaderNameLabelNormal, GLProgramCache::kLabelNormal, kPositionTextureColorVert,
-     kLabelNormalFrag, false},
+     kLabelNormalFrag, false, true},
     {GLProgram::kShaderNameLabelOutline, GLProgramCache::kLabelOutline, kPositionTextureColorVert,
-     kLabelOutlineFrag, false},
+     kLabelOutlineFrag, false, true},
+    {GLProgram::kShaderNameLabelNormalNoMVP, GLProgramCache::kLabelNormalNoMVP,
+     kPositionTextureColorNoMVPVert, kLabelNormalFrag, false, true},
+    {GLProgram::kShaderNameLabelDFNormalNoMVP, GLProgramCache::kLabelDistanceFieldNormalNoMVP,
+     kPositionTextureColorNoMVPVert, kLabelDistanceFieldNormalFrag, false, true},
+    {GLProgram::kShaderNameLabelDFGlowNoMVP, GLProgramCache::kLabelDistanceFieldGlowNoMVP,
+     kPositionTextureColorNoMVPVert, kLabelDistanceFieldGlowFrag, false, true},
     {GLProgram::kShaderName3DPosition, GLProgramCache::k3DPosition, k3DPositionTextureVert, k3DColorFrag,
      false},
     {GLProgram::kShaderName3DPositionTexture, GLProgramCache::k3DPositionTexture, k3DPositionTextureVert,
@@ -163,6 +171,7 @@ void GLProgramCache::loadDefaultGLPrograms() {
         }
         auto* program = new GLProgram();
         program->setDebugName(row.key);
+        program->setOutputScaledByVertexColor(row.scaledByVertexColor);
         if (!loadDefaultGLProgram(program, row.kind)) {
             program->release();
             continue;

@@ -43,6 +43,11 @@ GLProgramState* GLProgramState::getOrCreateWithGLProgramName(const std::string& 
 }
 
 GLProgramState::~GLProgramState() {
+    if (_inFixedCache) {
+        if (GLProgramStateCache* cache = GLProgramStateCache::getInstanceIfExists()) {
+            cache->forgetFixedState(this);
+        }
+    }
     TS_SAFE_RELEASE(_glprogram);
 }
 

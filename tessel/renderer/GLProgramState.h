@@ -83,8 +83,12 @@ public:
     uint32_t getVertexAttribsFlags() const { return _vertexAttribsFlags; }
 
     GLProgram* getGLProgram() const { return _glprogram; }
-    /// The number of user uniforms of the program: a state with any cannot share a 2D draw call.
+    /// The number of user uniforms of the program: a state with any cannot share a 2D draw call, unless
+    /// its values are fixed.
     size_t getUniformCount() const { return _uniforms.size(); }
+    /// A state made by GLProgramStateCache with the values it was asked for, which nobody changes after:
+    /// two commands of it draw alike whether they share a draw call or not, so they may.
+    bool hasFixedValues() const { return _fixedValues; }
     size_t getVertexAttribCount() const { return _attributes.size(); }
     /// The unit handed to a sampler, or -1.
     int getTextureUnit(const std::string& samplerName) const;
@@ -111,6 +115,10 @@ protected:
     uint32_t _vertexAttribsFlags = 0;
     GLProgram* _glprogram = nullptr;
     Node* _nodeBinding = nullptr;
+    bool _fixedValues = false;
+    // A fixed-value state the cache hands out, under this key.
+    bool _inFixedCache = false;
+    std::string _fixedKey;
 };
 
 } // namespace tessel

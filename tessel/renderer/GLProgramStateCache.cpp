@@ -19,6 +19,10 @@ GLProgramStateCache* GLProgramStateCache::getInstance() {
     return s_instance;
 }
 
+GLProgramStateCache* GLProgramStateCache::getInstanceIfExists() {
+    return s_instance;
+}
+
 void GLProgramStateCache::destroyInstance() {
     delete s_instance;
     s_instance = nullptr;
@@ -46,11 +50,54 @@ GLProgramState* GLProgramStateCache::getGLProgramState(GLProgram* program) {
     return state;
 }
 
+GLProgramState*
+GLProgramStateCache::getFixedGLProgramState(GLProgram* program,
+                                            std::initializer_list<std::pair<const char*, Vec4>> values) {
+    if (program == nullptr) {
+        return nullptr;
+    }
+    std::string key(reinterpret_cast<const char*>(&program), sizeof(program));
+    for (const auto& [name, value] : values) {
+        key.append(name).push_back('\0');
+        key.append(reinterpret_cast<const char*>(&value), sizeof(value));
+    }
+    auto it = _fixedStates.find(key);
+    if (it != _fixedStates.end()) {
+        return it->second;
+    }
+    auto* state = new (std::nothrow) GLProgramState();
+    if (state == nullptr) {
+        return nullptr;
+    }
+    state->init(program);
+    for (const auto& [name, value] : values) {
+        state->setUniformVec4(name, value);
+    }
+    state->_fixedValues = true;
+    state->_fixedKey = key;
+    state->_inFixedCache = true;
+    _fixedStates.emplace(std::move(key), state);
+    state->autorelease();
+    return state;
+}
+
+void GLProgramStateCache::forgetFixedState(GLProgramState* state) {
+    auto it = _fixedStates.find(state->_fixedKey);
+    if (it != _fixedStates.end() && it->second == state) {
+        _fixedStates.erase(it);
+    }
+}
+
 void GLProgramStateCache::removeAllGLProgramState() {
     for (auto& [program, state] : _states) {
         state->release();
     }
     _states.clear();
+    // Their holders keep them; they are no longer handed out.
+    for (auto& [key, state] : _fixedStates) {
+        state->_inFixedCache = false;
+    }
+    _fixedStates.clear();
 }
 
 } // namespace tessel

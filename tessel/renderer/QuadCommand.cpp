@@ -30,14 +30,19 @@ void QuadCommand::init(float globalOrder, GLuint textureId, GLProgramState* prog
 
 void QuadCommand::generateMaterialID() {
     _isSkipBatching = false;
+    const GLProgram* program = _programState != nullptr ? _programState->getGLProgram() : nullptr;
+    const GLuint programName = program != nullptr ? program->getProgram() : 0;
     if (_programState != nullptr && _programState->getUniformCount() > 0) {
+        if (_programState->hasFixedValues()) {
+            _materialID =
+                hashMaterial(programName, _textureID, _blendType.src, _blendType.dst, _programState);
+            return;
+        }
         _isSkipBatching = true;
         _materialID = 0;
         return;
     }
-    const GLProgram* program = _programState != nullptr ? _programState->getGLProgram() : nullptr;
-    _materialID = hashMaterial(program != nullptr ? program->getProgram() : 0, _textureID, _blendType.src,
-                               _blendType.dst);
+    _materialID = hashMaterial(programName, _textureID, _blendType.src, _blendType.dst);
 }
 
 void QuadCommand::useMaterial() const {

@@ -65,6 +65,10 @@ protected:
     /// The material id of a 2D command: XXH32 (seed 0) of the four values as 16 native-order bytes.
     static uint32_t hashMaterial(uint32_t programName, uint32_t textureId, uint32_t blendSource,
                                  uint32_t blendDestination);
+    /// The material id of a 2D command of a program state with fixed values: the same four values and
+    /// the state's address, hashed so; never 0.
+    static uint32_t hashMaterial(uint32_t programName, uint32_t textureId, uint32_t blendSource,
+                                 uint32_t blendDestination, const void* fixedState);
 
     Type _type = Type::Unknown;
     float _globalOrder = 0.0f;

@@ -39,6 +39,9 @@ public:
         bool skipBatching = false;
         /// A triangles command of one quad in the quad batch's index pattern (0 1 2 3 2 1).
         bool quadPattern = false;
+        /// Every vertex has the colour (0, 0, 0, 0), as a node faded out has: with source-over blending
+        /// and a program that scales by the vertex colour it draws nothing (Renderer::drawsNothing).
+        bool clearColours = false;
     };
 
     /// The five lists, in the order they are drawn.

@@ -214,6 +214,18 @@ bool isQuadPattern(const TrianglesCommand* command) {
     return first == patternFirst && last == patternLast;
 }
 
+// Whether every vertex has the colour (0, 0, 0, 0); false for none. Most vertices answer at the first.
+inline bool allColoursClear(const TexturedVertex* vertices, int64_t count) {
+    for (int64_t i = 0; i < count; ++i) {
+        uint32_t bits;
+        std::memcpy(&bits, &vertices[i].colors, sizeof(bits));
+        if (bits != 0) {
+            return false;
+        }
+    }
+    return count > 0;
+}
+
 // Draws a batch's indices as runs of one material: one draw call each time the material changes (id 0
 // never batches). `indexCountOf` gives an entry's indices; `useMaterial` applies an entry's material.
 template <class Entry, class IndexCountOf, class UseMaterial>
@@ -416,6 +428,12 @@ inline void Renderer::queueOn(RenderQueue* queue, RenderCommand* command) {
     queue->push_back(entry);
 }
 
+void Renderer::discardRenderQueue(int renderQueueId) {
+    TS_FAIL_IF(renderQueueId < 0 || size_t(renderQueueId) >= _renderQueues.size(), ,
+               "renderer: discard of render queue %d, there are %zu", renderQueueId, _renderQueues.size());
+    _renderQueues[size_t(renderQueueId)].clear();
+}
+
 void Renderer::updateCurrentQueue() {
     const int id = _groupStack.back();
     // Deque elements stay where they are as queues are added, so the pointer holds until the stack moves.
@@ -476,6 +494,7 @@ void Renderer::queueVertices(RenderQueue::Entry* entry) {
         entry->material = queueMaterial(command->getMaterial());
         entry->skipBatching = command->isSkipBatching();
         source = &command->getQuads()->tl;
+        entry->clearColours = allColoursClear(source, entry->vertexCount);
         modelView = &command->getModelView();
         written = entry->vertexCount;
     } else {
@@ -501,6 +520,7 @@ void Renderer::queueVertices(RenderQueue::Entry* entry) {
     entry->material = queueMaterial(command->getMaterial());
     entry->skipBatching = command->isSkipBatching();
     entry->quadPattern = isQuadPattern(command);
+    entry->clearColours = allColoursClear(command->getVertices(), writtenVertexCount(entry->vertexCount));
     if (!entry->quadPattern) {
         entry->firstIndex = int64_t(_frameIndices.size());
         _frameIndices.insert(_frameIndices.end(), command->getIndices(),
@@ -584,6 +604,7 @@ void Renderer::queueVertices(RenderQueue::Entry* entry) {
     entry.type = RenderCommand::Type::Triangles;
     entry.skipBatching = command->isSkipBatching();
     entry.quadPattern = true;
+    entry.clearColours = allColoursClear(command->getVertices(), 4);
     list.push_back(entry);
     _frameVertexCount = firstVertex + written;
     return true;
@@ -826,7 +847,29 @@ void Renderer::processRenderCommand(RenderCommand* command) {
     }
 }
 
+bool Renderer::drawsNothing(const RenderQueue::Entry& entry) const {
+    const BatchMaterial& material = _frameMaterials[entry.material];
+    const GLProgram* program =
+        material.programState != nullptr ? material.programState->getGLProgram() : nullptr;
+    if (program == nullptr || !program->isOutputScaledByVertexColor() ||
+        material.blend.dst != GL_ONE_MINUS_SRC_ALPHA ||
+        (material.blend.src != GL_ONE && material.blend.src != GL_SRC_ALPHA)) {
+        return false;
+    }
+    // A stencil or depth pass draws unseen shapes on purpose.
+    GLboolean colourMask[4] = {GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE};
+    GLboolean depthMask = GL_FALSE;
+    TS_GL_CHECK(glGetBooleanv(GL_COLOR_WRITEMASK, colourMask));
+    TS_GL_CHECK(glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask));
+    return colourMask[0] && colourMask[1] && colourMask[2] && colourMask[3] &&
+           !glIsEnabled(GL_STENCIL_TEST) && !(glIsEnabled(GL_DEPTH_TEST) && depthMask);
+}
+
 void Renderer::processQuadEntry(const RenderQueue::Entry& entry) {
+    // A faded-out node: no flush either, so the batches around it may join.
+    if (entry.clearColours && drawsNothing(entry)) {
+        return;
+    }
     if (_lastBatchedMeshCommand != nullptr) {
         flush3D();
     }
@@ -867,6 +910,9 @@ void Renderer::processQuadEntry(const RenderQueue::Entry& entry) {
 }
 
 void Renderer::processTrianglesEntry(const RenderQueue::Entry& entry) {
+    if (entry.clearColours && drawsNothing(entry)) {
+        return;
+    }
     if (_lastBatchedMeshCommand != nullptr) {
         flush3D();
     }
@@ -931,7 +977,7 @@ size_t Renderer::extendQuadRun(const std::vector<RenderQueue::Entry>& list, size
     for (; i < stop; ++i) {
         const RenderQueue::Entry& entry = list[i];
         if (entry.type != RenderCommand::Type::Triangles || !entry.quadPattern || entry.skipBatching ||
-            entry.materialId != last.materialId || entry.firstVertex != end) {
+            entry.clearColours || entry.materialId != last.materialId || entry.firstVertex != end) {
             break;
         }
         end += 4;

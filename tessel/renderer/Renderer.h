@@ -140,6 +140,16 @@ public:
         return _renderQueues[size_t(renderQueueId)];
     }
     bool isGLViewAssigned() const { return _glViewAssigned; }
+    /// Empties the queue, so that nothing of it is drawn this frame (a render texture whose content is
+    /// the one it holds already). Main thread; not while render() runs.
+    void discardRenderQueue(int renderQueueId);
+
+    /// What the queue entries of this frame point at: the moved vertices and the indices of quad and
+    /// triangles commands, and their material records (RenderQueue::Entry's firstVertex, firstIndex and
+    /// material). Valid until the next command is queued.
+    const TexturedVertex* getFrameVertices() const { return _frameVertices.data(); }
+    const uint16_t* getFrameIndices() const { return _frameIndices.data(); }
+    const BatchMaterial& getFrameMaterial(uint32_t material) const { return _frameMaterials[material]; }
 
 private:
     // A command's share of a batch (a command larger than a batch is drawn in several parts), or a run
@@ -205,6 +215,11 @@ private:
     /// processTrianglesEntry would one at a time. Returns the first entry it left.
     size_t extendQuadRun(const std::vector<RenderQueue::Entry>& list, size_t next);
     void processMeshCommand(MeshCommand* command);
+    /// Whether a quad or triangles entry with clear colours leaves the target as it is: its program's
+    /// output is scaled by the vertex colour, its blending is source-over (GL_ONE or GL_SRC_ALPHA over
+    /// GL_ONE_MINUS_SRC_ALPHA), and nothing but the colour is written (no stencil test, no depth
+    /// writes, every colour channel on), so that skipping it changes no pixel. Asked while drawing.
+    bool drawsNothing(const RenderQueue::Entry& entry) const;
     void apply2DState();
 
     void flush();

@@ -1,5 +1,7 @@
 #include "renderer/Texture2D.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -302,6 +304,7 @@ bool Texture2D::initWithMipmaps(const MipmapLevel* mipmaps, int mipmapCount, Pix
     TS_GL_CHECK(glPixelStorei(GL_UNPACK_ALIGNMENT, alignment));
 
     releaseGLTexture();
+    noteContentChanged();
     TS_GL_CHECK(glGenTextures(1, &_name));
     GLStateCache::bindTexture2D(_name);
 
@@ -350,6 +353,7 @@ bool Texture2D::initWithMipmaps(const MipmapLevel* mipmaps, int mipmapCount, Pix
     _pixelsWide = pixelsWide;
     _pixelsHigh = pixelsHigh;
     _pixelFormat = pixelFormat;
+    noteOpacity(mipmaps[0].address, pixelFormat, pixelsWide, pixelsHigh, mipmapped);
     _maxS = 1.0f;
     _maxT = 1.0f;
     _hasPremultipliedAlpha = false;
@@ -363,6 +367,96 @@ bool Texture2D::initWithMipmaps(const MipmapLevel* mipmaps, int mipmapCount, Pix
     return true;
 }
 
+void Texture2D::noteOpacity(const void* data, PixelFormat format, int width, int height, bool mipmapped) {
+    ++_opacityVersion;
+    _allOpaque = false;
+    _opaqueBlocks.clear();
+    _opaqueBlocksWide = 0;
+    if (data == nullptr || mipmapped || width <= 0 || height <= 0) {
+        return;
+    }
+    // The alpha of a texel of the formats that have one: its byte, or its bits (host order).
+    int bytesPerTexel = 0;
+    auto opaqueAt = [format](const uint8_t* texel) {
+        switch (format) {
+        case PixelFormat::RGBA8888:
+        case PixelFormat::BGRA8888:
+            return texel[3] == 0xFF;
+        case PixelFormat::AI88:
+            return texel[1] == 0xFF;
+        case PixelFormat::RGBA4444: {
+            uint16_t bits;
+            std::memcpy(&bits, texel, sizeof(bits));
+            return (bits & 0x000F) == 0x000F;
+        }
+        case PixelFormat::RGB5A1: {
+            uint16_t bits;
+            std::memcpy(&bits, texel, sizeof(bits));
+            return (bits & 0x0001) != 0;
+        }
+        default:
+            return false;
+        }
+    };
+    switch (format) {
+    case PixelFormat::RGB888:
+    case PixelFormat::RGB565:
+    case PixelFormat::I8:
+        _allOpaque = true;
+        return;
+    case PixelFormat::RGBA8888:
+    case PixelFormat::BGRA8888:
+        bytesPerTexel = 4;
+        break;
+    case PixelFormat::AI88:
+    case PixelFormat::RGBA4444:
+    case PixelFormat::RGB5A1:
+        bytesPerTexel = 2;
+        break;
+    default:
+        return;
+    }
+    const int blocksWide = (width + kOpacityBlock - 1) / kOpacityBlock;
+    const int blocksHigh = (height + kOpacityBlock - 1) / kOpacityBlock;
+    _opaqueBlocks.assign(size_t(blocksWide) * size_t(blocksHigh), 1);
+    _opaqueBlocksWide = blocksWide;
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* row = bytes + size_t(y) * size_t(width) * size_t(bytesPerTexel);
+        uint8_t* blocks = &_opaqueBlocks[size_t(y / kOpacityBlock) * size_t(blocksWide)];
+        for (int x = 0; x < width; ++x) {
+            if (!opaqueAt(row + size_t(x) * size_t(bytesPerTexel))) {
+                blocks[x / kOpacityBlock] = 0;
+            }
+        }
+    }
+}
+
+bool Texture2D::isOpaqueIn(const Rect& pixels) const {
+    if (_allOpaque) {
+        return true;
+    }
+    if (_opaqueBlocks.empty() || _opaqueBlocksWide <= 0) {
+        return false;
+    }
+    // The texel around the rectangle, within the texture (clamped at its edges, as it is sampled).
+    const int left = std::max(0, int(std::floor(pixels.origin.x)) - 1);
+    const int top = std::max(0, int(std::floor(pixels.origin.y)) - 1);
+    const int right = std::min(_pixelsWide - 1, int(std::ceil(pixels.origin.x + pixels.size.width)));
+    const int bottom = std::min(_pixelsHigh - 1, int(std::ceil(pixels.origin.y + pixels.size.height)));
+    if (right < left || bottom < top) {
+        return false;
+    }
+    for (int by = top / kOpacityBlock; by <= bottom / kOpacityBlock; ++by) {
+        for (int bx = left / kOpacityBlock; bx <= right / kOpacityBlock; ++bx) {
+            if (_opaqueBlocks[size_t(by) * size_t(_opaqueBlocksWide) + size_t(bx)] == 0) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 bool Texture2D::updateWithData(const void* data, int offsetX, int offsetY, int width, int height) {
     if (_name == 0) {
         return false;
@@ -370,6 +464,12 @@ bool Texture2D::updateWithData(const void* data, int offsetX, int offsetY, int w
     const PixelFormatInfo* info = findPixelFormatInfo(_pixelFormat);
     TS_FAIL_IF(info == nullptr || info->compressed, false, "texture: %u cannot be updated in format %d",
                _name, static_cast<int>(_pixelFormat));
+    noteContentChanged();
+    if (!_allOpaque && !_opaqueBlocks.empty()) {
+        // Not worked out again for a part: nothing is known to be opaque any more.
+        _opaqueBlocks.clear();
+        ++_opacityVersion;
+    }
     GLStateCache::bindTexture2D(_name);
     TS_GL_CHECK(
         glTexSubImage2D(GL_TEXTURE_2D, 0, offsetX, offsetY, width, height, info->format, info->type, data));
@@ -534,6 +634,7 @@ bool Texture2D::initWithString(const char* text, const FontDefinition& textDefin
 // --- Parameters ----------------------------------------------------------------------------------------
 
 void Texture2D::setTexParameters(const TexParameters& texParameters) {
+    noteContentChanged();
     GLStateCache::bindTexture2D(_name);
     TS_GL_CHECK(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GLint(texParameters.minFilter)));
     TS_GL_CHECK(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GLint(texParameters.magFilter)));
@@ -549,6 +650,7 @@ void Texture2D::setAliasTexParameters() {
     if (_name == 0) {
         return;
     }
+    noteContentChanged();
     GLStateCache::bindTexture2D(_name);
     TS_GL_CHECK(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
                                 _hasMipmaps ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST));
@@ -563,6 +665,7 @@ void Texture2D::setAntiAliasTexParameters() {
     if (_name == 0) {
         return;
     }
+    noteContentChanged();
     GLStateCache::bindTexture2D(_name);
     TS_GL_CHECK(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
                                 _hasMipmaps ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR));

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "base/Ref.h"
 #include "math/Rect.h"
@@ -103,6 +104,15 @@ public:
     bool hasPremultipliedAlpha() const { return _hasPremultipliedAlpha; }
     bool hasMipmaps() const { return _hasMipmaps; }
 
+    /// Whether every texel of the rectangle (in pixels from the top-left of the uploaded data, as
+    /// texture coordinates run) and of a texel around it, which linear filtering reads too, is fully
+    /// opaque. Known for a texture uploaded from plain pixels without mipmaps (any texel of a format
+    /// without alpha, and 8 x 8 blocks of the formats with alpha); false for any other, and once the
+    /// pixels are updated in place.
+    bool isOpaqueIn(const Rect& pixels) const;
+    /// Changes whenever what isOpaqueIn answers may have (an upload, an update).
+    uint32_t getOpacityVersion() const { return _opacityVersion; }
+
     /// The program for plain drawing ("ShaderPositionTexture" after an upload). The setter retains the
     /// new program and releases the old one.
     void setGLProgram(GLProgram* program);
@@ -115,6 +125,13 @@ public:
 
     /// The 13 formats that can become textures, with their GL values. Any thread.
     static const PixelFormatInfoMap& getPixelFormatInfoMap();
+
+    /// A count that grows whenever the pixels of any texture may have changed (an upload, an update, a
+    /// change of filtering, a texture drawn into), so that what was drawn from textures before can be
+    /// known to be drawn the same now when the count is the same. Main thread.
+    static uint64_t getContentGeneration() { return s_contentGeneration; }
+    /// Counts one such change; returns the new count.
+    static uint64_t noteContentChanged() { return ++s_contentGeneration; }
 
     /// The format images are converted to when no format is asked for; AUTO at start.
     static void setDefaultAlphaPixelFormat(PixelFormat format);
@@ -139,7 +156,19 @@ protected:
 private:
     // Deletes the current GL name, if any, through the state cache.
     void releaseGLTexture();
+    // Records which blocks of the level's pixels are opaque (nothing for null data or mipmaps).
+    void noteOpacity(const void* data, PixelFormat format, int width, int height, bool mipmapped);
 
+    static inline uint64_t s_contentGeneration = 0;
+
+    static constexpr int kOpacityBlock = 8;
+    // Formats without alpha: every texel opaque.
+    bool _allOpaque = false;
+    // One byte per kOpacityBlock-square block, row-major from the top-left: 1 when all its texels are
+    // opaque. Empty when unknown.
+    std::vector<uint8_t> _opaqueBlocks;
+    int _opaqueBlocksWide = 0;
+    uint32_t _opacityVersion = 0;
     PixelFormat _pixelFormat = PixelFormat::AUTO;
     int _pixelsWide = 0;
     int _pixelsHigh = 0;

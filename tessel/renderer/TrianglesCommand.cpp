@@ -25,13 +25,15 @@ void TrianglesCommand::initOrderAndMaterial(float globalOrder, GLuint textureId,
 }
 
 void TrianglesCommand::generateMaterialID() {
+    const GLProgram* program = _programState != nullptr ? _programState->getGLProgram() : nullptr;
+    const GLuint programName = program != nullptr ? program->getProgram() : 0;
     if (_programState != nullptr && _programState->getUniformCount() > 0) {
-        _materialID = 0;
+        _materialID = _programState->hasFixedValues() ? hashMaterial(programName, _textureID, _blendType.src,
+                                                                     _blendType.dst, _programState)
+                                                      : 0;
         return;
     }
-    const GLProgram* program = _programState != nullptr ? _programState->getGLProgram() : nullptr;
-    _materialID = hashMaterial(program != nullptr ? program->getProgram() : 0, _textureID, _blendType.src,
-                               _blendType.dst);
+    _materialID = hashMaterial(programName, _textureID, _blendType.src, _blendType.dst);
 }
 
 void TrianglesCommand::useMaterial() const {

@@ -1,12 +1,16 @@
 // TTF labels drawn on the headless surface: plain glyphs against FreeType's own bitmaps at the pen
-// positions, outlines, distance fields, glyphs from a second page, letter sprites, and the atlas purge
-// and reset events.
+// positions, outlines, distance fields, glyphs from a second page, letter sprites, labels of one page and
+// colours sharing a draw call with the pixels each drawn on its own gives, and the atlas purge and reset
+// events.
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "2d/FontAtlas.h"
 #include "2d/FontAtlasCache.h"
@@ -235,6 +239,88 @@ TEST_F(LabelRenderTest, AMovedAndTintedLetterChangesOnlyItsOwnPixels) {
     }
     EXPECT_EQ(boxOf(afterRight, 100).top, boxOf(beforeRight, 100).top + 6);
     EXPECT_EQ(boxOf(afterRight, 100).bottom, boxOf(beforeRight, 100).bottom + 6);
+}
+
+TEST_F(LabelRenderTest, LabelsOfOnePageAndColoursShareADrawCallAndDrawWhatEachDrawnOnItsOwnDraws) {
+    const ColorRGBA red(255, 0, 0, 255);
+    const ColorRGBA blue(0, 0, 255, 255);
+    struct Row {
+        const char* name;
+        bool distanceField;
+        // Applied to every label; `index` is its place in the scene.
+        std::function<void(Label*, int index)> style;
+        uint64_t batchedDraws;
+        uint64_t ownDraws;
+        // Of a channel: the renderer moves batched quads into the world on the CPU, the custom command
+        // leaves it to the vertex shader, and for a turned or scaled label the two roundings may shade
+        // an edge one step apart.
+        int largestDifference = 0;
+    };
+    const Row rows[] = {
+        {"plain", false, [](Label*, int) {}, 1, 5},
+        {"plain, moved by fractions, scaled and turned", false,
+         [](Label* label, int index) {
+             label->setPositionXY(label->getPositionX() + 0.37f * float(index),
+                                  label->getPositionY() + 0.61f * float(index));
+             label->setScale(1.0f + 0.25f * float(index));
+             label->setRotation(7.0f * float(index));
+         },
+         1, 5, 1},
+        {"faded and tinted by the vertex colours", false,
+         [](Label* label, int index) {
+             label->setOpacity(uint8_t(255 - 40 * index));
+             label->setColor(ColorRGB(255, uint8_t(200 - 30 * index), 90));
+         },
+         1, 5},
+        {"the middle one of another text colour", false,
+         [&](Label* label, int index) {
+             if (index == 2) {
+                 label->setTextColor(red);
+             }
+         },
+         3, 5},
+        {"distance field", true, [](Label*, int) {}, 1, 5},
+        {"distance field with a glow", true, [&](Label* label, int) { label->enableGlow(blue); }, 1, 5},
+        {"outlined: one custom command each", false, [&](Label* label, int) { label->enableOutline(red, 1); },
+         10, 10},
+        {"with a shadow: one custom command each", false, [](Label* label, int) { label->enableShadow(); },
+         10, 10},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<Label*> labels;
+        for (int i = 0; i < 5; ++i) {
+            TTFConfig config;
+            config.fontFilePath = kDejaVuSans;
+            config.fontSize = 14;
+            config.distanceFieldEnabled = row.distanceField;
+            Label* label = Label::create();
+            ASSERT_TRUE(label->setTTFConfig(config));
+            label->setString(i % 2 == 0 ? "Wavy" : "kip");
+            // Overlapping, so that the order of the draws shows.
+            place(label, 2.0f + 9.0f * float(i), 4.0f + 10.0f * float(i));
+            row.style(label, i);
+            labels.push_back(label);
+        }
+        const uint64_t batchedDraws = renderScene();
+        const RgbaPixels batched = readPixels(0, 0, kSurface, kSurface);
+        for (Label* label : labels) {
+            label->setBatchingPages(false);
+        }
+        const uint64_t ownDraws = renderScene();
+        const RgbaPixels own = readPixels(0, 0, kSurface, kSurface);
+
+        EXPECT_EQ(batchedDraws, row.batchedDraws);
+        EXPECT_EQ(ownDraws, row.ownDraws);
+        EXPECT_EQ(boxOf(own, 60).empty(), false);
+        int largestDifference = 0;
+        for (size_t i = 0; i < own.bytes.size(); ++i) {
+            largestDifference =
+                std::max(largestDifference, std::abs(int(batched.bytes[i]) - int(own.bytes[i])));
+        }
+        EXPECT_LE(largestDifference, row.largestDifference);
+        scene()->removeAllChildren();
+    }
 }
 
 TEST_F(LabelRenderTest, APurgedAtlasIsNotUsedUntilTheResetBringsAFreshOne) {

@@ -1,5 +1,6 @@
 // Render textures on the headless surface: a sprite drawn into one and read back from its frame buffer
-// and through its sprite, auto draw with and without a clear, storage sizes, the buffers it deletes,
+// and through its sprite, auto draw with and without a clear, an auto-draw pass left out while what it
+// would draw is what the texture holds, storage sizes, the buffers it deletes,
 // refused sizes, and a clipping node drawn inside one with a depth/stencil buffer.
 #include "2d/RenderTexture.h"
 
@@ -99,6 +100,82 @@ TEST_F(RenderTextureTest, AutoDrawRedrawsItsChildrenEachFrameAndAccumulatesWitho
         EXPECT_EQ(pixelAt(50, 50), kWhite);
         EXPECT_EQ(pixelAt(10, 10), row.firstSpotKept ? kWhite : kClear);
         EXPECT_EQ(pixelAt(30, 30), kClear);
+        scene()->removeAllChildren();
+    }
+}
+
+TEST_F(RenderTextureTest, AnAutoDrawPassIsLeftOutWhileItWouldDrawWhatTheTextureHolds) {
+    RenderTexture* target = RenderTexture::create(64, 64);
+    ASSERT_NE(target, nullptr);
+    target->setPositionXY(32, 32);
+    target->setAutoDraw(true);
+    target->setClearFlags(GL_COLOR_BUFFER_BIT);
+    target->setClearColor(ColorRGBAF(0, 0, 0, 0));
+    Sprite* spot = whiteSquare(-22, -22);
+    ASSERT_NE(spot, nullptr);
+    target->addChild(spot);
+    scene()->addChild(target);
+
+    // The pass (the spot) and the texture's sprite on screen.
+    EXPECT_EQ(renderScene(), 2u);
+    EXPECT_EQ(pixelAt(10, 10), kWhite);
+    // Unchanged: only the sprite that shows the texture, and the same picture.
+    EXPECT_EQ(renderScene(), 1u);
+    EXPECT_EQ(pixelAt(10, 10), kWhite);
+    EXPECT_EQ(pixelAt(30, 30), kClear);
+
+    spot->setPositionXY(18, 18);
+    EXPECT_EQ(renderScene(), 2u) << "a moved child is drawn again";
+    EXPECT_EQ(pixelAt(50, 50), kWhite);
+    EXPECT_EQ(pixelAt(10, 10), kClear);
+    EXPECT_EQ(renderScene(), 1u);
+
+    // The pixels of a texture the pass draws from changed: drawn again, showing them.
+    const std::vector<uint32_t> red(16, kRed);
+    ASSERT_TRUE(spot->getTexture()->updateWithData(red.data(), 0, 0, 4, 4));
+    EXPECT_EQ(renderScene(), 2u);
+    EXPECT_EQ(pixelAt(50, 50), kRed);
+    EXPECT_EQ(renderScene(), 1u);
+
+    // Drawn into by hand: the next pass draws its own picture again.
+    target->setAutoDraw(false);
+    target->beginWithClear(0, 1, 0, 1);
+    target->end();
+    renderScene();
+    EXPECT_EQ(pixelAt(10, 10), kGreen);
+    target->setClearColor(ColorRGBAF(0, 0, 0, 0)); // beginWithClear kept its own
+    target->setAutoDraw(true);
+    EXPECT_EQ(renderScene(), 2u);
+    EXPECT_EQ(pixelAt(50, 50), kRed);
+    EXPECT_EQ(pixelAt(10, 10), kClear);
+
+    target->setSkippingUnchangedContent(false);
+    EXPECT_EQ(renderScene(), 2u);
+    EXPECT_EQ(renderScene(), 2u);
+    EXPECT_EQ(pixelAt(50, 50), kRed);
+}
+
+TEST_F(RenderTextureTest, AnAutoDrawPassThatDoesNotClearTheWholeTextureIsDrawnEveryFrame) {
+    const struct {
+        const char* name;
+        GLbitfield clearFlags;
+        GLenum depthStencilFormat;
+    } rows[] = {{"clear flags 0", 0, 0},
+                {"colour only, with a depth/stencil buffer", GL_COLOR_BUFFER_BIT, GL_DEPTH24_STENCIL8_OES}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        RenderTexture* target = RenderTexture::create(64, 64, PixelFormat::RGBA8888, row.depthStencilFormat);
+        ASSERT_NE(target, nullptr);
+        target->setPositionXY(32, 32);
+        target->setAutoDraw(true);
+        target->setClearFlags(row.clearFlags);
+        Sprite* spot = whiteSquare(-22, -22);
+        ASSERT_NE(spot, nullptr);
+        target->addChild(spot);
+        scene()->addChild(target);
+        EXPECT_EQ(renderScene(), 2u);
+        EXPECT_EQ(renderScene(), 2u);
+        EXPECT_EQ(pixelAt(10, 10), kWhite);
         scene()->removeAllChildren();
     }
 }

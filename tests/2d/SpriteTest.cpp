@@ -1,6 +1,7 @@
 // Sprites drawn on the headless surface from a generated sheet: which way up frames, flips, rotations and
-// trims show (read back by the colours of their quadrants), tinting and blending, the white image of
-// sprites without a texture, culling, and the renderer's batching of many sprites.
+// trims show (read back by the colours of their quadrants), tinting and blending (unblended over opaque
+// texels), the white image of sprites without a texture, culling, and the renderer's batching of many
+// sprites.
 #include "2d/Sprite.h"
 
 #include <gtest/gtest.h>
@@ -240,6 +241,82 @@ TEST_F(SpriteTest, TheBlendFunctionFollowsWhetherTheTextureIsPremultiplied) {
         sprite->setOpacity(128);
         EXPECT_EQ(sprite->getQuad().tl.colors, row.halfOpaqueColour);
     }
+}
+
+// A sprite that tells the blend function its last draw was queued with.
+class BlendProbe : public Sprite {
+public:
+    static BlendProbe* create(Texture2D* texture, const Rect& rect) {
+        auto* probe = new BlendProbe();
+        if (!probe->initWithTexture(texture, rect)) {
+            delete probe;
+            return nullptr;
+        }
+        probe->autorelease();
+        return probe;
+    }
+    const BlendFunc& drawnBlend() const { return _trianglesCommand.getBlendType(); }
+};
+
+TEST_F(SpriteTest, ASpriteAtLeastATileInSizeOverOpaqueTexelsAtFullOpacityDrawsUnblended) {
+    // 32 x 32 opaque red texels but the bottom-right one, transparent. What is known is known of 8 x 8
+    // blocks.
+    SheetImage image(32, 32, kRed);
+    image.pixels[31 * 32 + 31] = kClear;
+    Texture2D* texture = loadSheetTexture(image, "opaque.png");
+    ASSERT_NE(texture, nullptr);
+    EXPECT_TRUE(texture->isOpaqueIn(Rect(0, 0, 8, 8)));
+    EXPECT_TRUE(texture->isOpaqueIn(Rect(0, 0, 14, 14)))
+        << "with the texel around it, short of the clear one";
+    EXPECT_FALSE(texture->isOpaqueIn(Rect(24, 24, 7, 7))) << "the texel around it is the clear one";
+    struct Row {
+        const char* name;
+        Rect rect;
+        float scale;
+        uint8_t opacity;
+        bool additive;
+        bool unblended;
+    };
+    const Row rows[] = {
+        {"opaque texels, 64 x 64 points", Rect(0, 0, 8, 8), 8, 255, false, true},
+        {"a texel around them is not opaque", Rect(24, 24, 7, 7), 9.2f, 255, false, false},
+        {"smaller than a tile", Rect(0, 0, 8, 8), 7.9f, 255, false, false},
+        {"not at full opacity", Rect(0, 0, 8, 8), 8, 254, false, false},
+        {"another blend function", Rect(0, 0, 8, 8), 8, 255, true, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        BlendProbe* sprite = BlendProbe::create(texture, row.rect);
+        ASSERT_NE(sprite, nullptr);
+        sprite->setAnchorPoint(Vec2(0, 0));
+        sprite->setScale(row.scale);
+        sprite->setOpacity(row.opacity);
+        if (row.additive) {
+            sprite->setBlendFunc(BlendFunc::ADDITIVE);
+        }
+        scene()->addChild(sprite);
+        renderScene();
+        EXPECT_EQ(sprite->drawnBlend() == BlendFunc::DISABLE, row.unblended);
+        if (row.opacity == 255 && !row.additive) {
+            EXPECT_EQ(pixelAt(4, 4), kRed) << "what source-over blending of an opaque texel shows";
+        }
+        scene()->removeAllChildren();
+    }
+
+    // Pixels put in place: nothing is known to be opaque any more.
+    BlendProbe* sprite = BlendProbe::create(texture, Rect(0, 0, 8, 8));
+    ASSERT_NE(sprite, nullptr);
+    sprite->setAnchorPoint(Vec2(0, 0));
+    sprite->setScale(8);
+    scene()->addChild(sprite);
+    renderScene();
+    EXPECT_EQ(sprite->drawnBlend(), BlendFunc::DISABLE);
+    const std::vector<uint32_t> green(4, kGreen);
+    ASSERT_TRUE(texture->updateWithData(green.data(), 0, 0, 2, 2));
+    EXPECT_FALSE(texture->isOpaqueIn(Rect(0, 0, 8, 8)));
+    renderScene();
+    EXPECT_NE(sprite->drawnBlend(), BlendFunc::DISABLE);
+    scene()->removeAllChildren();
 }
 
 TEST_F(SpriteTest, WithoutATextureASpriteShowsTheCachedTwoByTwoWhiteImage) {

@@ -72,8 +72,9 @@ protected:
         GlTest::TearDown();
     }
     void listenToFrameEvents() {
-        for (const char* name : {Director::kEventBeforeUpdate, Director::kEventAfterUpdate,
-                                 Director::kEventAfterVisit, Director::kEventAfterDraw}) {
+        for (const char* name :
+             {Director::kEventBeforeFrame, Director::kEventBeforeUpdate, Director::kEventAfterUpdate,
+              Director::kEventAfterVisit, Director::kEventAfterDraw, Director::kEventAfterSwap}) {
             director->getEventDispatcher()->addCustomEventListener(
                 name, [this](EventCustom* event) { log.push_back(event->getEventName()); });
         }
@@ -96,9 +97,10 @@ TEST_F(DirectorMainLoopTest, AFrameDispatchesItsEventsAroundTheSchedulerUpdate) 
     listenToFrameEvents();
     director->runWithScene(Scene::create());
     frameAt(10.0);
-    const std::vector<std::string> expected = {Director::kEventBeforeUpdate, "update",
-                                               Director::kEventAfterUpdate, Director::kEventAfterVisit,
-                                               Director::kEventAfterDraw};
+    const std::vector<std::string> expected = {
+        Director::kEventBeforeFrame, Director::kEventBeforeUpdate, "update",
+        Director::kEventAfterUpdate, Director::kEventAfterVisit,   Director::kEventAfterDraw,
+        Director::kEventAfterSwap};
     EXPECT_EQ(log, expected);
     EXPECT_EQ(director->getTotalFrames(), 1u);
 }

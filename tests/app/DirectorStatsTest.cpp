@@ -136,7 +136,8 @@ protected:
             director->mainLoop();
         }
     }
-    // A node in the scene that costs one draw call of two quads and leaves no ink: fully transparent.
+    // A node in the scene that costs one draw call of two quads and leaves next to no ink: all but
+    // transparent (a fully transparent one is left out of the drawing).
     LabelAtlas* addInvisibleDrawing(Scene* scene) {
         auto* image = new Image();
         EXPECT_TRUE(image->initWithImageData(kStatsDigitsPng, int64_t(kStatsDigitsPngLength)));
@@ -144,7 +145,7 @@ protected:
         image->release();
         LabelAtlas* label = LabelAtlas::create();
         EXPECT_TRUE(label->initWithString("00", texture, 12, 32, '.'));
-        label->setOpacity(0);
+        label->setOpacity(1);
         label->setPositionXY(100, 40);
         scene->addChild(label);
         return label;

@@ -112,9 +112,13 @@ protected:
         fs::create_directories(run);
         test::GameProcess game;
         game.setWorkingDirectory(run);
-        if (!game.start({"--headless", "--save-dir", run + "save", "--seed", "1", "--fixed-step", "--audit",
-                         "--play", TESSEL_FIRST_PATH_SCRIPT},
-                        {}, _environment)) {
+        std::vector<std::string> arguments{"--headless", "--save-dir", run + "save",
+                                           "--seed",     "1",          "--fixed-step",
+                                           "--audit",    "--play",     TESSEL_FIRST_PATH_SCRIPT};
+        const std::vector<std::string> record =
+            test::frameTimesArguments(tessel::joinText("first-path-", name));
+        arguments.insert(arguments.end(), record.begin(), record.end());
+        if (!game.start(arguments, {}, _environment)) {
             return -1;
         }
         const int status = game.wait();

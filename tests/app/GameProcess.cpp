@@ -15,8 +15,17 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace tessel::test {
+
+std::vector<std::string> frameTimesArguments(const std::string& run) {
+    const char* folder = std::getenv("TESSEL_FRAME_TIMES_DIR");
+    if (folder == nullptr || *folder == '\0') {
+        return {};
+    }
+    return {"--frame-times", tessel::joinText(folder, "/", run, ".tsv")};
+}
 
 GameProcess::~GameProcess() {
     if (_pid > 0) {
@@ -38,7 +47,9 @@ bool GameProcess::start(const std::vector<std::string>& arguments, const std::ve
     if (::pipe2(ends, O_CLOEXEC) != 0) {
         return false;
     }
-    std::vector<std::string> argumentCopies{TESSEL_GAME_PROGRAM};
+    const char* program = std::getenv("TESSEL_TEST_GAME");
+    std::vector<std::string> argumentCopies{program != nullptr && *program != '\0' ? program
+                                                                                   : TESSEL_GAME_PROGRAM};
     argumentCopies.insert(argumentCopies.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (std::string& argument : argumentCopies) {

@@ -18,9 +18,11 @@ public:
     /// Kills a process still running and reaps it.
     ~GameProcess();
 
-    /// Starts the game with the arguments, in this environment without the variables named in `unset`
-    /// and with the "NAME=VALUE" entries of `set`. Unless `set` names one, the game's writable folder is
-    /// a new temporary folder of this object's (removed with it). False when it cannot be started.
+    /// Starts the game (the build's own, or the program TESSEL_TEST_GAME names: the measurement script
+    /// plays a Release build's with the same scripts) with the arguments, in this environment without the
+    /// variables named in `unset` and with the "NAME=VALUE" entries of `set`. Unless `set` names one, the
+    /// game's writable folder is a new temporary folder of this object's (removed with it). False when it
+    /// cannot be started.
     bool start(const std::vector<std::string>& arguments, const std::vector<std::string>& unset = {},
                const std::vector<std::string>& set = {});
     /// Processes started after this run as that user and group (the test must run as root).
@@ -55,6 +57,10 @@ private:
     std::string _writable;
     std::string _workingDirectory;
 };
+
+/// For a run named `run` of a played script: "--frame-times FOLDER/run.tsv" when the measurement script
+/// (scripts/frame-times) set TESSEL_FRAME_TIMES_DIR to FOLDER, else nothing.
+std::vector<std::string> frameTimesArguments(const std::string& run);
 
 /// Runs the game to its end: its exit status (-1 after a signal), with its output in outOutput.
 int runGame(const std::vector<std::string>& arguments, std::string* outOutput,

@@ -247,9 +247,12 @@ TEST_P(MenuTourTest, EveryButtonAndTabOpensItsScreenWhichItsCloseControlCloses) 
     test::GameProcess game;
     game.setWorkingDirectory(run);
     const auto began = std::chrono::steady_clock::now();
-    ASSERT_TRUE(game.start({"--headless", "--save-dir", run + "save", "--seed", "1", "--fixed-step",
-                            "--audit", "--test-ad-client", "--play", script},
-                           {},
+    std::vector<std::string> arguments{"--headless",   "--save-dir", run + "save",       "--seed", "1",
+                                       "--fixed-step", "--audit",    "--test-ad-client", "--play", script};
+    const std::vector<std::string> record =
+        test::frameTimesArguments(tessel::joinText("menu-tour-day", day.serverDay));
+    arguments.insert(arguments.end(), record.begin(), record.end());
+    ASSERT_TRUE(game.start(arguments, {},
                            {tessel::joinText("TESSEL_RANK_SERVICE=", service.rankUrl()),
                             tessel::joinText("TESSEL_CLOCK_URL=", clock), "TZ=UTC"}));
     const int status = game.wait();

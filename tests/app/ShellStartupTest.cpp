@@ -43,7 +43,7 @@ protected:
     std::string _folder;
 };
 
-TEST_F(ShellStartupTest, RefusesAMissingResourceFolderOrAnUnwritableScreenshotAtStart) {
+TEST_F(ShellStartupTest, RefusesAMissingResourceFolderOrAnUnwritableScreenshotOrFrameTimesAtStart) {
     std::ofstream(_folder + "a-file") << "x";
     std::filesystem::create_directories(_folder + "a-folder");
     const struct Row {
@@ -65,6 +65,13 @@ TEST_F(ShellStartupTest, RefusesAMissingResourceFolderOrAnUnwritableScreenshotAt
         {"screenshot over a folder",
          {"--headless", "--frames", "1", "--screenshot", _folder + "a-folder"},
          tessel::joinText("game: --screenshot '", _folder, "a-folder' cannot be written: it is a folder\n")},
+        {"frame times in a missing folder",
+         {"--headless", "--frames", "1", "--frame-times", _folder + "missing/frames.tsv"},
+         tessel::joinText("game: --frame-times '", _folder,
+                          "missing/frames.tsv' cannot be written: No such file or directory\n")},
+        {"frame times over a folder",
+         {"--headless", "--frames", "1", "--frame-times", _folder + "a-folder"},
+         tessel::joinText("game: --frame-times '", _folder, "a-folder' cannot be written: Is a directory\n")},
         {"missing TESSEL_RESOURCES folder",
          {"--headless", "--frames", "1"},
          tessel::joinText("game: TESSEL_RESOURCES '", _folder, "missing' does not exist\n"),

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -389,6 +390,42 @@ TEST_F(SchedulerTest, AFunctionQueuedByAQueuedFunctionRunsInTheFollowingFrame) {
     EXPECT_EQ(log, (std::vector<std::string>{"first"}));
     scheduler->update(0.016f);
     EXPECT_EQ(log, (std::vector<std::string>{"first", "second"}));
+}
+
+// A worker that answers only after the frame has started: with waiting on, the frame that announced
+// the answer runs it however late it is queued; off, that frame goes on without it. A dropped
+// announcement holds no frame.
+TEST_F(SchedulerTest, AnAnnouncedAnswerIsWaitedForOnlyWhenAskedAndADroppedOneHoldsNoFrame) {
+    for (const bool wait : {true, false}) {
+        SCOPED_TRACE(wait ? "waiting" : "not waiting");
+        scheduler->setWaitsForExpectedFunctions(wait);
+        std::atomic<bool> ran{false};
+        std::atomic<bool> release{false};
+        scheduler->expectFunction();
+        EXPECT_EQ(scheduler->getExpectedFunctionCount(), 1);
+        std::thread worker([&] {
+            while (!release.load()) {
+                std::this_thread::yield();
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            scheduler->performExpectedFunctionInEngineThread([&] { ran.store(true); });
+        });
+        // The answer's turn is only let go once the frame has begun.
+        scheduler->schedulePerFrame([&](float) { release.store(true); }, this, 0, false);
+        scheduler->update(0.016f);
+        EXPECT_EQ(ran.load(), wait);
+        worker.join();
+        scheduler->unscheduleUpdate(this);
+        scheduler->update(0.016f);
+        EXPECT_TRUE(ran.load());
+        EXPECT_EQ(scheduler->getExpectedFunctionCount(), 0);
+    }
+    scheduler->setWaitsForExpectedFunctions(true);
+    scheduler->expectFunction();
+    scheduler->dropExpectedFunction();
+    scheduler->dropExpectedFunction(); // one too many leaves the count at zero
+    EXPECT_EQ(scheduler->getExpectedFunctionCount(), 0);
+    scheduler->update(0.016f);
 }
 
 } // namespace

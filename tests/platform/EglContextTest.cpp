@@ -38,6 +38,24 @@ TEST_F(EglContextTest, ClearsTheHeadlessSurfaceToAColourAndReadsItBack) {
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
+TEST_F(EglContextTest, ASwapLeavesOneFrameAtMostInFlightAndTheDrawingGoesOnBehindIt) {
+    EglContext context;
+    ASSERT_TRUE(context.initHeadless(kSize, kSize));
+    EXPECT_EQ(context.getFramesInFlight(), 0);
+    const uint32_t colours[] = {0x336699FF, 0xFF000080, 0x00FF00FF, 0x0000FFFF};
+    for (uint32_t colour : colours) {
+        glViewport(0, 0, kSize, kSize);
+        glClearColor(float(colour >> 24) / 255.0f, float((colour >> 16) & 0xFF) / 255.0f,
+                     float((colour >> 8) & 0xFF) / 255.0f, float(colour & 0xFF) / 255.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        ASSERT_TRUE(context.swapBuffers());
+        EXPECT_LE(context.getFramesInFlight(), 1);
+    }
+    // The frame still in flight is the last one, and a read waits for it.
+    EXPECT_TRUE(pixelsMatch(readPixels(0, 0, kSize, kSize), RgbaPixels::filled(kSize, kSize, 0x0000FFFF), 0));
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
 TEST_F(EglContextTest, TheSurfaceHasDepthAndStencil) {
     EglContext context;
     ASSERT_TRUE(context.initHeadless(kSize, kSize));

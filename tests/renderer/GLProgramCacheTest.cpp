@@ -108,6 +108,12 @@ const std::vector<BuiltinRow>& builtinRows() {
          {"a_position", "a_color", "a_texCoord"},
          {"u_effectColor", "u_textColor"},
          Transform::MVP},
+        {"ShaderLabelNormal_noMVP", {"a_position", "a_color", "a_texCoord"}, {"u_textColor"}, Transform::P},
+        {"ShaderLabelDFNormal_noMVP", {"a_position", "a_color", "a_texCoord"}, {"u_textColor"}, Transform::P},
+        {"ShaderLabelDFGlow_noMVP",
+         {"a_position", "a_color", "a_texCoord"},
+         {"u_effectColor", "u_textColor"},
+         Transform::P},
         {"Shader3DPosition", {"a_position"}, {"u_color"}, Transform::MVP},
         {"Shader3DPositionTexture", {"a_position", "a_texCoord"}, {"u_color"}, Transform::MVP},
         {"Shader3DSkinPositionTexture",
@@ -305,7 +311,7 @@ TEST_F(GLProgramCacheTest, AnUnknownKindFailsWithALogLine) {
     GLProgram* program = new GLProgram();
     EXPECT_FALSE(
         GLProgramCache::getInstance()->loadDefaultGLProgram(program, GLProgramCache::kBuiltinKindCount));
-    EXPECT_TRUE(capture.sawLineContaining("glprogramcache: no built-in program of kind 28"));
+    EXPECT_TRUE(capture.sawLineContaining("glprogramcache: no built-in program of kind 31"));
     EXPECT_EQ(program->getProgram(), 0u);
     program->release();
 }

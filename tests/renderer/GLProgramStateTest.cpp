@@ -1,5 +1,5 @@
 // Program states: values and texture units per program, what they send to GL, and the shared states of
-// the state cache.
+// the state cache, per program and per program and fixed values.
 #include "renderer/GLProgramState.h"
 
 #include <gtest/gtest.h>
@@ -189,6 +189,43 @@ TEST_F(GLProgramStateTest, TheCacheSharesOneStatePerProgramUntilItIsDestroyed) {
     fresh->apply(Mat4());
     EXPECT_EQ(uniformFloats(program->getProgram(), "u_pointSize", 1), std::vector<float>{0.0f})
         << "a new cache makes a new state with its own (zero) values";
+}
+
+TEST_F(GLProgramStateTest, TheCacheSharesOneStatePerProgramAndFixedValuesWhileItIsHeld) {
+    GLProgramStateCache* cache = GLProgramStateCache::getInstance();
+    GLProgram* program =
+        GLProgramState::getOrCreateWithGLProgramName(GLProgram::kShaderNamePositionUColor)->getGLProgram();
+    const Vec4 red(1, 0, 0, 1);
+    GLProgramState* redState = cache->getFixedGLProgramState(program, {{"u_color", red}});
+    ASSERT_NE(redState, nullptr);
+    redState->retain();
+    EXPECT_TRUE(redState->hasFixedValues());
+    EXPECT_FALSE(GLProgramState::getOrCreateWithGLProgram(program)->hasFixedValues());
+    EXPECT_NE(redState, GLProgramState::getOrCreateWithGLProgram(program)) << "not the program's shared one";
+    EXPECT_EQ(cache->getFixedGLProgramState(program, {{"u_color", red}}), redState);
+    EXPECT_NE(cache->getFixedGLProgramState(program, {{"u_color", Vec4(1, 0, 0, 0.5f)}}), redState);
+    EXPECT_NE(cache->getFixedGLProgramState(program, {{"u_color", red}, {"u_pointSize", Vec4(2, 0, 0, 0)}}),
+              redState);
+    EXPECT_EQ(cache->getFixedGLProgramState(nullptr, {{"u_color", red}}), nullptr);
+    redState->apply(Mat4());
+    EXPECT_EQ(uniformFloats(program->getProgram(), "u_color", 4), (std::vector<float>{1, 0, 0, 1}));
+
+    // The two nobody retained go with the frame; the held one stays shared until it is let go.
+    endFrame();
+    EXPECT_EQ(cache->getFixedGLProgramStateCount(), 1u);
+    EXPECT_EQ(cache->getFixedGLProgramState(program, {{"u_color", red}}), redState);
+    redState->release();
+    EXPECT_EQ(cache->getFixedGLProgramStateCount(), 0u);
+
+    // One held across the cache's end outlives it, and is handed out by no later cache.
+    GLProgramState* kept = cache->getFixedGLProgramState(program, {{"u_color", red}});
+    kept->retain();
+    GLProgramStateCache::destroyInstance();
+    GLProgramStateCache* fresh = GLProgramStateCache::getInstance();
+    EXPECT_NE(fresh->getFixedGLProgramState(program, {{"u_color", red}}), kept);
+    kept->release();
+    endFrame();
+    EXPECT_EQ(fresh->getFixedGLProgramStateCount(), 0u);
 }
 
 } // namespace tessel::test

@@ -1,5 +1,5 @@
-// Render commands: their material ids, the cached id, the trimmed index count and what init does with
-// the 3D flag and the depth.
+// Render commands: their material ids (a state of fixed values shares its own), the cached id, the
+// trimmed index count and what init does with the 3D flag and the depth.
 #include "renderer/RenderCommand.h"
 
 #include <gtest/gtest.h>
@@ -8,9 +8,11 @@
 #include <cstring>
 
 #include "DrawTestSupport.h"
+#include "math/Vec4.h"
 #include "renderer/CustomCommand.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
+#include "renderer/GLProgramStateCache.h"
 #include "renderer/MeshCommand.h"
 #include "renderer/QuadCommand.h"
 #include "renderer/TrianglesCommand.h"
@@ -88,6 +90,31 @@ TEST_F(RenderCommandTest, UserUniformsGiveIdZeroAndTheIdIsOnlyWorkedOutWhenItsPa
     quad.init(1, 4, texturedState(), BlendFunc::DISABLE, nullptr, 0, Mat4(), 0);
     EXPECT_FALSE(quad.isSkipBatching());
     EXPECT_NE(quad.getMaterialID(), 0u);
+}
+
+TEST_F(RenderCommandTest, AStateOfFixedValuesSharesItsMaterialIdOnlyWithItself) {
+    GLProgram* program =
+        GLProgramState::getOrCreateWithGLProgramName(GLProgram::kShaderNamePositionTextureUColor)
+            ->getGLProgram();
+    GLProgramStateCache* cache = GLProgramStateCache::getInstance();
+    GLProgramState* white = cache->getFixedGLProgramState(program, {{"u_color", Vec4(1, 1, 1, 1)}});
+    GLProgramState* grey = cache->getFixedGLProgramState(program, {{"u_color", Vec4(0.5f, 0.5f, 0.5f, 1)}});
+    ASSERT_NE(white, nullptr);
+    ASSERT_NE(grey, nullptr);
+    QuadCommand first, second, other;
+    first.init(0, 3, white, BlendFunc::ALPHA_PREMULTIPLIED, nullptr, 0, Mat4(), 0);
+    second.init(0, 3, cache->getFixedGLProgramState(program, {{"u_color", Vec4(1, 1, 1, 1)}}),
+                BlendFunc::ALPHA_PREMULTIPLIED, nullptr, 0, Mat4(), 0);
+    other.init(0, 3, grey, BlendFunc::ALPHA_PREMULTIPLIED, nullptr, 0, Mat4(), 0);
+    EXPECT_NE(first.getMaterialID(), 0u);
+    EXPECT_FALSE(first.isSkipBatching());
+    EXPECT_EQ(second.getMaterialID(), first.getMaterialID());
+    EXPECT_NE(other.getMaterialID(), first.getMaterialID());
+    EXPECT_NE(first.getMaterialID(),
+              expectedQuadId(program->getProgram(), 3, BlendFunc::ALPHA_PREMULTIPLIED));
+    TrianglesCommand triangles;
+    triangles.init(0, 3, white, BlendFunc::ALPHA_PREMULTIPLIED, {}, Mat4(), 0);
+    EXPECT_EQ(triangles.getMaterialID(), first.getMaterialID());
 }
 
 TEST_F(RenderCommandTest, TrianglesKeepWholeTrianglesOnly) {

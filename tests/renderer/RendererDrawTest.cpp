@@ -559,6 +559,90 @@ TEST_F(RendererDrawTest, BlendsTransparent3DQuadsFarToNear) {
     EXPECT_EQ((pixel >> 8) & 0xFF, 0u);
 }
 
+TEST_F(RendererDrawTest, AFadedOutShapeThatWouldLeaveEveryPixelAsItIsIsLeftOutAndItsNeighboursBatch) {
+    // Red, a shape of another texture whose vertices are all (0, 0, 0, 0), red: under source-over blending
+    // the middle one changes nothing, so it is not drawn and the reds join in one draw call.
+    struct Row {
+        const char* name;
+        bool triangles;
+        BlendFunc middleBlend;
+        bool stencilTest;
+        uint64_t draws;
+        uint32_t middlePixel;
+    };
+    const uint32_t kBackground = kBlue;
+    const Row rows[] = {
+        {"quads, premultiplied blending", false, BlendFunc::ALPHA_PREMULTIPLIED, false, 1, kBackground},
+        {"quads, non-premultiplied blending", false, BlendFunc::ALPHA_NON_PREMULTIPLIED, false, 1,
+         kBackground},
+        {"triangles, premultiplied blending", true, BlendFunc::ALPHA_PREMULTIPLIED, false, 1, kBackground},
+        {"without blending it replaces the pixels", false, BlendFunc::DISABLE, false, 3, 0},
+        {"additive blending is drawn", false, BlendFunc::ADDITIVE, false, 3, kBackground},
+        {"under a stencil test it draws the stencil", false, BlendFunc::ALPHA_PREMULTIPLIED, true, 3,
+         kBackground},
+    };
+    GLuint red = makeTexture(kRed);
+    GLuint green = makeTexture(kGreen);
+    const uint16_t quadIndices[6] = {0, 1, 2, 3, 2, 1};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ViewRenderer renderer;
+        glClearColor(0, 0, 1, 1);
+        glClearStencil(0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        glClearColor(0, 0, 0, 0);
+        if (row.stencilTest) {
+            glEnable(GL_STENCIL_TEST);
+            glStencilFunc(GL_ALWAYS, 1, 0xFF);
+            glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+        }
+        const TexturedQuad quads[3] = {makeQuad(0, 0, 8, 8, ColorRGBA::WHITE),
+                                       makeQuad(12, 0, 8, 8, ColorRGBA(0, 0, 0, 0)),
+                                       makeQuad(24, 0, 8, 8, ColorRGBA::WHITE)};
+        const GLuint textures[3] = {red, green, red};
+        const BlendFunc blends[3] = {
+            row.middleBlend == BlendFunc::DISABLE ? BlendFunc::DISABLE : BlendFunc::ALPHA_PREMULTIPLIED,
+            row.middleBlend,
+            row.middleBlend == BlendFunc::DISABLE ? BlendFunc::DISABLE : BlendFunc::ALPHA_PREMULTIPLIED};
+        QuadCommand quadCommands[3];
+        TrianglesCommand triangleCommands[3];
+        for (int i = 0; i < 3; ++i) {
+            if (row.triangles) {
+                triangleCommands[i].init(0, textures[i], texturedState(), blends[i],
+                                         TrianglesCommand::Triangles{&quads[i].tl, quadIndices, 4, 6}, Mat4(),
+                                         0);
+                renderer.addCommand(&triangleCommands[i]);
+            } else {
+                quadCommands[i].init(0, textures[i], texturedState(), blends[i], &quads[i], 1, Mat4(), 0);
+                renderer.addCommand(&quadCommands[i]);
+            }
+        }
+        renderer.render();
+        glDisable(GL_STENCIL_TEST);
+
+        EXPECT_EQ(renderer.getDrawnBatches(), row.draws);
+        EXPECT_EQ(pixelAt(4, 4), kRed);
+        EXPECT_EQ(pixelAt(16, 4), row.middlePixel);
+        EXPECT_EQ(pixelAt(28, 4), kRed);
+        if (row.stencilTest) {
+            // The stencil holds the middle square too: only where the three were drawn does it pass.
+            glEnable(GL_STENCIL_TEST);
+            glStencilFunc(GL_EQUAL, 1, 0xFF);
+            glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+            const TexturedQuad cover = makeQuad(0, 0, 32, 8, ColorRGBA::WHITE);
+            QuadCommand whole;
+            whole.init(0, 0, colouredState(), BlendFunc::DISABLE, &cover, 1, Mat4(), 0);
+            renderer.addCommand(&whole);
+            renderer.render();
+            glDisable(GL_STENCIL_TEST);
+            EXPECT_EQ(pixelAt(16, 4), kWhite);
+            EXPECT_EQ(pixelAt(10, 4), kBlue) << "between the squares";
+        }
+    }
+    GLStateCache::deleteTexture(red);
+    GLStateCache::deleteTexture(green);
+}
+
 TEST_F(RendererDrawTest, AnUnblendedQuadReplacesThePixelsInEveryFrame) {
     ViewRenderer renderer;
     const TexturedQuad blended = makeQuad(32, 32, 8, 8, ColorRGBA::WHITE);

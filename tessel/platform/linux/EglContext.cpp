@@ -123,6 +123,7 @@ EglContext::~EglContext() {
     if (_display == nullptr) {
         return;
     }
+    destroyFrameFence();
     if (_context != nullptr && eglGetCurrentContext() == _context) {
         eglMakeCurrent(_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     }
@@ -145,7 +146,27 @@ bool EglContext::initHeadless(int widthInPixels, int heightInPixels) {
         !createPbuffer(widthInPixels, heightInPixels)) {
         return false;
     }
+    loadFences();
     return makeCurrent();
+}
+
+void EglContext::loadFences() {
+    if (!hasExtension(eglQueryString(_display, EGL_EXTENSIONS), "EGL_KHR_fence_sync")) {
+        return;
+    }
+    _createSync = reinterpret_cast<void*>(eglGetProcAddress("eglCreateSyncKHR"));
+    _clientWaitSync = reinterpret_cast<void*>(eglGetProcAddress("eglClientWaitSyncKHR"));
+    _destroySync = reinterpret_cast<void*>(eglGetProcAddress("eglDestroySyncKHR"));
+    if (_createSync == nullptr || _clientWaitSync == nullptr || _destroySync == nullptr) {
+        _createSync = _clientWaitSync = _destroySync = nullptr;
+    }
+}
+
+void EglContext::destroyFrameFence() {
+    if (_frameFence != nullptr) {
+        reinterpret_cast<PFNEGLDESTROYSYNCKHRPROC>(_destroySync)(_display, _frameFence);
+        _frameFence = nullptr;
+    }
 }
 
 bool EglContext::openSurfacelessDisplay() {
@@ -276,6 +297,26 @@ bool EglContext::swapBuffers() {
     // or more in one go, which stalls a single frame for a long time while the frames before it looked
     // nearly free.
     glFlush();
+    // Submitted, it is drawn by the rasteriser's threads while the game goes on, and the software
+    // driver queues scene after scene (dozens) before it makes the game wait: the frames looked nearly
+    // free until a read or an upload waited for all of them at once. A swap chain lets the game run one
+    // frame ahead of the drawing, and so does this.
+    if (_createSync == nullptr) {
+        glFinish();
+        return true;
+    }
+    EGLSyncKHR fence =
+        reinterpret_cast<PFNEGLCREATESYNCKHRPROC>(_createSync)(_display, EGL_SYNC_FENCE_KHR, nullptr);
+    if (_frameFence != nullptr) {
+        reinterpret_cast<PFNEGLCLIENTWAITSYNCKHRPROC>(_clientWaitSync)(
+            _display, _frameFence, EGL_SYNC_FLUSH_COMMANDS_BIT_KHR, EGL_FOREVER_KHR);
+        destroyFrameFence();
+    }
+    if (fence == EGL_NO_SYNC_KHR) {
+        glFinish();
+        return true;
+    }
+    _frameFence = fence;
     return true;
 }
 

@@ -35,8 +35,13 @@ public:
     bool isCurrent() const;
 
     /// Presents the surface; for a pbuffer, which nothing presents, it submits the frame's drawing to
-    /// the driver (glFlush) without waiting for it. False (logged) on failure.
+    /// the driver (glFlush) and then waits, as a swap chain of two buffers does, until the frame before
+    /// it is drawn: one frame at most is in flight. Without fences (EGL_KHR_fence_sync) it waits for
+    /// this frame itself (glFinish). False (logged) on failure.
     bool swapBuffers();
+
+    /// The frames submitted by swapBuffers whose drawing may not be done yet: 0 or 1.
+    int getFramesInFlight() const { return _frameFence != nullptr ? 1 : 0; }
 
     /// The address of a GL or EGL function (extension functions included), or null when unknown.
     static void* getProcAddress(const char* name);
@@ -54,12 +59,19 @@ private:
     bool chooseConfig(int surfaceTypeBits);
     bool createContext();
     bool createPbuffer(int widthInPixels, int heightInPixels);
+    void loadFences();
+    void destroyFrameFence();
 
     // EGL's handle types are all `void*`; EglContext.cpp checks that, so this header needs no EGL header.
     void* _display = nullptr;
     void* _config = nullptr;
     void* _context = nullptr;
     void* _surface = nullptr;
+    // EGL_KHR_fence_sync's entry points (null without it) and the fence of the last frame submitted.
+    void* _createSync = nullptr;
+    void* _clientWaitSync = nullptr;
+    void* _destroySync = nullptr;
+    void* _frameFence = nullptr;
     bool _holdsDisplay = false;
     int _widthInPixels = 0;
     int _heightInPixels = 0;

@@ -11,6 +11,7 @@
 #include "activities/TimedActivityMgr.h"
 #include "data/GameUtils.h"
 #include "data/TeamRosterMgr.h"
+#include "ground/GameMenu.h"
 
 namespace {
 
@@ -111,7 +112,10 @@ TEST_F(ActivityManagersTest, TheClaimTakesTheFirstReadyStageAndTheResetStartsAga
 }
 
 TEST_F(ActivityManagersTest, WithNothingToShowTheRewardAStageStaysReady) {
-    RewardHooks::set(RewardHooks{});
+    // A main menu with no node to show the reward on.
+    struct NowhereMenu : GameMenu {
+        tessel::Node* menuNode() override { return nullptr; }
+    } nowhere;
     UserData::getInstance()->current().onlineTimeRewardStage[0] = 1;
     TimedActivityMgr::getInstance()->claimNextStage(TimedActivityMgr::kOnlineReward);
     EXPECT_EQ(UserData::getInstance()->current().onlineTimeRewardStage[0], 1);

@@ -13,7 +13,7 @@
 #include "data/UserData.h"
 #include "ground/PlatformBridge.h"
 #include "platform/UserDefault.h"
-#include "rewards/RewardHooks.h"
+#include "rewards/RecordingMenu.h"
 #include "scenes/ScreenTestSupport.h"
 #include "ui/ImageView.h"
 #include "ui/Scale9Sprite.h"
@@ -30,24 +30,29 @@ protected:
             tessel::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
         }
         setMessageBoxPresenter([this](const std::string& text) { _messages.push_back(text); });
-        RewardHooks hooks;
-        hooks.showRewardPopup = [this](const RewardList& rewards, int zOrder) {
-            _popups.push_back(rewards);
+        // The reward pop-ups go on the running scene, with no main menu.
+        PopupCatchingScene* scene = PopupCatchingScene::create();
+        scene->caught = [this](PopRewardLayer* popup, int zOrder) {
+            if (popup->isOpenBox()) {
+                _boxPopups.push_back(popup->boxType() * 10 + popup->openMode());
+            } else {
+                _popups.push_back(popup->rewards());
+            }
             _popupZ.push_back(zOrder);
         };
-        hooks.showOpenBoxPopup = [this](int boxType, int, int mode, int zOrder) {
-            _boxPopups.push_back(boxType * 10 + mode);
-            _popupZ.push_back(zOrder);
-        };
-        RewardHooks::set(hooks);
-        _scene = tessel::Scene::create();
+        _scene = scene;
         show(_scene);
     }
     void TearDown() override {
-        RewardHooks::set(RewardHooks{});
         setMessageBoxPresenter(nullptr);
         ScreenTest::TearDown();
         tessel::UserDefault::destroyInstance();
+    }
+    /// Closes the reward pop-ups shown on the scene, as the player's tap does.
+    void closePopups() {
+        while (PopRewardLayer* popup = firstChildOf<PopRewardLayer>(_scene)) {
+            popup->removeFromParent();
+        }
     }
     /// Adds the screen to the scene and lets it slide in.
     template <class T> T* open(T* screen) {

@@ -14,7 +14,7 @@
 #include "activities/EditNickLayer.h"
 #include "app/ActivitiesWiring.h"
 #include "mainmenu/MainLayer.h"
-#include "mainmenu/MainMenuHooks.h"
+#include "mainmenu/StandInMenu.h"
 #include "net/NetDataMgr.h"
 #include "scenes/DungeonLayer.h"
 #include "scenes/EndlessMainLayer.h"
@@ -29,20 +29,22 @@ class AnncLayerTest : public ActivityScreenTest {
 protected:
     void SetUp() override {
         ActivityScreenTest::SetUp();
-        MainMenuHooks::get() = MainMenuHooks{};
-        MainMenuHooks::get().createWordMap = [] {
+        menuStandIns() = MenuStandIns{};
+        menuStandIns().createWordMap = [] {
             return LayerColor::createWithColor(ColorRGBA(255, 255, 255, 255));
         };
         SpriteFrameCache::getInstance()->addSpriteFramesWithFile("ui/newstoreui.plist");
+        // The side menus' screens and the daily reward as the game makes them.
+        menuStandIns().real = {"createScreen", "createDailyReward"};
         wireActivities();
     }
     void TearDown() override {
         EndlessMainLayer::setNickDialogMaker(nullptr);
         ActivityScreenTest::TearDown();
-        MainMenuHooks::get() = MainMenuHooks{};
+        menuStandIns() = MenuStandIns{};
     }
     MainLayer* openMenu() {
-        Scene* scene = MainLayer::createScene();
+        Scene* scene = StandInMenu::createScene();
         EXPECT_NE(scene, nullptr);
         if (!scene) {
             return nullptr;
@@ -85,33 +87,31 @@ TEST_F(AnncLayerTest, AnEmptyTextShowsTheLayoutsOwnAndNoSettingShowsNone) {
 }
 
 TEST_F(AnncLayerTest, TheApplicationsHooksOpenTheActivityScreens) {
-    MainMenuHooks& hooks = MainMenuHooks::get();
-    ASSERT_TRUE(hooks.createScreen && hooks.createDailyReward);
-    Node* screen = hooks.createScreen("AchieveLayer");
+    Node* screen = MainLayer::makeScreen("AchieveLayer");
     EXPECT_NE(dynamic_cast<AchieveLayer*>(screen), nullptr);
-    screen = hooks.createScreen("DayActivityLayer");
+    screen = MainLayer::makeScreen("DayActivityLayer");
     EXPECT_NE(dynamic_cast<DayActivityLayer*>(screen), nullptr);
-    screen = hooks.createScreen("DungeonLayer");
+    screen = MainLayer::makeScreen("DungeonLayer");
     EXPECT_NE(dynamic_cast<DungeonLayer*>(screen), nullptr);
-    auto* firstWeek = dynamic_cast<DailyRewardLayer*>(hooks.createDailyReward(0, false, 30));
+    auto* firstWeek = dynamic_cast<DailyRewardLayer*>(MainLayer::makeDailyReward(0, false, 30));
     ASSERT_NE(firstWeek, nullptr);
     EXPECT_EQ(firstWeek->kind(), 0);
-    auto* weekly = dynamic_cast<DailyRewardLayer*>(hooks.createDailyReward(0, true, 30));
+    auto* weekly = dynamic_cast<DailyRewardLayer*>(MainLayer::makeDailyReward(0, true, 30));
     ASSERT_NE(weekly, nullptr);
     EXPECT_EQ(weekly->kind(), 1);
-    auto* festival = dynamic_cast<DailyRewardLayer*>(hooks.createDailyReward(2, false, 112));
+    auto* festival = dynamic_cast<DailyRewardLayer*>(MainLayer::makeDailyReward(2, false, 112));
     ASSERT_NE(festival, nullptr);
     EXPECT_EQ(festival->currentDay(), 1);
-    EXPECT_EQ(hooks.createDailyReward(2, false, 130), nullptr);
+    EXPECT_EQ(MainLayer::makeDailyReward(2, false, 130), nullptr);
 }
 
 TEST_F(AnncLayerTest, WithoutTheirLayoutsNoModalScreenIsMade) {
     useBundleWithout({"lyt", "activitys"});
     for (const char* screen :
          {"AchieveLayer", "DayActivityLayer", "DungeonLayer", "AnncLayer", "MagPieLayer", "GuoqingLayer"}) {
-        EXPECT_EQ(MainMenuHooks::get().createScreen(screen), nullptr) << screen;
+        EXPECT_EQ(MainLayer::makeScreen(screen), nullptr) << screen;
     }
-    EXPECT_EQ(MainMenuHooks::get().createDailyReward(0, false, 30), nullptr);
+    EXPECT_EQ(MainLayer::makeDailyReward(0, false, 30), nullptr);
     EXPECT_EQ(EditNickLayer::create(), nullptr);
 }
 

@@ -13,7 +13,7 @@
 #include "data/ParamMgr.h"
 #include "data/WeaponMgr.h"
 #include "editor-support/armature/Armature.h"
-#include "fight/GameArmtr.h"
+#include "figures/GameArmtr.h"
 #include "rewards/PopRewardLayer.h"
 #include "ui/Button.h"
 #include "ui/Text.h"

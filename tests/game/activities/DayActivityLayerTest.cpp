@@ -79,6 +79,7 @@ TEST_F(DayActivityLayerTest, OneTapClaimsOneThresholdAndTheButtonGoesWhenNothing
     ASSERT_EQ(_popups.size(), 1u);
     EXPECT_EQ(_popups[0].size(), 2u) << "stamina and item 1004";
     EXPECT_TRUE(get->isVisible());
+    closePopups();
     tapNode(dialog->layout(), "btnget");
     ASSERT_EQ(_popups.size(), 2u);
     EXPECT_EQ(_popups[1].size(), 4u);

@@ -13,7 +13,6 @@
 #include "net/NetSettings.h"
 #include "net/RankServiceProcess.h"
 #include "scenes/GameMap.h"
-#include "scenes/MapHooks.h"
 #include "ui/TextAtlas.h"
 #include "ui/Widget.h"
 
@@ -23,13 +22,9 @@ namespace {
 
 class DungeonLayerTest : public ActivityScreenTest {
 protected:
-    void SetUp() override {
-        ActivityScreenTest::SetUp();
-        MapHooks::get() = MapHooks{};
-    }
+    void SetUp() override { ActivityScreenTest::SetUp(); }
     void TearDown() override {
         NetSettings::set(NetSettings{});
-        MapHooks::get() = MapHooks{};
         ActivityScreenTest::TearDown();
         _service.stop();
     }

@@ -9,9 +9,10 @@
 #include "activities/GuoqingLayer.h"
 #include "activities/MagPieLayer.h"
 #include "base/TextJoin.h"
-#include "mainmenu/MainMenuHooks.h"
+#include "ground/GameMenu.h"
 #include "rewards/MagPieMgr.h"
 #include "rewards/PopRewardLayer.h"
+#include "store/StoreLayer2.h"
 #include "ui/Text.h"
 #include "ui/Widget.h"
 
@@ -21,10 +22,7 @@ namespace {
 
 class EventScreensTest : public ActivityScreenTest {
 protected:
-    void TearDown() override {
-        MainMenuHooks::get() = MainMenuHooks{};
-        ActivityScreenTest::TearDown();
-    }
+    void TearDown() override { ActivityScreenTest::TearDown(); }
     static Node* magpieNode(MagPieLayer* dialog, const std::string& name) {
         return findLayoutNode(dialog->layout(), tessel::joinText("main_bg/sub_bg_1/", name));
     }
@@ -127,14 +125,21 @@ TEST_F(EventScreensTest, NationalDaySlotsShowOpenReachedAndTakenAndATapClaims) {
 }
 
 TEST_F(EventScreensTest, TheStoreButtonOpensTheStoresThirdPageAndCloses) {
-    std::vector<int> pages;
-    MainMenuHooks::get().createStore = [&pages](int page) {
-        pages.push_back(page);
-        return Node::create();
-    };
+    // A main menu on the scene, which the store opens over.
+    struct SceneMenu : GameMenu {
+        explicit SceneMenu(Node* scene) : scene(scene) {}
+        Node* menuNode() override { return scene; }
+        Node* scene;
+    } menu(_scene);
     GuoqingLayer* dialog = open(GuoqingLayer::create());
     ASSERT_NE(dialog, nullptr);
     tapNode(dialog->layout(), "Button_1");
+    std::vector<int> pages;
+    for (Node* child : _scene->getChildren()) {
+        if (auto* store = dynamic_cast<StoreLayer2*>(child)) {
+            pages.push_back(store->currentPage());
+        }
+    }
     EXPECT_EQ(pages, std::vector<int>{3});
     EXPECT_EQ(firstChildOf<GuoqingLayer>(_scene), nullptr);
 }

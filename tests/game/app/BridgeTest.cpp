@@ -20,7 +20,7 @@
 #include "data/UserData.h"
 #include "ground/AnalyticsBridge.h"
 #include "ground/PlatformBridge.h"
-#include "scenes/GameHooks.h"
+#include "rewards/RecordingMenu.h"
 #include "scenes/ScreenTestSupport.h"
 
 using namespace tessel;
@@ -237,16 +237,13 @@ TEST_F(BridgeScreenTest, OnlyAVideoWatchedToTheEndGrantsFiveCrystalsSavedWithIts
 }
 
 TEST_F(BridgeScreenTest, AReadyVideoShowsTheFreeCrystalButtonOnlyOverAMainMenu) {
-    int buttons = 0;
-    bool menu = false;
-    GameHooks::get().mainMenuExists = [&] { return menu; };
-    GameHooks::get().showFreeCrystalButton = [&] { ++buttons; };
+    std::vector<std::string> asked;
     AdRewardDelegate delegate;
     delegate.onReady();
-    EXPECT_EQ(buttons, 0);
-    menu = true;
+    EXPECT_TRUE(asked.empty());
+    RecordingMenu menu(&asked);
     delegate.onReady();
-    EXPECT_EQ(buttons, 1);
+    EXPECT_EQ(asked, std::vector<std::string>{"adbutton shown"});
 }
 
 TEST_F(BridgeScreenTest, TheBuildsAdClientIsNeverReadyAndItsShowGrantsNothing) {

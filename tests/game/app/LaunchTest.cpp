@@ -5,9 +5,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "2d/Scene.h"
@@ -17,12 +20,14 @@
 #include "base/Director.h"
 #include "base/EventDispatcher.h"
 #include "base/EventListenerCustom.h"
+#include "base/Scheduler.h"
 #include "data/AchieveMgr.h"
 #include "data/ResMgr.h"
 #include "data/UserData.h"
 #include "ground/GameSingleton.h"
 #include "ground/ScreenLayout.h"
-#include "scenes/GameHooks.h"
+#include "net/TimeMgr.h"
+#include "rewards/RecordingMenu.h"
 #include "scenes/ScreenTestSupport.h"
 #include "scenes/StartScene.h"
 #include "storage/QxLocalStorage.h"
@@ -38,6 +43,15 @@ protected:
         UserData::destroyInstance();
         GameSingletons::resetAll();
         qxLocalStorageFree();
+    }
+    // Waits until the online clock's fetch under way has handed its answer over. In the background the
+    // director draws no frames: the scheduler runs alone, as a frame would run it.
+    static void settleClock() {
+        for (int round = 0; round < 500 && TimeMgr::getInstance()->isFetching(); ++round) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            Director::getInstance()->getScheduler()->update(0.0f);
+        }
+        ASSERT_FALSE(TimeMgr::getInstance()->isFetching());
     }
     static int32_t stored(const std::string& key) { return UserData::getInstance()->getIntItem(key, -1); }
     std::string dbBytes() {
@@ -177,23 +191,27 @@ TEST_F(LaunchTest, TheLaunchSetsTheLayoutOfItsScreenAndRunsTheStartScene) {
 
 TEST_F(LaunchTest, BackgroundSavesAndForegroundRefreshesTheRankingOnlyOverAMainMenu) {
     std::vector<std::string> heard;
-    bool menu = false;
-    GameHooks& hooks = GameHooks::get();
-    hooks.mainMenuExists = [&] { return menu; };
-    hooks.refreshRanking = [&] { heard.push_back("ranking"); };
-    hooks.restartOnlineClock = [&] { heard.push_back("clock"); };
+    std::unique_ptr<RecordingMenu> menu;
+    // The clock's fetches answer at once, off the network.
+    TimeMgr::setTimeSource([] { return std::string("error"); });
     AppDelegate app;
     ASSERT_TRUE(app.applicationDidFinishLaunching());
     step();
     EventDispatcher* events = Director::getInstance()->getEventDispatcher();
     EventListenerCustom* background = events->addCustomEventListener(
         "event_come_to_background", [&](EventCustom*) { heard.push_back("background"); });
-    EventListenerCustom* foreground = events->addCustomEventListener(
-        "event_come_to_foreground", [&](EventCustom*) { heard.push_back("foreground"); });
+    // A fetch of the online clock under way when the foreground is told is the one its return started.
+    EventListenerCustom* foreground =
+        events->addCustomEventListener("event_come_to_foreground", [&](EventCustom*) {
+            if (TimeMgr::hasInstance() && TimeMgr::getInstance()->isFetching()) {
+                heard.push_back("clock");
+            }
+            heard.push_back("foreground");
+        });
 
     for (bool withMenu : {false, true}) {
         SCOPED_TRACE(withMenu);
-        menu = withMenu;
+        menu = withMenu ? std::make_unique<RecordingMenu>(&heard) : nullptr;
         heard.clear();
         UserData::getInstance()->addGold(7);
         app.applicationDidEnterBackground();
@@ -202,6 +220,7 @@ TEST_F(LaunchTest, BackgroundSavesAndForegroundRefreshesTheRankingOnlyOverAMainM
         const int32_t gold = UserData::getInstance()->getGold();
         reopen();
         EXPECT_EQ(UserData::getInstance()->getGold(), gold);
+        settleClock(); // the clock of the run, made again after the managers went
         app.applicationWillEnterForeground();
         EXPECT_FALSE(Director::getInstance()->isAnimationStopped());
         const std::vector<std::string> expected =
@@ -211,13 +230,15 @@ TEST_F(LaunchTest, BackgroundSavesAndForegroundRefreshesTheRankingOnlyOverAMainM
     }
     events->removeEventListener(background);
     events->removeEventListener(foreground);
+    settleClock();
+    TimeMgr::setTimeSource(nullptr);
 }
 
 // The shell ends a run (window closed, SIGINT, SIGTERM, the frame limit) through
 // applicationWillTerminate: what the game held unsaved is saved then, and a run that ends while in the
 // background, which saved already, does not run the sequence again.
 TEST_F(LaunchTest, TheEndOfARunSavesWhatWasUnsavedAndRunsTheBackgroundSequenceOnce) {
-    GameHooks::get().restartOnlineClock = [] {}; // no fetch of the clock on the way back
+    TimeMgr::setTimeSource([] { return std::string("error"); }); // the way back's fetch stays off the network
     AppDelegate app;
     ASSERT_TRUE(app.applicationDidFinishLaunching());
     step();
@@ -246,6 +267,7 @@ TEST_F(LaunchTest, TheEndOfARunSavesWhatWasUnsavedAndRunsTheBackgroundSequenceOn
     std::ifstream reports(_writable + "analytics.log");
     const std::string lines((std::istreambuf_iterator<char>(reports)), std::istreambuf_iterator<char>());
     EXPECT_EQ(lines, "page_begin\tVandric\npage_end\tVandric\n");
+    TimeMgr::setTimeSource(nullptr);
 }
 
 } // namespace

@@ -13,7 +13,7 @@
 #include "fight/Player.h"
 #include "fight/Role.h"
 #include "mainmenu/MainLayer.h"
-#include "mainmenu/MainMenuHooks.h"
+#include "mainmenu/StandInMenu.h"
 #include "pages/EquipLayer.h"
 #include "rewards/DayActivityMgr.h"
 #include "rewards/PopRewardLayer.h"
@@ -54,12 +54,10 @@ TEST_F(MainMenuWiringTest, ARankRewardsPopUpShowsTheLastRankOverItsList) {
     AppDelegate app;
     MainLayer* menu = launchToMenu(app);
     ASSERT_NE(menu, nullptr);
-    const auto& create = MainMenuHooks::get().createRankRewardPopup;
-    ASSERT_TRUE(create);
     RewardList rewards;
     rollRankRewards(3, rewards);
     ASSERT_FALSE(rewards.empty()) << "a top-three place rolls the best box's rewards";
-    auto* popup = dynamic_cast<PopRewardLayer*>(create(rewards, 3));
+    auto* popup = dynamic_cast<PopRewardLayer*>(MainLayer::makeRankRewardPopup(rewards, 3));
     ASSERT_NE(popup, nullptr);
     EXPECT_EQ(popup->titleMode(), 1);
     EXPECT_EQ(popup->rewards().size(), rewards.size());

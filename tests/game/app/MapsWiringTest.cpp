@@ -16,13 +16,13 @@
 #include "data/UserData.h"
 #include "fight/FightHooks.h"
 #include "fight/FightLayer.h"
+#include "fight/Monster.h"
 #include "level/GameLayer.h"
 #include "level/RoundHooks.h"
 #include "mainmenu/MainLayer.h"
-#include "mainmenu/MainMenuHooks.h"
+#include "mainmenu/StandInMenu.h"
 #include "net/NetDataMgr.h"
 #include "rewards/PopRewardLayer.h"
-#include "rewards/RewardHooks.h"
 #include "scenes/DungeonLayer.h"
 #include "scenes/EndlessMainLayer.h"
 #include "scenes/GameMap.h"
@@ -153,7 +153,7 @@ TEST_F(MapsWiringTest, ThePauseScreensLeaveEndsTheFightAndTheEndlessStartEntersO
     ASSERT_NE(battle, nullptr);
     battle->enterFight();
     step(130);
-    ASSERT_TRUE(MainMenuHooks::get().isFightRunning && MainMenuHooks::get().isFightRunning());
+    ASSERT_TRUE(battle->isInFight());
     press(menu->getPauseButton());
     auto* pause = firstChildOf<PauseLayer>(menu);
     ASSERT_NE(pause, nullptr);
@@ -265,9 +265,7 @@ TEST_F(MapsWiringTest, TheBoxOfAnEndlessRunResumesTheFightWhenItsPopUpCloses) {
     level->getTitleNode()->addChild(probe);
     probe->runAction(MoveBy::create(10.0f, Vec2(600.0f, 0.0f)));
     level->pauseGame();
-    const auto& open = RewardHooks::get().showOpenBoxPopup;
-    ASSERT_TRUE(open);
-    open(0, 0, 4, 10);
+    Monster::showBoxPopup(0, 0, 4);
     Node* menu = MainLayer::getInstance();
     ASSERT_NE(firstChildOf<PopRewardLayer>(menu), nullptr);
     step(30);

@@ -3,8 +3,6 @@
 // tutorial from the open-menu item through the weapon tab, a weapon, its upgrade, the skill and bag
 // tabs and back to the map; their flags read back from the store. A player who upgraded a weapon by
 // himself never sees the weapon tutorial, and a new day's sign-in reward waits until no tutorial shows.
-#include "app/MenuGuideWiring.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>

@@ -1,8 +1,6 @@
 // The bag page, the furnace and the shops opened from the real game, headless: the main menu's bag tab
 // with its touches switched by the tab, the furnace from the left side menu at z-order 9, and the
 // shop frame the world map asks for.
-#include "app/ShopsWiring.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -15,10 +13,9 @@
 #include "data/UserData.h"
 #include "ground/PlatformBridge.h"
 #include "mainmenu/MainLayer.h"
-#include "mainmenu/MainMenuHooks.h"
+#include "mainmenu/StandInMenu.h"
 #include "pages/BGLLayer.h"
 #include "pages/BagLayer.h"
-#include "scenes/MapHooks.h"
 #include "scenes/ScreenTestSupport.h"
 #include "shop/ShopLayer.h"
 
@@ -31,14 +28,12 @@ protected:
     void SetUp() override {
         ScreenTest::SetUp();
         ASSERT_TRUE(ParamMgr::getInstance()->loadAll());
-        MainMenuHooks::get() = MainMenuHooks{};
-        MapHooks::get() = MapHooks{};
+        menuStandIns() = MenuStandIns{};
         _previous = setMessageBoxPresenter([this](const std::string& text) { _messages.push_back(text); });
-        MainMenuHooks::get().createWordMap = [] {
-            return LayerColor::createWithColor(ColorRGBA(0, 0, 0, 255));
-        };
-        wireBagAndShops();
-        Scene* scene = MainLayer::createScene();
+        menuStandIns().createWordMap = [] { return LayerColor::createWithColor(ColorRGBA(0, 0, 0, 255)); };
+        // The bag page and the side menus' screens as the game makes them.
+        menuStandIns().real = {"createBagPage", "setBagTouchListening", "createScreen"};
+        Scene* scene = StandInMenu::createScene();
         ASSERT_NE(scene, nullptr);
         show(scene);
         _menu = MainLayer::getInstance();
@@ -48,8 +43,7 @@ protected:
     void TearDown() override {
         setMessageBoxPresenter(_previous);
         ScreenTest::TearDown();
-        MainMenuHooks::get() = MainMenuHooks{};
-        MapHooks::get() = MapHooks{};
+        menuStandIns() = MenuStandIns{};
     }
     MainLayer* _menu = nullptr;
     MessageBoxPresenter _previous;
@@ -81,10 +75,9 @@ TEST_F(ShopsWiringTest, TheLeftMenuOpensTheFurnaceOnceStageTwentyIsWon) {
 }
 
 TEST_F(ShopsWiringTest, TheWorldMapGetsTheShopFrameOfAPlace) {
-    ASSERT_TRUE(MapHooks::get().createShopLayer);
-    Node* frame = MapHooks::get().createShopLayer(0);
+    Node* frame = ShopLayer::create(0);
     EXPECT_NE(dynamic_cast<ShopLayer*>(frame), nullptr);
-    EXPECT_EQ(MainMenuHooks::get().createScreen("NoSuchScreen"), nullptr);
+    EXPECT_EQ(MainLayer::makeScreen("NoSuchScreen"), nullptr);
 }
 
 } // namespace

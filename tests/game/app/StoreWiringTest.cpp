@@ -1,7 +1,6 @@
 // The store's screens opened from the real main menu, headless, by touches on its right-hand column:
 // the store, the treasure boxes, the gift packs and the first-gift offer, each at z-order 9, and the
 // treasure-box screen reaching the menu's clock and countdowns.
-#include "app/StoreWiring.h"
 
 #include <gtest/gtest.h>
 
@@ -12,13 +11,12 @@
 #include "2d/Scene.h"
 #include "2d/SpriteFrameCache.h"
 #include "data/ParamMgr.h"
+#include "ground/GameMenu.h"
 #include "ground/PlatformBridge.h"
-#include "level/StoryHooks.h"
 #include "mainmenu/MainLayer.h"
-#include "mainmenu/MainMenuHooks.h"
+#include "mainmenu/StandInMenu.h"
 #include "scenes/ScreenTestSupport.h"
 #include "store/BoxLayer.h"
-#include "store/BoxLayerHooks.h"
 #include "store/GiftLayer.h"
 #include "store/PurchaseLayer.h"
 #include "store/StoreLayer2.h"
@@ -33,15 +31,13 @@ protected:
     void SetUp() override {
         ScreenTest::SetUp();
         ASSERT_TRUE(ParamMgr::getInstance()->loadAll());
-        MainMenuHooks::get() = MainMenuHooks{};
-        BoxLayerHooks::get() = BoxLayerHooks{};
+        menuStandIns() = MenuStandIns{};
         _previous = setMessageBoxPresenter([this](const std::string& text) { _messages.push_back(text); });
-        MainMenuHooks::get().createWordMap = [] {
-            return LayerColor::createWithColor(ColorRGBA(0, 0, 0, 255));
-        };
+        menuStandIns().createWordMap = [] { return LayerColor::createWithColor(ColorRGBA(0, 0, 0, 255)); };
         SpriteFrameCache::getInstance()->addSpriteFramesWithFile("ui/newstoreui.plist");
-        wireStore();
-        Scene* scene = MainLayer::createScene();
+        // The store's screens as the game makes them.
+        menuStandIns().real = {"createScreen", "createStore"};
+        Scene* scene = StandInMenu::createScene();
         ASSERT_NE(scene, nullptr);
         show(scene);
         _menu = MainLayer::getInstance();
@@ -51,9 +47,7 @@ protected:
     void TearDown() override {
         setMessageBoxPresenter(_previous);
         ScreenTest::TearDown();
-        MainMenuHooks::get() = MainMenuHooks{};
-        BoxLayerHooks::get() = BoxLayerHooks{};
-        StoryHookSet::hooks().openPurchase = nullptr;
+        menuStandIns() = MenuStandIns{};
     }
     void tapButton(int index) {
         GameButton* button = _menu->getRightMenuButtons()[static_cast<size_t>(index)];
@@ -87,12 +81,14 @@ TEST_F(StoreWiringTest, TheRightColumnOpensTheStoreTheBoxesTheGiftsAndTheFirstGi
     tapButton(1);
     BoxLayer* boxes = openedAtZ9<BoxLayer>();
     ASSERT_NE(boxes, nullptr);
-    const BoxLayerHooks& hooks = BoxLayerHooks::get();
-    EXPECT_TRUE(hooks.isOnlineTimeReady());
-    EXPECT_EQ(hooks.onlineSecondsOfDay(), 3600);
-    EXPECT_EQ(hooks.unlockCountdown(), _menu->getBoxCountdown());
-    EXPECT_EQ(hooks.boxCooldown(), _menu->getDayTicker());
-    EXPECT_NE(hooks.boxCooldown(), nullptr);
+    // What the box screen reads of the menu.
+    const GameMenu* menu = GameMenu::current();
+    ASSERT_EQ(menu, _menu);
+    EXPECT_TRUE(menu->isOnlineTimeReady());
+    EXPECT_EQ(menu->getOnlineSeconds(), 3600);
+    EXPECT_EQ(menu->getBoxCountdown(), _menu->getBoxCountdown());
+    EXPECT_EQ(menu->getDayTicker(), _menu->getDayTicker());
+    EXPECT_NE(menu->getDayTicker(), nullptr);
     boxes->removeFromParent();
 
     tapButton(2);
@@ -109,8 +105,11 @@ TEST_F(StoreWiringTest, TheRightColumnOpensTheStoreTheBoxesTheGiftsAndTheFirstGi
 }
 
 TEST_F(StoreWiringTest, ALostFightsReviveOfferOpensOverTheMenuOneAtATime) {
-    const auto& open = StoryHookSet::hooks().openPurchase;
-    ASSERT_TRUE(open);
+    // As the level screen asks it of the current menu.
+    const auto open = [](const std::string& pack) {
+        GameMenu* menu = GameMenu::current();
+        return menu && menu->showPurchase(pack, false);
+    };
     EXPECT_TRUE(open("item_good_reborn2"));
     PurchaseLayer* offer = openedAtZ9<PurchaseLayer>();
     ASSERT_NE(offer, nullptr);
@@ -123,7 +122,7 @@ TEST_F(StoreWiringTest, ALostFightsReviveOfferOpensOverTheMenuOneAtATime) {
 TEST_F(StoreWiringTest, TheTopBarOpensTheStoreOnItsPages) {
     for (int page : {1, 2, 3}) {
         SCOPED_TRACE(page);
-        tessel::Node* made = MainMenuHooks::get().createStore(page);
+        tessel::Node* made = MainLayer::makeStore(page);
         auto* store = dynamic_cast<StoreLayer2*>(made);
         ASSERT_NE(store, nullptr);
         EXPECT_EQ(store->currentPage(), page);

@@ -11,6 +11,7 @@
 #include "board/BoardText.h"
 #include "board/CrushLayer.h"
 #include "board/EleIcon.h"
+#include "board/OwnerTurnState.h"
 #include "data/GameUtils.h"
 #include "data/ParamMgr.h"
 #include "data/PlistCache.h"
@@ -20,11 +21,12 @@
 #include "editor-support/armature/ArmatureAnimation.h"
 #include "editor-support/armature/ArmatureDataManager.h"
 #include "editor-support/armature/DataReaderHelper.h"
-#include "fight/GameArmtr.h"
+#include "figures/GameArmtr.h"
 #include "ground/GameKeys.h"
 #include "ground/GameSingleton.h"
 #include "ground/ScreenLayout.h"
 #include "level/GameLayer.h"
+#include "level/MonsterWaitState.h"
 #include "platform/FileUtils.h"
 #include "platform/GLSurfaceHost.h"
 #include "platform/ios/GLViewImpl.h"
@@ -53,6 +55,14 @@ std::vector<std::string> armatureFilesUnder(const std::filesystem::path& root) {
 }
 
 } // namespace
+
+void LoneBoardOwner::onTurnEnded(CrushLayer& board) {
+    round.takeTurn(&board, MonsterWaitState::instance());
+}
+
+void LoneBoardOwner::onOwnerTurnFrame(CrushLayer& /*board*/) {
+    round.frame();
+}
 
 bool colourNear(uint32_t actual, uint32_t expected, int tolerance) {
     for (int shift = 0; shift < 32; shift += 8) {
@@ -200,8 +210,15 @@ void BoardScreenTest::stepSeconds(float seconds) {
     step(int(seconds * 60.0f + 0.5f));
 }
 
+BoardListener* BoardScreenTest::boardOwner() {
+    if (GameLayer* level = GameLayer::getInstance()) {
+        return level;
+    }
+    return &_loneOwner;
+}
+
 CrushLayer* BoardScreenTest::makeBoard(bool hideOverlay) {
-    crush = CrushLayer::create();
+    crush = CrushLayer::create(boardOwner());
     if (!crush) {
         ADD_FAILURE() << "the board did not build";
         return nullptr;
@@ -272,8 +289,23 @@ uint32_t BoardScreenTest::pixelAt(Vec2 point) {
     return tessel::test::readPixels(int(point.x), int(point.y), 1, 1).at(0, 0);
 }
 
+const void* BoardScreenTest::turnState() const {
+    if (!crush) {
+        return nullptr;
+    }
+    const void* board = crush->getStateMachine()->getCurrentState();
+    if (board != OwnerTurnState::instance()) {
+        return board;
+    }
+    BoardListener* owner = &crush->getListener();
+    if (auto* level = dynamic_cast<GameLayer*>(owner)) {
+        return level->getRoundDriver().getCurrentState();
+    }
+    return owner == &_loneOwner ? _loneOwner.round.getCurrentState() : board;
+}
+
 bool BoardScreenTest::inState(const void* state) const {
-    return crush && crush->getStateMachine()->getCurrentState() == state;
+    return crush && turnState() == state;
 }
 
 std::string BoardScreenTest::movementOf(EleIcon* icon) {

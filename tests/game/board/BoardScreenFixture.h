@@ -9,6 +9,8 @@
 
 #include "board/BoardCell.h"
 #include "board/BoardSnapshot.h"
+#include "fight/FightBoardListener.h"
+#include "level/RoundDriver.h"
 #include "math/Vec2.h"
 #include "support/GlTestContext.h"
 #include "support/LogCapture.h"
@@ -21,6 +23,15 @@ class Scene;
 class CrushLayer;
 class EleIcon;
 template <class Owner> class State;
+
+/// The board's owner in a test without a level screen: the party and the field the test made hear the
+/// board, and the monsters' part of the round runs as in a fight.
+class LoneBoardOwner : public FightBoardListener {
+public:
+    void onTurnEnded(CrushLayer& board) override;
+    void onOwnerTurnFrame(CrushLayer& board) override;
+    RoundDriver round;
+};
 
 class BoardScreenTest : public tessel::test::GlTest {
 protected:
@@ -40,7 +51,10 @@ protected:
     void stepSeconds(float seconds);
 
     /// Makes the board and adds it to the scene, its overlay hidden (as the fight flow does) unless asked.
+    /// It reports to the level screen when there is one, else to the fixture's lone owner.
     CrushLayer* makeBoard(bool hideOverlay = true);
+    /// The owner a board made now reports to.
+    BoardListener* boardOwner();
     /// Gives every icon the type of the text board (see BoardText.h; 'x' cells become stones).
     void layOut(const char* const (&lines)[board::kRows]);
     /// The board's types, -2 for an empty cell.
@@ -57,6 +71,8 @@ protected:
     /// The pixel at a design point (from the bottom left) after the last frame, as 0xRRGGBBAA.
     uint32_t pixelAt(tessel::Vec2 point);
 
+    /// The state of the turn: the board's, or its owner's round state while the owner has the turn.
+    const void* turnState() const;
     bool inState(const void* state) const;
     /// The movement the icon's own armature plays now; empty without one.
     static std::string movementOf(EleIcon* icon);
@@ -71,6 +87,7 @@ private:
     static void dropEverything();
 
     tessel::test::TempFolder _folder{"board"};
+    LoneBoardOwner _loneOwner;
     static inline tessel::GLViewImpl* s_view = nullptr;
     static inline tessel::Scene* s_scene = nullptr;
     static inline int64_t s_nowMicroseconds = 1000000;

@@ -16,11 +16,11 @@
 #include "data/UserData.h"
 #include "editor-support/armature/Armature.h"
 #include "editor-support/armature/ArmatureAnimation.h"
-#include "fight/DisplayPool.h"
-#include "fight/GameArmtr.h"
 #include "fight/Player.h"
 #include "fight/Role.h"
 #include "fight/RoleHap.h"
+#include "figures/DisplayPool.h"
+#include "figures/GameArmtr.h"
 #include "support/TempFolder.h"
 #include "widgets/RoundTag.h"
 
@@ -63,6 +63,8 @@ TEST_F(EleIcons, MovementNamesFollowTheFamilyOfTheColoursCharacter) {
         {0, 0, false, 3, "", ""},
         {7, 0, false, EleIcon::kIdle, "", ""},
     };
+    // The board's owner tells the icons whose colour is whose.
+    ASSERT_NE(makeBoard(), nullptr);
     for (const Row& row : rows) {
         EXPECT_EQ(EleIcon::getEleAniName(row.type, row.level, row.petrified, row.kind), row.withoutParty);
     }

@@ -11,9 +11,9 @@
 #include "base/Director.h"
 #include "base/TextJoin.h"
 #include "editor-support/armature/Armature.h"
-#include "fight/DisplayPool.h"
 #include "fight/FigureTest.h"
-#include "fight/GameArmtr.h"
+#include "figures/DisplayPool.h"
+#include "figures/GameArmtr.h"
 
 namespace {
 

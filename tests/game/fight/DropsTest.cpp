@@ -4,13 +4,13 @@
 #include "base/Director.h"
 #include "base/Scheduler.h"
 #include "data/UserData.h"
-#include "fight/DisplayPool.h"
 #include "fight/DropItem.h"
 #include "fight/FightFieldFixture.h"
 #include "fight/FightLayer.h"
 #include "fight/FlyIcon.h"
 #include "fight/FlyWeak.h"
 #include "fight/Monster.h"
+#include "figures/DisplayPool.h"
 
 namespace {
 

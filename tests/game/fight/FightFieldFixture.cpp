@@ -19,7 +19,6 @@
 #include "fight/FightLayer.h"
 #include "fight/Monster.h"
 #include "ground/GameSingleton.h"
-#include "rewards/RewardHooks.h"
 #include "widgets/GameLayoutLoader.h"
 #include "widgets/SoundsMgr.h"
 
@@ -122,13 +121,13 @@ void FightFieldTest::SetUp() {
     hooks.markPlaceBoxTaken = [] {};
     hooks.dungeonIndex = [] { return 0; };
     FightHookSet::set(hooks);
-    RewardHooks rewards;
-    rewards.showOpenBoxPopup = [this](int type, int tier, int mode, int zOrder) {
-        boxRewards.emplace_back(type, tier, mode);
-        EXPECT_EQ(zOrder, 10);
+    menu = std::make_unique<RecordingMenu>();
+    menu->onPopup = [this](PopRewardLayer* popup, int zOrder) {
+        if (popup->isOpenBox()) {
+            boxRewards.emplace_back(popup->boxType(), popup->boxLevel(), popup->openMode());
+            EXPECT_EQ(zOrder, 10);
+        }
     };
-    rewards.bestStageTier = [this] { return boxTier; };
-    RewardHooks::set(rewards);
 }
 
 void FightFieldTest::TearDown() {
@@ -140,7 +139,7 @@ void FightFieldTest::TearDown() {
     }
     endFrame();
     FightHookSet::set({});
-    RewardHooks::set({});
+    menu.reset();
     // The pool first: what the frame's end destroys gives nodes back to it.
     GameSingletons::resetAll();
     UserData::destroyInstance();

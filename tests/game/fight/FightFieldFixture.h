@@ -3,6 +3,7 @@
 // helper, a recording party and level screen in place of the real ones, and recording fight hooks.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "fight/FigureTest.h"
 #include "fight/Player.h"
 #include "level/GameLayer.h"
+#include "rewards/RecordingMenu.h"
 
 class FightLayer;
 class Monster;
@@ -50,6 +52,7 @@ public:
     std::vector<int> storyPartsDone;
     int combos = 0;
     int pauses = 0;
+    int resumes = 0;
     int rebornOffers = 0;
 
     void setCurFightIndex(int index, int total, float seconds) override {
@@ -58,6 +61,7 @@ public:
     void onStoryPartDone(int part) override { storyPartsDone.push_back(part); }
     void addCombo() override { ++combos; }
     void pauseGame() override { ++pauses; }
+    void resumeGame() override { ++resumes; }
     void offerReborn() override { ++rebornOffers; }
 };
 
@@ -102,10 +106,10 @@ protected:
     FightLayer* field = nullptr;
     RecordingParty* party = nullptr;
 
-    // What the hooks heard.
+    // What the hooks and the main menu heard.
+    std::unique_ptr<RecordingMenu> menu;
     std::vector<std::tuple<int, int, int>> boxRewards; // type, tier, mode
     std::vector<int> storiesRun;
     std::vector<int> stoneDrops;
-    int boxTier = 0;
     bool endStory = false;
 };

@@ -12,9 +12,9 @@
 #include "editor-support/armature/ArmatureAnimation.h"
 #include "editor-support/armature/DataReaderHelper.h"
 #include "editor-support/armature/MovementData.h"
-#include "fight/FigureMisses.h"
 #include "fight/FigureTest.h"
-#include "fight/GameArmtr.h"
+#include "figures/FigureMisses.h"
+#include "figures/GameArmtr.h"
 
 namespace {
 

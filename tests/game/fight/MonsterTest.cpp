@@ -203,7 +203,7 @@ TEST_F(FightFieldTest, EndlessFloorsStrengthenTheMonsters) {
 TEST_F(FightFieldTest, EndlessBoxesRiseInTypeThenInLevel) {
     makeField(1, -1);
     field->startFight();
-    boxTier = 3;
+    UserData::getInstance()->current().maxPos = 64; // the best stage's box tier is 3
     Monster* box = addMonster(kBox);
     for (int i = 0; i < 5; ++i) {
         box->giveBoxReward();

@@ -7,13 +7,13 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <thread>
 
 #include "2d/Scene.h"
 #include "PlayRunner.h"
 #include "app/AppDelegate.h"
 #include "app/MessageBoxLayer.h"
 #include "base/Director.h"
+#include "base/Scheduler.h"
 #include "base/TextJoin.h"
 #include "base/Value.h"
 #include "gallery/GalleryShots.h"
@@ -23,6 +23,7 @@
 #include "platform/FileUtils.h"
 #include "platform/GLView.h"
 #include "platform/UserDefault.h"
+#include "renderer/TextureCache.h"
 #include "scenes/WordMap.h"
 
 using namespace tessel;
@@ -114,6 +115,10 @@ bool GalleryDriver::launch() {
     settings.rankServiceUrl = _service->rankUrl();
     settings.giftServiceUrl = _service->giftUrl();
     NetSettings::set(settings);
+    // Every answer from another thread (a reply, a clock reading, a decoded texture) arrives on the
+    // frame it would on the fastest machine: the pictures do not depend on the machine's load.
+    Director::getInstance()->getScheduler()->setWaitsForExpectedFunctions(true);
+    Director::getInstance()->getTextureCache()->setAnswersWaitForLoads(true);
     _app = std::make_unique<AppDelegate>();
     // The stand-in ad client reports a video ready, so that the free-crystal button shows.
     _app->useTestAdClient();
@@ -157,8 +162,6 @@ bool GalleryDriver::stepUntil(const std::function<bool()>& condition, int maxFra
             scene->setVisible(true);
             scene->release();
         }
-        // The network's threads answer between frames.
-        std::this_thread::yield();
     }
     return condition();
 }

@@ -145,7 +145,8 @@ void prepareRich() {
     save.crystal = "9999999";
     save.nick = longestNickname();
     save.totalFloor = 9999;
-    save.weeklyScore = 9999999;
+    // The most its floors can score (the service refuses more): 108 points a floor at the top level.
+    save.weeklyScore = 9999 * 108;
     save.bgLvl = 9;
     for (int a = 0; a < save_counts::kAchievements; ++a) {
         save.achCount[a] = 9999;

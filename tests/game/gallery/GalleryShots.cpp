@@ -21,6 +21,7 @@
 #include "gallery/GallerySaves.h"
 #include "level/GameLayer.h"
 #include "level/MonsterAttState.h"
+#include "level/StoryMgr.h"
 #include "mainmenu/MainLayer.h"
 #include "pages/BagLayer.h"
 #include "pages/EquipLayer.h"
@@ -31,7 +32,6 @@
 #include "scenes/EndlessMainLayer.h"
 #include "scenes/GameMap.h"
 #include "scenes/LoadingScene.h"
-#include "scenes/MapHooks.h"
 #include "scenes/NewWorldInfo.h"
 #include "scenes/StartScene.h"
 #include "scenes/WordMap.h"
@@ -634,9 +634,7 @@ std::vector<GalleryShot> mapShots(const GallerySave& save) {
                              return nullptr;
                          }
                          // As walking onto the next story's place opens it.
-                         const MapHooks& hooks = MapHooks::get();
-                         map->showEnterStoryDiglog(0, hooks.storyPosition ? hooks.storyPosition()
-                                                                          : map->getCurPosId());
+                         map->showEnterStoryDiglog(0, StoryMgr::getInstance()->getCurrent().posId);
                          d.step(kSettleFrames);
                          return d.opened();
                      }});
@@ -801,8 +799,7 @@ bool fightUntil(GalleryDriver& d, const std::function<bool()>& reached, int fram
 }
 
 bool monstersAct(GameLayer* level) {
-    CrushLayer* board = level ? level->getBoard() : nullptr;
-    return board != nullptr && board->getStateMachine()->getCurrentState() == MonsterAttState::instance();
+    return level != nullptr && level->getRoundDriver().getCurrentState() == MonsterAttState::instance();
 }
 
 bool resultShows() {

@@ -12,14 +12,12 @@
 #include "2d/Label.h"
 #include "2d/Layer.h"
 #include "2d/Scene.h"
-#include "app/MenuGuideWiring.h"
 #include "base/Director.h"
 #include "base/EventDispatcher.h"
 #include "base/EventListenerCustom.h"
 #include "base/EventListenerTouchOneByOne.h"
 #include "data/ResMgr.h"
 #include "editor-support/armature/Armature.h"
-#include "mainmenu/MainMenuHooks.h"
 #include "scenes/ScreenTestSupport.h"
 #include "ui/Scale9Sprite.h"
 
@@ -33,7 +31,6 @@ class GameGuideLayerTest : public ScreenTest {
 protected:
     void SetUp() override {
         ScreenTest::SetUp();
-        MainMenuHooks::get() = MainMenuHooks{};
         _scene = Scene::create();
         // The screen below: a layer that claims every touch that reaches it.
         _below = LayerColor::createWithColor(ColorRGBA(40, 60, 200, 255));
@@ -52,7 +49,6 @@ protected:
     void TearDown() override {
         Director::getInstance()->getEventDispatcher()->removeEventListener(_ends);
         ScreenTest::TearDown();
-        MainMenuHooks::get() = MainMenuHooks{};
     }
 
     GameGuideLayer* open(int kind) {
@@ -223,33 +219,36 @@ TEST_F(GameGuideLayerTest, TheBoxTutorialEndsAtItsFourthStepAndTheWeaponTutorial
 }
 
 TEST_F(GameGuideLayerTest, TipsAndStepEndsWithoutAnOverlayOrOffTheScreenAreLoggedAndIgnored) {
-    wireMenuGuide();
-    MainMenuHooks& hooks = MainMenuHooks::get();
-    ASSERT_EQ(hooks.guideOverlay(), nullptr);
-    hooks.guideStepEnd();
+    // What the screens reach the running overlay through: its kind and step, -1 without one.
+    auto kind = [] { return GameGuideLayer::getInstance() ? GameGuideLayer::getInstance()->getKind() : -1; };
+    auto stepOf = [] {
+        return GameGuideLayer::getInstance() ? GameGuideLayer::getInstance()->getStep() : -1;
+    };
+    ASSERT_EQ(GameGuideLayer::getInstance(), nullptr);
+    GameGuideLayer::endRunningStep();
     EXPECT_TRUE(_log.sawLineContaining("no tutorial on screen"));
-    hooks.showGuideTip(1, kRing);
+    GameGuideLayer::tipRunningStep(1, kRing);
     EXPECT_TRUE(_log.sawLineContaining("no tutorial on screen"));
-    EXPECT_EQ(hooks.guideKind(), -1);
+    EXPECT_EQ(kind(), -1);
 
-    Node* made = hooks.createGuide(0);
+    Node* made = GameGuideLayer::create(0);
     ASSERT_NE(made, nullptr);
     _guide = GameGuideLayer::getInstance();
     EXPECT_EQ(made, _guide);
     _scene->addChildWithZ(made, 999);
     for (const Vec2& off : {Vec2(-40, 500), Vec2(700, 500), Vec2(320, 2000), Vec2(320, -10)}) {
         SCOPED_TRACE(testing::Message() << off.x << ", " << off.y);
-        hooks.showGuideTip(1, off);
+        GameGuideLayer::tipRunningStep(1, off);
         EXPECT_TRUE(_log.sawLineContaining("off the screen"));
         EXPECT_FALSE(_guide->isActive());
     }
     // Refused tips leave the overlay between steps: after the hold the screen below is reachable.
     step(125);
     EXPECT_TRUE(reaches(320, 480));
-    hooks.showGuideTip(1, kRing);
+    GameGuideLayer::tipRunningStep(1, kRing);
     EXPECT_TRUE(_guide->isActive());
-    EXPECT_EQ(hooks.guideKind(), 0);
-    EXPECT_EQ(hooks.guideStep(), 0);
+    EXPECT_EQ(kind(), 0);
+    EXPECT_EQ(stepOf(), 0);
     EXPECT_EQ(_guide->getTargetPoint(), kRing);
 }
 

@@ -11,8 +11,13 @@
 #include "app/StarterGoods.h"
 #include "board/BoardSnapshot.h"
 #include "board/CheckCrushState.h"
+#include "board/CreateAnimState.h"
+#include "board/CrushAnimState.h"
 #include "board/CrushLayer.h"
 #include "board/EleIcon.h"
+#include "board/FallAnimState.h"
+#include "board/ItemRoundState.h"
+#include "board/OwnerTurnState.h"
 #include "board/SwapAnimState.h"
 #include "board/WaitMoveState.h"
 #include "board/WaitTouchState.h"
@@ -26,11 +31,7 @@
 #include "fight/RoleDialog.h"
 #include "guide/GuideLayer.h"
 #include "level/BuffRoundState.h"
-#include "level/CreateAnimState.h"
-#include "level/CrushAnimState.h"
-#include "level/FallAnimState.h"
 #include "level/GameLayer.h"
-#include "level/ItemRoundState.h"
 #include "level/MonsterAttState.h"
 #include "level/MonsterWaitState.h"
 #include "level/RoundHooks.h"
@@ -65,6 +66,11 @@ protected:
     Vec2 cellPoint(int row, int col) const {
         CrushLayer* board = level->getBoard();
         return board->convertToWorldSpace(board->getCellPosition(row, col));
+    }
+    /// The board's state, or the level screen's round state while the board has handed it the turn.
+    const void* turnState(const CrushLayer* board) const {
+        const void* state = board->getStateMachine()->getCurrentState();
+        return state == OwnerTurnState::instance() ? level->getRoundDriver().getCurrentState() : state;
     }
     static const char* stateName(const void* state) {
         if (state == CheckCrushState::instance())
@@ -150,7 +156,6 @@ TEST_F(GuideFight, ANewPlayersFirstFightIsTaughtByTouchUntilItsEnd) {
     };
     RoundHookSet::hooks().showResult = [](bool, int, int, const std::array<float, 4>&) {};
 
-    RoundHookSet::hooks().endLevelFight = [&] { level->endFight(); };
     level->startFight();
     ASSERT_TRUE(level->isGuideFight());
     CrushLayer* board = level->getBoard();
@@ -170,7 +175,7 @@ TEST_F(GuideFight, ANewPlayersFirstFightIsTaughtByTouchUntilItsEnd) {
             if (guide->isStepActive() && (steps.empty() || steps.back() != index)) {
                 steps.push_back(index);
                 if (index == 11) {
-                    EXPECT_STREQ(stateName(board->getStateMachine()->getCurrentState()), "MonsterAttState");
+                    EXPECT_STREQ(stateName(turnState(board)), "MonsterAttState");
                     ASSERT_NE(slime(), nullptr);
                     slimeLine = monsterBubble();
                 }

@@ -13,6 +13,7 @@
 #include "2d/Sprite.h"
 #include "base/TextJoin.h"
 #include "board/BoardScreenFixture.h"
+#include "board/CrushAnimState.h"
 #include "board/CrushLayer.h"
 #include "board/EleIcon.h"
 #include "board/SwapAnimState.h"
@@ -24,7 +25,6 @@
 #include "fight/Role.h"
 #include "fight/RoleDialog.h"
 #include "fight/RoleHap.h"
-#include "level/CrushAnimState.h"
 #include "level/GameLayer.h"
 #include "storage/QxLocalStorage.h"
 

@@ -18,6 +18,7 @@
 #include "board/BoardScreenFixture.h"
 #include "board/CrushLayer.h"
 #include "board/EleIcon.h"
+#include "board/ItemRoundState.h"
 #include "board/WaitMoveState.h"
 #include "board/WaitTouchState.h"
 #include "data/BagMgr.h"
@@ -26,11 +27,10 @@
 #include "editor-support/armature/Armature.h"
 #include "editor-support/armature/ArmatureAnimation.h"
 #include "fight/FightLayer.h"
-#include "fight/GameArmtr.h"
 #include "fight/Player.h"
+#include "figures/GameArmtr.h"
 #include "ground/PlatformBridge.h"
 #include "level/GameLayer.h"
-#include "level/ItemRoundState.h"
 #include "level/RoundHooks.h"
 #include "platform/FileUtils.h"
 #include "rewards/DayActivityMgr.h"
@@ -76,7 +76,7 @@ protected:
         level->setFightMode(mode);
         scene->addChild(level);
         // As a fight lays it: the board under the HUD, which takes its touches first.
-        crush = CrushLayer::create();
+        crush = CrushLayer::create(level);
         ASSERT_NE(crush, nullptr);
         level->addChildWithZ(crush, 1);
         crush->getOverlay()->setVisible(false);

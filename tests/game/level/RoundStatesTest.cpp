@@ -5,14 +5,18 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "2d/Layer.h"
 #include "2d/Scene.h"
-#include "board/BoardGuide.h"
 #include "board/BoardScreenFixture.h"
+#include "board/CreateAnimState.h"
+#include "board/CrushAnimState.h"
 #include "board/CrushLayer.h"
 #include "board/EleIcon.h"
+#include "board/FallAnimState.h"
+#include "board/ItemRoundState.h"
 #include "board/WaitTouchState.h"
 #include "data/AchieveMgr.h"
 #include "data/ParamMgr.h"
@@ -21,18 +25,16 @@
 #include "fight/FightHooks.h"
 #include "fight/FightLayer.h"
 #include "fight/Player.h"
+#include "level/BoardGuide.h"
 #include "level/BuffRoundState.h"
-#include "level/CreateAnimState.h"
-#include "level/CrushAnimState.h"
-#include "level/FallAnimState.h"
 #include "level/GameLayer.h"
-#include "level/ItemRoundState.h"
 #include "level/MonsterAttState.h"
 #include "level/MonsterWaitState.h"
 #include "level/RoundHooks.h"
 #include "level/SettleState.h"
 #include "rewards/MagPieMgr.h"
 #include "rewards/PopRewardLayer.h"
+#include "rewards/RecordingMenu.h"
 #include "rewards/RewardItem.h"
 
 using namespace board;
@@ -54,6 +56,25 @@ public:
     std::vector<int> started, ended;
 };
 
+// A level screen that counts the ends of its fight the settlement asks for.
+class EndCountingLevel : public GameLayer {
+public:
+    static EndCountingLevel* create() {
+        auto* level = new EndCountingLevel();
+        if (!level->init()) {
+            delete level;
+            return nullptr;
+        }
+        level->autorelease();
+        return level;
+    }
+    void endFight() override {
+        ++ends;
+        GameLayer::endFight();
+    }
+    int ends = 0;
+};
+
 class RoundStates : public BoardScreenTest {
 protected:
     void SetUp() override {
@@ -63,7 +84,6 @@ protected:
         hooks.showResult = [this](bool won, int exp, int extra, const std::array<float, 4>& shares) {
             results.push_back({won, exp, extra, shares});
         };
-        hooks.endLevelFight = [this] { ++levelEnds; };
         RoundHookSet::set(hooks);
         FightHooks fightHooks;
         fightHooks.isBossStage = [this](int) { return bossStage; };
@@ -77,7 +97,8 @@ protected:
     }
 
     void enterFight(int mode) {
-        level = GameLayer::create();
+        level = EndCountingLevel::create();
+        ASSERT_NE(level, nullptr);
         level->setFightMode(mode);
         level->setStageId(5);
         scene->addChild(level);
@@ -91,10 +112,10 @@ protected:
 
     /// Follows the board's states frame by frame for the seconds, naming each change once.
     std::vector<const void*> statesOver(float seconds) {
-        std::vector<const void*> seen{crush->getStateMachine()->getCurrentState()};
+        std::vector<const void*> seen{turnState()};
         for (int frame = 0; frame < int(std::lround(seconds * 60.0f)); ++frame) {
             step();
-            const void* now = crush->getStateMachine()->getCurrentState();
+            const void* now = turnState();
             if (now != seen.back()) {
                 seen.push_back(now);
             }
@@ -115,11 +136,10 @@ protected:
         return int(std::count(types.begin(), types.end(), kEmptyCell));
     }
 
-    GameLayer* level = nullptr;
+    EndCountingLevel* level = nullptr;
     FightLayer* field = nullptr;
     Player* party = nullptr;
     bool bossStage = false;
-    int levelEnds = 0;
     std::vector<Result> results;
     InstanceTask task{7, 0, 20, 0, {}, {}, {{0, 10}}, "Break the ice"};
 };
@@ -162,7 +182,7 @@ TEST_F(RoundStates, ATurnWithNothingActivePassesTheThreeStatesAndLiftsTheOverlay
     field->setPhase(3);
     crush->getOverlay()->setVisible(true);
     const std::vector<int32_t> before = boardTypes();
-    crush->getStateMachine()->changeState(MonsterWaitState::instance());
+    level->getRoundDriver().takeTurn(crush, MonsterWaitState::instance());
     const std::vector<const void*> states = statesOver(0.7f);
     const std::vector<const void*> expected = {MonsterWaitState::instance(), MonsterAttState::instance(),
                                                BuffRoundState::instance(), WaitTouchState::instance()};
@@ -176,7 +196,7 @@ TEST_F(RoundStates, BetweenGroupsTheBuffsLeaveTheOverlayToTheFightField) {
     enterFight(1);
     field->setPhase(2);
     crush->getOverlay()->setVisible(true);
-    crush->getStateMachine()->changeState(BuffRoundState::instance());
+    level->getRoundDriver().takeTurn(crush, BuffRoundState::instance());
     step(29);
     EXPECT_TRUE(inState(BuffRoundState::instance())) << "the buffs take 0.5 s";
     step(2);
@@ -203,7 +223,7 @@ TEST_F(RoundStates, AnIconWhoseCountdownEndsLeavesAndTheUncheckedRefillLeadsToTh
     crush->activateAll();
     level->addCombo();
     crush->setMatchCount(2);
-    crush->getStateMachine()->changeState(MonsterAttState::instance());
+    level->getRoundDriver().takeTurn(crush, MonsterAttState::instance());
     EXPECT_EQ(boom->getParent(), nullptr) << "its countdown ended: it left the board";
     EXPECT_EQ(waiting->getRoundsLeft(), waitingRounds - 1) << "every counting icon counts a round";
     EXPECT_EQ(crush->getMatchCount(), 0);
@@ -302,7 +322,7 @@ TEST_F(RoundStates, AFightFieldWhoseFightIsOverSettlesTheBoardOnce) {
     EXPECT_FALSE(crush->isVisible());
     stepSeconds(2.0f);
     EXPECT_EQ(results.size(), 1u);
-    EXPECT_EQ(levelEnds, 1);
+    EXPECT_EQ(level->ends, 1);
 }
 
 TEST(SettleNames, LevelNamesByMode) {
@@ -334,7 +354,7 @@ TEST_F(RoundStates, AWonDungeonFightSettlesOnceWithItsExperienceAndStopsTheFlow)
     layOut(matched);
     ASSERT_TRUE(crush->checkCrush());
     crush->getStateMachine()->changeState(CrushAnimState::instance());
-    crush->getStateMachine()->changeState(SettleState::instance());
+    level->getRoundDriver().takeTurn(crush, SettleState::instance());
     EXPECT_FALSE(crush->isVisible());
     stepSeconds(1.4f);
     EXPECT_TRUE(results.empty());
@@ -347,7 +367,7 @@ TEST_F(RoundStates, AWonDungeonFightSettlesOnceWithItsExperienceAndStopsTheFlow)
         << "dungeon 1 adds its experience";
     EXPECT_EQ(results[0].extra, 0);
     EXPECT_EQ(results[0].shares, (std::array<float, 4>{0.25f, 0.25f, 0.25f, 0.25f}));
-    EXPECT_EQ(levelEnds, 1);
+    EXPECT_EQ(level->ends, 1);
     EXPECT_TRUE(inState(SettleState::instance()));
     stepSeconds(2.0f);
     EXPECT_EQ(results.size(), 1u) << "the result is reported once";
@@ -370,7 +390,7 @@ TEST_F(RoundStates, TheReliveCreditMovesOffBossStagesOnly) {
         const int before = params->getReliveCredit();
         bossStage = row.boss;
         field->setResult(row.result);
-        crush->getStateMachine()->changeState(SettleState::instance());
+        level->getRoundDriver().takeTurn(crush, SettleState::instance());
         EXPECT_EQ(params->getReliveCredit() - before, row.credit - 6);
         scene->removeAllChildren();
         step();
@@ -391,7 +411,7 @@ TEST_F(RoundStates, AWinCountsForTheWinsAchievementAndTheMagpieTaskOffEndlessAnd
         const int wins = AchieveMgr::getInstance()->getProgress(3);
         const int magpie = MagPieMgr::getInstance()->getTaskProgress(5);
         field->setResult(row.result);
-        crush->getStateMachine()->changeState(SettleState::instance());
+        level->getRoundDriver().takeTurn(crush, SettleState::instance());
         EXPECT_EQ(AchieveMgr::getInstance()->getProgress(3) - wins, row.counted);
         EXPECT_EQ(MagPieMgr::getInstance()->getTaskProgress(5) - magpie, row.counted);
         scene->removeAllChildren();
@@ -404,15 +424,11 @@ TEST_F(RoundStates, AWonGoldDungeonShowsItsRewardOverTheMainMenuOrElseOverTheRun
         SCOPED_TRACE(withMenu ? "a main menu" : "no main menu");
         enterFight(3);
         FightHookSet::hooks().dungeonIndex = [] { return 0; };
-        tessel::Node* menu = tessel::Node::create();
-        scene->addChild(menu);
-        RoundHookSet::hooks().mainMenu = [menu, withMenu]() -> tessel::Node* {
-            return withMenu ? menu : nullptr;
-        };
+        std::unique_ptr<RecordingMenu> menu = withMenu ? std::make_unique<RecordingMenu>() : nullptr;
         field->setResult(2);
-        crush->getStateMachine()->changeState(SettleState::instance());
+        level->getRoundDriver().takeTurn(crush, SettleState::instance());
         PopRewardLayer* popup = nullptr;
-        for (tessel::Node* child : (withMenu ? menu : scene)->getChildren()) {
+        for (tessel::Node* child : (withMenu ? menu->menuNode() : scene)->getChildren()) {
             popup = popup ? popup : dynamic_cast<PopRewardLayer*>(child);
         }
         ASSERT_NE(popup, nullptr) << "the dungeon's gold is shown, not lost";

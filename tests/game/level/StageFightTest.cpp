@@ -83,7 +83,6 @@ TEST_F(StageFightTest, StageZeroIsFoughtFromItsOpeningToItsResult) {
     RoundHookSet::hooks().showResult = [&](bool won, int exp, int extra, const std::array<float, 4>& shares) {
         results.push_back({won, exp, extra, shares, crushedShares(CrushLayer::getInstance())});
     };
-    RoundHookSet::hooks().endLevelFight = [&] { level->endFight(); };
 
     forgetMusicFile();
     level->startFight();

@@ -60,12 +60,10 @@ TEST_F(StoryTest, AChoiceShowsNumberedAnswersAndTheChosenOneRunsItsCommand) {
                script(R"({"command_0":{"action":"select","id":0,"config":["Fight","Run"],"selectnext":[5,7]},
         "command_1":)" +
                       line(5, -1, "five") + R"(,"command_2":)" + line(7, -1, "seven") + "}"));
-    std::vector<bool> pauseShown;
-    StoryHookSet::hooks().showPauseButton = [&pauseShown](bool shown) { pauseShown.push_back(shown); };
     level->showStory(0);
     ASSERT_NE(level->getBottomLayer(), nullptr);
     EXPECT_FALSE(level->getBottomLayer()->isVisible()) << "the story hides the bars at once";
-    EXPECT_EQ(pauseShown, std::vector<bool>{false});
+    EXPECT_EQ(mainScreen->pauseShown, std::vector<bool>{false});
     EXPECT_EQ(level->getSelectMenu(), nullptr) << "the first command waits 0.1 s";
     stepSeconds(0.2f);
     Menu* choices = level->getSelectMenu();
@@ -319,7 +317,7 @@ TEST_F(StoryTest, AStoryRewardShowsOverTheMainMenuOrElseOverTheRunningScene) {
     level->showStoryReward({RewardItem{-100, 50, 0, 0}});
     EXPECT_TRUE(popupUnder(menu));
     menu->removeAllChildren();
-    RoundHookSet::hooks().mainMenu = []() -> Node* { return nullptr; };
+    mainScreen.reset(); // no main menu
     level->showStoryReward({RewardItem{-100, 50, 0, 0}});
     EXPECT_TRUE(popupUnder(scene)) << "not lost for want of a main menu";
 }

@@ -10,7 +10,6 @@
 #include "data/ParamMgr.h"
 #include "data/UserData.h"
 #include "level/GameLayer.h"
-#include "level/RoundHooks.h"
 #include "level/SelectCommonds.h"
 #include "level/StoryHooks.h"
 #include "platform/FileUtils.h"
@@ -85,16 +84,10 @@ void StoryTest::SetUp() {
     hooks.currentPosition = [this] { return position; };
     hooks.clearStoryMarks = [this] { ++markClears; };
     hooks.placeStoryMark = [this](int pos) { marks.push_back(pos); };
-    hooks.openPurchase = [this](const std::string& pack) {
-        packs.push_back(pack);
-        return purchaseOpens;
-    };
     StoryHookSet::set(hooks);
     menu = Node::create();
     scene->addChildWithZ(menu, 5);
-    RoundHooks round;
-    round.mainMenu = [this] { return menu; };
-    RoundHookSet::set(round);
+    mainScreen = std::make_unique<StoryMenu>(menu, &packs, &purchaseOpens);
     ASSERT_TRUE(ParamMgr::getInstance()->loadAll());
     level = GameLayer::create();
     ASSERT_NE(level, nullptr);
@@ -104,8 +97,8 @@ void StoryTest::SetUp() {
 
 void StoryTest::TearDown() {
     StoryHookSet::set({});
-    RoundHookSet::set({});
     level = nullptr;
+    mainScreen.reset();
     menu = nullptr;
     BoardScreenTest::TearDown();
 }

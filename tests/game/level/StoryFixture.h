@@ -3,10 +3,12 @@
 // the test's own folder ahead of the bundle's.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "board/BoardScreenFixture.h"
+#include "ground/GameMenu.h"
 #include "support/TempFolder.h"
 
 class GameLayer;
@@ -17,6 +19,28 @@ namespace tessel::ui {
 class ListView;
 class Text;
 } // namespace tessel::ui
+
+/// The main screen's stand-in while it lives: pop-ups go on its node, and it writes down the purchases
+/// and the pause button's visibility it is asked for.
+class StoryMenu : public GameMenu {
+public:
+    /// The packs asked go into `packs`; each purchase opens as `opens` says.
+    StoryMenu(tessel::Node* node, std::vector<std::string>* packs, const bool* opens)
+        : _node(node), _packs(packs), _opens(opens) {}
+    tessel::Node* menuNode() override { return _node; }
+    bool showPurchase(const std::string& pack, bool) override {
+        _packs->push_back(pack);
+        return *_opens;
+    }
+    void setPauseButtonVisible(bool shown) override { pauseShown.push_back(shown); }
+
+    std::vector<bool> pauseShown; // the pause button's visibility, call by call
+
+private:
+    tessel::Node* _node;
+    std::vector<std::string>* _packs;
+    const bool* _opens;
+};
 
 class StoryTest : public BoardScreenTest {
 protected:
@@ -48,7 +72,8 @@ protected:
     bool inFight = true;
     int mode = 0;
     int position = 0;
-    tessel::Node* menu = nullptr; // the main screen's stand-in, where pop-ups go
+    tessel::Node* menu = nullptr; // the main screen's stand-in's node, where pop-ups go
+    std::unique_ptr<StoryMenu> mainScreen;
 
 private:
     tessel::test::TempFolder _stories{"stories"};

@@ -28,12 +28,11 @@
 #include "data/WeaponMgr.h"
 #include "editor-support/armature/Armature.h"
 #include "ground/PlatformBridge.h"
-#include "mainmenu/MainMenuHooks.h"
+#include "mainmenu/StandInMenu.h"
 #include "network/HttpRequest.h"
 #include "network/HttpResponse.h"
 #include "platform/GLView.h"
 #include "rewards/MagPieMgr.h"
-#include "scenes/GameHooks.h"
 #include "scenes/ScreenTestSupport.h"
 #include "store/PurchaseLayer.h"
 #include "ui/RichElement.h"
@@ -76,12 +75,12 @@ protected:
         ScreenTest::SetUp();
         dropItemManagers();
         ASSERT_TRUE(ParamMgr::getInstance()->loadAll());
-        MainMenuHooks::get() = MainMenuHooks{};
+        menuStandIns() = MenuStandIns{};
         _previousPresenter =
             setMessageBoxPresenter([this](const std::string& text) { messages.push_back(text); });
         SpriteFrameCache::getInstance()->addSpriteFramesWithFile("ui/newstoreui.plist");
         // Every screen a stand-in named after the screen, counted as it is made.
-        MainMenuHooks& hooks = MainMenuHooks::get();
+        MenuStandIns& hooks = menuStandIns();
         hooks.createScreen = [this](const std::string& screen) -> Node* {
             opened.push_back(screen);
             if (nullScreens) {
@@ -113,12 +112,11 @@ protected:
         setMessageBoxPresenter(_previousPresenter);
         ScreenTest::TearDown();
         dropItemManagers();
-        MainMenuHooks::get() = MainMenuHooks{};
-        GameHooks::get() = GameHooks{};
+        menuStandIns() = MenuStandIns{};
     }
 
     MainLayer* open() {
-        Scene* scene = MainLayer::createScene();
+        Scene* scene = StandInMenu::createScene();
         EXPECT_NE(scene, nullptr);
         if (!scene) {
             return nullptr;
@@ -337,8 +335,8 @@ TEST_F(MainMenuCallbacksTest, TheBoxArmatureSwellsWhileHeldAndAPressEndingOutsid
     int stepEnds = 0;
     Node* overlay = Node::create();
     overlay->retain();
-    MainMenuHooks::get().guideOverlay = [&] { return overlay; };
-    MainMenuHooks::get().guideStepEnd = [&] { ++stepEnds; };
+    menuStandIns().guideOverlay = [&] { return overlay; };
+    menuStandIns().guideStepEnd = [&] { ++stepEnds; };
     MainLayer* menu = open();
     ASSERT_NE(menu, nullptr);
     menu->setOnlineTimeReady(true);
@@ -401,8 +399,6 @@ TEST_F(MainMenuCallbacksTest, TheFreeCrystalOfferAsksForAVideoHidesItsButtonAndG
 
 TEST_F(MainMenuCallbacksTest, OnlyTheTestAdClientShowsTheFreeCrystalButton) {
     AdRewardDelegate delegate;
-    GameHooks::get().mainMenuExists = [] { return MainLayer::getInstance() != nullptr; };
-    GameHooks::get().showFreeCrystalButton = [] { MainLayer::getInstance()->setAdButtonVisible(true); };
     UnavailableAdClient unavailable;
     TestAdClient test(delegate);
     const struct Row {
@@ -428,7 +424,7 @@ TEST_F(MainMenuCallbacksTest, OnlyTheTestAdClientShowsTheFreeCrystalButton) {
 TEST_F(MainMenuCallbacksTest, TheOnlineRewardClaimsWhenReadyAndSaysSoWhenNothingIs) {
     int ready = 0;
     int claims = 0;
-    MainMenuHooks& hooks = MainMenuHooks::get();
+    MenuStandIns& hooks = menuStandIns();
     hooks.onlineRewardReadyCount = [&] { return ready; };
     hooks.claimOnlineReward = [&] {
         ++claims;
@@ -506,7 +502,7 @@ TEST_F(MainMenuCallbacksTest, TheTabSwitchAndTheSlidesRunTheirDelayedCallsOnTime
     overlay->retain();
     bool overlayShown = true;
     std::vector<Vec2> tips;
-    MainMenuHooks& hooks = MainMenuHooks::get();
+    MenuStandIns& hooks = menuStandIns();
     hooks.guideOverlay = [&] { return overlayShown ? overlay : nullptr; };
     hooks.guideStepEnd = [] {};
     hooks.showGuideTip = [&](int mode, const Vec2& at) {

@@ -16,7 +16,7 @@
 #include "data/UserData.h"
 #include "ground/PlatformBridge.h"
 #include "mainmenu/MainLayer.h"
-#include "mainmenu/MainMenuHooks.h"
+#include "mainmenu/StandInMenu.h"
 #include "net/NetDataMgr.h"
 #include "net/NetSettings.h"
 #include "net/RankServiceProcess.h"
@@ -30,7 +30,7 @@ protected:
     void SetUp() override {
         ScreenTest::SetUp();
         ASSERT_TRUE(ParamMgr::getInstance()->loadAll());
-        MainMenuHooks::get() = MainMenuHooks{};
+        menuStandIns() = MenuStandIns{};
         SpriteFrameCache::getInstance()->addSpriteFramesWithFile("ui/newstoreui.plist");
         _previous = setMessageBoxPresenter([this](const std::string& text) { messages.push_back(text); });
     }
@@ -38,7 +38,7 @@ protected:
         setMessageBoxPresenter(_previous);
         NetSettings::set(NetSettings{});
         ScreenTest::TearDown();
-        MainMenuHooks::get() = MainMenuHooks{};
+        menuStandIns() = MenuStandIns{};
         _service.stop();
     }
     net_test::RankServiceProcess _service;
@@ -52,19 +52,19 @@ TEST_F(MainMenuServiceTest, TheMenusOwnRankingRequestBringsTheServiceDayAndTheNa
     settings.rankServiceUrl = _service.rankUrl();
     NetSettings::set(settings);
     std::vector<std::string> dialogs;
-    MainMenuHooks::get().createDailyReward = [&](int kind, bool, int day) {
+    menuStandIns().createDailyReward = [&](int kind, bool, int day) {
         dialogs.push_back(std::to_string(kind) + "@" + std::to_string(day));
         return Node::create();
     };
     std::vector<std::string> opened;
-    MainMenuHooks::get().createScreen = [&](const std::string& screen) {
+    menuStandIns().createScreen = [&](const std::string& screen) {
         opened.push_back(screen);
         return Node::create();
     };
     UserData::getInstance()->current().lastLogin = 100;
     UserData::getInstance()->current().storyIdx = 5;
 
-    show(MainLayer::createScene());
+    show(StandInMenu::createScene());
     MainLayer* menu = MainLayer::getInstance();
     ASSERT_NE(menu, nullptr);
     ASSERT_TRUE(stepUntil([] { return NetDataMgr::getInstance()->isRankLoaded(); }, 600));
@@ -89,7 +89,7 @@ TEST_F(MainMenuServiceTest, TheMenusOwnRankingRequestBringsTheServiceDayAndTheNa
 
 TEST_F(MainMenuServiceTest, TheTimeOfDayComesAtOnceFromTheDeviceAndThroughAWorkerFromAClockPage) {
     // Without a clock page the device clock answers: the menu has its time on its first frame.
-    show(MainLayer::createScene());
+    show(StandInMenu::createScene());
     MainLayer* menu = MainLayer::getInstance();
     ASSERT_NE(menu, nullptr);
     EXPECT_TRUE(menu->isOnlineTimeReady());

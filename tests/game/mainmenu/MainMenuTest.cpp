@@ -26,11 +26,11 @@
 #include "data/UserData.h"
 #include "data/WeaponMgr.h"
 #include "ground/PlatformBridge.h"
-#include "mainmenu/MainMenuHooks.h"
-#include "mainmenu/PlayerPanel.h"
+#include "mainmenu/StandInMenu.h"
 #include "net/NetDataMgr.h"
 #include "network/HttpRequest.h"
 #include "network/HttpResponse.h"
+#include "pages/PlayerPanel.h"
 #include "rewards/PopRewardLayer.h"
 #include "scenes/ScreenTestSupport.h"
 #include "scenes/StartScene.h"
@@ -61,11 +61,11 @@ protected:
     void SetUp() override {
         ScreenTest::SetUp();
         ASSERT_TRUE(ParamMgr::getInstance()->loadAll());
-        MainMenuHooks::get() = MainMenuHooks{};
+        menuStandIns() = MenuStandIns{};
         _previousPresenter =
             setMessageBoxPresenter([this](const std::string& text) { messages.push_back(text); });
         // The map under the menu: a white layer, so that the menu mode's darkening shows.
-        MainMenuHooks::get().createWordMap = [] {
+        menuStandIns().createWordMap = [] {
             return LayerColor::createWithColor(ColorRGBA(255, 255, 255, 255));
         };
         // The loading scene preloads the store's sheet for the rest of the run; the side menus use it.
@@ -74,11 +74,11 @@ protected:
     void TearDown() override {
         setMessageBoxPresenter(_previousPresenter);
         ScreenTest::TearDown();
-        MainMenuHooks::get() = MainMenuHooks{};
+        menuStandIns() = MenuStandIns{};
     }
 
     MainLayer* open() {
-        Scene* scene = MainLayer::createScene();
+        Scene* scene = StandInMenu::createScene();
         EXPECT_NE(scene, nullptr);
         if (!scene) {
             return nullptr;
@@ -226,7 +226,7 @@ TEST_F(MainMenuTest, WeaponsToSkillsKeepsThePageAndTheTotalsShowInTabsOneAndFour
 
 TEST_F(MainMenuTest, LeavingTheBagSlidesThePagesInFromTheLeftAndTheBagOutToTheRight) {
     Node* bag = nullptr;
-    MainMenuHooks::get().createBagPage = [&bag] {
+    menuStandIns().createBagPage = [&bag] {
         bag = Node::create();
         return bag;
     };
@@ -429,12 +429,12 @@ TEST_F(MainMenuTest, TheBoxCountdownShowsHoursMinutesAndSecondsAndHidesWithNoBox
 
 TEST_F(MainMenuTest, ANewServerDayResetsTheDailiesOnceAndAnOlderReplyResetsNothing) {
     std::vector<std::string> dialogs;
-    MainMenuHooks::get().createDailyReward = [&](int kind, bool afterDay7, int day) {
+    menuStandIns().createDailyReward = [&](int kind, bool afterDay7, int day) {
         dialogs.push_back(std::to_string(kind) + (afterDay7 ? "+" : "") + "@" + std::to_string(day));
         return Node::create();
     };
     bool fight = false;
-    MainMenuHooks::get().isFightRunning = [&] { return fight; };
+    menuStandIns().isFightRunning = [&] { return fight; };
     MainLayer* menu = openAnswered();
     ASSERT_NE(menu, nullptr);
     dialogs.clear();
@@ -500,7 +500,7 @@ TEST_F(MainMenuTest, ANewServerDayResetsTheDailiesOnceAndAnOlderReplyResetsNothi
 
 TEST_F(MainMenuTest, ALastLoginKeptFromAReplyDatedAheadIsSetBackByTheNextHonestReply) {
     std::vector<int> gifts;
-    MainMenuHooks::get().createDailyReward = [&](int, bool, int day) {
+    menuStandIns().createDailyReward = [&](int, bool, int day) {
         gifts.push_back(day);
         return Node::create();
     };
@@ -556,12 +556,12 @@ TEST_F(MainMenuTest, ANewWeekClearsTheWeeklyScoreAndAsksForTheSettlementOnce) {
 
 TEST_F(MainMenuTest, SettleRepliesRewardRanksOneToAThousandAndWaitDuringAFight) {
     std::vector<int> shown;
-    MainMenuHooks::get().createRankRewardPopup = [&](const RewardList&, int rank) {
+    menuStandIns().createRankRewardPopup = [&](const RewardList&, int rank) {
         shown.push_back(rank);
         return Node::create();
     };
     bool fight = false;
-    MainMenuHooks::get().isFightRunning = [&] { return fight; };
+    menuStandIns().isFightRunning = [&] { return fight; };
     MainLayer* menu = openAnswered();
     ASSERT_NE(menu, nullptr);
     // The server day the settlement stores.
@@ -602,7 +602,7 @@ TEST_F(MainMenuTest, GuidesComeBoxFirstThenTheMenuTutorialAndGuideEndPointsAtThe
     std::vector<int> created;
     std::vector<Vec2> tips;
     int kind = -1, stepNow = 0;
-    MainMenuHooks& hooks = MainMenuHooks::get();
+    MenuStandIns& hooks = menuStandIns();
     hooks.guideOverlay = [&] { return overlay; };
     hooks.createGuide = [&](int k) {
         created.push_back(k);
@@ -649,7 +649,7 @@ TEST_F(MainMenuTest, GuidesComeBoxFirstThenTheMenuTutorialAndGuideEndPointsAtThe
 
 TEST_F(MainMenuTest, AReturnThatOpensATutorialLeavesTheWaitingRewardsForTheNextReturn) {
     Node* overlay = nullptr;
-    MainMenuHooks& hooks = MainMenuHooks::get();
+    MenuStandIns& hooks = menuStandIns();
     hooks.guideOverlay = [&] { return overlay; };
     hooks.createGuide = [&](int) {
         overlay = Node::create();
@@ -718,9 +718,9 @@ TEST_F(MainMenuTest, TheMenuGoesWithItsListenersAndDropsALateTimeAnswer) {
 }
 
 TEST_F(MainMenuTest, TheOnlineRewardCountsDownShowingTheValueBeforeEachStepAndReadiesItsStages) {
-    MainMenuHooks::get().onlineStageMinutes = [](int stage) { return stage; };
+    menuStandIns().onlineStageMinutes = [](int stage) { return stage; };
     int ready = 0;
-    MainMenuHooks::get().onlineRewardReadyCount = [&] { return ready; };
+    menuStandIns().onlineRewardReadyCount = [&] { return ready; };
     SaveRecord& save = UserData::getInstance()->current();
     save.onlineCountdownTime = 2;
     for (int i = 0; i < 8; ++i) {
@@ -780,11 +780,11 @@ TEST_F(MainMenuTest, TheShowcaseShowsEachNewItemOnATouchAndTheLastTouchCloses) {
 
 TEST_F(MainMenuTest, TheBossHintComesOncePerDayAfterAStoryWithoutTheSkipFlag) {
     std::vector<std::string> said;
-    MainMenuHooks::get().showRoleSpeech = [&](int character, const std::string& key) {
+    menuStandIns().showRoleSpeech = [&](int character, const std::string& key) {
         said.push_back(std::to_string(character) + key);
     };
     int hidden = 0;
-    MainMenuHooks::get().hideRoleSpeech = [&](int) { ++hidden; };
+    menuStandIns().hideRoleSpeech = [&](int) { ++hidden; };
     UserData* data = UserData::getInstance();
     data->current().isPassBoss[10] = 1;
     data->setIntItem("key_pop_bossguide", 1);
@@ -832,7 +832,7 @@ TEST_F(MainMenuTest, TheFreeCrystalOfferOpensFromItsButtonAndCloses) {
 }
 
 TEST_F(MainMenuTest, TheLaunchGoesThroughTheStartAndLoadingScenesToTheMainMenuOnTheBundle) {
-    MainMenuHooks::get() = MainMenuHooks{};
+    menuStandIns() = MenuStandIns{};
     AppDelegate app;
     ASSERT_TRUE(app.applicationDidFinishLaunching());
     step(30);
@@ -872,7 +872,7 @@ TEST_F(MainMenuTest, TheLaunchGoesThroughTheStartAndLoadingScenesToTheMainMenuOn
 
 TEST_F(MainMenuTest, AfterAFightTheSideMenusComeBackAndTheStoryPointShowsANewChapter) {
     int unlocked = 3;
-    MainMenuHooks::get().storyUnlockedIndex = [&] { return unlocked; };
+    menuStandIns().storyUnlockedIndex = [&] { return unlocked; };
     UserData::getInstance()->current().showStoryTextIdx = 3;
     MainLayer* menu = open();
     ASSERT_NE(menu, nullptr);
@@ -891,12 +891,12 @@ TEST_F(MainMenuTest, AfterAFightTheSideMenusComeBackAndTheStoryPointShowsANewCha
 
 TEST_F(MainMenuTest, ThePlusButtonsOpenTheStoreOnTheirPagesAndThePauseScreenPausesTheMaps) {
     std::vector<int> pages;
-    MainMenuHooks::get().createStore = [&](int page) {
+    menuStandIns().createStore = [&](int page) {
         pages.push_back(page);
         return Node::create();
     };
     std::vector<bool> paused;
-    MainMenuHooks::get().setMapsPaused = [&](bool p) { paused.push_back(p); };
+    menuStandIns().setMapsPaused = [&](bool p) { paused.push_back(p); };
     MainLayer* menu = open();
     ASSERT_NE(menu, nullptr);
     step(40);

@@ -10,6 +10,8 @@
 #include <string>
 
 #include "base/TextJoin.h"
+#include "data/GameUtils.h"
+#include "data/ParamMgr.h"
 #include "data/UserData.h"
 #include "net/NetDataMgr.h"
 #include "net/NetRequests.h"
@@ -17,7 +19,7 @@
 #include "net/RankServiceProcess.h"
 #include "network/HttpClient.h"
 #include "network/HttpResponse.h"
-#include "rewards/RewardHooks.h"
+#include "rewards/BoxRules.h"
 #include "rewards/Rewards.h"
 #include "support/LogCapture.h"
 
@@ -33,7 +35,7 @@ protected:
         _database = _scratch.file("ranks.db");
     }
     void TearDown() override {
-        RewardHooks::set(RewardHooks{});
+        releaseRandomSeed();
         NetTest::TearDown();
     }
 
@@ -190,13 +192,20 @@ TEST_F(RankServiceTest, TwoPlayersAcrossAChangeOfWeekGetTheirPlacesAndLastWeeksS
     ASSERT_TRUE(settle());
     EXPECT_EQ(NetDataMgr::getInstance()->getSettleOwnRank(), 1);
 
+    // The first place's box is of type 6: the same draws give what the box rules roll for it.
+    ASSERT_TRUE(ParamMgr::getInstance()->loadBoxConfig());
     RewardList rewards;
-    int rolledType = -1;
-    RewardHooks hooks;
-    hooks.rollBoxRewards = [&rolledType](int type, int, RewardList&) { rolledType = type; };
-    RewardHooks::set(hooks);
+    fixRandomSeed(6);
     rollRankRewards(NetDataMgr::getInstance()->getSettleOwnRank(), rewards);
-    EXPECT_EQ(rolledType, 6);
+    RewardList rolled;
+    fixRandomSeed(6);
+    BoxRules::rollRewards(6, 0, rolled);
+    ASSERT_FALSE(rolled.empty());
+    ASSERT_EQ(rewards.size(), rolled.size());
+    for (size_t k = 0; k < rolled.size(); ++k) {
+        EXPECT_EQ(rewards[k].itemId, rolled[k].itemId);
+        EXPECT_EQ(rewards[k].count, rolled[k].count);
+    }
 }
 
 TEST_F(RankServiceTest, AGiftCodeIsTakenOncePerAccount) {

@@ -15,10 +15,10 @@
 #include "data/ParamMgr.h"
 #include "data/UserData.h"
 #include "editor-support/timeline/ActionTimeline.h"
-#include "mainmenu/MainMenuHooks.h"
 #include "pages/PageSelecter.h"
 #include "pages/PageTouches.h"
 #include "scenes/ScreenTestSupport.h"
+#include "scenes/TestLevel.h"
 #include "widgets/LayoutChild.h"
 
 using namespace tessel;
@@ -41,8 +41,10 @@ protected:
     void SetUp() override {
         ScreenTest::SetUp();
         ASSERT_TRUE(ParamMgr::getInstance()->loadAll());
-        MainMenuHooks::get() = MainMenuHooks{};
-        MainMenuHooks::get().updateItemButtons = [this] { ++_quickUseRebuilds; };
+        // A level screen whose quick-use buttons the bag rebuilds.
+        _level = TestLevel::create();
+        _level->retain();
+        _level->onItemButtons = [this] { ++_quickUseRebuilds; };
         for (const char* sheet :
              {"ui/mainui.plist", "ui/comui.plist", "ui/comitems.plist", "ui/skillicon.plist"}) {
             SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
@@ -55,8 +57,8 @@ protected:
         }
     }
     void TearDown() override {
+        _level->release();
         ScreenTest::TearDown();
-        MainMenuHooks::get() = MainMenuHooks{};
     }
     BagLayer* open() {
         Scene* scene = Scene::create();
@@ -83,6 +85,7 @@ protected:
         return BagMgr::getInstance()->getItem(slot, page);
     }
     int _quickUseRebuilds = 0;
+    TestLevel* _level = nullptr;
 };
 
 TEST_F(BagLayerTest, FindsTheSlotUnderAPointWithTheUpperAndRightEdgesOutside) {

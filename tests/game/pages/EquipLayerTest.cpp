@@ -12,7 +12,6 @@
 #include "2d/Layer.h"
 #include "2d/Scene.h"
 #include "2d/Sprite.h"
-#include "app/MainMenuWiring.h"
 #include "base/EventDispatcher.h"
 #include "base/EventListenerCustom.h"
 #include "base/TextJoin.h"
@@ -23,8 +22,9 @@
 #include "data/UserData.h"
 #include "data/WeaponMgr.h"
 #include "ground/PlatformBridge.h"
+#include "guide/RecordingGuide.h"
 #include "mainmenu/MainLayer.h"
-#include "mainmenu/MainMenuHooks.h"
+#include "mainmenu/StandInMenu.h"
 #include "pages/PageSheets.h"
 #include "pages/PlayersLayer.h"
 #include "scenes/ScreenTestSupport.h"
@@ -44,14 +44,14 @@ protected:
         ScreenTest::SetUp();
         WeaponMgr::destroyInstance();
         ASSERT_TRUE(ParamMgr::getInstance()->loadAll());
-        MainMenuHooks::get() = MainMenuHooks{};
+        menuStandIns() = MenuStandIns{};
         loadPageSheets();
         _previous = setMessageBoxPresenter([this](const std::string& text) { _messages.push_back(text); });
     }
     void TearDown() override {
         setMessageBoxPresenter(_previous);
         ScreenTest::TearDown();
-        MainMenuHooks::get() = MainMenuHooks{};
+        menuStandIns() = MenuStandIns{};
     }
     static SaveRecord& record() { return UserData::getInstance()->current(); }
     static void reopenStore() {
@@ -66,8 +66,8 @@ protected:
     }
     /// The main menu on the weapon tab at the character's page.
     EquipLayer* openTab(int character) {
-        wireMainMenu();
-        show(MainLayer::createScene());
+        menuStandIns().real = kPagesReal;
+        show(StandInMenu::createScene());
         MainLayer* menu = MainLayer::getInstance();
         EXPECT_NE(menu, nullptr);
         if (!menu) {
@@ -352,14 +352,13 @@ TEST_F(EquipLayerTest, PastTheGradesLastRowTheLastCostsApplyAndTheRealLevelShows
 }
 
 TEST_F(EquipLayerTest, ShortOfPartsTheTutorialGrantsNoGoldAndClosingForgetsTheDialog) {
-    Node* overlay = Node::create();
-    overlay->retain();
     int stepsEnded = 0;
     WeaponMgr::getInstance()->obtainWeapon(500);
     const WeaponUpgrade cost = row(0);
     EquipLayer* page = openDialog(cost.partsNeeded - 1, 0);
-    MainMenuHooks::get().guideOverlay = [overlay] { return overlay; };
-    MainMenuHooks::get().guideStepEnd = [&stepsEnded] { ++stepsEnded; };
+    auto* overlay = new RecordingGuide();
+    overlay->onStepEnd = [&stepsEnded] { ++stepsEnded; };
+    menuStandIns().real.insert(kGuideReal.begin(), kGuideReal.end());
     ASSERT_NE(page, nullptr);
     tapNode(dialogChild(page, "bt_lv_up"));
     // Without the tutorial's grant the gold is short as well.
@@ -383,24 +382,21 @@ TEST_F(EquipLayerTest, ShortOfPartsTheTutorialGrantsNoGoldAndClosingForgetsTheDi
     for (Node* child : MainLayer::getInstance()->getChildren()) {
         EXPECT_NE(child, static_cast<Node*>(dialog));
     }
-    MainMenuHooks::get() = MainMenuHooks{};
+    menuStandIns() = MenuStandIns{};
     overlay->release();
 }
 
 TEST_F(EquipLayerTest, TheFirstPageAnswersTheTutorialAndTakesOnlyItsOwnGuideListenerAlong) {
-    Node* overlay = Node::create();
-    overlay->retain();
     std::vector<Vec2> tips;
     int ended = 0;
     EquipLayer* page = openTab(0);
     ASSERT_NE(page, nullptr);
-    MainMenuHooks& hooks = MainMenuHooks::get();
-    hooks.guideOverlay = [overlay] { return overlay; };
-    hooks.guideKind = [] { return 1; };
-    int step3 = 3;
-    hooks.guideStep = [&step3] { return step3; };
-    hooks.guideStepEnd = [&ended] { ++ended; };
-    hooks.showGuideTip = [&tips](int mode, const Vec2& at) {
+    auto* overlay = new RecordingGuide();
+    menuStandIns().real.insert(kGuideReal.begin(), kGuideReal.end());
+    overlay->setKind(1);
+    overlay->setStep(3);
+    overlay->onStepEnd = [&ended] { ++ended; };
+    overlay->onTip = [&tips](int mode, const Vec2& at) {
         EXPECT_EQ(mode, 1);
         tips.push_back(at);
     };
@@ -408,7 +404,7 @@ TEST_F(EquipLayerTest, TheFirstPageAnswersTheTutorialAndTakesOnlyItsOwnGuideList
     events->dispatchCustomEvent("guide_end");
     ASSERT_EQ(tips.size(), 1u);
     EXPECT_EQ(tips[0], slotWorld(page, 0));
-    step3 = 4;
+    overlay->setStep(4);
     events->dispatchCustomEvent("guide_end");
     EXPECT_EQ(tips.size(), 1u) << "only step 3 points at the first slot";
 
@@ -430,6 +426,6 @@ TEST_F(EquipLayerTest, TheFirstPageAnswersTheTutorialAndTakesOnlyItsOwnGuideList
     EXPECT_EQ(heard, 1);
     EXPECT_EQ(tips.size(), 2u) << "the page gone hears nothing";
     events->removeEventListener(other);
-    hooks = MainMenuHooks{};
+    menuStandIns() = MenuStandIns{};
     overlay->release();
 }

@@ -14,7 +14,6 @@
 #include "2d/Scene.h"
 #include "2d/Sprite.h"
 #include "2d/SpriteFrameCache.h"
-#include "app/MainMenuWiring.h"
 #include "base/TextJoin.h"
 #include "data/GameUtils.h"
 #include "data/ParamMgr.h"
@@ -24,12 +23,12 @@
 #include "editor-support/armature/Armature.h"
 #include "editor-support/armature/Bone.h"
 #include "editor-support/armature/Skin.h"
-#include "fight/GameArmtr.h"
 #include "fight/Role.h"
+#include "figures/GameArmtr.h"
 #include "mainmenu/MainLayer.h"
-#include "mainmenu/MainMenuHooks.h"
-#include "mainmenu/PlayerPanel.h"
+#include "mainmenu/StandInMenu.h"
 #include "pages/PageSheets.h"
+#include "pages/PlayerPanel.h"
 #include "scenes/ScreenTestSupport.h"
 #include "store/PurchaseLayer.h"
 #include "ui/Button.h"
@@ -50,12 +49,12 @@ protected:
         WeaponMgr::destroyInstance();
         TeamRosterMgr::destroyInstance();
         ASSERT_TRUE(ParamMgr::getInstance()->loadAll());
-        MainMenuHooks::get() = MainMenuHooks{};
+        menuStandIns() = MenuStandIns{};
         loadPageSheets();
     }
     void TearDown() override {
         ScreenTest::TearDown();
-        MainMenuHooks::get() = MainMenuHooks{};
+        menuStandIns() = MenuStandIns{};
     }
     static std::string atlas(Node* card, const std::string& path) {
         auto* label = findLayoutChild<ui::TextAtlas>(card, path);
@@ -63,8 +62,8 @@ protected:
     }
     /// The main menu, wired to the pages as the game wires it, running.
     MainLayer* openWiredMenu() {
-        wireMainMenu();
-        show(MainLayer::createScene());
+        menuStandIns().real = kPagesReal;
+        show(StandInMenu::createScene());
         return MainLayer::getInstance();
     }
     void tapNode(Node* node) {

@@ -12,11 +12,10 @@
 #include "2d/Scene.h"
 #include "2d/Sprite.h"
 #include "2d/SpriteFrameCache.h"
-#include "app/MainMenuWiring.h"
 #include "data/ParamMgr.h"
 #include "data/SkillEquipMgr.h"
 #include "mainmenu/MainLayer.h"
-#include "mainmenu/MainMenuHooks.h"
+#include "mainmenu/StandInMenu.h"
 #include "scenes/ScreenTestSupport.h"
 #include "ui/Text.h"
 #include "widgets/LayoutChild.h"
@@ -30,7 +29,7 @@ protected:
         ScreenTest::SetUp();
         ASSERT_TRUE(ParamMgr::getInstance()->loadAll());
         SkillEquipMgr::getInstance()->init();
-        MainMenuHooks::get() = MainMenuHooks{};
+        menuStandIns() = MenuStandIns{};
         SkillLayer::effectLoader() = {[this](int id) {
                                           _loads.push_back({id, true});
                                       },
@@ -44,7 +43,7 @@ protected:
     void TearDown() override {
         SkillLayer::resetEffectLoader();
         ScreenTest::TearDown();
-        MainMenuHooks::get() = MainMenuHooks{};
+        menuStandIns() = MenuStandIns{};
     }
     /// The character's skills in the list order.
     static const std::vector<SkillState>& skillsOf(int character) {
@@ -142,8 +141,8 @@ TEST_F(SkillLayerTest, ATouchSelectsASlotWithASkillAndTheCheckMarkFollowsTheEqui
 
 TEST_F(SkillLayerTest, TheMenuForwardsSkillTabTouchesToThePageShown) {
     ASSERT_GE(ownSkillOf(0, 1), 0);
-    wireMainMenu();
-    show(MainLayer::createScene());
+    menuStandIns().real = kPagesReal;
+    show(StandInMenu::createScene());
     MainLayer* menu = MainLayer::getInstance();
     ASSERT_NE(menu, nullptr);
     menu->selectTab(0);

@@ -89,7 +89,8 @@ TEST_F(DayActivityMgrTest, EachClaimTakesTheLowestClaimableRewardThroughItsPopup
     EXPECT_EQ(days()->getRewardState(2), 1);
     calls.clear();
     EXPECT_EQ(days()->claimReward(), 2);
-    EXPECT_EQ(calls, (std::vector<std::string>{"openbox 2 tier 3 mode 1 z10", "redpoint"}));
+    // The box pop-up itself counts its opening as a daily task (the first red point) as it is made.
+    EXPECT_EQ(calls, (std::vector<std::string>{"redpoint", "openbox 2 tier 3 mode 1 z10", "redpoint"}));
     reload();
     for (int reward = 0; reward < 3; ++reward) {
         EXPECT_EQ(days()->getRewardState(reward), 2);

@@ -48,7 +48,6 @@ protected:
     }
     void TearDown() override {
         scriptRandomInts({});
-        PopRewardLayer::setResumeGame(nullptr);
         ScreenTest::TearDown();
     }
 
@@ -267,9 +266,10 @@ TEST_F(PopRewardLayerTest, EmptyOpeningClosesOnTheFirstTapAndFightModeResumes) {
     EXPECT_EQ(shownPopup(), nullptr);
 
     int resumed = 0;
-    PopRewardLayer::setResumeGame([&resumed] { ++resumed; });
     scriptRandomInts(kStaminaOnly);
-    ASSERT_NE(addToScene(PopRewardLayer::createOpenBox(7, 0, 4)), nullptr);
+    PopRewardLayer* overFight = addToScene(PopRewardLayer::createOpenBox(7, 0, 4));
+    ASSERT_NE(overFight, nullptr);
+    overFight->setOnFightBoxClosed([&resumed] { ++resumed; });
     step(32);
     tapAndWait(1.5f);
     EXPECT_EQ(resumed, 0);

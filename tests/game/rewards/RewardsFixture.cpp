@@ -3,6 +3,7 @@
 #include "base/TextJoin.h"
 #include "data/ParamMgr.h"
 #include "data/TableSet.h"
+#include "data/UserData.h"
 
 void RewardsTest::SetUp() {
     ManagerTest::SetUp();
@@ -11,33 +12,28 @@ void RewardsTest::SetUp() {
     table_test::writeTables(_bundle,
                             {{"jsonb/shopitem.b", table_test::makeTables(sizes)["jsonb/shopitem.b"]}});
     ASSERT_TRUE(ParamMgr::getInstance()->loadShopItems());
-    RewardHooks::set(RewardHooks{});
     _log.takeLines();
 }
 
 void RewardsTest::TearDown() {
-    RewardHooks::set(RewardHooks{});
+    menu.reset();
     ManagerTest::TearDown();
 }
 
 void RewardsTest::recordHooks() {
-    RewardHooks hooks;
-    hooks.rollBoxRewards = [this](int type, int band, RewardList& out) {
-        calls.push_back(tessel::joinText("roll ", type, " band ", band));
-        out.push_back(RewardItem{-100, type, 0, 0});
-    };
-    hooks.bestStageTier = [] { return 3; };
-    hooks.showRewardPopup = [this](const RewardList& rewards, int z) {
+    menu = std::make_unique<RecordingMenu>(&calls);
+    // The best stage is one of tier 3.
+    UserData::getInstance()->current().maxPos = 64;
+    menu->onPopup = [this](PopRewardLayer* popup, int z) {
+        if (popup->isOpenBox()) {
+            calls.push_back(tessel::joinText("openbox ", popup->boxType(), " tier ", popup->boxLevel(),
+                                             " mode ", popup->openMode(), " z", z));
+            return;
+        }
         std::string text = tessel::joinText("popup z", z);
-        for (const RewardItem& reward : rewards) {
+        for (const RewardItem& reward : popup->rewards()) {
             text += tessel::joinText(" ", reward.itemId, "x", reward.count);
         }
         calls.push_back(text);
     };
-    hooks.showOpenBoxPopup = [this](int type, int tier, int mode, int z) {
-        calls.push_back(tessel::joinText("openbox ", type, " tier ", tier, " mode ", mode, " z", z));
-    };
-    hooks.updateDayRedPoint = [this] { calls.push_back("redpoint"); };
-    hooks.updateEquipLayer = [this](int role) { calls.push_back(tessel::joinText("equip ", role)); };
-    RewardHooks::set(hooks);
 }

@@ -1,6 +1,9 @@
 // Granting each kind of reward into a fresh save and reading it back, the rewards that find no room,
 // the icons, the weekly ranking reward's box by place, the gift-code sets and the dark-mask skills.
 #include "rewards/Rewards.h"
+#include "data/GameUtils.h"
+#include "data/ParamMgr.h"
+#include "rewards/BoxRules.h"
 
 #include <gtest/gtest.h>
 
@@ -81,26 +84,32 @@ TEST_F(RewardsTest, IconsComeFromTheIdOrTheItemTables) {
 }
 
 TEST_F(RewardsTest, TheWeeklyRankingRewardIsABoxByPlaceRolledAtBandZero) {
-    recordHooks();
-    const std::pair<int, const char*> rows[] = {
-        {-3, "roll 5 band 0"},  {0, "roll 5 band 0"},    {1, "roll 6 band 0"},
-        {3, "roll 6 band 0"},   {4, "roll 5 band 0"},    {100, "roll 5 band 0"},
-        {101, "roll 4 band 0"}, {1000, "roll 4 band 0"}, {1001, nullptr},
+    ASSERT_TRUE(ParamMgr::getInstance()->loadBoxConfig());
+    // The box type rolled, -1 for none: the same draws give what the box rules roll for it at band 0.
+    const std::pair<int, int> rows[] = {
+        {-3, 5}, {0, 5}, {1, 6}, {3, 6}, {4, 5}, {100, 5}, {101, 4}, {1000, 4}, {1001, -1},
     };
-    for (const auto& [rank, roll] : rows) {
+    for (const auto& [rank, box] : rows) {
         SCOPED_TRACE(rank);
-        calls.clear();
         RewardList rewards{RewardItem{7, 1, 0, 0}};
+        fixRandomSeed(11);
         rollRankRewards(rank, rewards);
-        if (roll) {
-            EXPECT_EQ(calls, (std::vector<std::string>{roll}));
-            ASSERT_EQ(rewards.size(), 2u); // appended after what the list held
+        if (box >= 0) {
+            RewardList rolled;
+            fixRandomSeed(11);
+            BoxRules::rollRewards(box, 0, rolled);
+            ASSERT_FALSE(rolled.empty());
+            ASSERT_EQ(rewards.size(), rolled.size() + 1); // appended after what the list held
             EXPECT_EQ(rewards[0].itemId, 7);
+            for (size_t k = 0; k < rolled.size(); ++k) {
+                EXPECT_EQ(rewards[k + 1].itemId, rolled[k].itemId);
+                EXPECT_EQ(rewards[k + 1].count, rolled[k].count);
+            }
         } else {
-            EXPECT_TRUE(calls.empty());
             EXPECT_EQ(rewards.size(), 1u);
         }
     }
+    releaseRandomSeed();
 }
 
 TEST_F(RewardsTest, GiftCodeSetsAndDarkMaskSkills) {

@@ -25,10 +25,11 @@
 #include "data/UserData.h"
 #include "ground/GameSingleton.h"
 #include "ground/PlatformBridge.h"
+#include "level/StoryMgr.h"
 #include "rewards/PopRewardLayer.h"
 #include "scenes/GameMap.h"
-#include "scenes/MapHooks.h"
 #include "scenes/ScreenTestSupport.h"
+#include "scenes/TestLevel.h"
 #include "scenes/WordMap.h"
 #include "storage/FaultDisk.h"
 #include "storage/QxLocalStorage.h"
@@ -52,28 +53,24 @@ protected:
               "ui/boxlayerui.plist", "ui/rankui.plist", "ui/newstoreui.plist"}) {
             tessel::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
         }
-        MapHooks& hooks = MapHooks::get();
-        hooks = MapHooks{};
-        hooks.addTeamExp = [this](const std::array<int, 4>& exp) { _handedOut.push_back(exp); };
-        hooks.storyPosition = [this] { return _storyPos; };
-        hooks.finishStory = [this] { ++_storiesFinished; };
         setMessageBoxPresenter([this](const std::string& text) { _messages.push_back(text); });
     }
     void TearDown() override {
         setMessageBoxPresenter(nullptr);
-        MapHooks::get() = MapHooks{};
         ScreenTest::TearDown();
     }
 
-    /// The world map with the party at the position, and the battle map over it.
+    /// The world map with the party at the position, and the battle map over it, whose test level
+    /// writes the experience handed out into `_handedOut`.
     GameMap* open(int pos) {
         UserData::getInstance()->current().playerPos = pos;
         tessel::Scene* scene = tessel::Scene::create();
         _world = WordMap::create();
         EXPECT_NE(_world, nullptr);
         scene->addChild(_world);
-        GameMap* map = GameMap::create(0);
+        TestGameMap* map = TestGameMap::create(0);
         EXPECT_NE(map, nullptr);
+        map->level()->onTeamExp = [this](const std::array<int, 4>& exp) { _handedOut.push_back(exp); };
         scene->addChildWithZ(map, 1);
         show(scene);
         return map;
@@ -108,8 +105,6 @@ protected:
     }
 
     WordMap* _world = nullptr;
-    int _storyPos = -1;
-    int _storiesFinished = 0;
     std::vector<std::array<int, 4>> _handedOut;
     std::vector<std::string> _messages;
 };
@@ -169,12 +164,13 @@ TEST_F(GameMapResultTest, TheExperienceGoesOutAfterTwoSecondsByShareWithTheStory
     for (const Row& row : {Row{"an ordinary stage", false}, Row{"the story's stage", true}}) {
         SCOPED_TRACE(row.name);
         _handedOut.clear();
-        _storiesFinished = 0;
-        const int pos = 5;
-        _storyPos = row.storyHere ? pos : -1;
+        // Story 2 plays at position 4; at 5 none does.
+        const int pos = row.storyHere ? 4 : 5;
         const StageParam* stage = ParamMgr::getInstance()->getStage(pos);
         ASSERT_GT(stage->awardExp, 0);
         SaveRecord& save = reopened();
+        save.storyIdx = 2;
+        StoryMgr::getInstance()->loadStory(2);
         const int32_t gold = std::stoi(save.gold);
         setChances(pos, {0, 0, 0, 0});
         GameMap* map = open(pos);
@@ -191,7 +187,7 @@ TEST_F(GameMapResultTest, TheExperienceGoesOutAfterTwoSecondsByShareWithTheStory
         ASSERT_EQ(_handedOut.size(), 1u);
         const int exp = 101 + (row.storyHere ? stage->awardExp : 0);
         EXPECT_EQ(_handedOut[0], (std::array<int, 4>{exp / 2, exp / 4, exp / 4, 0}));
-        EXPECT_EQ(_storiesFinished, row.storyHere ? 1 : 0);
+        EXPECT_EQ(StoryMgr::getInstance()->getStoryIdx(), row.storyHere ? 3 : 2) << "the story finished";
         EXPECT_EQ(std::stoi(reopened().gold), gold + (row.storyHere ? stage->awardGold : 0));
         // Nothing dropped: the first tap after the hand-out closes the result and the map goes back.
         tapResult();
@@ -387,19 +383,15 @@ std::string describe(const Outcome& o) {
 
 class GameMapSettlementTest : public GameMapResultTest {
 protected:
-    static constexpr int kPos = 5;
+    // Story 2 plays here: its finish (the story moves on and is saved) is part of the outcome.
+    static constexpr int kPos = 4;
+    static constexpr int kStory = 2;
 
     void SetUp() override {
         GameMapResultTest::SetUp();
-        // The story's finish as the game's own: the story moves on and is saved.
-        MapHooks::get().finishStory = [this] {
-            ++_storiesFinished;
-            ++UserData::getInstance()->current().storyIdx;
-            UserData::getInstance()->saveAll(true);
-        };
-        _storyPos = kPos;
         setChances(kPos, {1, 0, 0, 0});
         SaveRecord& save = reopened();
+        save.storyIdx = kStory;
         for (int slot = 0; slot < 4; ++slot) {
             save.boxLayerType[slot] = -1;
         }
@@ -435,6 +427,7 @@ protected:
     // The battle map of a won fight at the stage, from the save as it is on disk, its box roll scripted.
     GameMap* readyToSettle() {
         reopened();
+        EXPECT_EQ(StoryMgr::getInstance()->getCurrent().posId, kPos) << "the story read from the save";
         GameMap* map = open(kPos);
         scriptRandomUnits({0.0f, 0.5f, 0.5f, 0.5f});
         qxLocalStorageFree();

@@ -3,17 +3,21 @@
 // fight.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "2d/Scene.h"
 #include "2d/Sprite.h"
 #include "2d/SpriteFrameCache.h"
 #include "base/Director.h"
 #include "base/TextJoin.h"
+#include "ground/GameMenu.h"
+#include "level/StoryMgr.h"
 #include "renderer/TextureCache.h"
 #include "scenes/GameMap.h"
-#include "scenes/MapHooks.h"
 #include "scenes/ScreenTestSupport.h"
+#include "scenes/TestLevel.h"
 #include "widgets/RTTNode.h"
 
 using tessel::Node;
@@ -24,18 +28,18 @@ class GameMapTest : public ScreenTest {
 protected:
     void SetUp() override {
         ScreenTest::SetUp();
-        MapHooks::get() = MapHooks{};
-        MapHooks::get().startFight = [this] { ++_fightsStarted; };
-        MapHooks::get().setPauseButtonEnabled = [this](bool on) { _pauseButton = on; };
+        _menu = std::make_unique<MapMenu>(*this);
     }
     void TearDown() override {
-        MapHooks::get() = MapHooks{};
+        _menu.reset();
         ScreenTest::TearDown();
     }
-    GameMap* openMap(int mapId) {
+    /// The battle map with a test level whose fights the test counts.
+    TestGameMap* openMap(int mapId) {
         tessel::Scene* scene = tessel::Scene::create();
-        GameMap* map = GameMap::create(mapId);
+        TestGameMap* map = TestGameMap::create(mapId);
         EXPECT_NE(map, nullptr);
+        map->level()->onStartFight = [this] { ++_fightsStarted; };
         scene->addChild(map);
         show(scene);
         return map;
@@ -47,6 +51,22 @@ protected:
 
     int _fightsStarted = 0;
     bool _pauseButton = true;
+    /// Where the menu writes its top bar's hiding (" no-top"), when the test asks.
+    std::string* _panels = nullptr;
+
+    // The main menu's side of the battle map: its pause button and its top bar.
+    struct MapMenu : GameMenu {
+        explicit MapMenu(GameMapTest& owner) : test(owner) {}
+        tessel::Node* menuNode() override { return nullptr; }
+        void setPauseButtonEnabled(bool on) override { test._pauseButton = on; }
+        void showTopBar(bool shown) override {
+            if (test._panels) {
+                *test._panels += shown ? "" : " no-top";
+            }
+        }
+        GameMapTest& test;
+    };
+    std::unique_ptr<MapMenu> _menu;
 };
 
 TEST_F(GameMapTest, EachLandscapeHasFiveLayersWithItsWrapsAndSpeeds) {
@@ -202,17 +222,14 @@ TEST_F(GameMapTest, RaisingTwiceMovesOnceAndAStoryFlagOtherThanZeroDoesNothing) 
 }
 
 TEST_F(GameMapTest, StoryPartsPlayHereInNormalFightsAndTheirEndResumesTheFight) {
-    GameMap* map = openMap(0);
-    EXPECT_FALSE(map->hasStory(0)) << "no story manager, no story";
-    MapHooks& hooks = MapHooks::get();
-    int storyPos = -1;
-    hooks.storyPosition = [&] { return storyPos; };
-    hooks.storyPartSize = [](int kind) { return kind == 1 ? 0 : 3; };
-    std::vector<int> resumed;
-    hooks.resumeAfterStory = [&](int kind) { resumed.push_back(kind); };
+    TestGameMap* map = openMap(0);
+    // Past the last story there is none; story 0 plays at position 0 with an opening and no boss part.
+    StoryMgr::getInstance()->loadStory(StoryMgr::kLastStory + 1);
     EXPECT_FALSE(map->hasStory(0)) << "the story manager has no current story";
-    storyPos = 0;
+    StoryMgr::getInstance()->loadStory(0);
+    ASSERT_EQ(StoryMgr::getInstance()->getCurrent().posId, 0);
     EXPECT_FALSE(map->hasStory(0)) << "no world map: the party stands nowhere";
+    const std::vector<int>& resumed = map->level()->resumed;
 
     map->runStoryPart(0);
     EXPECT_TRUE(map->getSkipNode()->isVisible());
@@ -238,12 +255,10 @@ TEST_F(GameMapTest, EveryEntryModeStartsItsFightAfterASecondWithItsPanel) {
                            Row{3, " no-top", " no-topdungeon"}}) {
         SCOPED_TRACE(row.mode);
         std::string panels;
-        MapHooks& hooks = MapHooks::get();
-        hooks.showFightInfo = [&panels](bool shown) { panels += shown ? "fight" : ""; };
-        hooks.showDungeonInfo = [&panels](bool shown) { panels += shown ? "dungeon" : ""; };
-        hooks.showTopBar = [&panels](bool shown) { panels += shown ? "" : " no-top"; };
+        _panels = &panels;
         _fightsStarted = 0;
-        GameMap* map = openMap(0);
+        TestGameMap* map = openMap(0);
+        map->level()->panels = &panels;
         switch (row.mode) {
         case 1:
             map->enterEndlessFight();
@@ -276,9 +291,8 @@ TEST_F(GameMapTest, EveryEntryModeStartsItsFightAfterASecondWithItsPanel) {
         EXPECT_FALSE(_pauseButton);
         step(6);
         EXPECT_TRUE(_pauseButton);
-        hooks = MapHooks{};
-        hooks.startFight = [this] { ++_fightsStarted; };
-        hooks.setPauseButtonEnabled = [this](bool on) { _pauseButton = on; };
+        map->level()->panels = &map->level()->ownPanels;
+        _panels = nullptr;
     }
 }
 

@@ -1,7 +1,7 @@
 // The loading scene on the real bundle: the first frame, the step totals before and after the sheets
-// found at step 20, a whole run to the main menu's hook with its pools, effect list and sounds, a
-// bundle without sheets, one frame per texture, the tips under a set seed, a cached texture, a texture
-// that does not decode and a defective table.
+// found at step 20, a whole run to the main menu the game.s flow opens with its pools, effect list and
+// sounds, a bundle without sheets, one frame per texture, the tips under a set seed, a cached texture, a
+// texture that does not decode and a defective table.
 #include "scenes/LoadingScene.h"
 
 #include <gtest/gtest.h>
@@ -22,12 +22,12 @@
 #include "data/PlistCache.h"
 #include "data/ResMgr.h"
 #include "data/UserData.h"
-#include "fight/DisplayPool.h"
-#include "fight/GameArmtr.h"
+#include "figures/DisplayPool.h"
+#include "figures/GameArmtr.h"
 #include "platform/FileUtils.h"
 #include "platform/linux/LinuxFileUtils.h"
 #include "renderer/TextureCache.h"
-#include "scenes/GameHooks.h"
+#include "scenes/GameFlow.h"
 #include "scenes/ScreenTestSupport.h"
 #include "support/BundleMirror.h"
 
@@ -60,15 +60,18 @@ protected:
         ScreenTest::TearDown();
     }
     static LoadingScene* loading() { return runningChild<LoadingScene>(); }
-    // The main menu's hook makes a scene the test recognises.
-    void expectMenu() {
-        GameHooks::get().createMainMenuScene = [this] {
+    // The game's flow makes a main menu's scene the test recognises.
+    class MenuFlow : public GameFlow {
+    public:
+        Scene* createMainMenuScene() override {
             menu = Scene::create();
             return menu;
-        };
-    }
-    bool menuRuns() { return Director::getInstance()->getRunningScene() == menu; }
-    Scene* menu = nullptr;
+        }
+        Scene* menu = nullptr;
+    };
+    void expectMenu() { GameFlow::set(&_flow); }
+    bool menuRuns() { return Director::getInstance()->getRunningScene() == _flow.menu; }
+    MenuFlow _flow;
 };
 
 TEST_F(LoadingSceneTest, TheFirstFrameShowsNoProgressAndRunsTheSaveDataTask) {

@@ -3,6 +3,7 @@
 // without its pop-up, a full bag giving none, the strength events at their goals, and the waiting stones
 // shown together in one pop-up on the main menu.
 #include "scenes/NewWorldStoneDrop.h"
+#include "mainmenu/StandInMenu.h"
 
 #include <gtest/gtest.h>
 
@@ -109,7 +110,7 @@ TEST_F(NewWorldStoneDropTest, AFullBagGivesNoStoneAndTheEventRollsAgain) {
 }
 
 TEST_F(NewWorldStoneDropTest, TwoStonesOfAnEndlessRunShowInOnePopUpThatGrantsNothingAgain) {
-    show(MainLayer::createScene());
+    show(StandInMenu::createScene());
     MainLayer* menu = MainLayer::getInstance();
     ASSERT_NE(menu, nullptr);
     beatLastBoss();

@@ -16,7 +16,7 @@
 #include "base/EventListenerTouchOneByOne.h"
 #include "level/GameLayer.h"
 #include "mainmenu/MainLayer.h"
-#include "mainmenu/MainMenuHooks.h"
+#include "mainmenu/StandInMenu.h"
 #include "scenes/ScreenTestSupport.h"
 #include "scenes/StartScene.h"
 #include "ui/Button.h"
@@ -32,11 +32,11 @@ protected:
     void SetUp() override {
         ScreenTest::SetUp();
         SpriteFrameCache::getInstance()->addSpriteFramesWithFile("ui/comui.plist");
-        MainMenuHooks& hooks = MainMenuHooks::get();
+        MenuStandIns& hooks = menuStandIns();
         hooks.setMapsPaused = [this](bool paused) { _mapsPaused.push_back(paused); };
         hooks.isFightRunning = [this] { return _inFight; };
         PauseLayer::setLeaveFight([this] { ++_fightsLeft; });
-        show(MainLayer::createScene());
+        show(StandInMenu::createScene());
         _menu = MainLayer::getInstance();
         ASSERT_NE(_menu, nullptr);
         _level = GameLayer::create();

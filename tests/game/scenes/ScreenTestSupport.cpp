@@ -22,6 +22,7 @@
 #include "data/PlistCache.h"
 #include "data/ResMgr.h"
 #include "data/UserData.h"
+#include "editor-support/armature/ArmatureDataManager.h"
 #include "ground/GameKeys.h"
 #include "ground/GameSingleton.h"
 #include "platform/FileUtils.h"
@@ -29,7 +30,7 @@
 #include "platform/ios/GLViewImpl.h"
 #include "platform/ios/TSEAGLView.h"
 #include "platform/linux/LinuxFileUtils.h"
-#include "scenes/GameHooks.h"
+#include "scenes/GameFlow.h"
 #include "storage/QxLocalStorage.h"
 #include "support/BundleMirror.h"
 #include "ui/ImageView.h"
@@ -41,6 +42,19 @@ using namespace tessel;
 GLViewImpl* ScreenTest::s_view = nullptr;
 
 namespace {
+
+// Every armature data file under the folder, relative to it.
+std::vector<std::string> armatureFilesUnder(const std::filesystem::path& root) {
+    std::vector<std::string> paths;
+    std::error_code error;
+    for (auto it = std::filesystem::recursive_directory_iterator(root, error);
+         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+        if (it->path().extension() == ".ExportJson") {
+            paths.push_back(std::filesystem::relative(it->path(), root).string());
+        }
+    }
+    return paths;
+}
 
 int64_t s_nowMicroseconds = 0;
 constexpr int64_t kFrameMicroseconds = 1000000 / 60;
@@ -86,7 +100,7 @@ void ScreenTest::SetUp() {
     ResMgr::destroyInstance();
     GameSingletons::resetAll();
     PlistCache::getInstance()->clear();
-    GameHooks::get() = GameHooks{};
+    GameFlow::set(nullptr);
     fixRandomSeed(kSeed);
     setVisibleTop(960);
 }
@@ -95,7 +109,13 @@ void ScreenTest::TearDown() {
     // The test's scene goes (its destructor frees what it loaded) before the managers do.
     show(Scene::create());
     step(2);
-    GameHooks::get() = GameHooks{};
+    // The armature data read by a test outlives its nodes: dropped, so that the next test in the same
+    // process reads the files again (or finds them missing from its bundle).
+    mosaic::ArmatureDataManager* armatures = mosaic::ArmatureDataManager::getInstance();
+    for (const std::string& path : armatureFilesUnder(bundle())) {
+        armatures->removeArmatureFileInfo(path);
+    }
+    GameFlow::set(nullptr);
     GameSingletons::resetAll();
     ParamMgr::destroyInstance();
     ResMgr::destroyInstance();

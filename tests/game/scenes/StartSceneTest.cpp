@@ -9,7 +9,7 @@
 #include "base/Director.h"
 #include "editor-support/armature/Armature.h"
 #include "editor-support/armature/Bone.h"
-#include "scenes/GameHooks.h"
+#include "rewards/RecordingMenu.h"
 #include "scenes/LoadingScene.h"
 #include "scenes/ScreenTestSupport.h"
 #include "ui/ScrollView.h"
@@ -71,8 +71,7 @@ TEST_F(StartSceneTest, AFirstTapOpensTheLoadingSceneAndOneOverAMainMenuPopsBack)
     step();
     EXPECT_TRUE(runningIsLoading());
 
-    bool menu = true;
-    GameHooks::get().mainMenuExists = [&] { return menu; };
+    RecordingMenu menu;
     Scene* game = Scene::create();
     show(game);
     Director::getInstance()->pushScene(StartScene::createScene());

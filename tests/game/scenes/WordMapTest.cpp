@@ -15,8 +15,8 @@
 #include "data/ParamMgr.h"
 #include "data/UserData.h"
 #include "ground/PlatformBridge.h"
+#include "level/StoryMgr.h"
 #include "scenes/GameMap.h"
-#include "scenes/MapHooks.h"
 #include "scenes/ScreenTestSupport.h"
 #include "scenes/WordMap.h"
 #include "ui/Button.h"
@@ -31,7 +31,6 @@ class WordMapTest : public ScreenTest {
 protected:
     void SetUp() override {
         ScreenTest::SetUp();
-        MapHooks::get() = MapHooks{};
         ASSERT_TRUE(ParamMgr::getInstance()->loadAll());
         for (const char* sheet :
              {"ui/comui.plist", "ui/comitems.plist", "ui/mainui.plist", "ui/newstoreui.plist"}) {
@@ -41,7 +40,6 @@ protected:
     }
     void TearDown() override {
         setMessageBoxPresenter(nullptr);
-        MapHooks::get() = MapHooks{};
         ScreenTest::TearDown();
     }
 
@@ -352,16 +350,16 @@ TEST_F(WordMapTest, CancellingAnEncounterPutsThePartyBackOnTheLastClearedPoint) 
 namespace {
 
 TEST_F(WordMapTest, TheBattleMapHasAStoryWhereThePartyStandsOnTheStorysPosition) {
-    int storyPos = 0;
-    MapHooks::get().storyPosition = [&] { return storyPos; };
-    MapHooks::get().storyPartSize = [](int kind) { return kind == 1 ? 0 : 2; };
+    // Story 0 plays at position 0, with an opening and no boss part.
+    StoryMgr::getInstance()->loadStory(0);
+    ASSERT_EQ(StoryMgr::getInstance()->getCurrent().posId, 0);
     openMap();
     EXPECT_TRUE(_battle->hasStory(0));
     EXPECT_FALSE(_battle->hasStory(1)) << "an empty part";
     _battle->setFightMode(2);
     EXPECT_FALSE(_battle->hasStory(0)) << "not in a hard replay";
     _battle->setFightMode(0);
-    storyPos = 5;
+    StoryMgr::getInstance()->loadStory(2); // at position 4
     EXPECT_FALSE(_battle->hasStory(0));
 }
 

@@ -19,7 +19,7 @@
 #include "data/WeaponMgr.h"
 #include "editor-support/armature/Armature.h"
 #include "editor-support/armature/ArmatureAnimation.h"
-#include "fight/GameArmtr.h"
+#include "figures/GameArmtr.h"
 #include "ground/PlatformBridge.h"
 #include "pages/PageSelecter.h"
 #include "pages/PageTouches.h"

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,12 +17,13 @@
 #include "data/GameUtils.h"
 #include "data/ParamMgr.h"
 #include "data/UserData.h"
+#include "ground/GameMenu.h"
+#include "guide/RecordingGuide.h"
 #include "net/TimeCountDownNode.h"
 #include "net/TimeMgr.h"
 #include "rewards/BoxRules.h"
 #include "rewards/PopRewardLayer.h"
 #include "scenes/ScreenTestSupport.h"
-#include "store/BoxLayerHooks.h"
 #include "ui/LoadingBar.h"
 #include "ui/Text.h"
 #include "widgets/LayoutChild.h"
@@ -51,19 +53,13 @@ protected:
         _cooldown = TimeCountDownNode::create(0, 1, 0);
         _scene->addChild(_unlock);
         _scene->addChild(_cooldown);
-        BoxLayerHooks& hooks = BoxLayerHooks::get();
-        hooks = BoxLayerHooks{};
-        hooks.isOnlineTimeReady = [this] { return _serverClock; };
-        hooks.onlineSecondsOfDay = [this] { return _secondsOfDay; };
-        hooks.restartBoxCountdown = [this](int seconds) { _restarted.push_back(seconds); };
-        hooks.unlockCountdown = [this] { return _unlock; };
-        hooks.boxCooldown = [this] { return _cooldown; };
+        _menu = std::make_unique<TestMenu>(*this);
         for (int slot = 0; slot < 4; ++slot) {
             record().boxLayerType[slot] = -1;
         }
     }
     void TearDown() override {
-        BoxLayerHooks::get() = BoxLayerHooks{};
+        _menu.reset();
         ScreenTest::TearDown();
         TimeMgr::destroyInstance();
         TimeMgr::setTimeSource(nullptr);
@@ -133,6 +129,19 @@ protected:
     bool _serverClock = false;
     int _secondsOfDay = 0;
     std::vector<int> _restarted;
+
+    // The main menu's side of the box screen: its server clock, its countdowns and their restarts.
+    struct TestMenu : GameMenu {
+        explicit TestMenu(BoxLayerTest& owner) : test(owner) {}
+        tessel::Node* menuNode() override { return test._scene; }
+        bool isOnlineTimeReady() const override { return test._serverClock; }
+        int getOnlineSeconds() const override { return test._secondsOfDay; }
+        void restartBoxCountdown(int seconds) override { test._restarted.push_back(seconds); }
+        TimeCountDownNode* getBoxCountdown() const override { return test._unlock; }
+        TimeCountDownNode* getDayTicker() const override { return test._cooldown; }
+        BoxLayerTest& test;
+    };
+    std::unique_ptr<TestMenu> _menu;
 };
 
 TEST_F(BoxLayerTest, SlotsFollowTheirStatesAndTouches) {
@@ -317,12 +326,11 @@ TEST_F(BoxLayerTest, TenVictoriesCountOpenAndCoolDown) {
 
 TEST_F(BoxLayerTest, TheBoxTutorialCostsAndCreditsNothing) {
     std::vector<std::string> guide;
-    BoxLayerHooks& hooks = BoxLayerHooks::get();
-    hooks.isGuideRunning = [] { return true; };
-    hooks.showGuideTip = [&guide](int kind, const Vec2& p) {
+    auto* overlay = new RecordingGuide();
+    overlay->onTip = [&guide](int kind, const Vec2& p) {
         guide.push_back(tessel::joinText("tip ", kind, " ", int(p.x), ",", int(p.y)));
     };
-    hooks.guideStepEnd = [&guide] { guide.push_back("end"); };
+    overlay->onStepEnd = [&guide] { guide.push_back("end"); };
     // With slot 0 empty there is nothing to point at.
     open()->removeFromParent();
     EXPECT_TRUE(guide.empty());
@@ -344,6 +352,7 @@ TEST_F(BoxLayerTest, TheBoxTutorialCostsAndCreditsNothing) {
     EXPECT_EQ(record().boxLayerType[0], -1);
     EXPECT_EQ(record().isUnlockBox, -1);
     EXPECT_EQ(record().boxGuided, 1);
+    overlay->release();
 }
 
 TEST_F(BoxLayerTest, ADamagedSaveIsRepairedOnOpening) {

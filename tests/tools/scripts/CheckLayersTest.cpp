@@ -62,7 +62,11 @@ TEST(CheckLayers, FailsOnAnIncludeThatClimbsAndPassesOwnAndLowerLayers) {
         {"game files include their own floor, lower ones and the engine",
          {{"Classes/data/UserData.cpp", "#include \"data/SaveKeys.h\"\n#include \"storage/KeyValueStore.h\"\n"
                                         "#include \"ground/GameKeys.h\"\n#include \"2d/Node.h\"\n"},
-          {"Classes/board/Board.cpp", "#include \"fight/Fighter.h\"\n#include \"level/Round.h\"\n"},
+          {"Classes/level/Round.cpp", "#include \"fight/Fighter.h\"\n#include \"board/Board.h\"\n"},
+          {"Classes/fight/Fighter.cpp", "#include \"board/Board.h\"\n#include \"figures/Figure.h\"\n"},
+          {"Classes/board/Board.cpp", "#include \"board/Snapshot.h\"\n#include \"figures/Figure.h\"\n"},
+          {"Classes/mainmenu/MainLayer.cpp",
+           "#include \"scenes/GameMap.h\"\n#include \"pages/BagLayer.h\"\n"},
           {"Classes/app/AppDelegate.cpp", "#include \"mainmenu/MainMenu.h\"\n#include \"data/BagMgr.h\"\n"}},
          ""},
         {"data reaching the composition root",
@@ -74,6 +78,23 @@ TEST(CheckLayers, FailsOnAnIncludeThatClimbsAndPassesOwnAndLowerLayers) {
         {"the battle reaching a screen",
          {{"Classes/fight/Party.h", "#include \"pages/CharacterPage.h\"\n"}},
          "Classes/fight/Party.h includes \"pages/CharacterPage.h\""},
+        {"the board reaching the fight",
+         {{"Classes/board/CrushLayer.cpp", "#include \"board/EleIcon.h\"\n#include \"fight/Player.h\"\n"}},
+         "Classes/board/CrushLayer.cpp includes \"fight/Player.h\""},
+        {"the board reaching the level screen",
+         {{"Classes/board/CheckCrushState.cpp", "#include \"level/GameLayer.h\"\n"}},
+         "Classes/board/CheckCrushState.cpp includes \"level/GameLayer.h\""},
+        {"the fight reaching the level screen",
+         {{"Classes/fight/FightLayer.cpp",
+           "#include \"board/CrushLayer.h\"\n#include \"level/SettleState.h\"\n"}},
+         "Classes/fight/FightLayer.cpp includes \"level/SettleState.h\""},
+        {"the sprite pool reaching the fight",
+         {{"Classes/figures/DisplayPool.cpp", "#include \"fight/Monster.h\"\n"}},
+         "Classes/figures/DisplayPool.cpp includes \"fight/Monster.h\""},
+        {"a screen reaching the main menu",
+         {{"Classes/scenes/GameMap.cpp",
+           "#include \"ground/GameMenu.h\"\n#include \"mainmenu/MainLayer.h\"\n"}},
+         "Classes/scenes/GameMap.cpp includes \"mainmenu/MainLayer.h\""},
         {"a widget reaching the battle",
          {{"Classes/widgets/GameButton.cpp", "#include \"board/Board.h\"\n"}},
          "Classes/widgets/GameButton.cpp includes \"board/Board.h\""},
@@ -141,7 +162,7 @@ TEST(CheckLayers, CountsTheRoomsAndFloorsOfBothTrees) {
     const RunResult run = runCheckLayers(root.path().string(), "--counts");
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("engine (tessel/): "), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("game (Classes/): 17 rooms on 6 floors"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("game (Classes/): 18 rooms on 9 floors"), std::string::npos) << run.output;
 }
 
 } // namespace

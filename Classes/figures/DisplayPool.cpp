@@ -1,11 +1,11 @@
-#include "fight/DisplayPool.h"
+#include "figures/DisplayPool.h"
 
 #include <cstdint>
 #include <iterator>
 
 #include "2d/Sprite.h"
 #include "base/Log.h"
-#include "fight/GameArmtr.h"
+#include "figures/GameArmtr.h"
 
 namespace {
 

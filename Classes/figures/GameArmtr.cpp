@@ -1,4 +1,4 @@
-#include "fight/GameArmtr.h"
+#include "figures/GameArmtr.h"
 
 #include "base/Create.h"
 #include "base/Log.h"
@@ -9,7 +9,7 @@
 #include "editor-support/armature/ArmatureAnimation.h"
 #include "editor-support/armature/ArmatureDataManager.h"
 #include "editor-support/armature/DataReaderHelper.h"
-#include "fight/FigureMisses.h"
+#include "figures/FigureMisses.h"
 #include "platform/FileUtils.h"
 
 const std::string ANI_WALK = "walk";

@@ -1,4 +1,4 @@
-#include "mainmenu/PlayerPanel.h"
+#include "pages/PlayerPanel.h"
 
 #include <cstdio>
 #include <string>

@@ -1,4 +1,4 @@
-#include "fight/FigureMisses.h"
+#include "figures/FigureMisses.h"
 
 #include "base/ResourceMisses.h"
 

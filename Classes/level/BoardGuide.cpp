@@ -1,4 +1,4 @@
-#include "board/BoardGuide.h"
+#include "level/BoardGuide.h"
 
 namespace {
 BoardGuide* s_instance = nullptr;

@@ -1,6 +1,0 @@
-#include "mainmenu/MainMenuHooks.h"
-
-MainMenuHooks& MainMenuHooks::get() {
-    static MainMenuHooks hooks;
-    return hooks;
-}

@@ -1,6 +1,0 @@
-#include "store/BoxLayerHooks.h"
-
-BoxLayerHooks& BoxLayerHooks::get() {
-    static BoxLayerHooks hooks;
-    return hooks;
-}
