@@ -125,7 +125,8 @@ const char* CommandLine::usage() {
            "  --frame-times FILE write a line per frame drawn to FILE: its number, the running scene's\n"
            "                     class, the topmost screen's class, its cost in ms from its start to\n"
            "                     its buffer swap and its draw calls, separated by tabs\n"
-           "  --audit            at exit, list the resources asked for and not found; exit 3 if any\n"
+           "  --audit            at exit, list the resources asked for and not found or found damaged;\n"
+           "                     exit 3 if any\n"
            "  --test-ad-client   (tests only) a stand-in video-ad client reports a video ready, so that\n"
            "                     the free-crystal button shows; it shows no video and grants nothing\n"
            "  --help             print this text\n";

@@ -287,11 +287,17 @@ int main(int argc, char** argv) {
     }
     if (options.audit) {
         const std::vector<std::string> misses = ResourceMisses::lines();
+        const std::vector<std::string> damaged = ResourceMisses::damagedLines();
         for (const std::string& line : misses) {
             std::fprintf(stderr, "audit: missing %s\n", line.c_str());
         }
+        for (const std::string& line : damaged) {
+            std::fprintf(stderr, "audit: damaged %s\n", line.c_str());
+        }
         std::fprintf(stderr, "audit: %zu missing resource%s\n", misses.size(), misses.size() == 1 ? "" : "s");
-        if (status == 0 && !misses.empty()) {
+        std::fprintf(stderr, "audit: %zu damaged resource%s\n", damaged.size(),
+                     damaged.size() == 1 ? "" : "s");
+        if (status == 0 && (!misses.empty() || !damaged.empty())) {
             status = 3;
         }
     }

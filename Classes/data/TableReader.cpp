@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "base/Log.h"
+#include "base/ResourceMisses.h"
 #include "base/TextJoin.h"
 #include "data/DataFileCipher.h"
 #include "platform/FileUtils.h"
@@ -153,7 +154,8 @@ TableReader::TableReader(std::string file, bool enciphered, TableScratch* scratc
     tessel::FileUtils* files = tessel::FileUtils::getInstance();
     if (!files || !files->getDataIntoBuffer(_file, text)) {
         _document.emplace();
-        fail("", "the file is missing or empty");
+        _missing = !files || !files->isFileExist(_file);
+        fail("", _missing ? "the file is missing" : "the file is empty");
         return;
     }
     if (_scratch && text->size() > TableScratch::kMaxTextBytes) {
@@ -249,9 +251,28 @@ std::string TableLabel::text() const {
     return text;
 }
 
+namespace {
+
+std::string s_lastFailedFile;
+
+} // namespace
+
+std::string TableReader::takeLastFailedFile() {
+    std::string file;
+    file.swap(s_lastFailedFile);
+    return file;
+}
+
 bool TableReader::fail(const TableLabel& key, const std::string& what) {
     if (!_failed) {
         _failed = true;
+        s_lastFailedFile = _file;
+        // The run's audit counts it: a file the bundle lacks, or one it holds that cannot be used.
+        if (_missing) {
+            tessel::ResourceMisses::note(tessel::ResourceKind::File, _file);
+        } else {
+            tessel::ResourceMisses::noteDamaged("table", _file);
+        }
         const std::string member = _memberPrefix ? _memberPrefix + std::to_string(_memberIndex) : _member;
         const std::string keyText = key.text();
         std::string where = tessel::joinText("tables: '", _file, "'");

@@ -72,8 +72,12 @@ public:
         _memberIndex = index;
     }
 
-    /// Logs the defect (only the first of a reader) and marks the reader failed. Always false.
+    /// Logs the defect (only the first of a reader), counts the table as damaged (or missing) for the
+    /// run's audit and marks the reader failed. Always false.
     bool fail(const TableLabel& key, const std::string& what);
+    /// The file of the last reader that failed since the last call, then forgets it; empty when none
+    /// failed (main thread): what a screen that cannot go on names to the player.
+    static std::string takeLastFailedFile();
 
     /// The root's members "<prefix>0" .. "<prefix>N-1", N being its member count, each an object; empty
     /// (failed) for a root that is no object, has no members or misses a number.
@@ -123,6 +127,8 @@ private:
     std::optional<Pool> _pool;        // over the scratch's block when one is held
     std::optional<rapidjson::Document> _document;
     bool _failed = false;
+    // The file itself is not in the bundle (a miss, not damage).
+    bool _missing = false;
 
     // Loaders read an object's keys mostly in the order the table writes them, so find tries the member
     // after the one it found last in that object before it searches. A few objects are followed at once:

@@ -48,8 +48,13 @@ UserData* UserData::getInstance() {
     return s_instance;
 }
 
+UserData* UserData::existingInstance() {
+    return s_instance;
+}
+
 void UserData::destroyInstance() {
     if (s_instance) {
+        s_instance->dropHeldSaves();
         s_instance->closeStorage();
     }
     delete s_instance;
@@ -67,6 +72,10 @@ ListenerHandle UserData::addGoldGainListener(const void* owner, GoldGainListener
 UserData::UserData(KeyValueStore& store, std::string databasePath)
     : _store(store), _databasePath(std::move(databasePath)) {
     resetToDefaults();
+}
+
+UserData::~UserData() {
+    dropHeldSaves();
 }
 
 void UserData::resetToDefaults() {
@@ -89,6 +98,29 @@ bool UserData::openStore() {
         _store.open(_databasePath);
     }
     return _store.isUsable();
+}
+
+bool UserData::openStoreForWrite() {
+    if (!openStore()) {
+        return false;
+    }
+    // Held saves start their transaction with their first write: a hold with nothing to write costs
+    // neither an open nor a commit.
+    if (_held && !_inTransaction) {
+        if (!_store.begin(true)) {
+            log("save: cannot hold the saves on '%s' in one transaction", _databasePath.c_str());
+            _transactionFailed = true;
+            return false;
+        }
+        _inTransaction = true;
+    }
+    return true;
+}
+
+bool UserData::noteWrite(bool written) {
+    // Inside a transaction one lost write loses them all: it must not commit without it.
+    _transactionFailed = _transactionFailed || (_inTransaction && !written);
+    return written;
 }
 
 void UserData::closeIfAsked(bool close) {
@@ -153,13 +185,19 @@ bool UserData::startFreshGame() {
                 _databasePath.c_str(), aside.c_str(), std::strerror(errno));
             return false;
         }
-        // A journal belongs to its database: it goes with it, or it would be played into the new one.
-        const std::string journal = _databasePath + "-journal";
-        if (nameTaken(journal) && !renameKeepingBoth(journal, aside + "-journal")) {
-            log("save: cannot move the journal '%s' aside: %s; saving stays refused", journal.c_str(),
-                std::strerror(errno));
-            renameKeepingBoth(aside, _databasePath);
-            return false;
+        // A journal or a log belongs to its database: it goes with it, or it would be played into the new
+        // one.
+        for (const char* suffix : {"-journal", "-wal"}) {
+            const std::string journal = _databasePath + suffix;
+            if (nameTaken(journal) && !renameKeepingBoth(journal, aside + suffix)) {
+                log("save: cannot move '%s' aside: %s; saving stays refused", journal.c_str(),
+                    std::strerror(errno));
+                if (nameTaken(aside + "-journal")) {
+                    renameKeepingBoth(aside + "-journal", _databasePath + "-journal");
+                }
+                renameKeepingBoth(aside, _databasePath);
+                return false;
+            }
         }
         log("save: the unreadable save is kept as '%s'; a fresh game starts", aside.c_str());
     }
@@ -236,7 +274,7 @@ bool UserData::saveAll(bool close) {
         closeIfAsked(close);
         return true;
     }
-    if (!openStore()) {
+    if (!openStoreForWrite()) {
         closeIfAsked(close);
         return false;
     }
@@ -274,6 +312,11 @@ bool UserData::saveAll(bool close) {
 }
 
 bool UserData::runInOneTransaction(const std::function<bool()>& body) {
+    if (_held) {
+        const bool ok = body() && saveAll(false);
+        _transactionFailed = _transactionFailed || !ok;
+        return ok;
+    }
     if (!mayWrite(nullptr) || _inTransaction) {
         return false;
     }
@@ -304,6 +347,57 @@ bool UserData::runInOneTransaction(const std::function<bool()>& body) {
     return ok;
 }
 
+bool UserData::holdSaves() {
+    if (_held) {
+        return true;
+    }
+    if (!mayWrite(nullptr) || _inTransaction) {
+        return false;
+    }
+    _held = true;
+    _transactionFailed = false;
+    _heldSaved = _saved;
+    _heldSavedActivity = _savedActivity;
+    return true;
+}
+
+bool UserData::commitHeldSaves() {
+    if (!_held) {
+        return true;
+    }
+    bool ok = saveAll(false) && !_transactionFailed;
+    _held = false;
+    if (_inTransaction) {
+        _inTransaction = false;
+        ok = ok && _store.commit();
+        if (!ok) {
+            _store.rollback();
+        }
+    }
+    if (!ok) {
+        _saved = _heldSaved;
+        _savedActivity = _heldSavedActivity;
+        log("save: the held saves on '%s' did not commit; the record's changes stay pending",
+            _databasePath.c_str());
+    }
+    closeStorage();
+    return ok;
+}
+
+void UserData::dropHeldSaves() {
+    if (!_held) {
+        return;
+    }
+    _held = false;
+    if (_inTransaction) {
+        _inTransaction = false;
+        _store.rollback();
+    }
+    _saved = _heldSaved;
+    _savedActivity = _heldSavedActivity;
+    closeStorage();
+}
+
 int32_t UserData::getIntItem(const std::string& key, int32_t defaultValue) {
     std::string text;
     if (!openStore() || _store.readItem(key, text) != QxReadResult::Found || text.empty()) {
@@ -313,7 +407,7 @@ int32_t UserData::getIntItem(const std::string& key, int32_t defaultValue) {
 }
 
 bool UserData::setIntItem(const std::string& key, int32_t value) {
-    return mayWrite(&key) && openStore() && _store.setItem(key, std::to_string(value));
+    return noteWrite(mayWrite(&key) && openStoreForWrite() && _store.setItem(key, std::to_string(value)));
 }
 
 std::string UserData::getStringItem(const std::string& key) {
@@ -333,7 +427,7 @@ bool UserData::getBoolItem(const std::string& key, bool defaultValue) {
 }
 
 bool UserData::setBoolItem(const std::string& key, bool value) {
-    return mayWrite(&key) && openStore() && _store.setItem(key, value ? "true" : "false");
+    return noteWrite(mayWrite(&key) && openStoreForWrite() && _store.setItem(key, value ? "true" : "false"));
 }
 
 int32_t UserData::getFirstEnterGame(bool close) {

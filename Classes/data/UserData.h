@@ -36,6 +36,8 @@ public:
     /// The process's save data over the encrypted store at the writable folder's "test.db"; made and
     /// loaded on first use.
     static UserData* getInstance();
+    /// The instance when there is one; never makes it.
+    static UserData* existingInstance();
     /// Drops the process's instance (a new run or a test); the next getInstance loads again.
     static void destroyInstance();
     /// Runs on every instance getInstance makes from now on: the composition root wires the managers
@@ -44,6 +46,10 @@ public:
 
     /// Save data over the given store and file; nothing is loaded until loadAll.
     UserData(KeyValueStore& store, std::string databasePath);
+    /// Drops saves still held (a run ending before their commit).
+    ~UserData();
+    UserData(const UserData&) = delete;
+    UserData& operator=(const UserData&) = delete;
 
     /// Reads every value of the record (absent keys: their defaults) and closes the store. False when
     /// the store could not be opened or read: the record then holds the defaults.
@@ -53,7 +59,7 @@ public:
     /// Whether the last load failed: until the player starts a fresh game nothing is written over the
     /// save, so that the file stays as it was for a later attempt or a rescue.
     bool loadFailed() const { return _loadFailed; }
-    /// After a failed load: moves the save file (and its journal) aside, byte for byte, under the name
+    /// After a failed load: moves the save file (and its journal or log) aside, byte for byte, under the name
     /// `damagedSavePath` gives, and starts on a fresh record that saves again. False (logged) when there
     /// was no failed load or the file cannot be moved; saving then stays refused.
     bool startFreshGame();
@@ -70,8 +76,42 @@ public:
     /// Runs the body's writes and saves as one transaction of the store, closing it at the end: all of
     /// them land together, or (the body answering false, a write or the commit failing) none does and
     /// the record returns to what it held before. Inside, saves write into the open transaction and
-    /// keep the store open. False when nothing landed; refused (false) after a failed load.
+    /// keep the store open. False when nothing landed; refused (false) after a failed load. Inside held
+    /// saves it joins them: its writes land with theirs.
     bool runInOneTransaction(const std::function<bool()>& body);
+
+    /// Holds every save and single write from now on in one transaction of the store, across frames if
+    /// need be, until commitHeldSaves: what belongs together (a fight's whole outcome, a grant) reaches
+    /// the disk whole, with one sync, or not at all. The transaction starts with the first write (a
+    /// store that cannot start one fails that write and the commit); closes wait for the commit. True
+    /// when held (also when already held); false (logged) after a failed load or inside
+    /// runInOneTransaction.
+    bool holdSaves();
+    bool holdsSaves() const { return _held; }
+    /// Saves what changed, commits the held transaction and closes the store; true with nothing held.
+    /// False (logged) when the commit fails: nothing of it was kept, the record's changes stay pending
+    /// for the next save, and the single writes are lost with it.
+    bool commitHeldSaves();
+    /// Rolls the held transaction back (a run ending half-way); the record keeps its changes pending.
+    void dropHeldSaves();
+
+    /// Holds the saves of a scope (one grant, say) and commits them at its end; inside saves held
+    /// already it joins them, and their commit keeps its writes.
+    class HeldSaves {
+    public:
+        explicit HeldSaves(UserData& data) : _data(data), _owns(!data.holdsSaves() && data.holdSaves()) {}
+        ~HeldSaves() {
+            if (_owns) {
+                _data.commitHeldSaves();
+            }
+        }
+        HeldSaves(const HeldSaves&) = delete;
+        HeldSaves& operator=(const HeldSaves&) = delete;
+
+    private:
+        UserData& _data;
+        bool _owns;
+    };
 
     SaveRecord& current() { return _current; }
     const SaveRecord& saved() const { return _saved; }
@@ -132,6 +172,10 @@ public:
 
 private:
     bool openStore();
+    /// openStore for a write; inside held saves it starts their transaction first.
+    bool openStoreForWrite();
+    /// A single write's result; a failed one inside a transaction fails the whole transaction.
+    bool noteWrite(bool written);
     void closeIfAsked(bool close);
     /// False, logged, after a failed load: the one guard of every write to the store.
     /// `key` names a single write; null stands for a save.
@@ -151,6 +195,11 @@ private:
     // marks the whole transaction failed.
     bool _inTransaction = false;
     bool _transactionFailed = false;
+    // Set between holdSaves and its commit (which also sets _inTransaction), with the saved copy as the
+    // store held it before, for a commit that fails.
+    bool _held = false;
+    SaveRecord _heldSaved{};
+    std::map<std::string, int32_t> _heldSavedActivity;
     MenuHooks _menu;
     LevelExpNeed _levelExpNeed;
     OwnedListeners<int32_t> _goldGainListeners;

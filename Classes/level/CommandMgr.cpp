@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "base/Log.h"
+#include "base/ResourceMisses.h"
 #include "base/TextJoin.h"
 #include "level/GameLayer.h"
 #include "level/GroupCommonds.h"
@@ -132,6 +133,14 @@ std::string CommandMgr::storyFile(int storyIndex) {
     return tessel::joinText("story/story", storyIndex, ".json");
 }
 
+void CommandMgr::noteUnreadable(const std::string& file) {
+    if (tessel::FileUtils::getInstance()->isFileExist(file)) {
+        tessel::ResourceMisses::noteDamaged("story", file);
+    } else {
+        tessel::ResourceMisses::note(tessel::ResourceKind::File, file);
+    }
+}
+
 const char* CommandMgr::partName(int kind) {
     return kind >= 0 && kind < kPartCount ? kPartNames[kind] : nullptr;
 }
@@ -159,6 +168,7 @@ bool CommandMgr::loadStory(int storyIndex, int kind) {
     const std::string text = tessel::FileUtils::getInstance()->getStringFromFile(file);
     if (text.empty()) {
         tessel::log("story: '%s' is missing or empty; part %s has no commands", file.c_str(), part);
+        noteUnreadable(file);
         return false;
     }
     rapidjson::Document script;
@@ -166,10 +176,12 @@ bool CommandMgr::loadStory(int storyIndex, int kind) {
     if (script.HasParseError()) {
         tessel::log("story: '%s' does not parse (%s at byte %zu); part %s has no commands", file.c_str(),
                     rapidjson::GetParseError_En(script.GetParseError()), script.GetErrorOffset(), part);
+        noteUnreadable(file);
         return false;
     }
     if (!script.IsObject() || !script.HasMember(part) || !script[part].IsObject()) {
         tessel::log("story: '%s' has no object \"%s\"; the part has no commands", file.c_str(), part);
+        noteUnreadable(file);
         return false;
     }
     const Value& commands = script[part];

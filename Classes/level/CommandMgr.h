@@ -8,8 +8,13 @@
 class CommandMgr {
 public:
     static constexpr int kPartCount = 3;
+    /// The part told after the last wave, whose rewards belong to the fight's outcome.
+    static constexpr int kEndingPart = 2;
     /// The script file of a story: "story/story<index>.json".
     static std::string storyFile(int storyIndex);
+    /// Counts a script that could not be read for the run's audit: a missing file, or a damaged story
+    /// (empty, cut short, garbage, or without one of its members).
+    static void noteUnreadable(const std::string& file);
     /// The part's member in a script: "story_start", "story_boss", "story_end"; null for another kind.
     static const char* partName(int kind);
 

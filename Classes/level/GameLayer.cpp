@@ -19,6 +19,7 @@
 #include "data/ResMgr.h"
 #include "data/SkillEquipMgr.h"
 #include "data/TextUtils.h"
+#include "data/UserData.h"
 #include "editor-support/armature/Armature.h"
 #include "editor-support/armature/ArmatureAnimation.h"
 #include "editor-support/armature/ArmatureDataManager.h"
@@ -107,6 +108,11 @@ GameLayer::~GameLayer() {
     }
     if (_fightLayer && _fightLayer->getListener() == this) {
         _fightLayer->setListener(nullptr);
+    }
+    // A fight left before its result (quit from the pause screen) keeps what its end held, as the
+    // settlement would have.
+    if (UserData* save = UserData::existingInstance()) {
+        save->commitHeldSaves();
     }
     if (_guideOverlay) {
         _guideOverlay->release();

@@ -144,11 +144,16 @@ public:
     void playItemEffect(const std::string& movement, const tessel::Vec2& position);
 
     // The experience panels after a won fight, one per colour.
-    /// The four colours' experience: panels, bars, level-ups; then the save.
+    /// Gives the four colours' experience to their characters now, without a save (the settlement saves
+    /// it with the rest of the fight's outcome), and keeps where each started for the hand-out to show.
+    void grantTeamExp(const std::array<int, 4>& exp);
+    /// The four colours' experience: panels, bars, level-ups; then the save. A colour granted already
+    /// is only shown, from where it started.
     void showExpGain(int exp0, int exp1, int exp2, int exp3);
     virtual void addTeamExp(int exp0, int exp1, int exp2, int exp3) { showExpGain(exp0, exp1, exp2, exp3); }
     void initExpPanels();
-    /// The experience animation of one colour's panel; the experience is given to its character.
+    /// The experience animation of one colour's panel; the experience is given to its character unless
+    /// grantTeamExp gave it.
     void showUpdateAni(int index, float exp);
     /// The stat gains from one level to another, rising over the panel.
     void showLevelUpGains(int index, int fromLevel, int toLevel);
@@ -295,6 +300,13 @@ private:
     std::array<tessel::Node*, 4> _expPanels{};
     bool _expPanelsShown = false;
     bool _expAnimating = false;
+    // Where each colour's character stood before grantTeamExp gave its experience; shown once.
+    struct ExpStart {
+        bool granted = false;
+        int32_t level = 0;
+        int32_t exp = 0;
+    };
+    std::array<ExpStart, 4> _expStarts{};
 
     // The fight flow and the story panel (GameLayerFlow.cpp). Nodes are children of the layer.
     bool guideTestPasses() const;

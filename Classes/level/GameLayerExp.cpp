@@ -77,6 +77,31 @@ tessel::Node* GameLayer::getExpPanel(int index) const {
     return index >= 0 && index < int(_expPanels.size()) ? _expPanels[size_t(index)] : nullptr;
 }
 
+namespace {
+
+/// Gives the experience and tells the analytics of a new highest level.
+void giveExp(UserData& save, int roleId, int32_t exp) {
+    if (save.addPlayerExp(roleId, exp)) {
+        int highest = 0;
+        for (int character = 0; character < kCharacters; ++character) {
+            highest = std::max(highest, int(save.getPlayerLv(character)));
+        }
+        playerLevelHook(std::to_string(highest));
+    }
+}
+
+} // namespace
+
+void GameLayer::grantTeamExp(const std::array<int, 4>& exp) {
+    UserData* save = UserData::getInstance();
+    for (int index = 0; index < 4; ++index) {
+        const int roleId = roleOfColour(index);
+        ExpStart& start = _expStarts[size_t(index)];
+        start = {true, save->getPlayerLv(roleId), save->getPlayerExp(roleId)};
+        giveExp(*save, roleId, exp[size_t(index)]);
+    }
+}
+
 void GameLayer::showExpGain(int exp0, int exp1, int exp2, int exp3) {
     initExpPanels();
     const int gains[4] = {exp0, exp1, exp2, exp3};
@@ -130,8 +155,11 @@ void GameLayer::showUpdateAni(int index, float exp) {
     }
     _expAnimating = true;
     const int roleId = roleOfColour(index);
-    const int level = save->getPlayerLv(roleId);
-    const float current = float(save->getPlayerExp(roleId));
+    ExpStart& start = _expStarts[size_t(std::clamp(index, 0, 3))];
+    const bool granted = start.granted;
+    start.granted = false;
+    const int level = granted ? start.level : save->getPlayerLv(roleId);
+    const float current = float(granted ? start.exp : save->getPlayerExp(roleId));
     const float need = float(needOf(roleId, level));
     const float stillNeeded = need - current;
     // Level-ups k and the experience m left into the last level, never past the top level.
@@ -186,12 +214,8 @@ void GameLayer::showUpdateAni(int index, float exp) {
     } else {
         _expAnimating = false;
     }
-    if (save->addPlayerExp(roleId, int32_t(exp))) {
-        int highest = 0;
-        for (int character = 0; character < kCharacters; ++character) {
-            highest = std::max(highest, int(save->getPlayerLv(character)));
-        }
-        playerLevelHook(std::to_string(highest));
+    if (!granted) {
+        giveExp(*save, roleId, int32_t(exp));
     }
     if (panel) {
         if (auto* added = dynamic_cast<tessel::ui::TextAtlas*>(panel->getChildByName("expadd"))) {

@@ -4,6 +4,7 @@
 
 #include "base/TextJoin.h"
 #include "data/UserData.h"
+#include "level/CommandMgr.h"
 #include "level/GameLayer.h"
 #include "level/PlayerSayCommond.h"
 #include "level/StoryMgr.h"
@@ -26,6 +27,10 @@ void RewardCommonds::execute() {
     const int part = level ? level->getStoryPart() : 0;
     const std::string key = paidKey(StoryMgr::getInstance()->getStoryIdx(), part, id);
     UserData* save = UserData::getInstance();
+    // The ending's coins belong to the fight's outcome: held until the settlement saves it whole.
+    if (part == CommandMgr::kEndingPart) {
+        save->holdSaves();
+    }
     // Without a level screen nothing can pay it, so it is not marked paid either.
     if (level && !_rewards.empty() && _rewards.front().count > 0 && save->getItemCount(key, false) == 0) {
         level->showStoryReward(_rewards);

@@ -14,6 +14,7 @@
 #include "data/AchieveMgr.h"
 #include "data/GameUtils.h"
 #include "data/ParamMgr.h"
+#include "data/UserData.h"
 #include "fight/BalanceFormulas.h"
 #include "fight/FightHooks.h"
 #include "fight/FightLayer.h"
@@ -201,6 +202,8 @@ std::array<float, 4> SettleState::colourShares(const int32_t* crushedCounts) {
 
 void SettleState::enter(RoundDriver* round) {
     CrushLayer* board = round->getBoard();
+    // From here to the result screen every save is part of the fight's outcome, committed whole there.
+    UserData::getInstance()->holdSaves();
     board->stopAllActionsByTag(SwapAnimState::kFlowActionTag);
     FightLayer* field = FightLayer::getInstance();
     const int result = field ? field->getResult() : 0;
@@ -269,5 +272,7 @@ void SettleState::enter(RoundDriver* round) {
                                           if (GameLayer* level = GameLayer::getInstance()) {
                                               level->endFight();
                                           }
+                                          // The result committed the outcome; without one it lands here.
+                                          UserData::getInstance()->commitHeldSaves();
                                       })));
 }

@@ -53,6 +53,7 @@ void StoryMgr::loadStory(int index) {
         !script["posid"].IsInt()) {
         tessel::log("story: '%s' is missing or has no integer \"posid\"; the story plays nowhere",
                     file.c_str());
+        CommandMgr::noteUnreadable(file);
     } else {
         _posId = script["posid"].GetInt();
     }

@@ -18,6 +18,7 @@
 #include "data/ParamMgr.h"
 #include "data/ResMgr.h"
 #include "data/TeamRosterMgr.h"
+#include "data/UserData.h"
 #include "editor-support/armature/Armature.h"
 #include "editor-support/armature/ArmatureAnimation.h"
 #include "editor-support/armature/ArmatureDataManager.h"
@@ -139,12 +140,48 @@ PopRewardLayer* PopRewardLayer::createWithItem(int32_t itemId, int32_t count, in
 
 PopRewardLayer* PopRewardLayer::createOpenBox(int boxType, int level, int openMode) {
     auto* layer = new (std::nothrow) PopRewardLayer();
-    if (layer && layer->initOpenBox(boxType, level, openMode)) {
+    if (layer && layer->initOpenBox(boxType, level, openMode, nullptr)) {
         layer->autorelease();
         return layer;
     }
     delete layer;
     return nullptr;
+}
+
+PopRewardLayer* PopRewardLayer::createOpenedBox(int boxType, int level, int openMode,
+                                                const RewardList& granted) {
+    auto* layer = new (std::nothrow) PopRewardLayer();
+    if (layer && layer->initOpenBox(boxType, level, openMode, &granted)) {
+        layer->autorelease();
+        return layer;
+    }
+    delete layer;
+    return nullptr;
+}
+
+RewardList PopRewardLayer::grantBoxOpening(int boxType, int level, int openMode) {
+    UserData::HeldSaves held(*UserData::getInstance());
+    MagPieMgr::getInstance()->addTaskProgress(kMagPieOpenTask, 1);
+    if (boxType == 2) {
+        DayActivityMgr::getInstance()->addProgress(kDailyOpenBoxTask, 1, false);
+    }
+    RewardList rewards;
+    BoxRules::rollRewards(boxType, level, rewards);
+    if (openMode == kOpenModeStamina && boxType == 0) {
+        for (RewardItem& reward : rewards) {
+            if (reward.itemId == kStamina) {
+                reward.count = 6;
+            }
+        }
+    } else if (openMode == kOpenModeNoStamina) {
+        const auto stamina = std::find_if(rewards.begin(), rewards.end(),
+                                          [](const RewardItem& reward) { return reward.itemId == kStamina; });
+        if (stamina != rewards.end()) {
+            rewards.erase(stamina);
+        }
+    }
+    grantRewards(rewards);
+    return rewards;
 }
 
 PopRewardLayer* PopRewardLayer::createWithRole(int role) {
@@ -218,38 +255,22 @@ bool PopRewardLayer::initList(const RewardList& rewards, int titleMode, bool gra
     }
     addTitle();
     if (grant) {
-        grantRewards();
+        grantRewards(_rewards);
     }
     listenToTouches(mask);
     return true;
 }
 
-bool PopRewardLayer::initOpenBox(int boxType, int level, int openMode) {
+bool PopRewardLayer::initOpenBox(int boxType, int level, int openMode, const RewardList* granted) {
     if (!Layer::init()) {
         return false;
-    }
-    MagPieMgr::getInstance()->addTaskProgress(kMagPieOpenTask, 1);
-    if (boxType == 2) {
-        DayActivityMgr::getInstance()->addProgress(kDailyOpenBoxTask, 1, false);
     }
     _boxType = boxType;
     _boxAnimIndex = boxAnimIndexOf(boxType);
     _boxLevel = level;
-    BoxRules::rollRewards(boxType, level, _rewards);
+    // Granted before they are revealed, as the opening always did.
+    _rewards = granted ? *granted : grantBoxOpening(boxType, level, openMode);
     _openMode = openMode;
-    if (openMode == kOpenModeStamina && boxType == 0) {
-        for (RewardItem& reward : _rewards) {
-            if (reward.itemId == kStamina) {
-                reward.count = 6;
-            }
-        }
-    } else if (openMode == kOpenModeNoStamina) {
-        const auto stamina = std::find_if(_rewards.begin(), _rewards.end(),
-                                          [](const RewardItem& reward) { return reward.itemId == kStamina; });
-        if (stamina != _rewards.end()) {
-            _rewards.erase(stamina);
-        }
-    }
     _titleMode = -1;
     _revealGroup = 0;
     _isOpenBox = true;
@@ -275,7 +296,6 @@ bool PopRewardLayer::initOpenBox(int boxType, int level, int openMode) {
     if (boxType >= 0 && boxType <= 3) {
         addBoxLabel(boxType, level, boxPoint + Vec2(0, -80));
     }
-    grantRewards();
     listenToTouches(mask);
     return true;
 }
@@ -366,12 +386,15 @@ void PopRewardLayer::addBoxLabel(int boxType, int level, const Vec2& point) {
     }
 }
 
-void PopRewardLayer::grantRewards() {
+void PopRewardLayer::grantRewards(const RewardList& rewards) {
+    // Each reward may save (the last saves the bag and the record, skills and weapons their counts): held
+    // together, the grant reaches the disk in one transaction and one sync.
+    UserData::HeldSaves held(*UserData::getInstance());
     int32_t boxesLost = 0;
-    for (size_t i = 0; i < _rewards.size(); ++i) {
-        const RewardItem& reward = _rewards[i];
+    for (size_t i = 0; i < rewards.size(); ++i) {
+        const RewardItem& reward = rewards[i];
         const int32_t lost =
-            giveRewardItem(reward.itemId, reward.count, reward.level, i + 1 == _rewards.size());
+            giveRewardItem(reward.itemId, reward.count, reward.level, i + 1 == rewards.size());
         if (isBox(reward.itemId)) {
             boxesLost += lost;
         }

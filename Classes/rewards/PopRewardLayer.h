@@ -52,6 +52,11 @@ public:
     /// The box opening: open mode 0 store, fight or ten-victories box; 1 a box slot or daily tasks; 2
     /// the time-of-day stamina box; 3 without its first stamina reward; 4 over a fight, resumed at the end.
     static PopRewardLayer* createOpenBox(int boxType, int level, int openMode);
+    /// What createOpenBox grants, granted now (counted, rolled and saved in one transaction) without a
+    /// pop-up: for a caller that saves the opening with more of its own and shows it later.
+    static RewardList grantBoxOpening(int boxType, int level, int openMode);
+    /// The box opening of rewards grantBoxOpening already granted: shown only.
+    static PopRewardLayer* createOpenedBox(int boxType, int level, int openMode, const RewardList& granted);
     /// The new-character face; grants nothing.
     static PopRewardLayer* createWithRole(int role);
 
@@ -81,13 +86,15 @@ public:
 private:
     PopRewardLayer() = default;
     bool initList(const RewardList& rewards, int titleMode, bool grant = true);
-    bool initOpenBox(int boxType, int level, int openMode);
+    /// With `granted` null the opening is granted here; otherwise it shows those rewards.
+    bool initOpenBox(int boxType, int level, int openMode, const RewardList* granted);
     bool initWithRole(int role);
 
     tessel::Node* addMask();
     void addTitle();
     void addBoxLabel(int boxType, int level, const tessel::Vec2& point);
-    void grantRewards();
+    /// Grants the rewards in one transaction of the save data (a box with no room is reported).
+    static void grantRewards(const RewardList& rewards);
     void listenToTouches(tessel::Node* mask);
     void finishOpening();
     /// Puts the rewards on the card bones by their number (1..3) and plays the card movement.

@@ -13,6 +13,7 @@
 #include "rewards/RewardItem.h"
 
 class GameLayer;
+struct StageParam;
 class RTTNode;
 
 namespace tessel {
@@ -72,13 +73,15 @@ public:
     static constexpr const char* kTitleArmature = "effect/scoretexteffect.ExportJson";
     static constexpr int kResultZOrder = 11;
     static constexpr int kResultPopupZOrder = 12;
-    /// Once per fight (ignored while a result shows): records the outcome in the save data and saves
-    /// it, then plays the title. `shares` are the four team slots' parts of the experience.
+    /// Once per fight (ignored while a result shows): records the whole outcome in the save data (the
+    /// win or loss, the story's progress and bonus, the gold, the experience, the box) and saves it in
+    /// one transaction with what the fight's end held for it, then plays the title.
+    /// `shares` are the four team slots' parts of the experience.
     void showResult(bool win, int exp, int gold, const float shares[4]);
     /// The win or lose title; when its movement completes the numbers follow.
-    void showResaultTextAni(bool win, int exp, int gold, float* shares);
-    /// The rows, the box drop, the hand-out of the experience after 2 s and the taps.
-    void showResaultNumInfo(bool win, int exp, int gold, float* shares);
+    void showResaultTextAni(bool win, int exp);
+    /// The rows, the box, the hand-out of the experience after 2 s and the taps: what the settlement saved.
+    void showResaultNumInfo(bool win, int exp);
     /// Fades the result out and removes it; nothing when none shows.
     void hideResult();
     /// The lose screen's tip buttons read their tag and do nothing else.
@@ -122,11 +125,25 @@ private:
     void showBackdrop();
     float levelRestOffset() const;
     static float boardAreaHeight();
+    /// What a fight's end records, all of it saved in one transaction before the result's first frame;
+    /// the result screen then only shows it.
+    struct Settlement {
+        int pos = 0;
+        bool storyHere = false; ///< the story of the stage was told (its bonus rows show)
+        bool boxFull = false;
+        std::array<int, 4> handOut{}; ///< the experience each team slot was given
+        RewardList box;               ///< the box that dropped, granted: {20000 + kind, 1, level, 0}
+        RewardList opened;            ///< a boss stage's box, opened at once: what it gave
+    };
+    void settle(bool win, int exp, int gold, const float* shares);
+    /// The box of a win: rolled, and put into a slot or (a boss stage's) opened at once.
+    void settleBox(int pos, const StageParam* stage);
     void recordOutcome(bool win, int pos);
     /// Tries the four box kinds at the stage; appends the one box found to the rewards.
-    bool dropBox(int pos, tessel::Node* boxRow, RewardList& rewards);
-    void listenToResultTaps(tessel::Node* layout, bool win, int closingState, bool boxDropped,
-                            const RewardList& rewards, int pos);
+    bool dropBox(int pos, RewardList& rewards);
+    /// The dropped box's background and icon in the box row.
+    static void showDroppedBox(tessel::Node* boxRow, const RewardList& box);
+    void listenToResultTaps(tessel::Node* layout, bool win, int closingState, bool boxDropped);
     bool runPendingMapChange();
 
     int _fightMode = 0;
@@ -159,5 +176,6 @@ private:
     bool _resultShowing = false;
     int _resultState = 0;
     std::array<float, 4> _expShares{};
+    Settlement _settlement;
     int _lastTipButton = 0;
 };

@@ -29,6 +29,7 @@
 #include "rewards/BoxRules.h"
 #include "rewards/DayActivityMgr.h"
 #include "rewards/PopRewardLayer.h"
+#include "rewards/Rewards.h"
 #include "scenes/GameMap.h"
 #include "scenes/NewWorldStoneDrop.h"
 #include "scenes/WordMap.h"
@@ -106,7 +107,8 @@ template <class F> void withMenu(F action) {
     }
 }
 
-// Without a level screen the party's slots get their experience in the save data alone.
+// Without a level screen the party's slots get their experience in the save data alone; the
+// settlement's commit saves it.
 void giveTeamExpToSave(const std::array<int, 4>& exp) {
     Player* party = Player::getInstance();
     UserData* save = UserData::getInstance();
@@ -115,7 +117,6 @@ void giveTeamExpToSave(const std::array<int, 4>& exp) {
             save->addPlayerExp(role->getRoleId(), exp[size_t(slot)]);
         }
     }
-    save->saveAll(true);
 }
 
 } // namespace
@@ -139,10 +140,61 @@ void GameMap::showResult(bool win, int exp, int gold, const float shares[4]) {
     if (SoundsMgr* sounds = SoundsMgr::getInstance()) {
         sounds->stopMusic(false);
     }
-    recordOutcome(win, currentPos());
-    // Saved at once, not after the hand-out: a run ended within the next seconds keeps the win.
-    UserData::getInstance()->saveAll(true);
-    showResaultTextAni(win, exp, gold, copied);
+    settle(win, exp, gold, copied);
+    showResaultTextAni(win, exp);
+}
+
+void GameMap::settle(bool win, int exp, int gold, const float* shares) {
+    UserData* save = UserData::getInstance();
+    // Joins what the fight's end held since its decision (the ending's coins, the counters): one commit,
+    // below, so that a run killed at any moment keeps the state before the fight or its whole outcome.
+    save->holdSaves();
+    _settlement = Settlement{};
+    const int pos = currentPos();
+    _settlement.pos = pos;
+    _settlement.storyHere = pos == storyPosition();
+    recordOutcome(win, pos);
+    const StageParam* stage = ParamMgr::getInstance()->getStage(pos);
+    if (!stage) {
+        tessel::log("result: no stage record at position %d; no bonus and no box", pos);
+    }
+    if (win && _settlement.storyHere) {
+        StoryMgr::getInstance()->finishStory();
+        gold += stage ? stage->awardGold : 0;
+        exp += stage ? stage->awardExp : 0;
+    }
+    if (gold != 0) {
+        save->addGold(gold);
+    }
+    for (size_t k = 0; k < _settlement.handOut.size(); ++k) {
+        _settlement.handOut[k] = int(std::trunc(float(exp) * shares[k]));
+    }
+    // The hand-out two seconds on only shows this.
+    if (_levelScreen) {
+        _levelScreen->grantTeamExp(_settlement.handOut);
+    } else {
+        giveTeamExpToSave(_settlement.handOut);
+    }
+    if (win) {
+        settleBox(pos, stage);
+    }
+    if (!save->commitHeldSaves()) {
+        tessel::log("result: the fight's outcome was not saved; it stays pending for the next save");
+    }
+}
+
+void GameMap::settleBox(int pos, const StageParam* stage) {
+    _settlement.boxFull = BoxRules::isSlotsFull();
+    if (_settlement.boxFull || _fightMode == kDungeonMode || !dropBox(pos, _settlement.box)) {
+        return;
+    }
+    const RewardItem& box = _settlement.box.front();
+    // A boss stage fought as a normal stage opens its box at once; any other box goes into a slot.
+    if (stage && stage->style == kBossStyle && _fightMode == kStageMode) {
+        _settlement.opened = PopRewardLayer::grantBoxOpening(box.itemId - kBoxItemBase, box.level, 0);
+    } else {
+        giveRewardItem(box.itemId, box.count, box.level, false);
+    }
 }
 
 void GameMap::recordOutcome(bool win, int pos) {
@@ -187,7 +239,7 @@ void GameMap::recordOutcome(bool win, int pos) {
     playEffectFile("shengli.ogg", false);
 }
 
-void GameMap::showResaultTextAni(bool win, int exp, int gold, float* shares) {
+void GameMap::showResaultTextAni(bool win, int exp) {
     if (tessel::Sprite* background = tessel::Sprite::createWithSpriteFrameName("score_failed_bg.png")) {
         background->setPositionXY(0, 100);
         if (win) {
@@ -209,26 +261,24 @@ void GameMap::showResaultTextAni(bool win, int exp, int gold, float* shares) {
     }
     mosaic::ArmatureDataManager::getInstance()->addArmatureFileInfo(kTitleArmature);
     mosaic::Armature* effect = mosaic::Armature::create("scoretexteffect");
-    std::array<float, 4> kept{};
-    std::copy(shares, shares + kept.size(), kept.begin());
     if (!effect) {
         // Without the title the numbers still come, so that the result can be closed.
         tessel::log("result: no armature 'scoretexteffect' in '%s'; the numbers come at once",
                     kTitleArmature);
-        showResaultNumInfo(win, exp, gold, kept.data());
+        showResaultNumInfo(win, exp);
         return;
     }
     _resultNode->addChildWithZ(effect, 10);
     effect->getAnimation()->setMovementEventCallFunc(
-        [this, win, exp, gold, kept, done = false](mosaic::Armature* armature, mosaic::MovementEventType type,
-                                                   const std::string&) mutable {
+        [this, win, exp, done = false](mosaic::Armature* armature, mosaic::MovementEventType type,
+                                       const std::string&) mutable {
             if (type != mosaic::COMPLETE || done) {
                 return;
             }
             done = true;
             armature->runAction(
                 tessel::Sequence::create(tessel::DelayTime::create(0.1f), tessel::RemoveSelf::create()));
-            showResaultNumInfo(win, exp, gold, kept.data());
+            showResaultNumInfo(win, exp);
         });
     effect->getAnimation()->play(win ? "win" : "failed");
     effect->getAnimation()->setSpeedScale(1.0f);
@@ -236,10 +286,9 @@ void GameMap::showResaultTextAni(bool win, int exp, int gold, float* shares) {
     effect->setScale(1.5f);
 }
 
-bool GameMap::dropBox(int pos, Node* boxRow, RewardList& rewards) {
+bool GameMap::dropBox(int pos, RewardList& rewards) {
     const StageParam* stage = ParamMgr::getInstance()->getStage(pos);
     bool dropped = false;
-    int droppedCount = 0;
     for (int kind = 0; kind < kBoxKinds; ++kind) {
         // A draw for every kind, dropped or not, so the random sequence does not depend on the table.
         const float r = randomFloat(0.0f, 1.0f);
@@ -249,46 +298,45 @@ bool GameMap::dropBox(int pos, Node* boxRow, RewardList& rewards) {
             continue;
         }
         dropped = true;
-        const Vec2 at(float(droppedCount) * 90.0f - 136.0f, -436.0f);
-        if (boxRow) {
-            if (tessel::Sprite* background = tessel::Sprite::createWithSpriteFrameName("score_boxbg.png")) {
-                background->setPositionVec(at);
-                boxRow->addChild(background);
-            }
-            char icon[40];
-            std::snprintf(icon, sizeof icon, "boxlayer_boxicon_%d.png", kind);
-            if (tessel::Sprite* sprite = tessel::Sprite::createWithSpriteFrameName(icon)) {
-                sprite->setPositionVec(at);
-                sprite->setScale(0.5f);
-                boxRow->addChild(sprite);
-            }
-        }
         int tier = BoxRules::getStageTier(pos);
         if (_fightMode == kHardMode) {
             tier = std::min(tier + 1, kMaxBoxTier);
         }
         rewards.push_back(RewardItem{kBoxItemBase + kind, 1, tier, 0});
-        ++droppedCount;
     }
     return dropped;
 }
 
-void GameMap::showResaultNumInfo(bool win, int exp, int gold, float* shares) {
-    if (!_resultNode || !shares) {
+void GameMap::showDroppedBox(Node* boxRow, const RewardList& box) {
+    for (size_t n = 0; n < box.size() && boxRow; ++n) {
+        const Vec2 at(float(n) * 90.0f - 136.0f, -436.0f);
+        if (tessel::Sprite* background = tessel::Sprite::createWithSpriteFrameName("score_boxbg.png")) {
+            background->setPositionVec(at);
+            boxRow->addChild(background);
+        }
+        char icon[40];
+        std::snprintf(icon, sizeof icon, "boxlayer_boxicon_%d.png", box[n].itemId - kBoxItemBase);
+        if (tessel::Sprite* sprite = tessel::Sprite::createWithSpriteFrameName(icon)) {
+            sprite->setPositionVec(at);
+            sprite->setScale(0.5f);
+            boxRow->addChild(sprite);
+        }
+    }
+}
+
+void GameMap::showResaultNumInfo(bool win, int exp) {
+    if (!_resultNode) {
         // The result was taken down while its title played: nothing is left to fill.
         return;
     }
     _resultState = 0;
     _resultShowing = true;
-    const int pos = currentPos();
+    // Everything shown here was saved by the settlement.
+    const int pos = _settlement.pos;
     const StageParam* stage = ParamMgr::getInstance()->getStage(pos);
-    if (!stage) {
-        tessel::log("result: no stage record at position %d; no bonus and no box", pos);
-    }
     const int bonusExp = stage ? stage->awardExp : 0;
     const int bonusGold = stage ? stage->awardGold : 0;
-    const bool storyHere = pos == storyPosition();
-    const std::array<float, 4> kept{shares[0], shares[1], shares[2], shares[3]};
+    const bool storyHere = _settlement.storyHere;
 
     const char* file = win ? kWinLayout : kLoseLayout;
     Node* layout = createLayoutNode(file);
@@ -305,8 +353,7 @@ void GameMap::showResaultNumInfo(bool win, int exp, int gold, float* shares) {
         setNumber(layout, "Node_2/num_0", exp);
     }
 
-    RewardList rewards;
-    bool boxDropped = false;
+    const bool boxDropped = win && !_settlement.box.empty();
     int closingState = 1;
     if (win) {
         WordMap* world = WordMap::getInstance();
@@ -317,10 +364,10 @@ void GameMap::showResaultNumInfo(bool win, int exp, int gold, float* shares) {
             setNumber(layout, "Node_3/num_1", bonusExp);
             setNumber(layout, "Node_4/num_2", bonusGold);
         }
-        if (BoxRules::isSlotsFull()) {
+        if (_settlement.boxFull) {
             showMessageBox("boxfull");
-        } else if (_fightMode != kDungeonMode) {
-            boxDropped = dropBox(pos, hasRows ? rowOf(layout, 6) : nullptr, rewards);
+        } else if (hasRows) {
+            showDroppedBox(rowOf(layout, 6), _settlement.box);
         }
         float boxOffset = 0.0f;
         for (int i = 1; i <= rows; ++i) {
@@ -363,40 +410,23 @@ void GameMap::showResaultNumInfo(bool win, int exp, int gold, float* shares) {
         }
     }
 
-    if (win && storyHere) {
-        StoryMgr::getInstance()->finishStory();
-        gold += bonusGold;
-        exp += bonusExp;
-    }
-    layout->runAction(tessel::Sequence::create(
-        tessel::DelayTime::create(kHandOutDelay), tessel::CallFunc::create([this, exp, kept] {
-            std::array<int, 4> each{};
-            for (size_t k = 0; k < each.size(); ++k) {
-                each[k] = int(std::trunc(float(exp) * kept[k]));
-            }
-            // The level screen hands out the experience
-            // with its level-up panels, and saves.
-            if (_levelScreen) {
-                _levelScreen->addTeamExp(each[0], each[1], each[2], each[3]);
-            } else {
-                giveTeamExpToSave(each);
-            }
-            _resultState = 1;
-        })));
-    if (gold != 0) {
-        UserData::getInstance()->addGold(gold);
-        // The story's gold belongs with its finish, which is already saved.
-        UserData::getInstance()->saveAll(true);
-    }
-    listenToResultTaps(layout, win, closingState, boxDropped, rewards, pos);
+    layout->runAction(
+        tessel::Sequence::create(tessel::DelayTime::create(kHandOutDelay), tessel::CallFunc::create([this] {
+                                     // The level screen shows what the settlement gave, with its
+                                     // level-up panels; without one there is nothing to show.
+                                     if (_levelScreen) {
+                                         const std::array<int, 4>& each = _settlement.handOut;
+                                         _levelScreen->addTeamExp(each[0], each[1], each[2], each[3]);
+                                     }
+                                     _resultState = 1;
+                                 })));
+    listenToResultTaps(layout, win, closingState, boxDropped);
 }
 
-void GameMap::listenToResultTaps(Node* layout, bool win, int closingState, bool boxDropped,
-                                 const RewardList& rewards, int pos) {
+void GameMap::listenToResultTaps(Node* layout, bool win, int closingState, bool boxDropped) {
     auto* listener = tessel::EventListenerTouchOneByOne::create();
     listener->setSwallowTouches(true);
-    listener->onTouchBegan = [this, win, closingState, boxDropped, rewards, pos](tessel::Touch*,
-                                                                                 tessel::Event*) {
+    listener->onTouchBegan = [this, win, closingState, boxDropped](tessel::Touch*, tessel::Event*) {
         if (_resultShowing && _resultState == closingState) {
             hideResult();
             if (FightLayer* field = FightLayer::getInstance()) {
@@ -406,15 +436,13 @@ void GameMap::listenToResultTaps(Node* layout, bool win, int closingState, bool 
             withMenu([win](GameMenu& menu) { menu.leaveStory(win); });
             return true;
         }
-        if (boxDropped && _resultState == 1 && !rewards.empty()) {
-            const StageParam* stage = ParamMgr::getInstance()->getStage(pos);
-            const bool boss = stage && stage->style == kBossStyle;
-            // The fight's mode is kept until the map goes back: 1, 2 and 3 are not normal stages.
-            const bool nonStage = _fightMode != kStageMode;
-            PopRewardLayer* popup = !boss || nonStage
-                                        ? PopRewardLayer::create(rewards, 0)
-                                        : PopRewardLayer::createOpenBox(rewards.front().itemId - kBoxItemBase,
-                                                                        rewards.front().level, 0);
+        if (boxDropped && _resultState == 1 && !_settlement.box.empty()) {
+            // Shown only: the settlement granted and saved the box, or what the box it opened gave.
+            const RewardItem& box = _settlement.box.front();
+            PopRewardLayer* popup = _settlement.opened.empty()
+                                        ? PopRewardLayer::createGranted(_settlement.box, 0)
+                                        : PopRewardLayer::createOpenedBox(box.itemId - kBoxItemBase,
+                                                                          box.level, 0, _settlement.opened);
             if (popup) {
                 addChildWithZ(popup, kResultPopupZOrder);
             } else {

@@ -16,10 +16,12 @@
 #include "data/PlistCache.h"
 #include "data/ResMgr.h"
 #include "data/SkillEquipMgr.h"
+#include "data/TableReader.h"
 #include "data/UserData.h"
 #include "editor-support/armature/ArmatureDataManager.h"
 #include "figures/DisplayPool.h"
 #include "figures/GameArmtr.h"
+#include "ground/PlatformBridge.h"
 #include "platform/FileUtils.h"
 #include "renderer/TextureCache.h"
 #include "scenes/GameFlow.h"
@@ -31,6 +33,11 @@ using namespace tessel;
 namespace {
 
 constexpr int kSpecialIconPool = 11;
+// The message of a table that cannot be used, followed by its file; the English text stands in when the
+// strings table has none.
+constexpr const char* kDefectiveTableKey = "table_defective";
+constexpr const char* kDefectiveTableText =
+    "A data file of the game is damaged, and the game cannot go on. Installing it again mends it. The file:";
 constexpr int kCrushIconPool = 6;
 
 struct LoadingMonster {
@@ -213,11 +220,22 @@ void LoadingScene::runLoadTask(int index) {
         return;
     }
     const ParamMgr::Loader& loader = loaders[size_t(index - 1)];
+    TableReader::takeLastFailedFile();
     if (!(ParamMgr::getInstance()->*loader.run)()) {
-        // A defective table of the bundle: the game cannot go on; the message names it.
+        // A defective table of the bundle: the game cannot go on. The player is told which file, and the
+        // scene keeps running (the message box closes, the window too).
         _stopped = true;
-        log("loading: stopped: the table '%s' is defective", loader.name);
-        _progress->setString(tessel::joinText("Cannot load ", loader.name));
+        std::string file = TableReader::takeLastFailedFile();
+        if (file.empty()) {
+            file = loader.name;
+        }
+        log("loading: stopped: the table '%s' is defective", file.c_str());
+        _progress->setString(tessel::joinText("Cannot load ", file));
+        std::string text = ResMgr::getInstance()->text(kDefectiveTableKey);
+        if (text.empty()) {
+            text = kDefectiveTableText;
+        }
+        popMessageBox(tessel::joinText(text, " ", file));
     }
 }
 

@@ -2,8 +2,15 @@
 
 #include <sqlite3.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cerrno>
 #include <cstring>
+#include <mutex>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "base/Log.h"
@@ -13,6 +20,7 @@ using tessel::log;
 
 namespace {
 
+// The write-ahead log is a journal to the cipher: transient, ours alone, enciphered by file offset.
 enum class FileKind { Plain, Database, Journal };
 
 // The file SQLite sees: ours first, the base VFS's file right behind it in the same allocation.
@@ -22,7 +30,30 @@ struct CipherFile {
     sqlite3_file* real;
     FileKind kind;
     uint32_t pageSize;
+    // A log opened to be made if absent: the base VFS syncs its folder at its first sync. Its name stays
+    // valid until it is closed.
+    const char* newLogName;
 };
+
+// The logs whose entry in their folder this process has synced since it made them. The base VFS syncs
+// the folder at the first sync of every log it is asked to create, whether it made it or found it: a log
+// on this list that is still there is opened without creating it, so that a commit syncs the disk once.
+std::mutex s_syncedLogsLock;
+std::set<std::string> s_syncedLogs;
+
+bool isSyncedLog(const char* name) {
+    std::lock_guard<std::mutex> hold(s_syncedLogsLock);
+    return s_syncedLogs.count(name) != 0;
+}
+
+void noteSyncedLog(const char* name, bool synced) {
+    std::lock_guard<std::mutex> hold(s_syncedLogsLock);
+    if (synced) {
+        s_syncedLogs.insert(name);
+    } else {
+        s_syncedLogs.erase(name);
+    }
+}
 
 constexpr size_t kRealOffset = (sizeof(CipherFile) + 15) & ~size_t(15);
 
@@ -189,7 +220,12 @@ int cipherTruncate(sqlite3_file* file, sqlite3_int64 size) {
 
 int cipherSync(sqlite3_file* file, int flags) {
     CipherFile* f = asCipher(file);
-    return f->real->pMethods->xSync(f->real, flags);
+    const int rc = f->real->pMethods->xSync(f->real, flags);
+    if (rc == SQLITE_OK && f->newLogName) {
+        noteSyncedLog(f->newLogName, true);
+        f->newLogName = nullptr;
+    }
+    return rc;
 }
 
 int cipherFileSize(sqlite3_file* file, sqlite3_int64* outSize) {
@@ -259,6 +295,13 @@ CipherVfs* ownerOf(sqlite3_vfs* vfs) {
     return static_cast<CipherVfs*>(vfs->pAppData);
 }
 
+// Whatever has the name and is not a regular file (a FIFO, a device, a folder): opening a FIFO to read
+// waits for a writer that never comes, and reading or deleting the others is no business of a save.
+bool isSpecialFile(const char* name) {
+    struct stat info {};
+    return name && ::stat(name, &info) == 0 && !S_ISREG(info.st_mode);
+}
+
 int vfsOpen(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags) {
     CipherVfs* owner = ownerOf(vfs);
     CipherFile* f = asCipher(file);
@@ -267,13 +310,30 @@ int vfsOpen(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* file, int fla
     f->real = reinterpret_cast<sqlite3_file*>(reinterpret_cast<char*>(file) + kRealOffset);
     if (flags & SQLITE_OPEN_MAIN_DB) {
         f->kind = FileKind::Database;
-    } else if (flags & (SQLITE_OPEN_MAIN_JOURNAL | SQLITE_OPEN_SUBJOURNAL)) {
+    } else if (flags & (SQLITE_OPEN_MAIN_JOURNAL | SQLITE_OPEN_SUBJOURNAL | SQLITE_OPEN_WAL)) {
         f->kind = FileKind::Journal;
     } else {
         f->kind = FileKind::Plain;
     }
     f->real->pMethods = nullptr;
-    const int rc = owner->base()->xOpen(owner->base(), name, f->real, flags, outFlags);
+    f->base.pMethods = nullptr;
+    if (isSpecialFile(name)) {
+        log("save: '%s' is not a regular file; it is not opened", name);
+        return SQLITE_CANTOPEN;
+    }
+    const bool madeIfAbsent = name && (flags & SQLITE_OPEN_WAL) && (flags & SQLITE_OPEN_CREATE);
+    int rc = SQLITE_CANTOPEN;
+    if (madeIfAbsent && isSyncedLog(name) && ::access(name, F_OK) == 0) {
+        rc = owner->base()->xOpen(owner->base(), name, f->real, flags & ~SQLITE_OPEN_CREATE, outFlags);
+    }
+    if (rc != SQLITE_OK || !f->real->pMethods) {
+        // Made now, or found without this process having synced its folder entry.
+        if (madeIfAbsent) {
+            noteSyncedLog(name, false);
+            f->newLogName = name;
+        }
+        rc = owner->base()->xOpen(owner->base(), name, f->real, flags, outFlags);
+    }
     if (rc != SQLITE_OK || !f->real->pMethods) {
         f->base.pMethods = nullptr;
         return rc != SQLITE_OK ? rc : SQLITE_CANTOPEN;
@@ -284,6 +344,13 @@ int vfsOpen(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* file, int fla
 
 int vfsDelete(sqlite3_vfs* vfs, const char* name, int syncDir) {
     sqlite3_vfs* base = ownerOf(vfs)->base();
+    if (isSpecialFile(name)) {
+        log("save: '%s' is not a regular file; it is not deleted", name);
+        return SQLITE_IOERR_DELETE;
+    }
+    if (name) {
+        noteSyncedLog(name, false);
+    }
     return base->xDelete(base, name, syncDir);
 }
 

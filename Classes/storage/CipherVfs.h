@@ -1,6 +1,7 @@
 // An SQLite VFS over another one (the default unless told otherwise) that keeps the main database's
-// pages encrypted with the page cipher and the rollback journal with its stream cipher; other files
-// pass through unchanged. Each instance carries one key and registers under a name of its own, so a
+// pages encrypted with the page cipher and the journal and the write-ahead log with its stream cipher;
+// other files pass through unchanged. A name held by anything but a regular file is neither opened nor
+// deleted. Each instance carries one key and registers under a name of its own, so a
 // connection opened with that name is bound to that key.
 #pragma once
 

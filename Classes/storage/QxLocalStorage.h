@@ -1,5 +1,9 @@
 // The game's key/value store: text rows in one SQLite table, the file's pages encrypted by the page
-// cipher under the build's save password. Process-wide state, main thread only.
+// cipher under the build's save password. A new save is made whole under "<path>.making" and moved into
+// place after its first commit, the folder synced, so that a kill never leaves a half-made save under the
+// save's name. An open save commits through its write-ahead log ("<path>-wal", enciphered too) with one
+// data sync a commit, and the log is folded back into the file at a close once it has grown long.
+// Process-wide state, main thread only.
 #pragma once
 
 #include <string>

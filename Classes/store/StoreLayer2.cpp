@@ -544,6 +544,8 @@ void StoreLayer2::onHotGoodsClicked(int i) {
         return;
     }
     UserData* data = UserData::getInstance();
+    // The charge, the counters and the goods reach the disk together, in one transaction.
+    UserData::HeldSaves held(*data);
     if (goods.paytype == StoreCatalog::kPayCrystal) {
         if (data->getCrystal() < goods.price) {
             showMessageBox("no_caystal");

@@ -13,6 +13,7 @@
 #include "math/MatrixMath.h"
 #include "math/Quaternion.h"
 #include "math/Vec4.h"
+#include "renderer/FrameBuffer.h"
 #include "renderer/RendererCameraHooks.h"
 
 namespace tessel {
@@ -25,6 +26,14 @@ constexpr float kDefaultOrthographicFar = 1024.0f;
 // Depth 0 sits in the middle of the 16-bit render-order range.
 constexpr int kRenderOrderBase = 127 << 8;
 constexpr float kDefaultBrushDepth = 1.0f;
+} // namespace
+
+namespace {
+void applyDefaultViewport() {
+    const Rect& viewport = Camera::getDefaultViewport();
+    glViewport(static_cast<GLint>(viewport.origin.x), static_cast<GLint>(viewport.origin.y),
+               static_cast<GLsizei>(viewport.size.width), static_cast<GLsizei>(viewport.size.height));
+}
 } // namespace
 
 Camera* Camera::s_visitingCamera = nullptr;
@@ -44,6 +53,9 @@ Camera::Camera() {
 Camera::~Camera() {
     if (_backgroundBrush) {
         _backgroundBrush->release();
+    }
+    if (_frameBuffer) {
+        _frameBuffer->release();
     }
 }
 
@@ -325,15 +337,37 @@ void Camera::apply() {
 }
 
 void Camera::applyFrameBuffer() {
-    // Every camera draws into the window. The window's frame buffer object is bound by the renderer's
-    // frame-buffer class, which the engine does not have yet; until then the window's buffer is the only
-    // one ever bound, so there is nothing to switch.
+    if (_frameBuffer) {
+        _frameBuffer->applyFBO();
+    } else {
+        experimental::FrameBuffer::applyDefaultFBO();
+    }
 }
 
 void Camera::applyViewport() {
-    glViewport(static_cast<GLint>(s_defaultViewport.origin.x), static_cast<GLint>(s_defaultViewport.origin.y),
-               static_cast<GLsizei>(s_defaultViewport.size.width),
-               static_cast<GLsizei>(s_defaultViewport.size.height));
+    if (_frameBuffer && !_frameBuffer->isDefaultFBO()) {
+        glViewport(0, 0, _frameBuffer->getWidth(), _frameBuffer->getHeight());
+        return;
+    }
+    applyDefaultViewport();
+}
+
+void Camera::restore() {
+    if (!_frameBuffer) {
+        return;
+    }
+    experimental::FrameBuffer::applyDefaultFBO();
+    applyDefaultViewport();
+}
+
+void Camera::setFrameBufferObject(experimental::FrameBuffer* frameBuffer) {
+    if (frameBuffer) {
+        frameBuffer->retain();
+    }
+    if (_frameBuffer) {
+        _frameBuffer->release();
+    }
+    _frameBuffer = frameBuffer;
 }
 
 void Camera::clearBackground() {

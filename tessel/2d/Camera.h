@@ -1,6 +1,6 @@
 // A node that looks at its scene: a projection, a view matrix from its own place in the tree, a 16-bit
-// flag that picks the nodes it draws, a depth that orders it among the scene's cameras, and the brush
-// that clears its background.
+// flag that picks the nodes it draws, a depth that orders it among the scene's cameras, the brush that
+// clears its background, and the frame buffer it draws into (the window's unless one is given).
 #pragma once
 
 #include <cstdint>
@@ -19,6 +19,9 @@ struct AABB;
 class CameraBackgroundBrush;
 class Renderer;
 class Scene;
+namespace experimental {
+class FrameBuffer;
+} // namespace experimental
 
 class Camera : public Node {
 public:
@@ -43,7 +46,7 @@ public:
     static const Rect& getDefaultViewport() { return s_defaultViewport; }
     static void setDefaultViewport(float left, float bottom, float width, float height);
 
-    /// Releases the background brush.
+    /// Releases the background brush and the frame buffer.
     ~Camera() override;
 
     /// Sets the projection up for the director's current one: 3D gives the 60-degree perspective with
@@ -126,16 +129,24 @@ public:
 
     /// applyFrameBuffer, then applyViewport.
     void apply();
-    /// Binds the frame buffer the camera draws into (the window's).
+    /// Binds the frame buffer the camera draws into: its own, or the default one without.
     void applyFrameBuffer();
-    /// glViewport with the default viewport, each value truncated to an integer.
+    /// glViewport with the default viewport, each value truncated to an integer; a camera with an
+    /// off-screen frame buffer draws through the whole of it instead.
     void applyViewport();
+    /// After the camera drew: a camera with its own frame buffer binds the default one again, with the
+    /// default viewport, so that what is drawn next reaches the window.
+    void restore();
     /// Lets the background brush draw, when there is one.
     void clearBackground();
 
     /// Retains the new brush (null allowed: no clearing) and releases the old one.
     void setBackgroundBrush(CameraBackgroundBrush* brush);
     CameraBackgroundBrush* getBackgroundBrush() const { return _backgroundBrush; }
+
+    /// Retains the frame buffer the camera draws into (null: the default one) and releases the old one.
+    void setFrameBufferObject(experimental::FrameBuffer* frameBuffer);
+    experimental::FrameBuffer* getFrameBufferObject() const { return _frameBuffer; }
 
     // Node overrides.
 
@@ -180,6 +191,7 @@ protected:
     mutable bool _frustumDirty = true;
     int8_t _depth = -1;
     CameraBackgroundBrush* _backgroundBrush = nullptr;
+    experimental::FrameBuffer* _frameBuffer = nullptr;
 
     static Camera* s_visitingCamera;
     static Rect s_defaultViewport;

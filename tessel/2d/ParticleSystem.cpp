@@ -162,10 +162,14 @@ bool ParticleSystem::initWithDictionary(const ValueMap& dictionary, const std::s
 
 bool ParticleSystem::initTexture(const ParticleSettings& s, const std::string& directory) {
     _opacityModifyRGB = false;
-    const std::string textureName = textureNameInDirectory(s.textureFileName, directory);
+    std::string textureName = textureNameInDirectory(s.textureFileName, directory);
+    FileUtils* files = FileUtils::getInstance();
+    if (!directory.empty() && files != nullptr && textureName.compare(0, directory.size(), directory) == 0) {
+        // Empty, logged there, when a link beside the list leads out of the root the list lies in.
+        textureName = files->fullPathFromRelativeFile(textureName.substr(directory.size()), directory);
+    }
     TextureCache* cache = _director != nullptr ? _director->getTextureCache() : nullptr;
     if (!textureName.empty() && cache != nullptr) {
-        FileUtils* files = FileUtils::getInstance();
         const bool notify = files->isPopupNotify();
         files->setPopupNotify(false);
         Texture2D* texture = cache->addImage(textureName);

@@ -156,6 +156,7 @@ void Scene::render(Renderer* renderer) {
         }
         // Each camera's commands are drawn over what the earlier cameras left.
         renderer->render();
+        camera->restore();
         _director->popMatrix(MatrixStackType::Projection);
     }
     Camera::setVisitingCamera(nullptr);

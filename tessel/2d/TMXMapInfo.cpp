@@ -159,7 +159,9 @@ std::string TMXMapInfo::resolveBesideMap(const std::string& source, const char* 
     }
     const size_t slash = _tmxFileName.rfind('/');
     if (slash != std::string::npos) {
-        return _tmxFileName.substr(0, slash + 1) + relative;
+        // Empty, logged there, when a link beside the map leads out of the root the map lies in.
+        FileUtils* files = FileUtils::getInstance();
+        return files ? files->fullPathFromRelativeFile(relative, _tmxFileName) : std::string();
     }
     return _resources.empty() ? relative : _resources + "/" + relative;
 }

@@ -4,6 +4,8 @@
 #include <set>
 #include <utility>
 
+#include "base/TextJoin.h"
+
 namespace tessel {
 namespace {
 
@@ -11,6 +13,8 @@ struct Record {
     std::mutex mutex;
     std::set<std::pair<ResourceKind, std::string>> seen;
     std::vector<std::string> lines;
+    std::set<std::string> damagedSeen;
+    std::vector<std::string> damaged;
 };
 
 // Never destroyed: a sound loader thread may still note a miss while the program exits.
@@ -43,11 +47,30 @@ std::vector<std::string> ResourceMisses::lines() {
     return r.lines;
 }
 
+bool ResourceMisses::noteDamaged(const std::string& kind, const std::string& name) {
+    Record& r = record();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    std::string line = joinText(kind, ": ", name);
+    if (!r.damagedSeen.insert(line).second) {
+        return false;
+    }
+    r.damaged.push_back(std::move(line));
+    return true;
+}
+
+std::vector<std::string> ResourceMisses::damagedLines() {
+    Record& r = record();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    return r.damaged;
+}
+
 void ResourceMisses::clear() {
     Record& r = record();
     std::lock_guard<std::mutex> lock(r.mutex);
     r.seen.clear();
     r.lines.clear();
+    r.damagedSeen.clear();
+    r.damaged.clear();
 }
 
 const char* ResourceMisses::kindName(ResourceKind kind) {

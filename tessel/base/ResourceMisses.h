@@ -1,6 +1,8 @@
-// The one count of resources the run asked for and did not find: each place that already logs such a
-// miss (a file, a sprite frame, an armature or its movement, a layout child looked up by name, a
-// strings key, a sound) notes it here too, so that a whole run can be audited at its end. Any thread.
+// The one count of resources the run asked for and did not find, or found and could not use: each place
+// that already logs such a miss (a file, a sprite frame, an armature or its movement, a layout child
+// looked up by name, a strings key, a sound) or such damage (a layout, a table, a story script that is
+// empty, cut short or garbage) notes it here too, so that a whole run can be audited at its end. Any
+// thread.
 #pragma once
 
 #include <cstddef>
@@ -19,7 +21,12 @@ public:
     static size_t count();
     /// One line per distinct miss, in the order first seen: "<kind>: <name>".
     static std::vector<std::string> lines();
-    /// Forgets every miss (tests, a new run).
+    /// Records a resource found but damaged, by the kind its reader names ("layout", "table", "story");
+    /// true the first time this kind and name are seen.
+    static bool noteDamaged(const std::string& kind, const std::string& name);
+    /// One line per distinct damaged resource, in the order first seen: "<kind>: <name>".
+    static std::vector<std::string> damagedLines();
+    /// Forgets every miss and every damaged resource (tests, a new run).
     static void clear();
     /// The kind's name in the lines: "file", "sprite frame", "armature", "movement", "layout child",
     /// "strings key", "sound".

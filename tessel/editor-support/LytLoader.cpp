@@ -16,6 +16,7 @@
 #include "editor-support/mosaic/GameMapReader.h"
 #include "editor-support/mosaic/ImageViewReader.h"
 #include "editor-support/mosaic/LayoutReader.h"
+#include "editor-support/mosaic/LayoutResourcePath.h"
 #include "editor-support/mosaic/ListViewReader.h"
 #include "editor-support/mosaic/LoadingBarReader.h"
 #include "editor-support/mosaic/LytVerifier.h"
@@ -187,11 +188,17 @@ Node* LytLoader::nodeWithFlatBuffersFile(const std::string& fileName, const Node
         log("lyt: '%s': file missing or empty", fileName.c_str());
         if (!files->isFileExist(fileName)) {
             ResourceMisses::note(ResourceKind::File, fileName);
+        } else {
+            ResourceMisses::noteDamaged("layout", fileName);
         }
         return nullptr;
     }
-    return loadBuffer(data.getBytes(), static_cast<size_t>(data.getSize()),
-                      files->fullPathForFilename(fileName), callback);
+    Node* root = loadBuffer(data.getBytes(), static_cast<size_t>(data.getSize()),
+                            files->fullPathForFilename(fileName), callback);
+    if (!root) {
+        ResourceMisses::noteDamaged("layout", fileName);
+    }
+    return root;
 }
 
 Node* LytLoader::createNodeWithData(const Data& data, const NodeLoadCallback& callback) {
@@ -211,8 +218,10 @@ Node* LytLoader::loadBuffer(const unsigned char* bytes, size_t size, const std::
     // Sheets first, so that the readers find the sprite frames their nodes name.
     if (const auto* textures = file->textures()) {
         for (const flatbuffers::String* sheet : *textures) {
-            if (sheet && sheet->size() > 0) {
-                SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet->str());
+            const std::string sheetName =
+                sheet ? mosaic::layoutFilePath(sheet->str(), "sheet") : std::string();
+            if (!sheetName.empty()) {
+                SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheetName);
             }
         }
     }
@@ -325,7 +334,8 @@ Node* LytLoader::loadAudioNode(const mosaic::lyt::NodeTree* nodeTree) {
 Node* LytLoader::loadProjectNode(const mosaic::lyt::NodeTree* nodeTree, const NodeLoadCallback& callback) {
     const auto* data = reinterpret_cast<const flatbuffers::Table*>(nodeTree->options()->data());
     const auto* options = reinterpret_cast<const mosaic::lyt::ProjectNodeOptions*>(data);
-    const std::string fileName = options ? textOf(options->fileName()) : std::string();
+    const std::string fileName =
+        options ? mosaic::layoutFilePath(textOf(options->fileName()), "nested layout") : std::string();
 
     Node* node = nullptr;
     mosaic::timeline::ActionTimeline* action = nullptr;
@@ -340,9 +350,13 @@ Node* LytLoader::loadProjectNode(const mosaic::lyt::NodeTree* nodeTree, const No
             const Data bytes = files->getDataFromFile(fileName);
             if (bytes.isNull()) {
                 log("lyt: '%s': nested file '%s' is empty", currentFile().c_str(), fileName.c_str());
+                ResourceMisses::noteDamaged("layout", fileName);
             } else {
                 node = getInstance()->loadBuffer(bytes.getBytes(), static_cast<size_t>(bytes.getSize()),
                                                  fullPath, callback);
+                if (!node) {
+                    ResourceMisses::noteDamaged("layout", fileName);
+                }
                 if (node) {
                     action = mosaic::timeline::ActionTimelineCache::getInstance()->createActionWithDataBuffer(
                         bytes, fileName);

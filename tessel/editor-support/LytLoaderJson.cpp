@@ -127,10 +127,15 @@ Node* LytLoader::loadNodeWithFile(const std::string& fileName) {
         log("lyt: JSON layout '%s': file missing or empty", fileName.c_str());
         if (!files->isFileExist(fileName)) {
             ResourceMisses::note(ResourceKind::File, fileName);
+        } else {
+            ResourceMisses::noteDamaged("layout", fileName);
         }
     } else {
         const LoadingFile loading(fullPath.empty() ? fileName : fullPath);
         root = loadNodeWithContent(content);
+        if (!root) {
+            ResourceMisses::noteDamaged("layout", fileName);
+        }
     }
     // The file's timeline is kept for the screen's createActionFromJson of the same name, also when the
     // text is empty.

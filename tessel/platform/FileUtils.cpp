@@ -499,6 +499,9 @@ std::string FileUtils::fullPathForFilename(const std::string& filename) {
         for (const std::string& resolution : _searchResolutionsOrderArray) {
             std::string fullPath = getPathForFilename(newFilename, resolution, searchPath);
             if (!fullPath.empty()) {
+                if (leavesRootByRealPath(rootHolding(fullPath), fullPath, filename)) {
+                    return std::string();
+                }
                 _fullPathCache.emplace(filename, fullPath);
                 return fullPath;
             }
@@ -576,25 +579,51 @@ std::string FileUtils::fullPathFromRelativeFile(const std::string& filename,
     const std::string joined = directory + name;
 
     // Names in data files are relative to the file that names them; they may move around inside the
-    // root that file was found under, never out of it. Only a ".." can climb: a path without one needs no
-    // root (nor the writable one's look-up on disk).
-    if (joined.find("..") == std::string::npos) {
+    // root that file was found under, never out of it: by name (a "..") or through a link on the way.
+    const bool absolute = isAbsolutePath(joined);
+    const std::string root = absolute ? rootHolding(directory) : std::string();
+    if (absolute && root.empty()) {
         return joined;
     }
-    std::string root;
-    if (isAbsolutePath(joined)) {
-        root = rootHolding(directory);
-        if (root.empty()) {
-            return joined;
-        }
-    }
     std::string normalized;
-    if (!normalizeRelativePath(joined.substr(root.size()), &normalized)) {
+    if (joined.find("..") != std::string::npos &&
+        !normalizeRelativePath(joined.substr(root.size()), &normalized)) {
         log("fileutils: refusing '%s' relative to '%s': it climbs out of its folder", filename.c_str(),
             relativeFile.c_str());
         return std::string();
     }
+    if (leavesRootByRealPath(root, joined, filename)) {
+        return std::string();
+    }
     return joined;
+}
+
+bool FileUtils::leavesRootByRealPath(const std::string& root, const std::string& fullPath,
+                                     const std::string& name) const {
+    if (!isAbsolutePath(root) || !isAbsolutePath(fullPath)) {
+        return false;
+    }
+    char realFile[PATH_MAX];
+    if (!::realpath(fullPath.c_str(), realFile)) {
+        // Nothing there to follow (a name a data file gives before the file is made).
+        return false;
+    }
+    char realRoot[PATH_MAX];
+    if (!::realpath(root.c_str(), realRoot)) {
+        log("fileutils: refusing '%s': the real path of its folder '%s' cannot be found", name.c_str(),
+            root.c_str());
+        return true;
+    }
+    std::string inside(realRoot);
+    if (inside.back() != '/') {
+        inside += '/';
+    }
+    if (isInside(inside, realFile)) {
+        return false;
+    }
+    log("fileutils: refusing '%s': through a link it leads to '%s', outside its folder '%s'", name.c_str(),
+        realFile, inside.c_str());
+    return true;
 }
 
 std::string FileUtils::rootHolding(const std::string& directory) const {

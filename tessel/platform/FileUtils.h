@@ -71,8 +71,10 @@ public:
 
     /// The full path of a resource name: absolute names as they are, relative ones searched through every
     /// search path and, inside each, every resolution directory; the first hit is cached under the name
-    /// as asked. Empty when nothing is found or the name climbs out of the resource folder. Misses are
-    /// not cached. Main thread, except for absolute names, which touch no state.
+    /// as asked. Empty when nothing is found or the name climbs out of the resource folder, and (with a
+    /// log line) when the file found lies inside its root by name but not by real path: a symbolic link
+    /// in the root that leads out of it. Misses are not cached. Main thread, except for absolute names,
+    /// which touch no state.
     virtual std::string fullPathForFilename(const std::string& filename);
 
     /// Reads a lookup dictionary file (a property list with "metadata"/"version" 1 and "filenames") and
@@ -85,7 +87,8 @@ public:
     /// The directory of `relativeFile` (up to its last "/") followed by the looked-up name; nothing is
     /// tested for existence. Empty, with a log line, when the name climbs out of the root the relative
     /// file lies in: the resource folder, a search path or the writable folder (the widest of them when
-    /// they nest). A relative file under no root keeps the name as joined.
+    /// they nest), or names a file there whose real path (through symbolic links) leaves the root's. A
+    /// relative file under no root keeps the name as joined.
     virtual std::string fullPathFromRelativeFile(const std::string& filename,
                                                  const std::string& relativeFile);
 
@@ -202,6 +205,11 @@ protected:
     /// The widest root (resource folder, search path, writable folder) an absolute folder lies in; empty
     /// when it lies in none.
     std::string rootHolding(const std::string& directory) const;
+    /// Whether an existing file inside `root` by name leaves it by real path (a symbolic link on the way
+    /// leads out); logs the refusal of `name`. False for a root that is not absolute or a file that
+    /// does not exist.
+    bool leavesRootByRealPath(const std::string& root, const std::string& fullPath,
+                              const std::string& name) const;
 
     /// Whether a path written to starts inside the writable folder and climbs out of it; logs the refusal.
     bool refusesWrite(const std::string& path, const char* operation) const;

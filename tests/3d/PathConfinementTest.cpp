@@ -1,6 +1,7 @@
 // Names read from files, resolved by every reader that takes one, against every kind of root (the
 // resource folder, a search path, the writable folder): a name that climbs out of the root its file lies
-// in, or an absolute one, loads nothing, however the root was made; names inside the root still load.
+// in, an absolute one, or one whose link inside the root leads out of it, loads nothing, however the root
+// was made; names inside the root still load.
 #include <gtest/gtest.h>
 
 #include <flatbuffers/flatbuffers.h>
@@ -19,13 +20,13 @@
 #include "3d/MaterialData.h"
 #include "3d/MeshData.h"
 #include "3d/NodeData.h"
-#include "3d/reader/LayoutResourcePath.h"
 #include "ModelFixture.h"
 #include "SpriteTestSupport.h"
 #include "base/Director.h"
 #include "base/TextJoin.h"
 #include "editor-support/armature/ArmatureDataManager.h"
 #include "editor-support/armature/DataReaderHelper.h"
+#include "editor-support/mosaic/LayoutResourcePath.h"
 #include "editor-support/mosaic/ResourceReferenceRule.h"
 #include "editor-support/mosaic/lyt_generated.h"
 #include "platform/FileUtils.h"
@@ -196,29 +197,30 @@ TEST_F(PathConfinementTest, EveryReaderRefusesNamesOutOfTheRootItsFileLiesInAndL
         const char* withinRoot;
         // The log line of a refused climb; empty where the name's folder is dropped instead.
         const char* refusal;
-        // Whether an absolute name is checked: the 2D layout readers take absolute names as the editor
-        // wrote them (left as it is).
-        bool absolute;
     } readers[] = {
         {"OBJ and MTL", [](auto& t, auto& root, auto& n) { return t.objTexture(root, n); }, false,
-         "data/../shared/tex.png", "climbs out", true},
+         "data/../shared/tex.png", "climbs out"},
         {".t3b", [](auto& t, auto& root, auto& n) { return t.bundleTexture(root, n, true); }, false,
-         "data/../shared/tex.png", "climbs out", true},
+         "data/../shared/tex.png", "climbs out"},
         {".t3t", [](auto& t, auto& root, auto& n) { return t.bundleTexture(root, n, false); }, false,
-         "data/../shared/tex.png", "climbs out", true},
+         "data/../shared/tex.png", "climbs out"},
         {"layout reference", [](auto&, auto&, auto& n) { return layoutFile(n, false); }, true,
-         "shared/tex.png", "climbs out", false},
+         "shared/tex.png", "climbs out"},
         {"3D layout reference", [](auto&, auto&, auto& n) { return layoutFile(n, true); }, true,
-         "shared/tex.png", "climbs out", true},
+         "shared/tex.png", "climbs out"},
         {"TMX tileset", [](auto&, auto& root, auto& n) { return tmxTileset(root, n); }, false, "",
-         "is refused", true},
+         "is refused"},
         {"particle texture", [](auto&, auto& root, auto& n) { return particleTexture(root, n); }, false,
-         "data/tex.png", "", true},
+         "data/tex.png", ""},
         {"armature sheet", [](auto& t, auto& root, auto& n) { return t.armatureSheet(root, n); }, false,
-         "data/../shared/tex.png", "climbs out", true},
+         "data/../shared/tex.png", "climbs out"},
     };
     for (const RootKind kind : {RootKind::ResourceFolder, RootKind::SearchPath, RootKind::WritableFolder}) {
         const std::string root = makeRoot(kind);
+        // A picture and its sheet inside the root by name, outside it by real path.
+        std::filesystem::create_symlink(_outside, root + "data/link.png");
+        std::filesystem::create_symlink(std::filesystem::path(_outside).replace_extension(".plist"),
+                                        root + "data/link.plist");
         for (const ReaderRow& reader : readers) {
             if (kind == RootKind::WritableFolder && reader.layout) {
                 continue;
@@ -241,9 +243,11 @@ TEST_F(PathConfinementTest, EveryReaderRefusesNamesOutOfTheRootItsFileLiesInAndL
             }
             EXPECT_TRUE(std::filesystem::exists(_outside))
                 << "the file is there: the name is what is refused";
-            if (reader.absolute) {
-                EXPECT_EQ(reader.read(*this, root, _outside), "") << "an absolute name";
-            }
+            EXPECT_EQ(reader.read(*this, root, _outside), "") << "an absolute name";
+            LogCapture log;
+            EXPECT_EQ(reader.read(*this, root, start + "link.png"), "")
+                << "a link inside the root to outside it";
+            EXPECT_TRUE(log.sawLineContaining("through a link it leads to"));
         }
     }
 }

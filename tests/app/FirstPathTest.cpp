@@ -16,8 +16,7 @@
 #include <string>
 #include <vector>
 
-#include <httplib.h>
-
+#include "FirstPathClock.h"
 #include "GameColours.h"
 #include "GameProcess.h"
 #include "LocalServers.h"
@@ -101,13 +100,9 @@ protected:
         _folder = ::testing::TempDir() + "first-path-" + std::to_string(::getpid()) + "/";
         fs::remove_all(_folder);
         fs::create_directories(_folder);
-        // The online clock the game reads: a page on 127.0.0.1 whose Date the test sets.
-        _clock.server().Get("/clock", [](const httplib::Request&, httplib::Response& reply) {
-            reply.set_header("Date", "Thu, 01 Jan 2026 08:00:00 GMT");
-            reply.set_content("", "text/plain");
-        });
-        ASSERT_TRUE(_clock.start());
-        _environment = {tessel::joinText("TESSEL_CLOCK_URL=", _clock.url("/clock")), "TZ=UTC"};
+        // The online clock the game reads.
+        _environment = test::serveFirstPathClock(_clock);
+        ASSERT_FALSE(_environment.empty());
     }
     void TearDown() override { fs::remove_all(_folder); }
 

@@ -125,6 +125,18 @@ bool GameProcess::waitForOutput(const std::string& text, int maxSeconds) {
     return true;
 }
 
+bool GameProcess::readFor(int milliseconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (!readSome(std::max(1, int(left.count())))) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void GameProcess::sendSignal(int signal) {
     if (_pid > 0) {
         ::kill(_pid, signal);

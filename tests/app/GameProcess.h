@@ -35,6 +35,9 @@ public:
     /// Reads output until it holds the text; false when the process ends first or after maxSeconds (a
     /// bound against a hang, not a measurement).
     bool waitForOutput(const std::string& text, int maxSeconds = 60);
+    /// Reads output for about that long (the game must never stall on a full pipe); false once the
+    /// output has ended.
+    bool readFor(int milliseconds);
     void sendSignal(int signal);
     /// Reads the rest of the output and waits for the end: the exit status, or -1 after a signal.
     int wait();

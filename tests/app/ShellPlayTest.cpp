@@ -1,7 +1,7 @@
 // The shell's options for testers, run as a program: --save-dir (made, refused when unusable, and the
 // only folder written), --play (a bad script refused before the game starts, a failed check, a point
-// outside the view, a run that ends first, quit), --audit (each miss listed, exit 3) and a save folder
-// holding a damaged database.
+// outside the view, a run that ends first, quit), --audit (each miss listed, a damaged story script
+// counted apart, exit 3) and a save folder holding a damaged database.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -16,6 +16,7 @@
 #include "GameProcess.h"
 #include "base/TextJoin.h"
 #include "platform/Image.h"
+#include "support/BundleMirror.h"
 
 namespace tessel {
 namespace {
@@ -199,19 +200,10 @@ TEST_F(ShellPlayTest, QuitEndsTheRunWithZeroAndWritesTheScreenshotsAsked) {
 }
 
 TEST_F(ShellPlayTest, TheAuditListsEachMissingResourceAndExitsWithThree) {
-    // The bundle as links, less the start screen's background picture and its sheet of buttons.
+    // The bundle less the start screen's background picture and its sheet of buttons.
     const fs::path bundle = fs::path(TESSEL_GAME_PROGRAM).parent_path() / "Resources";
     const fs::path resources = _folder + "resources";
-    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(bundle)) {
-        const fs::path to = resources / fs::relative(entry.path(), bundle);
-        if (entry.is_directory()) {
-            fs::create_directories(to);
-        } else {
-            fs::create_symlink(entry.path(), to);
-        }
-    }
-    ASSERT_TRUE(fs::remove(resources / "maps/start_logo_bg.png"));
-    ASSERT_TRUE(fs::remove(resources / "ui/startui.plist"));
+    ASSERT_TRUE(test::mirrorFolder(bundle, resources, {"maps/start_logo_bg.png", "ui/startui.plist"}));
     const std::string path = script("audit.play", "expect-scene StartScene\nframes 5\nquit\n");
     std::string output;
     EXPECT_EQ(play(path, &output, {"--audit", "--resources", resources.string()}), 3) << output;
@@ -224,6 +216,23 @@ TEST_F(ShellPlayTest, TheAuditListsEachMissingResourceAndExitsWithThree) {
     // The whole bundle: nothing is missing, and the run ends as the script does.
     EXPECT_EQ(play(path, &output, {"--audit"}), 0) << output;
     EXPECT_NE(output.find("audit: 0 missing resources\n"), std::string::npos) << output;
+}
+
+TEST_F(ShellPlayTest, TheAuditCountsADamagedStoryScriptApartFromTheMissingFilesAndExitsWithThree) {
+    // The bundle with the first story's script cut off halfway: it is there, but cannot be read.
+    const fs::path bundle = fs::path(TESSEL_GAME_PROGRAM).parent_path() / "Resources";
+    const fs::path resources = _folder + "resources";
+    ASSERT_TRUE(test::mirrorFolder(bundle, resources, {"story/story0.json"}));
+    std::ifstream whole(bundle / "story/story0.json", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(whole)), std::istreambuf_iterator<char>());
+    ASSERT_GT(text.size(), 2u);
+    std::ofstream(resources / "story/story0.json", std::ios::binary) << text.substr(0, text.size() / 2);
+    const std::string path = script(
+        "story.play", "expect-scene StartScene\ntap 320 300\nexpect-scene MainLayer\nframes 5\nquit\n");
+    std::string output;
+    EXPECT_EQ(play(path, &output, {"--audit", "--resources", resources.string()}), 3) << output;
+    EXPECT_NE(output.find("audit: damaged story: story/story0.json\n"), std::string::npos) << output;
+    EXPECT_NE(output.find("audit: 1 damaged resource\n"), std::string::npos) << output;
 }
 
 TEST_F(ShellPlayTest, ADamagedSaveStartsTheGameSaysSoAndIsNeverWrittenOver) {

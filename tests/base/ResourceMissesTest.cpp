@@ -41,6 +41,18 @@ TEST_F(ResourceMissesTest, CountsEachKindAndNameOnceInTheOrderFirstSeen) {
     EXPECT_TRUE(ResourceMisses::note(ResourceKind::Sound, "sounds/a.mp3"));
 }
 
+TEST_F(ResourceMissesTest, DamagedResourcesAreCountedOnceEachApartFromTheMissingOnes) {
+    EXPECT_TRUE(ResourceMisses::noteDamaged("story", "story/story0.json"));
+    EXPECT_FALSE(ResourceMisses::noteDamaged("story", "story/story0.json"));
+    EXPECT_TRUE(ResourceMisses::noteDamaged("layout", "story/story0.json"));
+    EXPECT_TRUE(ResourceMisses::note(ResourceKind::File, "lyt/a.lyt"));
+    EXPECT_EQ(ResourceMisses::damagedLines(),
+              (std::vector<std::string>{"story: story/story0.json", "layout: story/story0.json"}));
+    EXPECT_EQ(ResourceMisses::count(), 1u) << "the missing ones are counted apart";
+    ResourceMisses::clear();
+    EXPECT_TRUE(ResourceMisses::damagedLines().empty());
+}
+
 TEST_F(ResourceMissesTest, NotesFromSeveralThreadsAreAllCounted) {
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <functional>
 #include <string>
 
@@ -67,7 +69,7 @@ TEST_F(ButtonReaderTest, TheEditorsXmlReadsBackAsTheButtonItDescribes) {
              "<Button Scale9Enable=\"True\" Scale9OriginX=\"2\" Scale9OriginY=\"3\" Scale9Width=\"4\" "
              "Scale9Height=\"5\">"
              "<Size X=\"40\" Y=\"24\"/><NormalFileData Type=\"Normal\" Path=\"",
-             normal, "\"/></Button>"),
+             layoutName(normal), "\"/></Button>"),
          [](Button* b) {
              EXPECT_TRUE(b->isScale9Enabled());
              EXPECT_TRUE(sizeIs(b->getContentSize(), 40, 24));
@@ -111,12 +113,14 @@ TEST_F(ButtonReaderTest, TheEditorsXmlReadsBackAsTheButtonItDescribes) {
 }
 
 TEST_F(ButtonReaderTest, OutlineAndShadowNeedTheirColoursAndTheFontFileWinsOverTheName) {
+    // A font file under a resource root, as a layout names it.
+    std::filesystem::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                               folder.file("DejaVuSans.ttf"));
     NodeOptionsSpec spec;
     const auto* options =
         table(spec, [](flatbuffers::FlatBufferBuilder& b, flatbuffers::Offset<lyt::NodeOptions> common) {
             const auto text = b.CreateString("Hi");
-            const auto font =
-                lyt::CreateResourceReferenceDirect(b, "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+            const auto font = lyt::CreateResourceReferenceDirect(b, "DejaVuSans.ttf");
             lyt::ButtonOptionsBuilder t(b);
             t.add_widgetOptions(common);
             t.add_text(text);
@@ -131,7 +135,7 @@ TEST_F(ButtonReaderTest, OutlineAndShadowNeedTheirColoursAndTheFontFileWinsOverT
     ASSERT_NE(button->getTitleRenderer(), nullptr);
     EXPECT_EQ(button->getTitleRenderer()->getLabelEffectType(), LabelEffect::Normal);
     EXPECT_FALSE(button->getTitleRenderer()->isShadowEnabled());
-    EXPECT_EQ(button->getTitleFontName(), "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+    EXPECT_EQ(button->getTitleFontName(), "DejaVuSans.ttf");
 }
 
 TEST_F(ButtonReaderTest, ADerivedReaderAppliesTheTableToItsOwnButtonClass) {

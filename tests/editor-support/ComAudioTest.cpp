@@ -149,7 +149,8 @@ TEST_F(ComAudioTest, ASimpleAudioNodeCarriesAComponentThatDoesNotPlay) {
     spec.name = "sound";
     spec.tag = 4;
     const auto common = file.nodeOptions(spec);
-    const auto data = mosaic::lyt::CreateResourceReferenceDirect(b, music.c_str(), "", 0);
+    // Named relative to the resource folder the tone was written into, as a layout names its files.
+    const auto data = mosaic::lyt::CreateResourceReferenceDirect(b, "music.wav", "", 0);
     const auto options =
         mosaic::lyt::CreateAudioComponentOptionsDirect(b, common, "theme", true, true, 0, data);
     const auto root = file.node("SimpleAudio", flatbuffers::Offset<void>(options.o));
@@ -160,7 +161,7 @@ TEST_F(ComAudioTest, ASimpleAudioNodeCarriesAComponentThatDoesNotPlay) {
     EXPECT_EQ(node->getTag(), 4);
     auto* audio = dynamic_cast<ComAudio*>(node->getComponent("theme"));
     ASSERT_NE(audio, nullptr);
-    EXPECT_EQ(audio->getFilePath(), music);
+    EXPECT_EQ(audio->getFilePath(), "music.wav");
     EXPECT_TRUE(audio->isLoopEnabled());
     EXPECT_FALSE(SimpleAudioEngine::getInstance()->isBackgroundMusicPlaying());
     node->cleanup();

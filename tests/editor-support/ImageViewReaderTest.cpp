@@ -30,10 +30,10 @@ TEST_F(ImageViewReaderTest, NineSliceTakesItsOwnSizeThenTheInsets) {
         {tessel::joinText(
              "<ImageView Scale9Enable=\"True\" Scale9OriginX=\"4\" Scale9OriginY=\"4\" Scale9Width=\"8\" "
              "Scale9Height=\"8\"><Size X=\"48\" Y=\"20\"/><FileData Type=\"Normal\" Path=\"",
-             image, "\"/></ImageView>"),
+             layoutName(image), "\"/></ImageView>"),
          true, 48, 20},
-        {tessel::joinText("<ImageView><Size X=\"48\" Y=\"20\"/><FileData Type=\"Normal\" Path=\"", image,
-                          "\"/></ImageView>"),
+        {tessel::joinText("<ImageView><Size X=\"48\" Y=\"20\"/><FileData Type=\"Normal\" Path=\"",
+                          layoutName(image), "\"/></ImageView>"),
          false, 48, 20},
         {"<ImageView Scale9Enable=\"False\"><Size X=\"30\" Y=\"10\"/></ImageView>", false, 30, 10},
     };

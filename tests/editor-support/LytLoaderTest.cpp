@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -22,6 +23,7 @@
 #include "editor-support/mosaic/WidgetReader.h"
 #include "editor-support/timeline/ActionTimeline.h"
 #include "editor-support/timeline/ActionTimelineCache.h"
+#include "platform/FileUtils.h"
 #include "support/LogCapture.h"
 #include "support/LytFileBuilder.h"
 #include "support/TesselTest.h"
@@ -162,19 +164,26 @@ protected:
                   (tessel::joinText("lyt-loader-", ::getpid(), "-",
                                     ::testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::filesystem::create_directories(_folder);
+        // Layouts name the files they nest relative to the resource roots: the folder is one.
+        _searchPaths = FileUtils::getInstance()->getSearchPaths();
+        FileUtils::getInstance()->addSearchPath(_folder.string(), true);
     }
     void TearDown() override {
         // Nested files leave their timeline prototypes in the cache, which lives for the run.
         for (const std::string& path : _written) {
             mosaic::timeline::ActionTimelineCache::getInstance()->removeAction(path);
         }
+        FileUtils::getInstance()->setSearchPaths(_searchPaths);
+        FileUtils::getInstance()->purgeCachedEntries();
         std::filesystem::remove_all(_folder);
         test::TesselTest::TearDown();
     }
 
+    /// Writes the layout into the folder and gives its full path; a layout nesting it names it by `name`.
     std::string writeFile(const std::string& name, const Data& data) {
         const std::string path = (_folder / name).string();
         _written.push_back(path);
+        _written.push_back(name);
         std::ofstream(path, std::ios::binary)
             .write(reinterpret_cast<const char*>(data.getBytes()),
                    static_cast<std::streamsize>(data.getSize()));
@@ -216,6 +225,7 @@ protected:
     test::LogCapture logs;
     std::filesystem::path _folder;
     std::vector<std::string> _written;
+    std::vector<std::string> _searchPaths;
 };
 
 TEST_F(LytLoaderTest, BuildsTheTreeWithEachNodesOptionsAndOneExtensionComponent) {
@@ -331,15 +341,14 @@ TEST_F(LytLoaderTest, NestedFileTakesTheOuterOptionsAndKeepsBothFilesChildren) {
     NodeOptionsSpec innerRoot;
     innerRoot.name = "inner root";
     innerRoot.position = {1, 1};
-    const std::string innerPath = writeFile(
-        "inner.lyt", inner.finish(inner.plainNode(innerRoot, {inner.plainNode(named("inner child"))})));
+    writeFile("inner.lyt", inner.finish(inner.plainNode(innerRoot, {inner.plainNode(named("inner child"))})));
 
     LytFileBuilder outer;
     NodeOptionsSpec placed;
     placed.name = "placed";
     placed.position = {50, 60};
     placed.scale = {2, 2};
-    const auto project = outer.projectNode(placed, innerPath, {outer.plainNode(named("outer child"))});
+    const auto project = outer.projectNode(placed, "inner.lyt", {outer.plainNode(named("outer child"))});
     Node* root = LytLoader::getInstance()->createNodeWithFlatBuffersFile(
         writeFile("outer.lyt", outer.finish(outer.plainNode(named("root"), {project}))));
     ASSERT_NE(root, nullptr);
@@ -358,14 +367,12 @@ TEST_F(LytLoaderTest, NestedFileTakesTheOuterOptionsAndKeepsBothFilesChildren) {
 
 TEST_F(LytLoaderTest, ANestingCycleOrAMissingFileGetsAnEmptyStandIn) {
     // a.lyt nests b.lyt, which nests a.lyt again.
-    const std::string aPath = (_folder / "a.lyt").string();
-    const std::string bPath = (_folder / "b.lyt").string();
     LytFileBuilder b;
-    writeFile("b.lyt", b.finish(b.projectNode(named("b root"), aPath)));
+    writeFile("b.lyt", b.finish(b.projectNode(named("b root"), "a.lyt")));
     LytFileBuilder a;
-    const auto missing = a.projectNode(named("missing"), (_folder / "none.lyt").string());
-    writeFile("a.lyt",
-              a.finish(a.plainNode(named("a root"), {a.projectNode(named("to b"), bPath), missing})));
+    const auto missing = a.projectNode(named("missing"), "none.lyt");
+    const std::string aPath = writeFile(
+        "a.lyt", a.finish(a.plainNode(named("a root"), {a.projectNode(named("to b"), "b.lyt"), missing})));
     Node* root = LytLoader::getInstance()->createNodeWithFlatBuffersFile(aPath);
     ASSERT_NE(root, nullptr);
     EXPECT_TRUE(logs.sawLineContaining("already loading"));
@@ -374,6 +381,32 @@ TEST_F(LytLoaderTest, ANestingCycleOrAMissingFileGetsAnEmptyStandIn) {
     // b's root took the outer options; its own nested a is the empty stand-in named by b's entry.
     ASSERT_EQ(toB->getChildrenCount(), 0u);
     EXPECT_NE(root->getChildByName("missing"), nullptr);
+    root->cleanup();
+}
+
+TEST_F(LytLoaderTest, AnAbsoluteFileNameInALayoutIsRefusedWithALine) {
+    LytFileBuilder inner;
+    const std::string innerPath = writeFile(
+        "inner.lyt",
+        inner.finish(inner.plainNode(named("inner root"), {inner.plainNode(named("inner child"))})));
+    LytFileBuilder outer;
+    const auto project = outer.projectNode(named("nested"), innerPath);
+    Node* root = LytLoader::getInstance()->createNodeWithFlatBuffersFile(writeFile(
+        "outer.lyt", outer.finish(outer.plainNode(named("root"), {project}), {innerPath + ".plist"})));
+    ASSERT_NE(root, nullptr);
+    Node* nested = root->getChildByName("nested");
+    ASSERT_NE(nested, nullptr) << "an empty node stands in";
+    EXPECT_EQ(nested->getChildrenCount(), 0u);
+    const std::vector<std::string> lines = logs.takeLines();
+    for (const std::string& refused :
+         {tessel::joinText("nested layout '", innerPath, "' is an absolute path"),
+          tessel::joinText("sheet '", innerPath, ".plist' is an absolute path")}) {
+        EXPECT_NE(
+            std::find_if(lines.begin(), lines.end(),
+                         [&](const std::string& line) { return line.find(refused) != std::string::npos; }),
+            lines.end())
+            << refused;
+    }
     root->cleanup();
 }
 
@@ -511,10 +544,10 @@ TEST_F(LytLoaderTest, WidgetsBindTheirCallbacksToTheLastHandlerOfTheirFile) {
 
 TEST_F(LytLoaderTest, ANestedFilesHandlersServeOnlyThatFile) {
     LytFileBuilder inner;
-    const std::string innerPath = writeFile(
-        "inner.lyt", inner.finish(handler(inner, "inner", {widget(inner, "innerButton", "Click", "onOk")})));
+    writeFile("inner.lyt",
+              inner.finish(handler(inner, "inner", {widget(inner, "innerButton", "Click", "onOk")})));
     LytFileBuilder outer;
-    const auto project = outer.projectNode(named("nested"), innerPath);
+    const auto project = outer.projectNode(named("nested"), "inner.lyt");
     Node* root = LytLoader::getInstance()->createNodeWithFlatBuffersFile(writeFile(
         "outer.lyt",
         outer.finish(handler(outer, "outer", {project, widget(outer, "outerButton", "Click", "onOk")}))));

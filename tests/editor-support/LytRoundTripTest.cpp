@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
@@ -95,27 +96,31 @@ protected:
                                 "\"/>");
     }
 
+    // The files go into the test's folder, a search path; the layout names them relative to it.
     void writeResources() {
         ASSERT_TRUE(writePng(folder.file("sheet.png"), QuadrantSheet::image()));
-        sheet = folder.file("sheet.plist");
-        ASSERT_TRUE(writeText(sheet, QuadrantSheet::plist(3, "sheet.png")));
-        red = flatImage("red.png", 16, 16, kRed);
-        green = flatImage("green.png", 40, 8, kGreen);
-        white = flatImage("white.png", 16, 16, kWhite);
-        grey = flatImage("grey.png", 16, 16, kGrey);
-        clear = flatImage("clear.png", 16, 16, kClear);
-        digits = flatImage("digits.png", 40, 8, kWhite);
+        sheet = "sheet.plist";
+        ASSERT_TRUE(writeText(folder.file(sheet), QuadrantSheet::plist(3, "sheet.png")));
+        red = layoutName(flatImage("red.png", 16, 16, kRed));
+        green = layoutName(flatImage("green.png", 40, 8, kGreen));
+        white = layoutName(flatImage("white.png", 16, 16, kWhite));
+        grey = layoutName(flatImage("grey.png", 16, 16, kGrey));
+        clear = layoutName(flatImage("clear.png", 16, 16, kClear));
+        digits = layoutName(flatImage("digits.png", 40, 8, kWhite));
         ASSERT_TRUE(writePng(folder.file("shapes.png"), ShapeFont::page()));
-        fnt = folder.file("shapes.fnt");
-        ASSERT_TRUE(writeText(fnt, ShapeFont::text("shapes.png")));
-        particles = folder.file("sparks.plist");
-        ASSERT_TRUE(FileUtils::getInstance()->writeToFile(quietEmitter(), particles));
+        fnt = "shapes.fnt";
+        ASSERT_TRUE(writeText(folder.file(fnt), ShapeFont::text("shapes.png")));
+        particles = "sparks.plist";
+        ASSERT_TRUE(FileUtils::getInstance()->writeToFile(quietEmitter(), folder.file(particles)));
         ASSERT_TRUE(writePng(folder.file("tiles.png"), tmxTilesetImage()));
-        map = folder.file("map.tmx");
+        map = "map.tmx";
         ASSERT_TRUE(writeText(
-            map, tmxMap("orthogonal", 2, 1, tmxTileset(1) + tmxLayer("ground", 2, 1, tmxXmlData({1, 2})))));
-        sound = folder.file("theme.wav");
-        ASSERT_TRUE(writeText(sound, "RIFF"));
+            folder.file(map),
+            tmxMap("orthogonal", 2, 1, tmxTileset(1) + tmxLayer("ground", 2, 1, tmxXmlData({1, 2})))));
+        sound = "theme.wav";
+        ASSERT_TRUE(writeText(folder.file(sound), "RIFF"));
+        ttf = "DejaVuSans.ttf";
+        std::filesystem::copy_file(kDejaVuSans, folder.file(ttf));
     }
 
     void buildNested() {
@@ -125,14 +130,13 @@ protected:
                                                        at("inner", 0, 0, 10, 10), "</Text>"));
         const NodeOffset root = entry(
             file, "Layout", tessel::joinText("<Layout", at("nestedRoot", 0, 0, 20, 20), "</Layout>"), {text});
-        nested = folder.file("nested.lyt");
+        nested = "nested.lyt";
         const Data bytes = file.finish(root);
-        ASSERT_TRUE(FileUtils::getInstance()->writeDataToFile(bytes, nested));
+        ASSERT_TRUE(FileUtils::getInstance()->writeDataToFile(bytes, folder.file(nested)));
     }
 
     void buildScreen() {
         LytFileBuilder f;
-        const std::string ttf = kDejaVuSans;
         std::vector<NodeOffset> children;
         children.push_back(
             entry(f, "Sprite",
@@ -248,7 +252,8 @@ protected:
         return node;
     }
 
-    std::string sheet, clear, red, green, white, grey, digits, fnt, particles, map, sound, nested, screen;
+    std::string sheet, clear, red, green, white, grey, digits, fnt, particles, map, sound, ttf, nested,
+        screen;
 };
 
 TEST_F(LytRoundTripTest, EveryNodeOfTheScreenHasThePropertiesItsElementGave) {
@@ -289,7 +294,7 @@ TEST_F(LytRoundTripTest, EveryNodeOfTheScreenHasThePropertiesItsElementGave) {
              EXPECT_TRUE(b->isScale9Enabled());
              EXPECT_TRUE(sizeIs(b->getContentSize(), 40, 20));
              EXPECT_EQ(b->getTitleText(), "OK");
-             EXPECT_EQ(b->getTitleFontName(), kDejaVuSans);
+             EXPECT_EQ(b->getTitleFontName(), "DejaVuSans.ttf");
          }},
         {"check",
          [](Node* n) {
@@ -321,7 +326,7 @@ TEST_F(LytRoundTripTest, EveryNodeOfTheScreenHasThePropertiesItsElementGave) {
          [](Node* n) {
              auto* t = dynamic_cast<ui::Text*>(n);
              ASSERT_NE(t, nullptr);
-             EXPECT_EQ(t->getFontName(), kDejaVuSans) << "the font file wins over the name";
+             EXPECT_EQ(t->getFontName(), "DejaVuSans.ttf") << "the font file wins over the name";
              EXPECT_EQ(t->getLabelRenderer()->getLabelEffectType(), LabelEffect::Outline);
          }},
         {"atlas",

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <tinyxml2.h>
 
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "2d/Node.h"
 #include "2d/SpriteFrameCache.h"
@@ -18,6 +20,7 @@
 #include "editor-support/mosaic/SingleNodeReader.h"
 #include "platform/FileUtils.h"
 #include "support/LytFileBuilder.h"
+#include "support/TempFolder.h"
 #include "support/TesselTest.h"
 #include "ui/LayoutComponent.h"
 
@@ -207,8 +210,14 @@ TEST_F(NodeReaderTest, ResourceTypesFromXmlAndTheirResolution) {
         int type;
         ResourceReferenceRule::Kind kind;
     };
+    // A file under a resource root, named relative to it; an absolute name is refused, existing or not.
+    tessel::test::TempFolder root;
+    ASSERT_TRUE(std::ofstream(root.file("present.png")) << "bytes");
+    const std::vector<std::string> searchPaths = tessel::FileUtils::getInstance()->getSearchPaths();
+    tessel::FileUtils::getInstance()->addSearchPath(root.path().string());
     const Row rows[] = {
-        {"/proc/self/status", 0, ResourceReferenceRule::Kind::File},
+        {"present.png", 0, ResourceReferenceRule::Kind::File},
+        {"/proc/self/status", 0, ResourceReferenceRule::Kind::None},
         {"/no/such/file.png", 0, ResourceReferenceRule::Kind::None},
         {"no-such-frame.png", 1, ResourceReferenceRule::Kind::None},
         {"/proc/self/status", 2, ResourceReferenceRule::Kind::None},
@@ -221,6 +230,8 @@ TEST_F(NodeReaderTest, ResourceTypesFromXmlAndTheirResolution) {
         EXPECT_EQ(ResourceReferenceRule::resolve(reference).kind, row.kind) << row.path << " " << row.type;
     }
     EXPECT_EQ(ResourceReferenceRule::resolve(nullptr).kind, ResourceReferenceRule::Kind::None);
+    tessel::FileUtils::getInstance()->setSearchPaths(searchPaths);
+    tessel::FileUtils::getInstance()->purgeCachedEntries();
 }
 
 TEST_F(NodeReaderTest, LayoutComponentSettingsApplyInTheOrderThatSettlesTheirExclusions) {

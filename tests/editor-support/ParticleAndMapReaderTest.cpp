@@ -30,7 +30,7 @@ TEST_F(ParticleAndMapReaderTest, AParticleFileMakesAGroupedSystemWhateverItsPosi
     const std::string plist = folder.file("fire.plist");
     ASSERT_TRUE(FileUtils::getInstance()->writeToFile(quietEmitter({{"positionType", Value(0)}}), plist));
     auto* system =
-        dynamic_cast<ParticleSystemQuad*>(build(reader, fromXml(reader, fileXml("Particle", plist))));
+        dynamic_cast<ParticleSystemQuad*>(build(reader, fromXml(reader, fileXml("Particle", "fire.plist"))));
     ASSERT_NE(system, nullptr);
     EXPECT_EQ(system->getPositionType(), ParticleSystem::PositionType::Grouped);
     EXPECT_EQ(system->getTag(), 7);
@@ -42,7 +42,7 @@ TEST_F(ParticleAndMapReaderTest, AParticleNodeWithoutAFileOfTypeZeroIsAPlainNode
     const std::string plist = folder.file("fire.plist");
     ASSERT_TRUE(writeText(plist, plistDocument(plistDict({{"maxParticles", plistInteger(1)}}))));
     const std::string cases[] = {
-        fileXml("Particle", folder.file("none.plist")),
+        fileXml("Particle", "none.plist"),
         // The writer stores type 0 whatever the element says; a table of another type names no file.
         "<Particle Name=\"n\" Tag=\"7\"/>",
     };
@@ -58,7 +58,7 @@ TEST_F(ParticleAndMapReaderTest, AParticleNodeWithoutAFileOfTypeZeroIsAPlainNode
     spec.name = "sheet";
     const auto* typeOne = table(
         spec, [&](flatbuffers::FlatBufferBuilder& b, flatbuffers::Offset<mosaic::lyt::NodeOptions> common) {
-            const auto file = mosaic::lyt::CreateResourceReferenceDirect(b, plist.c_str(), "", 1);
+            const auto file = mosaic::lyt::CreateResourceReferenceDirect(b, "fire.plist", "", 1);
             return mosaic::lyt::CreateParticleOptions(b, common, file);
         });
     Node* node = build(reader, typeOne);
@@ -99,9 +99,9 @@ TEST_F(ParticleAndMapReaderTest, MapsAreCheckedForKnownTilesBeforeTheyAreBuilt) 
     int index = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string path = folder.file(tessel::joinText("map", index++, ".tmx"));
-        ASSERT_TRUE(writeText(path, c.tmx));
-        Node* node = build(reader, fromXml(reader, fileXml("GameMap", path)));
+        const std::string name = tessel::joinText("map", index++, ".tmx");
+        ASSERT_TRUE(writeText(folder.file(name), c.tmx));
+        Node* node = build(reader, fromXml(reader, fileXml("GameMap", name)));
         ASSERT_NE(node, nullptr);
         EXPECT_EQ(node->getTag(), 7);
         auto* map = dynamic_cast<TMXTiledMap*>(node);

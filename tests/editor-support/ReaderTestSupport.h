@@ -5,6 +5,7 @@
 
 #include <deque>
 #include <string>
+#include <vector>
 
 #include <rapidjson/document.h>
 #include <tinyxml2.h>
@@ -17,6 +18,7 @@
 #include "editor-support/mosaic/GUIReader.h"
 #include "editor-support/mosaic/NodeReaderProtocol.h"
 #include "editor-support/mosaic/ProjectNodeReader.h"
+#include "platform/FileUtils.h"
 #include "support/LytFileBuilder.h"
 
 namespace tessel::test {
@@ -38,11 +40,22 @@ protected:
         mosaic::ProjectNodeReader::getInstance();
         LeafWidgetTest::SetUp();
         mosaic::FlatBuffersSerializer::getInstance()->textureSheets.clear();
+        // Layouts name their files relative to the resource roots: the test's folder is one of them.
+        _searchPaths = FileUtils::getInstance()->getSearchPaths();
+        FileUtils::getInstance()->addSearchPath(folder.path().string());
     }
     void TearDown() override {
         mosaic::FlatBuffersSerializer::getInstance()->textureSheets.clear();
         mosaic::GUIReader::getInstance()->setFilePath("");
+        FileUtils::getInstance()->setSearchPaths(_searchPaths);
+        FileUtils::getInstance()->purgeCachedEntries();
         LeafWidgetTest::TearDown();
+    }
+
+    /// The name a layout gives a file of the test's folder (a path folder.file made): relative to it.
+    std::string layoutName(const std::string& path) const {
+        const std::string prefix = folder.path().string() + "/";
+        return path.compare(0, prefix.size(), prefix) == 0 ? path.substr(prefix.size()) : path;
     }
 
     /// The options table the reader's writer makes of one XML element; kept until the test ends.
@@ -77,6 +90,7 @@ protected:
 
     std::deque<LytFileBuilder> _files;
     std::deque<rapidjson::Document> _documents;
+    std::vector<std::string> _searchPaths;
 };
 
 } // namespace tessel::test

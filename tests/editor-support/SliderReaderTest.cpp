@@ -38,11 +38,11 @@ TEST_F(SliderReaderTest, TheWriterStoresAMissingPercentAsZeroAndTheBallFollowsTh
         EXPECT_EQ(slider->getPercent(), c.percent);
     }
     auto* slider = dynamic_cast<Slider*>(build(
-        reader(),
-        fromXml(reader(), tessel::joinText(
-                              "<Slider PercentInfo=\"50\"><Size X=\"40\" Y=\"4\"/><BackGroundData "
-                              "Type=\"Normal\" Path=\"",
-                              bar, "\"/><BallNormalData Type=\"Normal\" Path=\"", ball, "\"/></Slider>"))));
+        reader(), fromXml(reader(), tessel::joinText(
+                                        "<Slider PercentInfo=\"50\"><Size X=\"40\" Y=\"4\"/><BackGroundData "
+                                        "Type=\"Normal\" Path=\"",
+                                        layoutName(bar), "\"/><BallNormalData Type=\"Normal\" Path=\"",
+                                        layoutName(ball), "\"/></Slider>"))));
     ASSERT_NE(slider, nullptr);
     slider->setAnchorPoint(Vec2(0, 0));
     slider->setPositionXY(0, 30);

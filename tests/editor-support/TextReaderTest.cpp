@@ -102,7 +102,7 @@ TEST_F(TextReaderTest, CharacterMapAndBitmapFontTextsSizeThemselvesAndSkipFilesT
              "<TextAtlas LabelText=\"0123\" CharWidth=\"4\" CharHeight=\"8\" StartChar=\"0\"><Size X=\"90\" "
              "Y=\"9\"/>"
              "<LabelAtlasFileImage_CNB Path=\"",
-             map, "\"/></TextAtlas>"),
+             layoutName(map), "\"/></TextAtlas>"),
          "0123"},
         {"<TextAtlas LabelText=\"0123\" StartChar=\"0\"><LabelAtlasFileImage_CNB "
          "Path=\"missing.png\"/></TextAtlas>",
@@ -123,7 +123,7 @@ TEST_F(TextReaderTest, CharacterMapAndBitmapFontTextsSizeThemselvesAndSkipFilesT
         std::string path;
         std::string expectedFile;
     };
-    const FontCase fontCases[] = {{fnt, fnt}, {broken, ""}, {folder.file("missing.fnt"), ""}};
+    const FontCase fontCases[] = {{"shapes.fnt", "shapes.fnt"}, {"broken.fnt", ""}, {"missing.fnt", ""}};
     for (const FontCase& c : fontCases) {
         SCOPED_TRACE(c.path);
         auto* text = dynamic_cast<ui::TextBMFont*>(build(

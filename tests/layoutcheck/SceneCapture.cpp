@@ -1,14 +1,19 @@
 #include "layoutcheck/SceneCapture.h"
 
-#include <GLES2/gl2ext.h>
+#include <GLES2/gl2.h>
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
+#include "2d/Camera.h"
 #include "2d/Scene.h"
 #include "base/Director.h"
 #include "base/Log.h"
 #include "platform/GLView.h"
+#include "renderer/FrameBuffer.h"
+#include "renderer/RenderTargetDepthStencil.h"
+#include "renderer/RenderTargetRenderBuffer.h"
 
 namespace tessel::layoutcheck {
 
@@ -18,31 +23,27 @@ SceneCapture::SceneCapture(const Size& viewInPoints, float pixelsPerPoint)
       _height(int(std::lround(viewInPoints.height * pixelsPerPoint))) {}
 
 SceneCapture::~SceneCapture() {
-    if (_frameBuffer != 0) {
-        glDeleteFramebuffers(1, &_frameBuffer);
-        glDeleteRenderbuffers(1, &_colour);
-        glDeleteRenderbuffers(1, &_depthStencil);
+    if (_frameBuffer) {
+        _frameBuffer->release();
     }
 }
 
 bool SceneCapture::makeFrameBuffer() {
-    if (_frameBuffer != 0) {
+    if (_frameBuffer) {
         return true;
+    }
+    experimental::FrameBuffer* frameBuffer = experimental::FrameBuffer::create(_width, _height);
+    if (!frameBuffer ||
+        !frameBuffer->attachRenderTarget(experimental::RenderTargetRenderBuffer::create(_width, _height)) ||
+        !frameBuffer->attachDepthStencilTarget(
+            experimental::RenderTargetDepthStencil::create(_width, _height))) {
+        log("layout check: no %d x %d frame buffer with colour and depth-stencil for the capture", _width,
+            _height);
+        return false;
     }
     GLint previous = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
-    glGenFramebuffers(1, &_frameBuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, _frameBuffer);
-    glGenRenderbuffers(1, &_colour);
-    glBindRenderbuffer(GL_RENDERBUFFER, _colour);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8_OES, _width, _height);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, _colour);
-    // Clipping nodes draw their stencils.
-    glGenRenderbuffers(1, &_depthStencil);
-    glBindRenderbuffer(GL_RENDERBUFFER, _depthStencil);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8_OES, _width, _height);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, _depthStencil);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, _depthStencil);
+    frameBuffer->applyFBO();
     const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
     glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));
     if (status != GL_FRAMEBUFFER_COMPLETE) {
@@ -50,6 +51,8 @@ bool SceneCapture::makeFrameBuffer() {
             _height, unsigned(status));
         return false;
     }
+    frameBuffer->retain();
+    _frameBuffer = frameBuffer;
     return true;
 }
 
@@ -73,16 +76,24 @@ Picture SceneCapture::draw() {
 
     GLint previous = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
-    glBindFramebuffer(GL_FRAMEBUFFER, _frameBuffer);
-    glViewport(0, 0, _width, _height);
     glDisable(GL_SCISSOR_TEST);
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    glClearDepthf(1.0f);
-    glClearStencil(0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    // Opaque black, depth 1, stencil 0.
+    _frameBuffer->clearFBO();
+    // A camera binds its frame buffer as it draws, the window's when it has none of its own.
+    std::vector<Camera*> lent;
+    for (Camera* camera : scene->getCameras()) {
+        if (camera->getFrameBufferObject() == nullptr) {
+            camera->setFrameBufferObject(_frameBuffer);
+            lent.push_back(camera);
+        }
+    }
     director->pushMatrix(MatrixStackType::ModelView);
     scene->render(director->getRenderer());
     director->popMatrix(MatrixStackType::ModelView);
+    for (Camera* camera : lent) {
+        camera->setFrameBufferObject(nullptr);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, _frameBuffer->getFBO());
 
     Picture picture(_width, _height, _pixelsPerPoint);
     std::vector<uint8_t> rows(size_t(_width) * size_t(_height) * 4);

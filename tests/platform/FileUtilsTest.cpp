@@ -141,6 +141,56 @@ TEST_F(FileUtilsResolution, RefusesNamesThatClimbOutOfTheResourceFolder) {
     EXPECT_TRUE(log.sawLineContaining("climbs out"));
 }
 
+TEST_F(FileUtilsResolution, RefusesALinkInsideARootThatLeadsOutOfItByItsRealPath) {
+    writeFile(_root + "secret.txt", "secret");
+    writeFile(_root + "outside/ui/btn.png", "outside");
+    writeFile(_res + "ui/kept.png", "kept");
+    namespace fs = std::filesystem;
+    fs::create_symlink(_root + "secret.txt", _res + "innocent.png");
+    fs::create_directory_symlink(_root + "outside", _res + "pack");
+    // Links that stay inside the root are followed.
+    fs::create_symlink(_res + "ui/kept.png", _res + "alias.png");
+    fs::create_directories(_writable);
+    fs::create_symlink(_root + "secret.txt", _writable + "leak.txt");
+    _files->setSearchPaths({"pack"});
+
+    struct Row {
+        const char* name;
+        std::string expected;
+    };
+    const Row rows[] = {
+        {"innocent.png", ""},
+        {"ui/btn.png", ""},
+        {"alias.png", _res + "alias.png"},
+        {"ui/kept.png", _res + "ui/kept.png"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        LogCapture log;
+        EXPECT_EQ(_files->fullPathForFilename(row.name), row.expected);
+        EXPECT_EQ(log.sawLineContaining("through a link it leads to"), row.expected.empty());
+    }
+    LogCapture log;
+    EXPECT_EQ(_files->getStringFromFile("innocent.png"), "");
+    EXPECT_FALSE(_files->isFileExist("innocent.png"));
+    // Names a data file gives, relative to it, are held to its root the same way.
+    EXPECT_EQ(_files->fullPathFromRelativeFile("innocent.png", _res + "sheet.plist"), "");
+    EXPECT_EQ(_files->fullPathFromRelativeFile("leak.txt", _writable + "sheet.plist"), "");
+    EXPECT_EQ(_files->fullPathFromRelativeFile("alias.png", _res + "sheet.plist"), _res + "alias.png");
+    EXPECT_EQ(_files->fullPathFromRelativeFile("later.png", _res + "sheet.plist"), _res + "later.png");
+    EXPECT_TRUE(log.sawLineContaining("outside its folder"));
+}
+
+TEST_F(FileUtilsResolution, ARootThatIsItselfALinkHoldsTheNamesBelowIt) {
+    namespace fs = std::filesystem;
+    writeFile(_root + "real-pack/ui/a.png", "a");
+    fs::create_directory_symlink(_root + "real-pack", _root + "pack-link");
+    _files->setSearchPaths({_root + "pack-link"});
+    LogCapture log;
+    EXPECT_EQ(_files->fullPathForFilename("ui/a.png"), _root + "pack-link/ui/a.png");
+    EXPECT_FALSE(log.sawLineContaining("refusing"));
+}
+
 TEST_F(FileUtilsResolution, KeepsNamesFromDataFilesInsideTheFolderOfTheFileThatNamesThem) {
     struct Row {
         const char* name;

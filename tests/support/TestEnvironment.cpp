@@ -28,11 +28,8 @@ const char* __tsan_default_options() {
     return "halt_on_error=1:second_deadlock_stack=1";
 }
 
-// Mesa's software rasteriser is not instrumented: the synchronisation between its worker threads and the
-// thread that draws is invisible to the tool, which then reports races inside the driver.
-const char* __tsan_default_suppressions() {
-    return "called_from_lib:swrast_dri.so\nrace:swrast_dri.so\n";
-}
+// The thread checker's suppressions come from scripts/tsan-suppressions.txt, compiled into each test
+// program beside this file (TsanSuppressions.cpp in the build).
 
 // The same driver keeps an allocation of its own past exit on some paths; it
 // is not ours to free, and the leak check would otherwise fail the test that happened to draw it.

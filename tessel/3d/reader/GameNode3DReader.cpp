@@ -6,9 +6,9 @@
 
 #include "2d/CameraBackgroundBrush.h"
 #include "2d/Node.h"
-#include "3d/reader/LayoutResourcePath.h"
 #include "3d/reader/Options3DXml.h"
 #include "editor-support/mosaic/ComExtensionData.h"
+#include "editor-support/mosaic/LayoutResourcePath.h"
 #include "editor-support/mosaic/OptionsXml.h"
 #include "editor-support/mosaic/ReaderSingleton.h"
 #include "editor-support/mosaic/lyt_generated.h"

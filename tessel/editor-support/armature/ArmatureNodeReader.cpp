@@ -8,6 +8,7 @@
 #include "editor-support/armature/Armature.h"
 #include "editor-support/armature/ArmatureAnimation.h"
 #include "editor-support/armature/ArmatureDataManager.h"
+#include "editor-support/mosaic/LayoutResourcePath.h"
 #include "editor-support/mosaic/NodeReader.h"
 #include "editor-support/mosaic/ReaderSingleton.h"
 #include "editor-support/mosaic/lyt_generated.h"
@@ -88,9 +89,9 @@ void ArmatureNodeReader::setPropsWithFlatBuffers(tessel::Node* node, const flatb
     if (fileData == nullptr || fileData->path() == nullptr) {
         return;
     }
-    const std::string path = fileData->path()->str();
+    const std::string path = layoutFilePath(fileData->path()->str(), "armature file");
     tessel::FileUtils* files = tessel::FileUtils::getInstance();
-    if (!files->isFileExist(path)) {
+    if (path.empty() || !files->isFileExist(path)) {
         return;
     }
     const std::string fullPath = files->fullPathForFilename(path);

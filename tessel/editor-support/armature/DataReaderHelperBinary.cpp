@@ -564,9 +564,14 @@ bool DataReaderHelper::addDataFromBinaryContent(const unsigned char* bytes, size
                 if (dot != std::string::npos) {
                     stem.erase(dot);
                 }
+                // Each file by its own name: a link beside the data file may lead out of its root.
                 const std::string base = DataReaderHelper::namedFilePath(context, stem);
-                if (!base.empty()) {
-                    manager->addSpriteFrameFromFile(base + ".plist", base + ".png", context.configFilePath);
+                const std::string plist =
+                    base.empty() ? base : DataReaderHelper::namedFilePath(context, stem + ".plist");
+                const std::string image =
+                    plist.empty() ? plist : DataReaderHelper::namedFilePath(context, stem + ".png");
+                if (!image.empty()) {
+                    manager->addSpriteFrameFromFile(plist, image, context.configFilePath);
                 }
             }
         }

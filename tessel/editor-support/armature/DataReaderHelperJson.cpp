@@ -479,15 +479,17 @@ void loadSheets(const Json& root, const ArmatureLoadContext& context) {
         if (dot != std::string::npos) {
             stem.erase(dot);
         }
+        // Each file by its own name: a link beside the data file may lead out of the root it lies in.
         const std::string base = DataReaderHelper::namedFilePath(context, stem);
-        const std::string plist = base + ".plist";
-        if (base.empty() || !files->isFileExist(plist)) {
+        const std::string plist =
+            base.empty() ? base : DataReaderHelper::namedFilePath(context, stem + ".plist");
+        if (plist.empty() || !files->isFileExist(plist)) {
             continue;
         }
-        std::string image = base + ".pvr.ccz";
-        if (!files->isFileExist(image)) {
-            image = base + ".png";
-            if (!files->isFileExist(image)) {
+        std::string image = DataReaderHelper::namedFilePath(context, stem + ".pvr.ccz");
+        if (image.empty() || !files->isFileExist(image)) {
+            image = DataReaderHelper::namedFilePath(context, stem + ".png");
+            if (image.empty() || !files->isFileExist(image)) {
                 continue;
             }
         }

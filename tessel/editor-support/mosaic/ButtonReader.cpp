@@ -1,4 +1,5 @@
 #include "editor-support/mosaic/ButtonReader.h"
+#include "editor-support/mosaic/LayoutResourcePath.h"
 
 #include <tinyxml2.h>
 
@@ -252,9 +253,9 @@ void ButtonReader::setPropsWithFlatBuffers(tessel::Node* node, const flatbuffers
     button->setTitleFontName(table->fontName() ? table->fontName()->str() : std::string());
     // A font file wins over the font name.
     if (const lyt::ResourceReference* font = table->fontResource()) {
-        if (font->path() && font->path()->size() > 0 &&
-            tessel::FileUtils::getInstance()->isFileExist(font->path()->str())) {
-            button->setTitleFontName(font->path()->str());
+        const std::string path = existingLayoutResource(font, "font");
+        if (!path.empty()) {
+            button->setTitleFontName(path);
         }
     }
     const bool displayState = table->displayState();

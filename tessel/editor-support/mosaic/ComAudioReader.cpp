@@ -1,4 +1,5 @@
 #include "editor-support/mosaic/ComAudioReader.h"
+#include "editor-support/mosaic/LayoutResourcePath.h"
 
 #include <tinyxml2.h>
 
@@ -50,8 +51,11 @@ ComAudio* ComAudioReader::createComponentWithFlatBuffers(const flatbuffers::Tabl
         return nullptr;
     }
     const lyt::ResourceReference* file = table->fileData();
-    if (file && file->resourceType() == 0 && file->path()) {
-        audio->setFilePath(file->path()->str());
+    if (file && file->resourceType() == 0) {
+        const std::string path = layoutResourcePath(file, "sound");
+        if (!path.empty()) {
+            audio->setFilePath(path);
+        }
     }
     audio->setLoopEnabled(table->loop());
     if (table->name()) {

@@ -1,4 +1,5 @@
 #include "editor-support/mosaic/GameMapReader.h"
+#include "editor-support/mosaic/LayoutResourcePath.h"
 
 #include <tinyxml2.h>
 
@@ -116,7 +117,7 @@ tessel::Node* GameMapReader::plainNode(const flatbuffers::Table* options) {
 tessel::Node* GameMapReader::createNodeWithFlatBuffers(const flatbuffers::Table* options) {
     const auto* table = reinterpret_cast<const lyt::GameMapOptions*>(options);
     const lyt::ResourceReference* file = table ? table->fileData() : nullptr;
-    const std::string path = file && file->path() ? file->path()->str() : std::string();
+    const std::string path = layoutResourcePath(file, "tile map");
     if (!file || file->resourceType() != 0 || path.empty() ||
         !tessel::FileUtils::getInstance()->isFileExist(path)) {
         return plainNode(options);

@@ -1,4 +1,5 @@
 #include "editor-support/mosaic/ParticleReader.h"
+#include "editor-support/mosaic/LayoutResourcePath.h"
 
 #include <tinyxml2.h>
 
@@ -57,7 +58,7 @@ void ParticleReader::setPropsWithFlatBuffers(tessel::Node* node, const flatbuffe
 tessel::Node* ParticleReader::createNodeWithFlatBuffers(const flatbuffers::Table* options) {
     const auto* table = reinterpret_cast<const lyt::ParticleOptions*>(options);
     const lyt::ResourceReference* file = table ? table->fileData() : nullptr;
-    const std::string path = file && file->path() ? file->path()->str() : std::string();
+    const std::string path = layoutResourcePath(file, "particle file");
     if (file && file->resourceType() == 0 && !path.empty() &&
         tessel::FileUtils::getInstance()->isFileExist(path)) {
         tessel::ParticleSystemQuad* system = tessel::ParticleSystemQuad::create(path);

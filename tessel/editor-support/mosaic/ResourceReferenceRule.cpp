@@ -1,4 +1,5 @@
 #include "editor-support/mosaic/ResourceReferenceRule.h"
+#include "editor-support/mosaic/LayoutResourcePath.h"
 
 #include <cstring>
 
@@ -16,12 +17,14 @@ ResourceReferenceRule::Resolved ResourceReferenceRule::resolve(const lyt::Resour
     }
     const std::string path = reference->path()->str();
     switch (reference->resourceType()) {
-    case 0:
-        if (tessel::FileUtils::getInstance()->isFileExist(path)) {
+    case 0: {
+        const std::string file = existingLayoutResource(reference, "file");
+        if (!file.empty()) {
             result.kind = Kind::File;
-            result.path = path;
+            result.path = file;
         }
         break;
+    }
     case 1:
         if (tessel::SpriteFrame* frame =
                 tessel::SpriteFrameCache::getInstance()->getSpriteFrameByName(path)) {

@@ -1,4 +1,5 @@
 #include "editor-support/mosaic/TextAtlasReader.h"
+#include "editor-support/mosaic/LayoutResourcePath.h"
 
 #include <tinyxml2.h>
 
@@ -121,7 +122,7 @@ void TextAtlasReader::setPropsWithFlatBuffers(tessel::Node* node, const flatbuff
     }
     const auto* table = reinterpret_cast<const lyt::TextAtlasOptions*>(options);
     const lyt::ResourceReference* map = table->charMapFileData();
-    const std::string path = map ? textOf(map->path()) : std::string();
+    const std::string path = layoutResourcePath(map, "character map");
     if (map && map->resourceType() == 0 && !path.empty() &&
         tessel::FileUtils::getInstance()->isFileExist(path)) {
         atlas->setProperty(textOf(table->stringValue()), path, table->itemWidth(), table->itemHeight(),

@@ -1,4 +1,5 @@
 #include "editor-support/mosaic/TextBMFontReader.h"
+#include "editor-support/mosaic/LayoutResourcePath.h"
 
 #include <tinyxml2.h>
 
@@ -96,7 +97,7 @@ void TextBMFontReader::setPropsWithFlatBuffers(tessel::Node* node, const flatbuf
     }
     const auto* table = reinterpret_cast<const lyt::TextBMFontOptions*>(options);
     const lyt::ResourceReference* font = table->fileNameData();
-    const std::string path = font && font->path() ? font->path()->str() : std::string();
+    const std::string path = layoutResourcePath(font, "bitmap font");
     // The atlas is asked for first so that a font file that does not parse leaves the font unset; the
     // label takes its own reference before this one is given back.
     if ((!font || font->resourceType() == 0) && !path.empty() &&

@@ -1,4 +1,5 @@
 #include "editor-support/mosaic/TextFieldReader.h"
+#include "editor-support/mosaic/LayoutResourcePath.h"
 
 #include <tinyxml2.h>
 
@@ -164,7 +165,7 @@ void TextFieldReader::setPropsWithFlatBuffers(tessel::Node* node, const flatbuff
         field->setPasswordStyleText(table->passwordStyleText()->str());
     }
     const lyt::ResourceReference* font = table->fontResource();
-    const std::string fontPath = font ? textOf(font->path()) : std::string();
+    const std::string fontPath = layoutResourcePath(font, "font");
     if (!fontPath.empty() && tessel::FileUtils::getInstance()->isFileExist(fontPath)) {
         field->setFontName(fontPath);
     }

@@ -1,4 +1,5 @@
 #include "editor-support/mosaic/TextReader.h"
+#include "editor-support/mosaic/LayoutResourcePath.h"
 
 #include <tinyxml2.h>
 
@@ -188,7 +189,7 @@ void TextReader::setPropsWithFlatBuffers(tessel::Node* node, const flatbuffers::
         text->setTextAreaSize(area);
     }
     const lyt::ResourceReference* font = table->fontResource();
-    const std::string fontPath = font && font->path() ? font->path()->str() : std::string();
+    const std::string fontPath = layoutResourcePath(font, "font");
     if (!fontPath.empty() && tessel::FileUtils::getInstance()->isFileExist(fontPath)) {
         text->setFontName(fontPath);
     } else {

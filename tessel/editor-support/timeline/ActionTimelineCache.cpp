@@ -5,6 +5,7 @@
 
 #include "base/Log.h"
 #include "base/Macros.h"
+#include "editor-support/mosaic/LayoutResourcePath.h"
 #include "editor-support/mosaic/LytVerifier.h"
 #include "editor-support/mosaic/lyt_generated.h"
 #include "editor-support/timeline/ActionTimeline.h"
@@ -141,10 +142,13 @@ std::string textureName(const fb::ResourceReference* reference) {
     tessel::FileUtils* files = tessel::FileUtils::getInstance();
     const std::string path = reference->path()->str();
     switch (reference->resourceType()) {
-    case 0:
-        return files->isFileExist(path) ? files->fullPathForFilename(path) : std::string();
+    case 0: {
+        const std::string file = mosaic::existingLayoutResource(reference, "texture");
+        return file.empty() ? std::string() : files->fullPathForFilename(file);
+    }
     case 1: {
-        const std::string sheet = reference->plist() ? reference->plist()->str() : std::string();
+        const std::string sheet =
+            reference->plist() ? mosaic::layoutFilePath(reference->plist()->str(), "sheet") : std::string();
         return !sheet.empty() && files->isFileExist(sheet) ? path : std::string();
     }
     default:

@@ -4,8 +4,8 @@
 
 #include <tinyxml2.h>
 
-#include "3d/reader/LayoutResourcePath.h"
 #include "3d/reader/Node3DReader.h"
+#include "editor-support/mosaic/LayoutResourcePath.h"
 #include "editor-support/mosaic/ReaderSingleton.h"
 #include "editor-support/mosaic/lyt_generated.h"
 #include "nimbus/core/NBParticleSystem3D.h"

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "2d/Scene.h"
 #include "ArmatureSceneTest.h"
@@ -56,7 +57,12 @@ protected:
         walk.durationTween = 10;
         rig::File file;
         file.armatures = {oneBone("walker", {}, {walk})};
-        path = write(file, {}, "walker");
+        // Layouts name their files relative to the resource roots: the test's folder is one, and the data
+        // file lies in a folder of it.
+        FileUtils::getInstance()->addSearchPath(folder.path().string());
+        std::filesystem::create_directories(folder.file("rigs"));
+        write(file, {}, "rigs/walker");
+        path = "rigs/walker.ExportJson";
     }
     // A layout whose root holds one armature node with the options given.
     Data layout(Field loop, Field autoPlay, bool withFile = true, bool withOptions = true) {
@@ -134,7 +140,7 @@ TEST_F(ArmatureNodeReaderTest, AutoplayAndLoopFollowTheTableWithAbsentFlagsTrue)
 }
 
 TEST_F(ArmatureNodeReaderTest, TheDataFilesFolderIsAddedToTheSearchPathsOnce) {
-    const std::string folderPath = folder.path().string() + "/";
+    const std::string folderPath = folder.file("rigs/");
     for (int i = 0; i < 3; ++i) {
         ASSERT_NE(loadArmature(layout(Field::Absent, Field::Absent)), nullptr);
         root->removeFromParent();
@@ -158,7 +164,7 @@ TEST_F(ArmatureNodeReaderTest, ATableWithoutItsFileOrOptionsGivesAnEmptyArmature
 }
 
 TEST_F(ArmatureNodeReaderTest, AMissingDataFileLeavesTheArmatureEmpty) {
-    path = folder.file("absent.ExportJson");
+    path = "rigs/absent.ExportJson";
     Armature* armature = loadArmature(layout(Field::True, Field::True));
     ASSERT_NE(armature, nullptr);
     EXPECT_TRUE(armature->getBoneDic().empty());

@@ -21,6 +21,7 @@
 #include "editor-support/timeline/ColorFrame.h"
 #include "editor-support/timeline/PositionFrame.h"
 #include "editor-support/timeline/TextureFrame.h"
+#include "platform/FileUtils.h"
 #include "support/LogCapture.h"
 
 namespace tessel::test {
@@ -42,11 +43,16 @@ protected:
         TimelineTest::SetUp();
         folder = std::filesystem::temp_directory_path() / (tessel::joinText("timeline-cache-", ::getpid()));
         std::filesystem::create_directories(folder);
+        // A layout names the files it nests relative to the resource roots: the folder is one.
+        searchPaths = FileUtils::getInstance()->getSearchPaths();
+        FileUtils::getInstance()->addSearchPath(folder.string());
     }
     void TearDown() override {
         for (const std::string& name : stored) {
             ActionTimelineCache::getInstance()->removeAction(name);
         }
+        FileUtils::getInstance()->setSearchPaths(searchPaths);
+        FileUtils::getInstance()->purgeCachedEntries();
         std::filesystem::remove_all(folder);
         TimelineTest::TearDown();
     }
@@ -67,6 +73,7 @@ protected:
 
     std::filesystem::path folder;
     std::vector<std::string> stored;
+    std::vector<std::string> searchPaths;
 };
 
 // A file with a root at action tag 0 and the timelines the callback writes.
@@ -292,7 +299,8 @@ TEST_F(ActionTimelineCacheTest, ANestedLayoutRunsItsOwnTimelinePausedAtFrameZero
                 propertyTimeline(b, "Position", 6, {pointEntry(b, 0, 0, 0), pointEntry(b, 9, 90, 0)})};
         },
         9, 1.0f, false, 6);
-    const std::string innerPath = keep(write("inner.lyt", inner));
+    write("inner.lyt", inner);
+    const std::string innerPath = keep("inner.lyt");
 
     // The outer file: the nested node at action tag 4 with inner speed 1, and an inner-action frame
     // playing the nested timeline "-- ALL --" once from frame 2.

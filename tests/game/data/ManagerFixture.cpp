@@ -75,7 +75,9 @@ void ManagerTest::endFrame() {
 void ManagerTest::startNewSave() {
     dropManagers();
     std::error_code ignored;
-    std::filesystem::remove(_writable + "test.db", ignored);
+    for (const char* file : {"test.db", "test.db-wal", "test.db-journal"}) {
+        std::filesystem::remove(_writable + file, ignored);
+    }
 }
 
 void ManagerTest::grant(const std::string& goodsKey) {

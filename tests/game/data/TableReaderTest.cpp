@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "base/ResourceMisses.h"
 #include "base/TextJoin.h"
 #include "data/GameDataFixture.h"
 #include "data/TableScratch.h"
@@ -33,6 +34,32 @@ void expectWhole(TableReader& reader, const std::string& tag, int count) {
         EXPECT_EQ(reader.string(*members[i], "name"), tag + std::to_string(i));
         EXPECT_EQ(reader.integer(*members[i], "n"), i);
     }
+}
+
+TEST_F(TableReaderTest, ADamagedTableIsCountedForTheAuditAndAMissingOneAsAMissingFile) {
+    tessel::ResourceMisses::clear();
+    const struct Row {
+        const char* name;
+        const char* text; // null: no file
+    } rows[] = {{"garbage.json", "\x5a\x01garbage"},
+                {"half.json", "{\"m0\":{\"name\":\"a\",\"n\""},
+                {"empty.json", ""},
+                {"absent.json", nullptr}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.text) {
+            writeBundleFile(row.name, row.text);
+        }
+        TableReader reader(row.name, false, nullptr);
+        reader.numberedMembers("m");
+        EXPECT_FALSE(reader.ok());
+    }
+    EXPECT_EQ(tessel::ResourceMisses::damagedLines(),
+              (std::vector<std::string>{"table: garbage.json", "table: half.json", "table: empty.json"}));
+    EXPECT_EQ(tessel::ResourceMisses::lines(), std::vector<std::string>{"file: absent.json"});
+    EXPECT_EQ(TableReader::takeLastFailedFile(), "absent.json");
+    EXPECT_EQ(TableReader::takeLastFailedFile(), "");
+    tessel::ResourceMisses::clear();
 }
 
 TEST_F(TableReaderTest, OneScratchServesTablesOfEverySizeInTurn) {

@@ -308,6 +308,75 @@ TEST_F(UserDataTest, OneTransactionKeepsAllOfItsWritesOrNoneAndTheRecordFollows)
     }
 }
 
+TEST_F(UserDataTest, HeldSavesLandInOneCommitAcrossManySavesAndADroppedHoldLeavesTheStoreAsItWas) {
+    data.loadAll();
+    // A hold with nothing written opens nothing and commits nothing.
+    const int opens = store.opens;
+    ASSERT_TRUE(data.holdSaves());
+    EXPECT_TRUE(data.commitHeldSaves());
+    EXPECT_EQ(store.opens, opens);
+
+    // Saves, single writes and a transaction inside the hold all land at its commit, together.
+    ASSERT_TRUE(data.holdSaves());
+    EXPECT_TRUE(data.holdsSaves());
+    data.current().headId = 3;
+    EXPECT_TRUE(data.saveAll(true));
+    EXPECT_TRUE(data.addItem("itemid_good_skill_5", 1, true));
+    EXPECT_TRUE(data.runInOneTransaction([&] {
+        data.addGold(40);
+        return true;
+    }));
+    EXPECT_TRUE(store.isOpenNow) << "a close waits for the commit";
+    EXPECT_TRUE(store.rows.empty()) << "nothing lands before the commit";
+    {
+        UserData::HeldSaves inner(data); // joins the hold: its end commits nothing
+    }
+    EXPECT_TRUE(store.rows.empty());
+    EXPECT_TRUE(data.commitHeldSaves());
+    EXPECT_FALSE(data.holdsSaves());
+    EXPECT_FALSE(store.isOpenNow);
+    EXPECT_EQ(store.rows.at("key_headid"), "3");
+    EXPECT_EQ(store.rows.at("itemid_good_skill_5"), "1");
+    EXPECT_EQ(store.rows.at("itemid_good_gold"), "40");
+
+    // A hold dropped (the run ends half-way) keeps nothing; the record's change is saved by the next save.
+    const auto rowsBefore = store.rows;
+    ASSERT_TRUE(data.holdSaves());
+    data.current().headId = 9;
+    EXPECT_TRUE(data.saveAll(true));
+    data.dropHeldSaves();
+    EXPECT_EQ(store.rows, rowsBefore);
+    EXPECT_FALSE(store.isOpenNow);
+    EXPECT_TRUE(data.saveAll(true));
+    EXPECT_EQ(store.rows.at("key_headid"), "9");
+
+    // A scope holds and commits on its own.
+    {
+        UserData::HeldSaves held(data);
+        data.current().headId = 5;
+        EXPECT_TRUE(data.saveAll(true));
+        EXPECT_EQ(store.rows.at("key_headid"), "9");
+    }
+    EXPECT_EQ(store.rows.at("key_headid"), "5");
+}
+
+TEST_F(UserDataTest, AHeldCommitThatFailsKeepsNothingAndLeavesTheChangesForTheNextSave) {
+    data.loadAll();
+    tessel::test::LogCapture capture;
+    const int32_t savedHead = data.saved().headId;
+    ASSERT_TRUE(data.holdSaves());
+    data.current().headId = 7;
+    EXPECT_TRUE(data.saveAll(false));
+    store.failWrites = true;
+    EXPECT_FALSE(data.addItem("itemid_good_skill_5", 1, true));
+    store.failWrites = false;
+    EXPECT_FALSE(data.commitHeldSaves()) << "one failed write fails the whole hold";
+    EXPECT_TRUE(store.rows.empty());
+    EXPECT_EQ(data.saved().headId, savedHead) << "the saved copy is what the store holds";
+    EXPECT_TRUE(data.saveAll(true));
+    EXPECT_EQ(store.rows.at("key_headid"), "7");
+}
+
 TEST_F(UserDataTest, AStoreThatCannotBeReadLeavesDefaultsAndRefusesToSave) {
     struct Row {
         const char* name;
@@ -587,6 +656,8 @@ std::map<std::string, std::string> writeFullSave(const std::string& path) {
     data.setActivityRewardGet("moonactivity", 3, 1);
     data.setActivityRewardGet("guoqingactivity", 0, 1);
     EXPECT_TRUE(data.saveAll(true));
+    // The damage the tests do is to the database's own pages: the values go from the log into them.
+    EXPECT_TRUE(save_test::foldLog(path, game_keys::kSavePassword));
     return encodedRecord(data);
 }
 

@@ -154,4 +154,29 @@ TEST_F(LevelExp, ThreeLevelsShowTheGainsOfEachLevelInTurnAndAreSaved) {
     EXPECT_EQ(UserData::getInstance()->getPlayerLv(role), 8) << "the levels were saved";
 }
 
+TEST_F(LevelExp, ExperienceTheSettlementGrantedIsOnlyShownByTheHandOutFromWhereItStarted) {
+    setLevel(1, 3);
+    const int role = roleOf(1);
+    const int32_t start = UserData::getInstance()->getPlayerExp(role);
+    const int gain = needOf(1, 3) + 10;
+    // The settlement gives it with the rest of the fight's outcome, before the result shows.
+    level->grantTeamExp({0, gain, 0, 0});
+    EXPECT_EQ(UserData::getInstance()->getPlayerLv(role), 4);
+    EXPECT_EQ(UserData::getInstance()->getPlayerExp(role), start + 10);
+    // The hand-out two seconds on: the panel rises from the level and experience it had, and nothing
+    // is given twice.
+    level->showExpGain(0, gain, 0, 0);
+    EXPECT_EQ(UserData::getInstance()->getPlayerLv(role), 4);
+    EXPECT_EQ(UserData::getInstance()->getPlayerExp(role), start + 10);
+    EXPECT_TRUE(level->isExpAnimating());
+    stepSeconds(4.2f);
+    EXPECT_EQ(levelUps(), 1) << "the level-up is shown";
+    auto* added = dynamic_cast<tessel::ui::TextAtlas*>(level->getExpPanel(1)->getChildByName("expadd"));
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->getString(), tessel::joinText("/", gain));
+    // A later hand-out of its own (no settlement before it) gives as it always did.
+    level->showUpdateAni(1, 5.0f);
+    EXPECT_EQ(UserData::getInstance()->getPlayerExp(role), start + 15);
+}
+
 } // namespace

@@ -5,6 +5,7 @@
 #include "2d/Menu.h"
 #include "2d/MenuItemSprite.h"
 #include "2d/Scene.h"
+#include "base/ResourceMisses.h"
 #include "base/TextJoin.h"
 #include "data/ParamMgr.h"
 #include "data/ResMgr.h"
@@ -116,6 +117,9 @@ TEST_F(StoryTest, ARewardPaysItsGoldOncePerStoryPartAndCommand) {
             EXPECT_EQ(UserData::getInstance()->getGold() - before, run == 0 ? row.paid : 0) << "run " << run;
             tapPanel();
             stepSeconds(0.2f);
+            // The ending's coins wait for the fight's outcome, whose settlement commits them with it.
+            EXPECT_TRUE(UserData::getInstance()->holdsSaves());
+            EXPECT_TRUE(UserData::getInstance()->commitHeldSaves());
             reopenSave();
             EXPECT_EQ(UserData::getInstance()->getItemCount(key, true), row.key);
         }
@@ -243,6 +247,35 @@ TEST_F(StoryTest, AMalformedScriptLoadsWhatIsValidAndLogsTheRest) {
     ASSERT_NE(choice, nullptr);
     EXPECT_EQ(choice->getChoices().size(), 1u);
     EXPECT_EQ(choice->getChoices()[0].next, 3);
+}
+
+TEST_F(StoryTest, AGarbageHalfOrEmptyScriptIsCountedAsADamagedStoryAndAnAbsentOneAsMissing) {
+    const std::string whole = script(tessel::joinText(R"({"command_0":)", line(0, -1, "fine"), "}"));
+    const struct Row {
+        const char* name;
+        int index;
+        std::string file; // "-": none written
+    } rows[] = {
+        {"garbage", 71, std::string("\x5a\x01\xff not a script", 20)},
+        {"half", 72, whole.substr(0, whole.size() / 2)},
+        {"empty", 73, ""},
+        {"absent", 74, "-"},
+    };
+    tessel::ResourceMisses::clear();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.file != "-") {
+            writeStory(row.index, row.file);
+        }
+        CommandMgr part;
+        part.loadStory(row.index, 0);
+        EXPECT_TRUE(part.getCommands().empty()) << "the level plays without its story";
+    }
+    EXPECT_EQ(tessel::ResourceMisses::damagedLines(),
+              (std::vector<std::string>{"story: story/story71.json", "story: story/story72.json",
+                                        "story: story/story73.json"}));
+    EXPECT_EQ(tessel::ResourceMisses::lines(), std::vector<std::string>{"file: story/story74.json"});
+    tessel::ResourceMisses::clear();
 }
 
 TEST_F(StoryTest, ALevelScreenDestroyedMidChoiceTakesItsStoryListenerAndThePartPlaysAgain) {

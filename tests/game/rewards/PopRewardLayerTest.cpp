@@ -23,6 +23,8 @@
 #include "editor-support/armature/Bone.h"
 #include "editor-support/armature/DisplayManager.h"
 #include "scenes/ScreenTestSupport.h"
+#include "storage/FaultDisk.h"
+#include "storage/QxLocalStorage.h"
 
 using namespace tessel;
 
@@ -155,6 +157,58 @@ TEST_F(PopRewardLayerTest, ListGrantsAtCreationAndATapCloses) {
         EXPECT_EQ(record.boxLayerType[slot], types[slot]) << "slot " << slot;
         EXPECT_EQ(record.boxLayerTypeLv[slot], 2) << "slot " << slot;
     }
+}
+
+// The game's store over a disk that counts its syncs; the store is closed before the disk goes.
+struct CountedDisk {
+    save_test::FaultDisk disk{true};
+    CountedDisk() {
+        // What was pending is saved first, so that the count is the grant's alone.
+        UserData::getInstance()->saveAll(true);
+        disk.count();
+    }
+    ~CountedDisk() { qxLocalStorageFree(); }
+};
+
+TEST_F(PopRewardLayerTest, AGrantOfManyKindsReachesTheDiskInOneTransactionWithOneSync) {
+    constexpr int32_t kSkill = 1;
+    constexpr int32_t kWeapon = 500;
+    const int32_t gold = UserData::getInstance()->getGold();
+    // Gold, crystals, stamina, a skill and a weapon (each counted by a write of its own), a bag item and
+    // two boxes.
+    RewardList rewards{{-100, 25, 0, 0},  {-101, 7, 0, 0},    {-102, 3, 0, 0},
+                       {kSkill, 1, 0, 0}, {kWeapon, 1, 0, 0}, {1000, 1, 0, 0}};
+    for (int32_t type : {0, 2}) {
+        rewards.push_back({20000 + type, 1, 2, 0});
+    }
+    {
+        CountedDisk counted;
+        ASSERT_NE(addToScene(PopRewardLayer::create(rewards)), nullptr);
+        EXPECT_EQ(counted.disk.syncs(), 1) << "one commit, one sync of the log";
+        EXPECT_EQ(counted.disk.syncsOf("-wal"), 1);
+    }
+    UserData::destroyInstance();
+    EXPECT_EQ(UserData::getInstance()->getGold(), gold + 25);
+    EXPECT_EQ(UserData::getInstance()->getCrystal(), 7);
+    EXPECT_EQ(UserData::getInstance()->current().boxLayerType[1], 2);
+    EXPECT_EQ(UserData::getInstance()->getItemCount(tessel::joinText("itemid_good_skill_", kSkill), false),
+              1);
+    EXPECT_EQ(UserData::getInstance()->getItemCount(tessel::joinText("itemid_good_weapon_", kWeapon), false),
+              1);
+}
+
+TEST_F(PopRewardLayerTest, ABoxOpeningWithItsCountersReachesTheDiskInOneTransactionWithOneSync) {
+    const int32_t stamina = UserData::getInstance()->current().tiliNum;
+    scriptRandomInts(kStaminaOnly);
+    {
+        CountedDisk counted;
+        PopRewardLayer* popup = addToScene(PopRewardLayer::createOpenBox(7, 0, 2));
+        ASSERT_NE(popup, nullptr);
+        EXPECT_EQ(counted.disk.syncs(), 1);
+        EXPECT_EQ(counted.disk.syncsOf("-wal"), 1);
+    }
+    UserData::destroyInstance();
+    EXPECT_EQ(UserData::getInstance()->current().tiliNum, stamina + 8);
 }
 
 TEST_F(PopRewardLayerTest, BoxOpeningRevealsAGroupATapAndCloses) {

@@ -3,14 +3,21 @@
 // box drop by the stage's chances and its level, the taps by state, and a bundle without the result's
 // layouts and title.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "2d/Scene.h"
 #include "2d/SpriteFrameCache.h"
+#include "audio/SimpleAudioEngine.h"
 #include "base/TextJoin.h"
 #include "data/GameUtils.h"
 #include "data/ParamMgr.h"
@@ -24,6 +31,7 @@
 #include "scenes/ScreenTestSupport.h"
 #include "scenes/TestLevel.h"
 #include "scenes/WordMap.h"
+#include "storage/FaultDisk.h"
 #include "storage/QxLocalStorage.h"
 #include "ui/Button.h"
 #include "ui/TextAtlas.h"
@@ -121,8 +129,8 @@ TEST_F(GameMapResultTest, AWinIsSavedBeforeTheNumbersAndOnlyABossReplayCountsAnd
         const int32_t wins = save.winTimes;
         const int32_t passes = save.dayPass;
         const int32_t replays = save.daySpBoss;
-        scriptRandomUnits({0.0f}); // the stone's roll passes
         GameMap* map = open(row.pos);
+        scriptRandomInts({1}); // the stone's roll passes (the map's clouds drew theirs)
         map->showResult(true, 101, 0, kEvenShares);
         ASSERT_FALSE(map->isResultShowing()) << "read back while the title still plays";
 
@@ -135,6 +143,7 @@ TEST_F(GameMapResultTest, AWinIsSavedBeforeTheNumbersAndOnlyABossReplayCountsAnd
         EXPECT_EQ(stored.daySpBoss, replays + row.bossReplays);
         EXPECT_EQ(stored.newMapOpen[0] != 0, row.stone);
         releaseRandomSeed();
+        scriptRandomInts({});
     }
 }
 
@@ -354,6 +363,165 @@ TEST_F(GameMapResultTest, WithoutItsLayoutsAndTitleTheResultIsLoggedAndStillClos
     ASSERT_TRUE(untilHandOut(map));
     tapResult();
     EXPECT_EQ(map->getResultNode(), nullptr);
+}
+
+// What the fight's outcome changes in the save, read back from the disk.
+struct Outcome {
+    int32_t cleared = 0;
+    int32_t wins = 0;
+    int32_t passes = 0;
+    int32_t gold = 0;
+    int32_t story = 0;
+    int32_t box = 0;
+    bool operator==(const Outcome&) const = default;
+};
+
+std::string describe(const Outcome& o) {
+    return tessel::joinText("cleared ", o.cleared, ", wins ", o.wins, ", passes ", o.passes, ", gold ",
+                            o.gold, ", story ", o.story, ", box ", o.box);
+}
+
+class GameMapSettlementTest : public GameMapResultTest {
+protected:
+    // Story 2 plays here: its finish (the story moves on and is saved) is part of the outcome.
+    static constexpr int kPos = 4;
+    static constexpr int kStory = 2;
+
+    void SetUp() override {
+        GameMapResultTest::SetUp();
+        setChances(kPos, {1, 0, 0, 0});
+        SaveRecord& save = reopened();
+        save.storyIdx = kStory;
+        for (int slot = 0; slot < 4; ++slot) {
+            save.boxLayerType[slot] = -1;
+        }
+        save.isPassBoss[kPos] = 0;
+        ASSERT_TRUE(UserData::getInstance()->saveAll(true));
+        qxLocalStorageFree();
+    }
+    Outcome onDisk() {
+        const SaveRecord& r = reopened();
+        return {r.isPassBoss[kPos], r.winTimes, r.dayPass, std::stoi(r.gold), r.storyIdx, r.boxLayerType[0]};
+    }
+    std::string database() const { return _writable + "test.db"; }
+    // The save's files as they are now, to be put back before each round.
+    void keepFiles() {
+        for (const char* suffix : {"", "-wal"}) {
+            std::filesystem::remove(_scratch.file(tessel::joinText("kept", suffix)));
+            if (std::filesystem::exists(database() + suffix)) {
+                std::filesystem::copy_file(database() + suffix,
+                                           _scratch.file(tessel::joinText("kept", suffix)));
+            }
+        }
+    }
+    void restoreFiles() {
+        qxLocalStorageFree();
+        for (const char* suffix : {"", "-wal"}) {
+            std::filesystem::remove(database() + suffix);
+            if (std::filesystem::exists(_scratch.file(tessel::joinText("kept", suffix)))) {
+                std::filesystem::copy_file(_scratch.file(tessel::joinText("kept", suffix)),
+                                           database() + suffix);
+            }
+        }
+    }
+    // The battle map of a won fight at the stage, from the save as it is on disk, its box roll scripted.
+    GameMap* readyToSettle() {
+        reopened();
+        EXPECT_EQ(StoryMgr::getInstance()->getCurrent().posId, kPos) << "the story read from the save";
+        GameMap* map = open(kPos);
+        scriptRandomUnits({0.0f, 0.5f, 0.5f, 0.5f});
+        qxLocalStorageFree();
+        return map;
+    }
+};
+
+TEST_F(GameMapSettlementTest, TheWholeOutcomeIsOneCommitWithOneSyncBeforeTheResultsFirstFrame) {
+    const Outcome before = onDisk();
+    const int32_t bonus = ParamMgr::getInstance()->getStage(kPos)->awardGold;
+    GameMap* map = readyToSettle();
+    {
+        save_test::FaultDisk disk(true);
+        disk.count();
+        map->showResult(true, 20, 15, kEvenShares);
+        EXPECT_EQ(disk.syncs(), 1) << "one commit";
+        qxLocalStorageFree();
+    }
+    ASSERT_FALSE(map->isResultShowing()) << "read back while the title still plays";
+    const Outcome after = onDisk();
+    EXPECT_EQ(after.cleared, 1);
+    EXPECT_EQ(after.wins, before.wins + 1);
+    EXPECT_EQ(after.passes, before.passes + 1);
+    EXPECT_EQ(after.gold, before.gold + 15 + bonus) << "the fight's gold and the story's bonus";
+    EXPECT_EQ(after.story, before.story + 1);
+    EXPECT_EQ(after.box, 0) << "the box is in its slot";
+    releaseRandomSeed();
+}
+
+TEST_F(GameMapSettlementTest,
+       AKillAtAnyWriteOrSyncOfTheSettlementLeavesTheStateBeforeTheFightOrItsWholeOutcome) {
+    keepFiles();
+    const Outcome before = onDisk();
+    save_test::FaultDisk disk(true);
+    // The whole outcome, and the writes and syncs that carry it.
+    int writes = 0;
+    int syncs = 0;
+    {
+        GameMap* map = readyToSettle();
+        disk.count();
+        map->showResult(true, 20, 15, kEvenShares);
+        writes = disk.writes();
+        syncs = disk.syncs();
+        disk.disarm();
+        qxLocalStorageFree();
+    }
+    const Outcome whole = onDisk();
+    ASSERT_NE(whole, before);
+    ASSERT_GT(writes, 1);
+    ASSERT_GE(syncs, 1);
+    releaseRandomSeed();
+
+    int keptBefore = 0;
+    int keptWhole = 0;
+    for (const auto& [fault, count] : {std::pair{save_test::FaultDisk::Fault::KillAtWrite, writes},
+                                       std::pair{save_test::FaultDisk::Fault::KillAtSync, syncs}}) {
+        for (int n = 1; n <= count; ++n) {
+            SCOPED_TRACE(
+                tessel::joinText(fault == save_test::FaultDisk::Fault::KillAtWrite ? "write " : "sync ", n));
+            restoreFiles();
+            GameMap* map = readyToSettle();
+            // The child has this thread only: an audio mixer holding its lock at the fork would leave the
+            // child's first sound waiting for ever. Without an engine the child makes its own.
+            Resonar::SimpleAudioEngine::end();
+            const pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                // Killed inside the settlement's commit, before the result draws anything.
+                disk.arm(fault, n);
+                map->showResult(true, 20, 15, kEvenShares);
+                ::_exit(3);
+            }
+            int status = 0;
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (::waitpid(child, &status, WNOHANG) == 0) {
+                if (std::chrono::steady_clock::now() > deadline) {
+                    ::kill(child, SIGKILL);
+                    ::waitpid(child, &status, 0);
+                    ADD_FAILURE() << "the child did not end";
+                    break;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+            releaseRandomSeed();
+            const Outcome read = onDisk();
+            EXPECT_TRUE(read == before || read == whole)
+                << describe(read) << "; before: " << describe(before) << "; whole: " << describe(whole);
+            keptBefore += read == before ? 1 : 0;
+            keptWhole += read == whole ? 1 : 0;
+        }
+    }
+    EXPECT_GT(keptBefore, 0);
+    EXPECT_GT(keptWhole, 0) << "a kill after the log's sync keeps the outcome";
 }
 
 } // namespace

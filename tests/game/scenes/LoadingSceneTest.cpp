@@ -15,6 +15,7 @@
 #include "2d/Label.h"
 #include "2d/Scene.h"
 #include "2d/SpriteFrameCache.h"
+#include "app/MessageBoxLayer.h"
 #include "base/Director.h"
 #include "base/TextJoin.h"
 #include "data/GameUtils.h"
@@ -28,6 +29,7 @@
 #include "renderer/TextureCache.h"
 #include "scenes/GameFlow.h"
 #include "scenes/ScreenTestSupport.h"
+#include "support/BundleMirror.h"
 
 using namespace tessel;
 
@@ -216,17 +218,7 @@ TEST_F(LoadingSceneTest, TipsStartAtARandomOneAndCycleThroughAllFourteen) {
 TEST_F(LoadingSceneTest, AMissingTipIsLoggedAndTheLoadingGoesOn) {
     // A strings table without the tips.
     const std::string root = _scratch.file("bundle-no-tips/");
-    std::filesystem::create_directories(root + "fonts");
-    for (const auto& entry : std::filesystem::directory_iterator(bundle())) {
-        if (entry.path().filename() != "fonts") {
-            std::filesystem::create_symlink(entry.path(), root + entry.path().filename().string());
-        }
-    }
-    for (const auto& entry : std::filesystem::directory_iterator(bundle() + "fonts")) {
-        if (entry.path().filename() != "strings.xml") {
-            std::filesystem::create_symlink(entry.path(), root + "fonts/" + entry.path().filename().string());
-        }
-    }
+    ASSERT_TRUE(tessel::test::mirrorFolder(bundle(), root, {"fonts/strings.xml"}));
     std::ofstream(root + "fonts/strings.xml")
         << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict></dict></plist>\n";
     LinuxFileUtils::setResourceRoot(root);
@@ -246,17 +238,7 @@ TEST_F(LoadingSceneTest, AMissingTipIsLoggedAndTheLoadingGoesOn) {
 TEST_F(LoadingSceneTest, ACachedTextureCompletesInItsFrameAndOneThatFailsStillAdvances) {
     // The first resource is cached; the second one does not decode.
     const std::string root = _scratch.file("bundle-broken/");
-    std::filesystem::create_directories(root + "newworldmap");
-    for (const auto& entry : std::filesystem::directory_iterator(bundle())) {
-        if (entry.path().filename() != "newworldmap") {
-            std::filesystem::create_symlink(entry.path(), root + entry.path().filename().string());
-        }
-    }
-    for (const auto& entry : std::filesystem::directory_iterator(bundle() + "newworldmap")) {
-        std::filesystem::create_symlink(entry.path(),
-                                        root + "newworldmap/" + entry.path().filename().string());
-    }
-    std::filesystem::remove(root + "newworldmap/word_1.jpg");
+    ASSERT_TRUE(tessel::test::mirrorFolder(bundle(), root, {"newworldmap/word_1.jpg"}));
     std::ofstream(root + "newworldmap/word_1.jpg") << "not a picture";
     LinuxFileUtils::setResourceRoot(root);
     FileUtils::destroyInstance();
@@ -278,23 +260,14 @@ TEST_F(LoadingSceneTest, ACachedTextureCompletesInItsFrameAndOneThatFailsStillAd
     scene->release();
 }
 
-TEST_F(LoadingSceneTest, ADefectiveTableStopsTheLoadingNamingIt) {
+TEST_F(LoadingSceneTest, ADefectiveTableStopsTheLoadingAndTellsThePlayerWhichFileInAMessageBox) {
     const std::string root = _scratch.file("bundle-defect/");
-    std::filesystem::create_directories(root + "json");
-    for (const auto& entry : std::filesystem::directory_iterator(bundle())) {
-        if (entry.path().filename() != "json") {
-            std::filesystem::create_symlink(entry.path(), root + entry.path().filename().string());
-        }
-    }
-    for (const auto& entry : std::filesystem::directory_iterator(bundle() + "json")) {
-        if (entry.path().filename() != "stage.json") {
-            std::filesystem::create_symlink(entry.path(), root + "json/" + entry.path().filename().string());
-        }
-    }
+    ASSERT_TRUE(tessel::test::mirrorFolder(bundle(), root, {"json/stage.json"}));
     std::ofstream(root + "json/stage.json") << "{\"stage_0\": [";
     LinuxFileUtils::setResourceRoot(root);
     FileUtils::destroyInstance();
     FileUtils::getInstance()->setWritablePath(_writable);
+    MessageBoxQueue::install();
 
     expectMenu();
     show(LoadingScene::createScene());
@@ -305,6 +278,19 @@ TEST_F(LoadingSceneTest, ADefectiveTableStopsTheLoadingNamingIt) {
     EXPECT_EQ(scene->getStepCounter(), 6);
     EXPECT_NE(scene->getProgressLabel()->getString().find("json/stage.json"), std::string::npos);
     EXPECT_FALSE(menuRuns());
+    MessageBoxLayer* box = MessageBoxQueue::get().current();
+    ASSERT_NE(box, nullptr) << "the player is told, not only the log";
+    EXPECT_EQ(box->getText(),
+              tessel::joinText(ResMgr::getInstance()->text("table_defective"), " json/stage.json"));
+    // The game stays responsive: the box closes with its button and the frames go on.
+    const Rect button = box->getButtonRect();
+    const Vec2 middle = box->convertToWorldSpace(Vec2(button.getMidX(), button.getMidY()));
+    tap(middle.x, middle.y);
+    step(3);
+    EXPECT_EQ(MessageBoxQueue::get().current(), nullptr);
+    EXPECT_EQ(loading(), scene);
+    EXPECT_EQ(scene->getStepCounter(), 6);
+    MessageBoxQueue::uninstall();
 }
 
 } // namespace

@@ -32,6 +32,7 @@
 #include "platform/linux/LinuxFileUtils.h"
 #include "scenes/GameFlow.h"
 #include "storage/QxLocalStorage.h"
+#include "support/BundleMirror.h"
 #include "ui/ImageView.h"
 #include "ui/Scale9Sprite.h"
 #include "widgets/SoundsMgr.h"
@@ -129,54 +130,23 @@ void ScreenTest::TearDown() {
 
 void ScreenTest::useBundleWithout(const std::vector<std::string>& leftOut) {
     const std::string root = _scratch.file("bundle/");
-    std::filesystem::create_directories(root);
-    for (const auto& entry : std::filesystem::directory_iterator(bundle())) {
-        const std::string name = entry.path().filename().string();
-        if (std::find(leftOut.begin(), leftOut.end(), name) == leftOut.end()) {
-            std::filesystem::create_symlink(entry.path(), root + name);
-        }
-    }
+    EXPECT_TRUE(tessel::test::mirrorFolder(bundle(), root, leftOut));
     LinuxFileUtils::setResourceRoot(root);
     FileUtils::destroyInstance();
     FileUtils::getInstance()->setWritablePath(_writable);
 }
 
-namespace {
-
-// Links every entry of `from` into `to` but the replaced files, and recurses into the folders that
-// hold one of them.
-void linkAllBut(const std::filesystem::path& from, const std::filesystem::path& to, const std::string& prefix,
-                const std::vector<std::pair<std::string, std::string>>& files) {
-    std::filesystem::create_directories(to);
-    for (const auto& entry : std::filesystem::directory_iterator(from)) {
-        const std::string name = entry.path().filename().string();
-        const std::string relative = prefix + name;
-        bool replaced = false;
-        bool holdsOne = false;
-        for (const auto& file : files) {
-            replaced = replaced || file.first == relative;
-            holdsOne = holdsOne || file.first.rfind(relative + "/", 0) == 0;
-        }
-        if (holdsOne && entry.is_directory()) {
-            linkAllBut(entry.path(), to / name, relative + "/", files);
-        } else if (!replaced) {
-            std::filesystem::create_symlink(entry.path(), to / name);
-        }
-    }
-}
-
-} // namespace
-
 void ScreenTest::useBundleReplacing(const std::vector<std::pair<std::string, std::string>>& files) {
+    std::vector<std::string> replaced;
+    for (const auto& file : files) {
+        replaced.push_back(file.first);
+    }
+    useBundleWithout(replaced);
     const std::string root = _scratch.file("bundle/");
-    linkAllBut(bundle(), root, "", files);
     for (const auto& [path, bytes] : files) {
         std::filesystem::create_directories(std::filesystem::path(root + path).parent_path());
         std::ofstream(root + path, std::ios::binary) << bytes;
     }
-    LinuxFileUtils::setResourceRoot(root);
-    FileUtils::destroyInstance();
-    FileUtils::getInstance()->setWritablePath(_writable);
 }
 
 ::testing::AssertionResult ScreenTest::loggedAll(const std::vector<std::string>& texts) {

@@ -71,10 +71,10 @@ protected:
     static bool shows(tessel::Node* node, const std::string& frameName);
     /// The bundle folder (ends in "/").
     static std::string bundle();
-    /// Uses a bundle made of links to every top-level entry of the real one but those named, so that
-    /// a test can take folders away. Call before anything is loaded.
+    /// Uses a bundle mirrored from the real one (mirrorFolder) without the entries named (paths inside
+    /// the bundle), so that a test can take folders or files away. Call before anything is loaded.
     void useBundleWithout(const std::vector<std::string>& leftOut);
-    /// Uses a bundle of links to the real one in which the named files (paths inside the bundle) hold
+    /// Uses a bundle mirrored from the real one in which the named files (paths inside the bundle) hold
     /// the test's own bytes instead, so that a test can damage single files. Call before they are read.
     void useBundleReplacing(const std::vector<std::pair<std::string, std::string>>& files);
     /// Whether each text is in some line logged since the last look (consumes the lines); the texts

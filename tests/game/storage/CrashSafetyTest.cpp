@@ -1,194 +1,30 @@
 // Crash safety of saving: a failing disk under the cipher (a write or sync that fails, or is cut short
-// with the process then dead to the disk) at every write and sync of one save, and a child process
-// killed at seeded moments of a save loop. After each the file opens, passes the integrity check and
-// holds every save that answered true, each whole or absent.
+// with the process then dead to the disk) at every write and sync of one save and of a close that folds
+// the log into the database, a child process killed at seeded moments of a save loop, and one killed at
+// every write and sync of the first launch. After each the file opens, passes the integrity check and
+// holds every save that answered true, each whole or absent; a first launch cut short leaves a new save
+// or a whole one, never one that reads as damaged.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
 
 #include "base/TextJoin.h"
 #include "data/UserData.h"
+#include "storage/FaultDisk.h"
 #include "storage/SaveTestSupport.h"
 
 namespace {
 
 const char* const kCrashPassword = "cR4s";
 
-// A file system over the default one that fails the Nth write or sync from the moment it is armed:
-// Fail answers an I/O error once and carries on; Cut writes half the bytes (or skips the sync) and then
-// fails everything after, as if the process had died at that point.
-class FaultDisk {
-public:
-    enum class Fault { None, FailWrite, CutWrite, FailSync, CutSync };
-
-    FaultDisk() {
-        _base = sqlite3_vfs_find(nullptr);
-        std::memset(&_vfs, 0, sizeof(_vfs));
-        _vfs.iVersion = 1;
-        _vfs.szOsFile = int(sizeof(File)) + _base->szOsFile;
-        _vfs.mxPathname = _base->mxPathname;
-        _vfs.zName = "tessel-fault-disk";
-        _vfs.pAppData = this;
-        _vfs.xOpen = open;
-        _vfs.xDelete = [](sqlite3_vfs* v, const char* name, int syncDir) {
-            FaultDisk* disk = self(v);
-            return disk->_dead ? SQLITE_IOERR_DELETE : disk->_base->xDelete(disk->_base, name, syncDir);
-        };
-        _vfs.xAccess = [](sqlite3_vfs* v, const char* name, int flags, int* out) {
-            return self(v)->_base->xAccess(self(v)->_base, name, flags, out);
-        };
-        _vfs.xFullPathname = [](sqlite3_vfs* v, const char* name, int size, char* out) {
-            return self(v)->_base->xFullPathname(self(v)->_base, name, size, out);
-        };
-        _vfs.xRandomness = [](sqlite3_vfs* v, int size, char* out) {
-            return self(v)->_base->xRandomness(self(v)->_base, size, out);
-        };
-        _vfs.xSleep = [](sqlite3_vfs* v, int us) { return self(v)->_base->xSleep(self(v)->_base, us); };
-        _vfs.xCurrentTime = [](sqlite3_vfs* v, double* out) {
-            return self(v)->_base->xCurrentTime(self(v)->_base, out);
-        };
-        sqlite3_vfs_register(&_vfs, 0);
-    }
-    ~FaultDisk() { sqlite3_vfs_unregister(&_vfs); }
-
-    sqlite3_vfs* vfs() { return &_vfs; }
-
-    /// Starts counting writes and syncs; the fault strikes at number `n` (from 1).
-    void arm(Fault fault, int n) {
-        _fault = fault;
-        _target = n;
-        _writes = _syncs = 0;
-        _dead = false;
-    }
-    /// Stops the faults; a dead disk comes back (the next process).
-    void disarm() {
-        _fault = Fault::None;
-        _dead = false;
-    }
-    int writes() const { return _writes; }
-    int syncs() const { return _syncs; }
-
-private:
-    struct File {
-        sqlite3_file base;
-        FaultDisk* disk;
-        sqlite3_file* real;
-    };
-
-    static FaultDisk* self(sqlite3_vfs* v) { return static_cast<FaultDisk*>(v->pAppData); }
-    static File* file(sqlite3_file* f) { return reinterpret_cast<File*>(f); }
-
-    static int open(sqlite3_vfs* v, sqlite3_filename name, sqlite3_file* f, int flags, int* outFlags) {
-        FaultDisk* disk = self(v);
-        File* ours = file(f);
-        ours->disk = disk;
-        ours->real = reinterpret_cast<sqlite3_file*>(ours + 1);
-        ours->real->pMethods = nullptr;
-        if (disk->_dead) {
-            f->pMethods = nullptr;
-            return SQLITE_CANTOPEN;
-        }
-        const int rc = disk->_base->xOpen(disk->_base, name, ours->real, flags, outFlags);
-        f->pMethods = rc == SQLITE_OK ? &kMethods : nullptr;
-        return rc;
-    }
-
-    static const sqlite3_io_methods kMethods;
-
-    sqlite3_vfs _vfs;
-    sqlite3_vfs* _base;
-    Fault _fault = Fault::None;
-    int _target = 0;
-    int _writes = 0;
-    int _syncs = 0;
-    bool _dead = false;
-
-    friend struct Methods;
-};
-
-struct Methods {
-    using File = FaultDisk::File;
-    static sqlite3_file* real(sqlite3_file* f) { return reinterpret_cast<File*>(f)->real; }
-    static FaultDisk* disk(sqlite3_file* f) { return reinterpret_cast<File*>(f)->disk; }
-
-    static int close(sqlite3_file* f) { return real(f)->pMethods->xClose(real(f)); }
-    static int read(sqlite3_file* f, void* b, int n, sqlite3_int64 o) {
-        return disk(f)->_dead ? SQLITE_IOERR_READ : real(f)->pMethods->xRead(real(f), b, n, o);
-    }
-    static int write(sqlite3_file* f, const void* b, int n, sqlite3_int64 o) {
-        FaultDisk* d = disk(f);
-        if (d->_dead) {
-            return SQLITE_IOERR_WRITE;
-        }
-        const bool strikes = d->_fault != FaultDisk::Fault::None && ++d->_writes == d->_target;
-        if (strikes && d->_fault == FaultDisk::Fault::FailWrite) {
-            return SQLITE_IOERR_WRITE;
-        }
-        if (strikes && d->_fault == FaultDisk::Fault::CutWrite) {
-            real(f)->pMethods->xWrite(real(f), b, n / 2, o);
-            d->_dead = true;
-            return SQLITE_IOERR_WRITE;
-        }
-        return real(f)->pMethods->xWrite(real(f), b, n, o);
-    }
-    static int truncate(sqlite3_file* f, sqlite3_int64 size) {
-        return disk(f)->_dead ? SQLITE_IOERR_TRUNCATE : real(f)->pMethods->xTruncate(real(f), size);
-    }
-    static int sync(sqlite3_file* f, int flags) {
-        FaultDisk* d = disk(f);
-        if (d->_dead) {
-            return SQLITE_IOERR_FSYNC;
-        }
-        const bool strikes = d->_fault != FaultDisk::Fault::None && ++d->_syncs == d->_target;
-        if (strikes && d->_fault == FaultDisk::Fault::FailSync) {
-            return SQLITE_IOERR_FSYNC;
-        }
-        if (strikes && d->_fault == FaultDisk::Fault::CutSync) {
-            d->_dead = true;
-            return SQLITE_IOERR_FSYNC;
-        }
-        return real(f)->pMethods->xSync(real(f), flags);
-    }
-    static int fileSize(sqlite3_file* f, sqlite3_int64* out) {
-        return disk(f)->_dead ? SQLITE_IOERR_FSTAT : real(f)->pMethods->xFileSize(real(f), out);
-    }
-    static int lock(sqlite3_file* f, int level) { return real(f)->pMethods->xLock(real(f), level); }
-    static int unlock(sqlite3_file* f, int level) { return real(f)->pMethods->xUnlock(real(f), level); }
-    static int checkReserved(sqlite3_file* f, int* out) {
-        return real(f)->pMethods->xCheckReservedLock(real(f), out);
-    }
-    static int control(sqlite3_file* f, int op, void* arg) {
-        return real(f)->pMethods->xFileControl(real(f), op, arg);
-    }
-    static int sectorSize(sqlite3_file* f) { return real(f)->pMethods->xSectorSize(real(f)); }
-    static int characteristics(sqlite3_file* f) { return real(f)->pMethods->xDeviceCharacteristics(real(f)); }
-};
-
-const sqlite3_io_methods FaultDisk::kMethods = {1,
-                                                Methods::close,
-                                                Methods::read,
-                                                Methods::write,
-                                                Methods::truncate,
-                                                Methods::sync,
-                                                Methods::fileSize,
-                                                Methods::lock,
-                                                Methods::unlock,
-                                                Methods::checkReserved,
-                                                Methods::control,
-                                                Methods::sectorSize,
-                                                Methods::characteristics,
-                                                nullptr,
-                                                nullptr,
-                                                nullptr,
-                                                nullptr,
-                                                nullptr,
-                                                nullptr};
+using Fault = save_test::FaultDisk::Fault;
 
 // One save's worth of changes: several keys of several types, all carrying the save's number, and
 // enough of the bag to spread the save over more than one page.
@@ -233,7 +69,7 @@ int reloadStamp(const std::string& path) {
 class CrashSafetyTest : public ::testing::Test {
 protected:
     void TearDown() override { qxLocalStorageFree(); }
-    FaultDisk disk;
+    save_test::FaultDisk disk;
 };
 
 TEST_F(CrashSafetyTest, AFaultAtAnyWriteOrSyncOfASaveKeepsTheFileWholeAndTheSaveAllOrNothing) {
@@ -250,27 +86,27 @@ TEST_F(CrashSafetyTest, AFaultAtAnyWriteOrSyncOfASaveKeepsTheFileWholeAndTheSave
             ASSERT_TRUE(data.saveAll(true));
         }
         stamp(data, 3);
-        disk.arm(FaultDisk::Fault::FailWrite, 1 << 30);
+        disk.arm(Fault::FailWrite, 1 << 30);
         ASSERT_TRUE(data.saveAll(true));
         writes = disk.writes();
         syncs = disk.syncs();
         disk.disarm();
     }
     ASSERT_GT(writes, 2);
-    ASSERT_GT(syncs, 1);
+    ASSERT_GE(syncs, 1);
 
     struct Plan {
-        FaultDisk::Fault fault;
+        Fault fault;
         int count;
         const char* name;
     };
     const Plan plans[] = {
-        {FaultDisk::Fault::FailWrite, writes, "failed write"},
-        {FaultDisk::Fault::CutWrite, writes, "cut write"},
-        {FaultDisk::Fault::FailSync, syncs, "failed sync"},
-        {FaultDisk::Fault::CutSync, syncs, "cut sync"},
+        {Fault::FailWrite, writes, "failed write"},
+        {Fault::CutWrite, writes, "cut write"},
+        {Fault::FailSync, syncs, "failed sync"},
+        {Fault::CutSync, syncs, "cut sync"},
     };
-    int hotJournals = 0;
+    int tornLogs = 0;
     for (const Plan& plan : plans) {
         for (int n = 1; n <= plan.count; ++n) {
             SCOPED_TRACE(std::string(plan.name) + " " + std::to_string(n));
@@ -286,13 +122,14 @@ TEST_F(CrashSafetyTest, AFaultAtAnyWriteOrSyncOfASaveKeepsTheFileWholeAndTheSave
             stamp(data, 3);
             disk.arm(plan.fault, n);
             const bool answered = data.saveAll(true);
-            const bool crashed =
-                plan.fault == FaultDisk::Fault::CutWrite || plan.fault == FaultDisk::Fault::CutSync;
+            const bool crashed = plan.fault == Fault::CutWrite || plan.fault == Fault::CutSync;
             // The connection goes while the disk is still dead, as a killed process's would.
             qxLocalStorageFree();
             disk.disarm();
-            hotJournals += save_test::fileExists(path + "-journal") ? 1 : 0;
             const int found = reloadStamp(path);
+            // A cut write of the log leaves a torn frame that the reopen reads through the cipher and
+            // leaves out.
+            tornLogs += plan.fault == Fault::CutWrite && found == 2 ? 1 : 0;
             EXPECT_EQ(save_test::integrityCheck(path, kCrashPassword), "ok");
             if (answered) {
                 EXPECT_EQ(found, 3);
@@ -307,8 +144,7 @@ TEST_F(CrashSafetyTest, AFaultAtAnyWriteOrSyncOfASaveKeepsTheFileWholeAndTheSave
             qxLocalStorageFree();
         }
     }
-    // Some faults left a journal behind that the reopen had to play back through the cipher.
-    EXPECT_GT(hotJournals, 0);
+    EXPECT_GT(tornLogs, 0);
 }
 
 TEST_F(CrashSafetyTest, AChildKilledDuringASaveLoopLeavesEveryConfirmedSaveWhole) {
@@ -361,6 +197,127 @@ TEST_F(CrashSafetyTest, AChildKilledDuringASaveLoopLeavesEveryConfirmedSaveWhole
         EXPECT_LE(found, lastConfirmed + 1);
         qxLocalStorageFree();
     }
+}
+
+// Rows big enough that one commit logs more pages than a close keeps in the log: that close folds the
+// log into the database.
+void writeFoldingRows(int version) {
+    ASSERT_TRUE(qxLocalStorageBegin(true));
+    for (int i = 0; i < 300; ++i) {
+        ASSERT_TRUE(qxLocalStorageSetItem(
+            tessel::joinText("row_", i),
+            tessel::joinText("v", version, "-", std::string(3000, char('a' + i % 26)))));
+    }
+    ASSERT_TRUE(qxLocalStorageCommit());
+}
+
+// The version every row carries, or -1 when they disagree or one is missing.
+int rowsVersion() {
+    int version = -2;
+    for (int i = 0; i < 300; ++i) {
+        std::string value;
+        if (!qxLocalStorageGetItem(tessel::joinText("row_", i), value) || value.size() < 2) {
+            return -1;
+        }
+        const int v = std::atoi(value.c_str() + 1);
+        if (version != -2 && v != version) {
+            return -1;
+        }
+        version = v;
+    }
+    return version;
+}
+
+TEST_F(CrashSafetyTest, AFaultAtAnyWriteOrSyncOfAFoldLosesNoCommittedRow) {
+    // Count the writes and syncs of a close that folds.
+    int writes = 0;
+    int syncs = 0;
+    {
+        save_test::ScratchDir dir;
+        ASSERT_TRUE(qxLocalStorageInitWith(dir.file("test.db"), kPassword, disk.vfs()));
+        writeFoldingRows(1);
+        disk.count();
+        qxLocalStorageFree();
+        writes = disk.writes();
+        syncs = disk.syncs();
+    }
+    // The fold writes the pages into the database and syncs the log and the database.
+    ASSERT_GT(writes, 250);
+    ASSERT_GE(syncs, 2);
+    for (const Fault fault : {Fault::FailWrite, Fault::CutWrite, Fault::FailSync, Fault::CutSync}) {
+        const bool isWrite = fault == Fault::FailWrite || fault == Fault::CutWrite;
+        const int count = isWrite ? writes : syncs;
+        // Every sync, and the writes at the fold's start, its middle and its end.
+        for (int n = 1; n <= count; n += isWrite && n > 3 && n < count - 3 ? 41 : 1) {
+            SCOPED_TRACE(tessel::joinText(int(fault), " at ", n));
+            save_test::ScratchDir dir;
+            const std::string path = dir.file("test.db");
+            ASSERT_TRUE(qxLocalStorageInitWith(path, kPassword, disk.vfs()));
+            writeFoldingRows(1);
+            qxLocalStorageFree();
+            ASSERT_TRUE(qxLocalStorageInitWith(path, kPassword, disk.vfs()));
+            writeFoldingRows(2);
+            disk.arm(fault, n);
+            qxLocalStorageFree();
+            disk.disarm();
+            ASSERT_TRUE(qxLocalStorageInitWith(path, kPassword, nullptr));
+            EXPECT_EQ(rowsVersion(), 2);
+            qxLocalStorageFree();
+            EXPECT_EQ(save_test::integrityCheck(path, kPassword), "ok");
+        }
+    }
+}
+
+// The first launch: the save made (or found) and read, as the loading scene's first task does.
+bool firstLaunch(const std::string& path, sqlite3_vfs* base) {
+    save_test::StoreOver store(kPassword, base);
+    UserData data(store, path);
+    const bool read = data.loadAll();
+    qxLocalStorageFree();
+    return read;
+}
+
+TEST_F(CrashSafetyTest, AChildKilledAtAnyWriteOrSyncOfTheFirstLaunchLeavesANewSaveOrAGoodOne) {
+    int writes = 0;
+    int syncs = 0;
+    {
+        save_test::ScratchDir dir;
+        disk.count();
+        ASSERT_TRUE(firstLaunch(dir.file("test.db"), disk.vfs()));
+        writes = disk.writes();
+        syncs = disk.syncs();
+        disk.disarm();
+    }
+    ASSERT_GT(writes, 0);
+    ASSERT_GT(syncs, 0);
+    int killed = 0;
+    for (const Fault fault : {Fault::KillAtWrite, Fault::KillAtSync}) {
+        const int count = fault == Fault::KillAtWrite ? writes : syncs;
+        for (int n = 1; n <= count; ++n) {
+            SCOPED_TRACE(
+                tessel::joinText(fault == Fault::KillAtWrite ? "killed at write " : "killed at sync ", n));
+            save_test::ScratchDir dir;
+            const std::string path = dir.file("test.db");
+            const pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                disk.arm(fault, n);
+                firstLaunch(path, disk.vfs());
+                _exit(0);
+            }
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the child was not killed";
+            ++killed;
+            // Never the damaged-save case: the next launch reads a save, the one it finds or a new one.
+            EXPECT_TRUE(firstLaunch(path, nullptr));
+            EXPECT_EQ(save_test::integrityCheck(path, kPassword), "ok");
+            EXPECT_FALSE(save_test::fileExists(path + ".making"));
+            // And the one after it reads the same save again.
+            EXPECT_TRUE(firstLaunch(path, nullptr));
+        }
+    }
+    EXPECT_EQ(killed, writes + syncs);
 }
 
 } // namespace

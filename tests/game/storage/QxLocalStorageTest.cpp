@@ -1,15 +1,19 @@
 // The encrypted store on real files: round trips, refusals that leave the file as it was, no stored
-// value in plain text on disk (journal included), and many open/close cycles without leaks.
+// value in plain text on disk (log and journal included), one data sync a commit, special files named as the
+// journal or the log refused without waiting on them, and many open/close cycles without leaks.
 #include "storage/QxLocalStorage.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
 
 #include "base/TextJoin.h"
+#include "storage/CipherVfs.h"
+#include "storage/FaultDisk.h"
 #include "storage/SaveTestSupport.h"
 #include "support/LogCapture.h"
 
@@ -90,8 +94,9 @@ TEST_F(QxLocalStorageTest, FilesThatDoNotAnswerThePasswordAreRefusedAndLeftAsThe
                            nullptr, nullptr, nullptr),
               SQLITE_OK);
     sqlite3_close(db);
-    // Without any password the encrypted file is no database to plain SQLite either.
-    db = openPlain(path);
+    // Without any password the encrypted file is no database to plain SQLite either (read only: a plain
+    // connection would take the save's log for an empty one of its own and delete it at its close).
+    ASSERT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
     EXPECT_NE(sqlite3_exec(db, "SELECT * FROM data;", nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(db);
     EXPECT_EQ(readFile(path), encrypted);
@@ -165,34 +170,152 @@ TEST_F(QxLocalStorageTest, AFifoOrAFolderNamedAsTheSaveIsRefusedWithoutWaitingOn
     }
 }
 
+TEST_F(QxLocalStorageTest, AFifoNamedAsTheJournalOrTheLogIsRefusedWithoutWaitingOnIt) {
+    for (const char* suffix : {"-journal", "-wal"}) {
+        SCOPED_TRACE(suffix);
+        writeRows({{"key_nick", "mine"}});
+        ASSERT_TRUE(save_test::foldLog(path, kPassword));
+        const std::string special = path + suffix;
+        ASSERT_EQ(::mkfifo(special.c_str(), 0600), 0);
+        const std::vector<unsigned char> before = readFile(path);
+        {
+            tessel::test::LogCapture capture;
+            // A wait on the FIFO ends the test program here instead of hanging it.
+            ::alarm(30);
+            EXPECT_FALSE(openWith(kPassword));
+            ::alarm(0);
+            EXPECT_TRUE(capture.sawLineContaining(tessel::joinText("'", special, "' is not a regular file")));
+            EXPECT_FALSE(qxLocalStorageIsUsable());
+            qxLocalStorageFree();
+        }
+        struct stat info {};
+        ASSERT_EQ(::stat(special.c_str(), &info), 0);
+        EXPECT_TRUE(S_ISFIFO(info.st_mode)) << "left as it is";
+        EXPECT_EQ(readFile(path), before);
+        ASSERT_EQ(::unlink(special.c_str()), 0);
+        ASSERT_TRUE(openWith(kPassword));
+        std::string value;
+        ASSERT_TRUE(qxLocalStorageGetItem("key_nick", value));
+        EXPECT_EQ(value, "mine");
+        qxLocalStorageFree();
+    }
+}
+
+TEST_F(QxLocalStorageTest, ACommitSyncsTheDiskOnceAndAnOpenOrACloseNotAtAll) {
+    save_test::FaultDisk disk;
+    // The log is made, and its entry in the folder synced, here.
+    writeRows({{"key_nick", "mine"}});
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        disk.count();
+        ASSERT_TRUE(qxLocalStorageInitWith(path, kPassword, disk.vfs()));
+        EXPECT_EQ(disk.syncs(), 0) << "the open";
+        ASSERT_TRUE(qxLocalStorageBegin(true));
+        for (int i = 0; i < 40; ++i) {
+            ASSERT_TRUE(
+                qxLocalStorageSetItem(tessel::joinText("key_", round, "_", i), std::string(200, 'v')));
+        }
+        ASSERT_TRUE(qxLocalStorageCommit());
+        EXPECT_EQ(disk.syncs(), 1) << "the commit";
+        EXPECT_EQ(disk.syncsOf("-wal"), 1) << "the log's";
+        EXPECT_EQ(disk.folderSyncs(), 0) << "the log's folder entry was synced when it was made";
+        qxLocalStorageFree();
+        EXPECT_EQ(disk.syncs(), 1) << "the close";
+        EXPECT_EQ(disk.folderSyncs(), 0) << "the close";
+    }
+}
+
+TEST_F(QxLocalStorageTest, ALogMadeAnewHasItsFolderEntrySyncedAtItsFirstCommit) {
+    save_test::FaultDisk disk;
+    writeRows({{"key_nick", "mine"}});
+    // Gone behind the store's back (a fresh game moves it aside): made again, its folder entry is new.
+    ASSERT_EQ(::unlink((path + "-wal").c_str()), 0);
+    disk.count();
+    ASSERT_TRUE(qxLocalStorageInitWith(path, kPassword, disk.vfs()));
+    ASSERT_TRUE(qxLocalStorageBegin(true));
+    ASSERT_TRUE(qxLocalStorageSetItem("key_nick", "again"));
+    ASSERT_TRUE(qxLocalStorageCommit());
+    EXPECT_GE(disk.folderSyncs(), 1);
+    qxLocalStorageFree();
+    ASSERT_TRUE(openWith(kPassword));
+    std::string value;
+    ASSERT_TRUE(qxLocalStorageGetItem("key_nick", value));
+    EXPECT_EQ(value, "again");
+}
+
 TEST_F(QxLocalStorageTest, NoStoredValueReachesTheDiskInPlainText) {
     std::vector<std::pair<std::string, std::string>> rows;
     for (int i = 0; i < 200; ++i) {
         rows.emplace_back(tessel::joinText("key_secret_", i), tessel::joinText("committed-value-", i));
     }
     writeRows(rows);
+    // The commit went to the log, which stays beside the database for the next open.
+    const std::vector<unsigned char> log = readFile(path + "-wal");
+    ASSERT_GT(log.size(), 4096u);
+    EXPECT_FALSE(contains(log, "committed-value-"));
+    EXPECT_FALSE(contains(log, "key_secret_"));
+
+    // Rows enough to make the close fold the log into the database.
+    rows.clear();
+    for (int i = 0; i < 300; ++i) {
+        rows.emplace_back(tessel::joinText("key_secret_", i),
+                          tessel::joinText("folded-", i, std::string(3000, 'x')));
+    }
+    writeRows(rows);
     std::vector<unsigned char> file = readFile(path);
-    ASSERT_GT(file.size(), 4096u);
+    ASSERT_GT(file.size(), 300u * 3000u) << "the close folded the log into the database";
+    EXPECT_FALSE(contains(file, "folded-"));
     EXPECT_FALSE(contains(file, "committed-value-"));
     EXPECT_FALSE(contains(file, "key_secret_"));
     EXPECT_FALSE(contains(file, "SQLite format 3"));
-    // Bytes 16..23 are the plain header fields: 4096-byte pages, format versions 1, payload fractions.
+    EXPECT_FALSE(contains(readFile(path + "-wal"), "folded-"));
+    // Bytes 16..23 are the plain header fields: 4096-byte pages, format versions 2 (the log),
+    // payload fractions.
     const std::vector<unsigned char> fields(file.begin() + 16, file.begin() + 24);
-    EXPECT_EQ(fields, (std::vector<unsigned char>{0x10, 0x00, 1, 1, 0, 0x40, 0x20, 0x20}));
-
-    // Mid-transaction the journal holds the committed pages' old images: encrypted too.
+    EXPECT_EQ(fields, (std::vector<unsigned char>{0x10, 0x00, 2, 2, 0, 0x40, 0x20, 0x20}));
     ASSERT_TRUE(openWith(kPassword));
-    ASSERT_TRUE(qxLocalStorageBegin(true));
-    for (int i = 0; i < 200; ++i) {
-        ASSERT_TRUE(
-            qxLocalStorageSetItem(tessel::joinText("key_secret_", i), tessel::joinText("pending-", i)));
+    std::string value;
+    ASSERT_TRUE(qxLocalStorageGetItem("key_secret_299", value));
+    EXPECT_EQ(value, tessel::joinText("folded-", 299, std::string(3000, 'x')));
+}
+
+// Saves written before the log, on the rollback journal: the journal mid-transaction is encrypted too,
+// and the store opens such a save and moves it to the log.
+TEST_F(QxLocalStorageTest, AnOlderSaveOnTheJournalKeepsItEncryptedAndMovesToTheLog) {
+    {
+        CipherVfs vfs(PageCipher::deriveKey(kPassword));
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, vfs.name()),
+                  SQLITE_OK);
+        std::string sql = "CREATE TABLE data(key TEXT PRIMARY KEY,value TEXT); BEGIN;";
+        for (int i = 0; i < 200; ++i) {
+            sql +=
+                tessel::joinText("INSERT INTO data VALUES('key_secret_", i, "','committed-value-", i, "');");
+        }
+        ASSERT_EQ(sqlite3_exec(db, (sql + "COMMIT; BEGIN; UPDATE data SET value='pending-' || key;").c_str(),
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        // Mid-transaction the journal holds the committed pages' old images.
+        const std::vector<unsigned char> journal = readFile(path + "-journal");
+        ASSERT_GT(journal.size(), 4096u);
+        EXPECT_FALSE(contains(journal, "committed-value-"));
+        EXPECT_FALSE(contains(journal, "key_secret_"));
+        ASSERT_EQ(sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr), SQLITE_OK);
+        EXPECT_FALSE(contains(readFile(path), "pending-"));
+        EXPECT_EQ(readFile(path)[18], 1) << "a save of the journal";
+        sqlite3_close(db);
     }
-    const std::vector<unsigned char> journal = readFile(path + "-journal");
-    ASSERT_GT(journal.size(), 4096u);
-    EXPECT_FALSE(contains(journal, "committed-value-"));
-    EXPECT_FALSE(contains(journal, "key_secret_"));
-    ASSERT_TRUE(qxLocalStorageCommit());
-    EXPECT_FALSE(contains(readFile(path), "pending-"));
+    ASSERT_TRUE(openWith(kPassword));
+    std::string value;
+    ASSERT_TRUE(qxLocalStorageGetItem("key_secret_7", value));
+    EXPECT_EQ(value, "pending-key_secret_7");
+    ASSERT_TRUE(qxLocalStorageSetItem("key_secret_7", "logged"));
+    qxLocalStorageFree();
+    EXPECT_EQ(readFile(path)[18], 2) << "moved to the log";
+    EXPECT_TRUE(save_test::fileExists(path + "-wal"));
+    ASSERT_TRUE(openWith(kPassword));
+    ASSERT_TRUE(qxLocalStorageGetItem("key_secret_7", value));
+    EXPECT_EQ(value, "logged");
 }
 
 TEST_F(QxLocalStorageTest, AGarbageJournalBesideAGoodFileIsNotPlayedBack) {

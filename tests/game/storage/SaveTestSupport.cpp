@@ -49,6 +49,8 @@ std::string integrityCheck(const std::string& path, const std::string& password)
     std::string answer;
     if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, vfs.name()) == SQLITE_OK) {
         sqlite3_stmt* statement = nullptr;
+        // The save's log has no shared-memory index: it is read by one connection holding the file alone.
+        sqlite3_exec(db, "PRAGMA locking_mode=EXCLUSIVE;", nullptr, nullptr, nullptr);
         if (sqlite3_prepare_v2(db, "PRAGMA integrity_check;", -1, &statement, nullptr) == SQLITE_OK &&
             sqlite3_step(statement) == SQLITE_ROW) {
             answer = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
@@ -61,6 +63,17 @@ std::string integrityCheck(const std::string& path, const std::string& password)
     }
     sqlite3_close(db);
     return answer;
+}
+
+bool foldLog(const std::string& path, const std::string& password) {
+    CipherVfs vfs(PageCipher::deriveKey(password));
+    sqlite3* db = nullptr;
+    bool ok = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, vfs.name()) == SQLITE_OK &&
+              sqlite3_exec(db, "PRAGMA locking_mode=EXCLUSIVE; PRAGMA wal_checkpoint(TRUNCATE);", nullptr,
+                           nullptr, nullptr) == SQLITE_OK;
+    // Closing with the log empty leaves none behind.
+    ok = sqlite3_close(db) == SQLITE_OK && ok;
+    return ok && !fileExists(path + "-wal");
 }
 
 } // namespace save_test

@@ -27,6 +27,10 @@ int openDescriptorCount();
 /// "ok" when the database opens with the password and passes PRAGMA integrity_check, else the error.
 std::string integrityCheck(const std::string& path, const std::string& password);
 
+/// Folds the save's log into its database file (and empties the log), so that every stored value is in
+/// the file itself; false when the file does not open with the password.
+bool foldLog(const std::string& path, const std::string& password);
+
 /// The process store with a given password over a given file system (null: the default).
 using StoreOver = QxKeyValueStore;
 

@@ -29,6 +29,8 @@
 #include "net/TimeMgr.h"
 #include "rewards/PopRewardLayer.h"
 #include "scenes/ScreenTestSupport.h"
+#include "storage/FaultDisk.h"
+#include "storage/QxLocalStorage.h"
 #include "store/PurchaseLayer.h"
 #include "store/StoreCatalog.h"
 #include "ui/Button.h"
@@ -358,6 +360,44 @@ TEST_F(StoreLayer2Test, AStoreClosedForMoreThanFourHoursDealsAtItsFirstTick) {
     EXPECT_GE(record().boxCountdownStart[StoreLayer2::kRefreshSlot], kNow);
 }
 
+TEST_F(StoreLayer2Test, ADealAnewAndABoughtCellEachReachTheDiskInOneTransactionWithOneSync) {
+    saveCells({8, 524, 0, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0, 0, 0});
+    record().boxCountdown[StoreLayer2::kRefreshSlot] = StoreLayer2::kRefreshSeconds;
+    record().boxCountdownStart[StoreLayer2::kRefreshSlot] = kNow - StoreLayer2::kRefreshSeconds - 3600;
+    setMoney(600, 10);
+    {
+        // The game's store over a disk that counts its syncs; closed before the disk goes.
+        struct Counted {
+            save_test::FaultDisk disk{true};
+            ~Counted() { qxLocalStorageFree(); }
+        } counted;
+        StoreLayer2* store = open();
+        ASSERT_NE(store, nullptr);
+        data()->saveAll(true);
+        counted.disk.count();
+        TimeMgr::getInstance()->setSeconds(kNow + 1);
+        step(60);
+        ASSERT_EQ(record().storePageStage[0], 1) << "dealt anew";
+        EXPECT_EQ(counted.disk.syncs(), 1) << "the deal";
+
+        saveCells({8, 524, 0, 0, 0, 0, 0, 0, 0}, {1, 1, 1, 1, 1, 1, 1, 1, 1});
+        store->removeFromParent();
+        store = open();
+        ASSERT_NE(store, nullptr);
+        tapTab(store, 1);
+        counted.disk.count();
+        tapNode(store->cellButton(0));
+        EXPECT_EQ(data()->getCrystal(), 3);
+        EXPECT_EQ(counted.disk.syncs(), 1) << "the charge, the counters and the goods together";
+        EXPECT_EQ(counted.disk.syncsOf("-wal"), 1);
+    }
+    UserData::destroyInstance();
+    EXPECT_EQ(record().storePageStage[0], 0);
+    EXPECT_EQ(data()->getCrystal(), 3);
+    EXPECT_EQ(record().dayBuyItem, 1) << "the counters went with the goods";
+    EXPECT_EQ(record().dayBuyZuanshi, 1);
+}
+
 TEST_F(StoreLayer2Test, AStoreBoxIsPaidAndOpensOnTheStore) {
     setMoney(0, 100);
     StoreLayer2* store = open();
@@ -428,19 +468,10 @@ class StoreLayer2TableTest : public StoreLayer2Test {
 protected:
     void SetUp() override { ScreenTest::SetUp(); }
     void useTable(const std::string& folder, const std::string& name, std::string text, bool enciphered) {
-        useBundleWithout({folder});
-        const std::filesystem::path real = std::filesystem::path(bundle()) / folder;
-        const std::filesystem::path own = std::filesystem::path(_scratch.file("bundle/")) / folder;
-        std::filesystem::create_directories(own);
-        for (const auto& entry : std::filesystem::directory_iterator(real)) {
-            if (entry.path().filename() != name) {
-                std::filesystem::create_symlink(entry.path(), own / entry.path().filename());
-            }
-        }
         if (enciphered) {
             encipherDataBytes(reinterpret_cast<unsigned char*>(text.data()), text.size());
         }
-        std::ofstream(own / name, std::ios::binary) << text;
+        useBundleReplacing({{tessel::joinText(folder, "/", name), text}});
         startGame();
     }
 };

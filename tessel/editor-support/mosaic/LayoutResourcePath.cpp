@@ -1,4 +1,4 @@
-#include "3d/reader/LayoutResourcePath.h"
+#include "editor-support/mosaic/LayoutResourcePath.h"
 
 #include "base/Log.h"
 #include "editor-support/mosaic/lyt_generated.h"
@@ -10,7 +10,13 @@ std::string layoutResourcePath(const lyt::ResourceReference* reference, const ch
     if (!reference || !reference->path() || reference->path()->size() == 0) {
         return std::string();
     }
-    const std::string path = reference->path()->str();
+    return layoutFilePath(reference->path()->str(), what);
+}
+
+std::string layoutFilePath(const std::string& path, const char* what) {
+    if (path.empty()) {
+        return std::string();
+    }
     tessel::FileUtils* files = tessel::FileUtils::getInstance();
     if (!files) {
         return std::string();
