@@ -830,8 +830,9 @@ void MainLayer::meunEffectMainOut(float duration) {
         _openMenuBar->setVisible(false);
         _tabBar->setEnabled(true);
     });
-    // Each map hides itself by an action of its own.
-    for (Node* map : {_gameMap, _wordMap}) {
+    // Each map hides itself by an action of its own; so do the side columns, which the pages cover and
+    // whose buttons act only on the map.
+    for (Node* map : {_gameMap, _wordMap, _sideMenuLeft, _sideMenuRight}) {
         if (map) {
             map->runAction(Sequence::create(DelayTime::create(duration), Hide::create()));
         }
@@ -870,8 +871,10 @@ void MainLayer::menuEffectSecondOut() {
     if (_gameMap) {
         _gameMap->setVisible(true);
     }
-    if (_wordMap) {
-        _wordMap->setVisible(true);
+    for (Node* shown : {_wordMap, _sideMenuLeft, _sideMenuRight}) {
+        if (shown) {
+            shown->setVisible(true);
+        }
     }
     if (_tabHighlight) {
         _tabHighlight->setVisible(false);

@@ -27,10 +27,12 @@
 #include "rewards/PopRewardLayer.h"
 #include "scenes/NewWorldStoneDrop.h"
 #include "ui/Button.h"
+#include "ui/ImageView.h"
 #include "ui/Layout.h"
 #include "ui/TextAtlas.h"
 #include "widgets/GameLayoutLoader.h"
 #include "widgets/LayoutChild.h"
+#include "widgets/PageGround.h"
 #include "widgets/QxPageView.h"
 #include "widgets/ScreenAnchors.h"
 #include "widgets/TouchHandlers.h"
@@ -131,6 +133,10 @@ bool BGLLayer::init() {
     _content->setPositionXY(0.0f, 100.0f - top);
     addChild(_content);
     _content->runAction(EaseSineOut::create(MoveTo::create(0.3f, Vec2(0.0f, 0.0f))));
+    // Over the whole view: the menu under the dimming does not show through the furnace's pictures.
+    if (ui::ImageView* ground = PageGround::create()) {
+        _content->addChildWithZ(ground, -1);
+    }
 
     SpriteFrameCache::getInstance()->addSpriteFramesWithFile(kSheet);
 

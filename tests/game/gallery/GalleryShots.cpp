@@ -364,8 +364,9 @@ std::vector<GalleryShot> menuShots(const GallerySave& save) {
                      }});
     shots.push_back(
         tab("tab-heroes", 0, [](MainLayer* menu) { return GalleryDriver::find<PlayersLayer>(menu); }));
-    shots.push_back(
-        tab("tab-weapons", 2, [](MainLayer* menu) -> Node* { return menu->getWeaponPageView(); }));
+    // The weapon and skill tabs lay the character's details over the top of the view and the page view of
+    // its weapons or skills under them: together, in the menu's page container, they cover the view.
+    shots.push_back(tab("tab-weapons", 2, [](MainLayer* menu) { return menu->getPageContainer(); }));
     // The first character's first weapon selected, and its upgrade dialog.
     shots.push_back({"weapon-upgrade", [](GalleryDriver& d) -> Node* {
                          MainLayer* menu = menuOf(d, "weapon-upgrade");
@@ -381,7 +382,7 @@ std::vector<GalleryShot> menuShots(const GallerySave& save) {
                          d.step(kSettleFrames);
                          return page->getDialog();
                      }});
-    shots.push_back(tab("tab-skills", 3, [](MainLayer* menu) -> Node* { return menu->getSkillPageView(); }));
+    shots.push_back(tab("tab-skills", 3, [](MainLayer* menu) { return menu->getPageContainer(); }));
     shots.push_back(tab("tab-bag", 4, [](MainLayer* menu) { return GalleryDriver::find<BagLayer>(menu); }));
     shots.push_back({"back-on-map",
                      [](GalleryDriver& d) -> Node* {
