@@ -397,7 +397,14 @@ std::vector<GalleryShot> menuShots(const GallerySave& save) {
                      keepOpen});
     // The left column. Before story 5, stage 6 and stage 20 the endless mode, the dungeons and the
     // furnace answer with a message: the message boxes of the fresh game.
-    shots.push_back(sideButton("daily-tasks", true, 0, true));
+    GalleryShot dailyTasks = sideButton("daily-tasks", true, 0, true);
+    if (save.is(Kind::Rich)) {
+        dailyTasks.open = [open = dailyTasks.open](GalleryDriver& d) {
+            fillRichDayCounters();
+            return open(d);
+        };
+    }
+    shots.push_back(std::move(dailyTasks));
     if (fresh) {
         shots.push_back(sideButton("endless-locked", true, 1, false));
     }

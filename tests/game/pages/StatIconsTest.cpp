@@ -5,9 +5,9 @@
 
 #include <cmath>
 #include <string>
-#include <vector>
 
 #include "2d/Sprite.h"
+#include "app/MainMenuWiring.h"
 #include "data/ParamMgr.h"
 #include "data/TeamRosterMgr.h"
 #include "data/UserData.h"
@@ -15,7 +15,6 @@
 #include "mainmenu/MainLayer.h"
 #include "mainmenu/MainMenuHooks.h"
 #include "mainmenu/PlayerPanel.h"
-#include "app/MainMenuWiring.h"
 #include "pages/PageSheets.h"
 #include "scenes/ScreenTestSupport.h"
 #include "ui/TextAtlas.h"
@@ -93,7 +92,8 @@ TEST_F(StatIconsTest, EachCardShowsHitPointsByTheHeartAndShieldPointsByTheShield
         ASSERT_NE(card, nullptr) << file;
         const int weapon = PlayerPanel::equippedWeaponId(character);
         ASSERT_TRUE(PlayerPanel::fillForWeapon(card, character, weapon)) << file;
-        const PlayerLvAttr* record = ParamMgr::getInstance()->getPlayerLvAttr(character, data->getPlayerLv(character));
+        const PlayerLvAttr* record =
+            ParamMgr::getInstance()->getPlayerLvAttr(character, data->getPlayerLv(character));
         ASSERT_NE(record, nullptr);
         expectPairing(card, "player_hp", record->hp, kHeart, file);
         expectPairing(card, "player_defens", record->dp, kShield, file);
