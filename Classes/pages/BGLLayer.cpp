@@ -269,6 +269,13 @@ bool BGLLayer::init() {
             } else if (Sprite* picture = Sprite::createWithSpriteFrameName(weapon->picName)) {
                 cell->addChildWithZ(picture, 2);
             }
+            // The count on a dark plate: the weapon's picture under its corner is light.
+            if (auto* plate = ui::ImageView::create("com_goldnumbg.png", ui::Widget::TextureResType::PLIST)) {
+                plate->setScale9Enabled(true);
+                plate->setContentSize(Size(58.0f, 24.0f));
+                plate->setPositionXY(35.0f, -35.0f);
+                cell->addChildWithZ(plate, 3);
+            }
             ui::TextAtlas* count = ui::TextAtlas::create("0", "fonts/num_next_exp.png", 14, 16, ".");
             count->setPositionXY(35.0f, -35.0f);
             count->setScale(1.2f);
