@@ -830,9 +830,8 @@ void MainLayer::meunEffectMainOut(float duration) {
         _openMenuBar->setVisible(false);
         _tabBar->setEnabled(true);
     });
-    // Each map hides itself by an action of its own; so do the side columns, which the pages cover and
-    // whose buttons act only on the map.
-    for (Node* map : {_gameMap, _wordMap, _sideMenuLeft, _sideMenuRight}) {
+    // Each map hides itself by an action of its own.
+    for (Node* map : {_gameMap, _wordMap}) {
         if (map) {
             map->runAction(Sequence::create(DelayTime::create(duration), Hide::create()));
         }
@@ -871,10 +870,8 @@ void MainLayer::menuEffectSecondOut() {
     if (_gameMap) {
         _gameMap->setVisible(true);
     }
-    for (Node* shown : {_wordMap, _sideMenuLeft, _sideMenuRight}) {
-        if (shown) {
-            shown->setVisible(true);
-        }
+    if (_wordMap) {
+        _wordMap->setVisible(true);
     }
     if (_tabHighlight) {
         _tabHighlight->setVisible(false);
