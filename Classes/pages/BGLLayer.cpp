@@ -27,10 +27,12 @@
 #include "rewards/PopRewardLayer.h"
 #include "scenes/NewWorldStoneDrop.h"
 #include "ui/Button.h"
+#include "ui/ImageView.h"
 #include "ui/Layout.h"
 #include "ui/TextAtlas.h"
 #include "widgets/GameLayoutLoader.h"
 #include "widgets/LayoutChild.h"
+#include "widgets/PageGround.h"
 #include "widgets/QxPageView.h"
 #include "widgets/ScreenAnchors.h"
 #include "widgets/TouchHandlers.h"
@@ -131,6 +133,10 @@ bool BGLLayer::init() {
     _content->setPositionXY(0.0f, 100.0f - top);
     addChild(_content);
     _content->runAction(EaseSineOut::create(MoveTo::create(0.3f, Vec2(0.0f, 0.0f))));
+    // Over the whole view: the menu under the dimming does not show through the furnace's pictures.
+    if (ui::ImageView* ground = PageGround::create()) {
+        _content->addChildWithZ(ground, -1);
+    }
 
     SpriteFrameCache::getInstance()->addSpriteFramesWithFile(kSheet);
 
@@ -262,6 +268,13 @@ bool BGLLayer::init() {
                 log("furnace: no weapon record %d for its picture", 500 + w);
             } else if (Sprite* picture = Sprite::createWithSpriteFrameName(weapon->picName)) {
                 cell->addChildWithZ(picture, 2);
+            }
+            // The count on a dark plate: the weapon's picture under its corner is light.
+            if (auto* plate = ui::ImageView::create("com_goldnumbg.png", ui::Widget::TextureResType::PLIST)) {
+                plate->setScale9Enabled(true);
+                plate->setContentSize(Size(58.0f, 24.0f));
+                plate->setPositionXY(35.0f, -35.0f);
+                cell->addChildWithZ(plate, 3);
             }
             ui::TextAtlas* count = ui::TextAtlas::create("0", "fonts/num_next_exp.png", 14, 16, ".");
             count->setPositionXY(35.0f, -35.0f);

@@ -17,9 +17,11 @@
 #include "pages/PlayerPanel.h"
 #include "scenes/NewWorldStoneDrop.h"
 #include "ui/Button.h"
+#include "ui/ImageView.h"
 #include "ui/ScrollView.h"
 #include "widgets/GameLayoutLoader.h"
 #include "widgets/LayoutChild.h"
+#include "widgets/PageGround.h"
 #include "widgets/QxPageView.h"
 #include "widgets/ScreenAnchors.h"
 
@@ -69,6 +71,11 @@ bool PlayersLayer::init() {
     }
     const float top = ScreenAnchors::top().y;
     const Vec2 rightTop = ScreenAnchors::rightTop();
+    // An opaque ground over the whole view: neither the map nor the menu's columns show between the
+    // cards, nor above the weapon and skill pages, which lie over it.
+    if (ui::ImageView* ground = PageGround::create()) {
+        addChildWithZ(ground, -1);
+    }
     _details = qxui::QxPageView::create();
     _details->setContentSize(Size(rightTop.x, rightTop.y));
     _details->setTouchEnabled(false);

@@ -153,21 +153,21 @@ void prepareRich() {
     for (int t = 0; t < save_counts::kMagpieTasks; ++t) {
         save.magpieCurNum[t] = 999;
     }
-    save.dayPass = 99;
-    save.dayWeaponUp = 99;
-    save.dayUseItems = 99;
-    save.daySpBoss = 99;
-    save.dayTa = 99;
-    save.dayBuyItem = 99;
-    save.dayBgl = 99;
-    save.dayOpenGoldBox = 99;
-    save.dayGetTili = 99;
-    save.dayBuyZuanshi = 99;
-    save.dayDungeonTimes = 99;
-    data->saveAll(true);
+    fillRichDayCounters();
 }
 
 } // namespace
+
+void fillRichDayCounters() {
+    UserData* data = UserData::getInstance();
+    SaveRecord& save = data->current();
+    for (int32_t* counter :
+         {&save.dayPass, &save.dayWeaponUp, &save.dayUseItems, &save.daySpBoss, &save.dayTa, &save.dayBuyItem,
+          &save.dayBgl, &save.dayOpenGoldBox, &save.dayGetTili, &save.dayBuyZuanshi, &save.dayDungeonTimes}) {
+        *counter = 99;
+    }
+    data->saveAll(true);
+}
 
 std::string longestNickname() {
     return std::string(size_t(EditNickLayer::kMaxLength), 'W');

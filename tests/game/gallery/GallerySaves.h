@@ -29,5 +29,9 @@ struct GallerySave {
 /// Fresh, mid-game, rich, in the order the gallery plays them.
 const std::vector<GallerySave>& gallerySaves();
 
+/// The rich game's day counters, every daily task past its target, saved. A new server day clears them
+/// at the menu's first reply, as it clears every day's: the daily tasks' shot sets them again.
+void fillRichDayCounters();
+
 /// The longest nickname the editor takes, of the widest letters.
 std::string longestNickname();

@@ -362,8 +362,9 @@ std::vector<GalleryShot> menuShots(const GallerySave& save) {
                      }});
     shots.push_back(
         tab("tab-heroes", 0, [](MainLayer* menu) { return GalleryDriver::find<PlayersLayer>(menu); }));
-    shots.push_back(
-        tab("tab-weapons", 2, [](MainLayer* menu) -> Node* { return menu->getWeaponPageView(); }));
+    // The weapon and skill tabs lay the character's details over the top of the view and the page view of
+    // its weapons or skills under them: together, in the menu's page container, they cover the view.
+    shots.push_back(tab("tab-weapons", 2, [](MainLayer* menu) { return menu->getPageContainer(); }));
     // The first character's first weapon selected, and its upgrade dialog.
     shots.push_back({"weapon-upgrade", [](GalleryDriver& d) -> Node* {
                          MainLayer* menu = menuOf(d, "weapon-upgrade");
@@ -379,7 +380,7 @@ std::vector<GalleryShot> menuShots(const GallerySave& save) {
                          d.step(kSettleFrames);
                          return page->getDialog();
                      }});
-    shots.push_back(tab("tab-skills", 3, [](MainLayer* menu) -> Node* { return menu->getSkillPageView(); }));
+    shots.push_back(tab("tab-skills", 3, [](MainLayer* menu) { return menu->getPageContainer(); }));
     shots.push_back(tab("tab-bag", 4, [](MainLayer* menu) { return GalleryDriver::find<BagLayer>(menu); }));
     shots.push_back({"back-on-map",
                      [](GalleryDriver& d) -> Node* {
@@ -394,7 +395,14 @@ std::vector<GalleryShot> menuShots(const GallerySave& save) {
                      keepOpen});
     // The left column. Before story 5, stage 6 and stage 20 the endless mode, the dungeons and the
     // furnace answer with a message: the message boxes of the fresh game.
-    shots.push_back(sideButton("daily-tasks", true, 0, true));
+    GalleryShot dailyTasks = sideButton("daily-tasks", true, 0, true);
+    if (save.is(Kind::Rich)) {
+        dailyTasks.open = [open = dailyTasks.open](GalleryDriver& d) {
+            fillRichDayCounters();
+            return open(d);
+        };
+    }
+    shots.push_back(std::move(dailyTasks));
     if (fresh) {
         shots.push_back(sideButton("endless-locked", true, 1, false));
     }

@@ -234,7 +234,7 @@ TEST_F(CrashSafetyTest, AFaultAtAnyWriteOrSyncOfAFoldLosesNoCommittedRow) {
     int syncs = 0;
     {
         save_test::ScratchDir dir;
-        ASSERT_TRUE(qxLocalStorageInitWith(dir.file("test.db"), kPassword, disk.vfs()));
+        ASSERT_TRUE(qxLocalStorageInitWith(dir.file("test.db"), kCrashPassword, disk.vfs()));
         writeFoldingRows(1);
         disk.count();
         qxLocalStorageFree();
@@ -252,25 +252,25 @@ TEST_F(CrashSafetyTest, AFaultAtAnyWriteOrSyncOfAFoldLosesNoCommittedRow) {
             SCOPED_TRACE(tessel::joinText(int(fault), " at ", n));
             save_test::ScratchDir dir;
             const std::string path = dir.file("test.db");
-            ASSERT_TRUE(qxLocalStorageInitWith(path, kPassword, disk.vfs()));
+            ASSERT_TRUE(qxLocalStorageInitWith(path, kCrashPassword, disk.vfs()));
             writeFoldingRows(1);
             qxLocalStorageFree();
-            ASSERT_TRUE(qxLocalStorageInitWith(path, kPassword, disk.vfs()));
+            ASSERT_TRUE(qxLocalStorageInitWith(path, kCrashPassword, disk.vfs()));
             writeFoldingRows(2);
             disk.arm(fault, n);
             qxLocalStorageFree();
             disk.disarm();
-            ASSERT_TRUE(qxLocalStorageInitWith(path, kPassword, nullptr));
+            ASSERT_TRUE(qxLocalStorageInitWith(path, kCrashPassword, nullptr));
             EXPECT_EQ(rowsVersion(), 2);
             qxLocalStorageFree();
-            EXPECT_EQ(save_test::integrityCheck(path, kPassword), "ok");
+            EXPECT_EQ(save_test::integrityCheck(path, kCrashPassword), "ok");
         }
     }
 }
 
 // The first launch: the save made (or found) and read, as the loading scene's first task does.
 bool firstLaunch(const std::string& path, sqlite3_vfs* base) {
-    save_test::StoreOver store(kPassword, base);
+    save_test::StoreOver store(kCrashPassword, base);
     UserData data(store, path);
     const bool read = data.loadAll();
     qxLocalStorageFree();
@@ -311,7 +311,7 @@ TEST_F(CrashSafetyTest, AChildKilledAtAnyWriteOrSyncOfTheFirstLaunchLeavesANewSa
             ++killed;
             // Never the damaged-save case: the next launch reads a save, the one it finds or a new one.
             EXPECT_TRUE(firstLaunch(path, nullptr));
-            EXPECT_EQ(save_test::integrityCheck(path, kPassword), "ok");
+            EXPECT_EQ(save_test::integrityCheck(path, kCrashPassword), "ok");
             EXPECT_FALSE(save_test::fileExists(path + ".making"));
             // And the one after it reads the same save again.
             EXPECT_TRUE(firstLaunch(path, nullptr));
