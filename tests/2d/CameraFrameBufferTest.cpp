@@ -19,8 +19,8 @@ using experimental::FrameBuffer;
 using experimental::RenderTarget;
 
 constexpr int kSize = GlTestContext::kWidthInPixels;
-constexpr uint32_t kRed = 0xFF0000FFu;
-constexpr uint32_t kBlue = 0x0000FFFFu;
+constexpr uint32_t kFrameRed = 0xFF0000FFu;
+constexpr uint32_t kFrameBlue = 0x0000FFFFu;
 constexpr uint16_t kOffScreenFlag = 2;
 
 RgbaPixels readFrameBuffer(FrameBuffer* frameBuffer) {
@@ -89,9 +89,9 @@ TEST_F(CameraFrameBufferTest, ACameraWithAFrameBufferDrawsItsNodesIntoItAndTheDe
 
     renderScene();
 
-    EXPECT_TRUE(pixelsMatch(readFrameBuffer(frameBuffer), RgbaPixels::filled(kSize, kSize, kRed), 0))
+    EXPECT_TRUE(pixelsMatch(readFrameBuffer(frameBuffer), RgbaPixels::filled(kSize, kSize, kFrameRed), 0))
         << "the camera's own frame buffer holds the red layer only";
-    EXPECT_TRUE(pixelsMatch(readPixels(0, 0, kSize, kSize), RgbaPixels::filled(kSize, kSize, kBlue), 0))
+    EXPECT_TRUE(pixelsMatch(readPixels(0, 0, kSize, kSize), RgbaPixels::filled(kSize, kSize, kFrameBlue), 0))
         << "the window holds the blue layer of the default camera and nothing of the red one";
     GLint bound = -1;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);

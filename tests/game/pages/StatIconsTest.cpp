@@ -7,15 +7,13 @@
 #include <string>
 
 #include "2d/Sprite.h"
-#include "app/MainMenuWiring.h"
 #include "data/ParamMgr.h"
 #include "data/TeamRosterMgr.h"
 #include "data/UserData.h"
 #include "data/WeaponMgr.h"
 #include "mainmenu/MainLayer.h"
-#include "mainmenu/MainMenuHooks.h"
-#include "mainmenu/PlayerPanel.h"
 #include "pages/PageSheets.h"
+#include "pages/PlayerPanel.h"
 #include "scenes/ScreenTestSupport.h"
 #include "ui/TextAtlas.h"
 #include "widgets/GameLayoutLoader.h"
@@ -41,13 +39,9 @@ protected:
         WeaponMgr::destroyInstance();
         TeamRosterMgr::destroyInstance();
         ASSERT_TRUE(ParamMgr::getInstance()->loadAll());
-        MainMenuHooks::get() = MainMenuHooks{};
         loadPageSheets();
     }
-    void TearDown() override {
-        ScreenTest::TearDown();
-        MainMenuHooks::get() = MainMenuHooks{};
-    }
+    void TearDown() override { ScreenTest::TearDown(); }
 
     /// The visible sprite among the number's siblings nearest to its left on its row, or null.
     static Sprite* iconBeside(Node* number) {
@@ -106,7 +100,6 @@ TEST_F(StatIconsTest, EachCardShowsHitPointsByTheHeartAndShieldPointsByTheShield
 }
 
 TEST_F(StatIconsTest, TheTeamTotalsShowHitPointsByTheHeartAndShieldPointsByTheShield) {
-    wireMainMenu();
     show(MainLayer::createScene());
     MainLayer* menu = MainLayer::getInstance();
     ASSERT_NE(menu, nullptr);
