@@ -33,7 +33,7 @@ const char* const kFifthWeaponKey = "itemid_good_weapon_540";
 
 namespace StarterGoods {
 
-bool grantFirstRun(UserData& data) {
+bool firstRunGrant(UserData& data) {
     return data.runInOneTransaction([&data] {
         bool ok = data.setFirstEnterGame(0, false);
         for (const char* item : kFirstRunItems) {
@@ -58,7 +58,7 @@ bool grantFirstRun(UserData& data) {
     });
 }
 
-bool grantFifthRole(UserData& data) {
+bool fifthRoleGrant(UserData& data) {
     return data.runInOneTransaction([&data] {
         bool ok = true;
         for (const char* item : {kFifthWeaponKey, "itemid_good_skill_46", "itemid_good_skill_54"}) {
@@ -79,13 +79,13 @@ void grantAtLaunch(UserData& data) {
     }
     const int32_t firstEnter = data.getFirstEnterGame(false);
     if (firstEnter == 1) {
-        if (!grantFirstRun(data)) {
+        if (!firstRunGrant(data)) {
             log("starter goods: the first-run grant failed; the next launch tries again");
         }
     } else if (firstEnter != 0) {
         log("starter goods: \"firstentergame\" holds %d, neither 0 nor 1: no first-run grant", firstEnter);
     }
-    if (data.getItemCount(kFifthWeaponKey, true) == 0 && !grantFifthRole(data)) {
+    if (data.getItemCount(kFifthWeaponKey, true) == 0 && !fifthRoleGrant(data)) {
         log("starter goods: the fifth character's grant failed; the next launch tries again");
     }
 }

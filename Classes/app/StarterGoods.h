@@ -11,10 +11,10 @@ namespace StarterGoods {
 /// the four first weapons at level 1 with configuration 1, 20 parts on weapon 500, 5 stamina, 5 crystals,
 /// 100 gold, item 1000 in the first two item slots and 4 on achievement counter 2. False (nothing
 /// kept) when the store refused it.
-bool grantFirstRun(UserData& data);
+bool firstRunGrant(UserData& data);
 
 /// Weapon 540 and skills 46 and 54, equipped on character 4, the weapon at level 1 with configuration 1.
-bool grantFifthRole(UserData& data);
+bool fifthRoleGrant(UserData& data);
 
 /// Runs the launch's grants: the first-run grant when "firstentergame" reads 1 (another value is
 /// logged and grants nothing), then the fifth character's while weapon 540 is not owned. Nothing runs

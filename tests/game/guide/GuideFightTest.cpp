@@ -50,7 +50,7 @@ protected:
         StoryTest::SetUp();
         StoryHookSet::hooks().createGuideOverlay = []() -> Node* { return GuideLayer::create(); };
         // A fresh save as the first launch leaves it: the starting weapons and skills equipped.
-        ASSERT_TRUE(StarterGoods::grantFirstRun(*UserData::getInstance()));
+        ASSERT_TRUE(StarterGoods::firstRunGrant(*UserData::getInstance()));
         ASSERT_EQ(UserData::getInstance()->current().guide, 0);
         WeaponMgr::destroyInstance();
         SkillEquipMgr::destroyInstance();
