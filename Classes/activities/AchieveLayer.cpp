@@ -8,6 +8,7 @@
 #include "base/Log.h"
 #include "base/TextJoin.h"
 #include "data/AchieveMgr.h"
+#include "data/ResMgr.h"
 #include "ground/GameMenu.h"
 #include "rewards/PopRewardLayer.h"
 #include "ui/Button.h"
@@ -88,7 +89,12 @@ void AchieveLayer::updateAchieveItem(int index) {
         if (_firstFill) {
             _formats[size_t(index)] = content->getString();
         }
-        content->setString(activity_dialogs::fillOneNumber(_formats[size_t(index)], target));
+        // A count of one takes the row's singular where the strings table has one ("Defeat 1 boss").
+        const std::string one = target == 1
+                                    ? ResMgr::getInstance()->text(tessel::joinText("achieve_one_", index))
+                                    : std::string();
+        content->setString(
+            activity_dialogs::fillOneNumber(one.empty() ? _formats[size_t(index)] : one, target));
     }
     const int progress = achievements->getProgress(index);
     if (auto* shown = findLayoutChild<ui::Text>(row, "persent")) {

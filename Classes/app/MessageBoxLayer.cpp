@@ -11,6 +11,7 @@
 #include "base/EventListenerTouchOneByOne.h"
 #include "base/Log.h"
 #include "base/Scheduler.h"
+#include "data/ResMgr.h"
 #include "ground/PlatformBridge.h"
 #include "platform/Touch.h"
 
@@ -89,16 +90,21 @@ bool MessageBoxLayer::initWithText(const std::string& text, std::function<void()
     panel->addChild(_textLabel);
 
     LayerColor* button = LayerColor::createWithColorSize(kButton, kButtonWidth, kButtonHeight);
-    Label* buttonLabel = Label::createWithTTF(kButtonText, kFont, kFontSize);
+    // The title every other text of the game is in: the strings table's.
+    std::string title = ResMgr::getInstance()->text(kButtonKey);
+    if (title.empty()) {
+        title = kButtonText;
+    }
+    _buttonLabel = Label::createWithTTF(title, isAscii(title) ? kLatinFont : kFont, kFontSize);
     if (!button) {
         return false;
     }
     button->setPositionXY((kPanelWidth - kButtonWidth) / 2.0f, kMargin);
     panel->addChild(button);
-    if (buttonLabel) {
-        buttonLabel->setTextColor(kButtonInk);
-        buttonLabel->setPositionXY(kButtonWidth / 2.0f, kButtonHeight / 2.0f);
-        button->addChild(buttonLabel);
+    if (_buttonLabel) {
+        _buttonLabel->setTextColor(kButtonInk);
+        _buttonLabel->setPositionXY(kButtonWidth / 2.0f, kButtonHeight / 2.0f);
+        button->addChild(_buttonLabel);
     }
     _buttonRect = Rect(panel->getPositionX() + button->getPositionX(),
                        panel->getPositionY() + button->getPositionY(), kButtonWidth, kButtonHeight);

@@ -1,5 +1,6 @@
 // The in-game message box behind popMessageBox: a dark layer over the running scene with a panel that
-// holds exactly the text (empty title) and one button, "我知道了". It claims and swallows every touch
+// holds exactly the text (empty title) and one button, "我知道了" (the strings table's "msgbox_ok", in the
+// table's language, where it has one). It claims and swallows every touch
 // until the button closes it, and never blocks the main loop. Boxes asked for while one is open wait
 // in order; a box whose scene goes away before it was closed comes back over the next scene.
 #pragma once
@@ -20,6 +21,8 @@ public:
     /// The CJK font has no Latin letters: a text of ASCII alone is drawn in this one.
     static constexpr const char* kLatinFont = "fonts/Marker Felt.ttf";
     static constexpr const char* kButtonText = "我知道了";
+    /// The strings table's key of the button's title; kButtonText where the table lacks it.
+    static constexpr const char* kButtonKey = "msgbox_ok";
     /// Above every screen, dialog and tutorial overlay of the game.
     static constexpr int kZOrder = 100000;
 
@@ -28,6 +31,7 @@ public:
 
     const std::string& getText() const { return _text; }
     tessel::Label* getTextLabel() const { return _textLabel; }
+    tessel::Label* getButtonLabel() const { return _buttonLabel; }
     /// The button's rectangle in the layer's space.
     const tessel::Rect& getButtonRect() const { return _buttonRect; }
     bool wasClosed() const { return _closed; }
@@ -44,6 +48,7 @@ private:
     std::function<void()> _onClosed;
     std::function<void()> _onLeftUnclosed;
     tessel::Label* _textLabel = nullptr;
+    tessel::Label* _buttonLabel = nullptr;
     tessel::Rect _buttonRect;
     bool _closed = false;
 

@@ -8,6 +8,7 @@
 #include "2d/ActionInterval.h"
 #include "2d/Label.h"
 #include "2d/Sprite.h"
+#include "base/Director.h"
 #include "base/Log.h"
 #include "board/CrushLayer.h"
 #include "data/AchieveMgr.h"
@@ -734,7 +735,11 @@ void FightLayer::showExpTip(int type, int value, const Vec2& pos) {
     if (!tip) {
         return;
     }
-    tip->setPositionXY(pos.x, pos.y + 40.0f);
+    // Whole on the screen: a wide tip over a monster at the edge ("PLAIN RESIST") was cut by it.
+    const float half = tip->getBoundingBox().size.width / 2.0f;
+    const float width = tessel::Director::getInstance()->getVisibleSize().width;
+    const float x = half > 0.0f && width > 2.0f * half ? std::clamp(pos.x, half, width - half) : pos.x;
+    tip->setPositionXY(x, pos.y + 40.0f);
     addChildWithZ(tip, kFightZ);
     tip->runAction(
         tessel::Sequence::create(tessel::MoveBy::create(1.0f, {0.0f, 100.0f}), tessel::RemoveSelf::create()));

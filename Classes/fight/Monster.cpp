@@ -49,6 +49,8 @@ constexpr float kCoinDelaySeconds = 0.5f;
 constexpr int kBoxPopupZOrder = 10;
 constexpr float kBarSeconds = 0.25f;
 const Vec2 kDialogOffset{-150.0f, 100.0f};
+// Over the party's figures (z 0 in the fight field), under the field's tips and numbers.
+constexpr int kSpeakingZ = 1;
 
 int fightMode() {
     return FightLayer::currentLevel().mode;
@@ -826,6 +828,10 @@ void Monster::say(const std::string& text) {
     _dialog = dialog;
     dialog->setPositionVec(kDialogOffset);
     addChild(dialog);
+    // The bubble reaches over the party: the speaker stands over the figures while it talks, or they
+    // hide its words.
+    _zBeforeDialog = getLocalZOrder();
+    setLocalZOrder(kSpeakingZ);
 }
 
 void Monster::hideDialog() {
@@ -833,5 +839,6 @@ void Monster::hideDialog() {
         _dialog->removeFromParent();
         _dialog->release();
         _dialog = nullptr;
+        setLocalZOrder(_zBeforeDialog);
     }
 }

@@ -151,6 +151,7 @@ private:
     std::vector<State> _states;
     int _shownState = -1;
     tessel::Node* _dialog = nullptr; // retained; a child
+    int _zBeforeDialog = 0;          // the field's z of the monster, given back when its bubble goes
     float _attack = 0.0f;
     GameArmtr* _skillEffect = nullptr; // on the fight field while a skill plays; the monster is retained
 };

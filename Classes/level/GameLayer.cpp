@@ -400,6 +400,11 @@ void GameLayer::setBottomLayerVisible(bool visible) {
     if (_bottomLayer) {
         _bottomLayer->setVisible(visible);
     }
+    // The item buttons stand on the bar's right end: they go with it (a result's panels, a story, once
+    // had them peek out from under their panels).
+    if (_itemHolder) {
+        _itemHolder->setVisible(visible);
+    }
 }
 
 void GameLayer::showFightInfo(bool shown) {

@@ -140,7 +140,9 @@ void GameLayer::initExpPanels() {
         }
         if (tessel::ui::TextAtlas* added = numberLabel("/0")) {
             added->setName("expadd");
-            added->setPositionXY(40.0f, 40.0f);
+            // Inside the panel, right of what is still needed: it once sat on the panel's top edge.
+            added->setAnchorPoint(tessel::Vec2(1.0f, 0.5f));
+            added->setPositionXY(64.0f, 14.0f);
             panel->addChild(added);
         }
     }

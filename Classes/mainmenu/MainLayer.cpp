@@ -63,6 +63,23 @@ ui::TextAtlas* topBarLabel() {
     return ui::TextAtlas::create("110", "fonts/font_goldnum.png", 24, 30, ".");
 }
 
+// A top-bar number's room between its icon and its plus button: its centre from the bar's left end,
+// and its width.
+struct Room {
+    float centre;
+    float width;
+};
+constexpr Room kGoldRoom{88.0f, 126.0f};
+constexpr Room kCrystalRoom{76.0f, 108.0f};
+constexpr Room kTiliRoom{42.0f, 43.0f};
+
+// A number at its full size where it fits its room, narrowed to the room where it does not.
+void showInRoom(ui::TextAtlas* label, const std::string& text, float room) {
+    label->setString(text);
+    const float width = label->getContentSize().width;
+    label->setScale(width > room ? room / width : 1.0f);
+}
+
 void runEffect(Node* image, int type, float duration) {
     if (image) {
         if (EffectAction* effect = EffectAction::create(type, false, duration)) {
@@ -285,34 +302,36 @@ void MainLayer::initTopBar(float top) {
         ui::TextAtlas** label;
         bool inGroup;
     };
+    // Each number has the room between its icon and its plus button, and shrinks to fit it: the rich
+    // player's 9,999,999 gold and eight-digit crystals once ran over the icons and the buttons.
     const Part parts[] = {
         {{40.0f, top - 40.0f},
-         220.0f,
+         190.0f,
          "com_goldbag.png",
          {40.0f, top - 40.0f},
          1.0f,
-         {90.0f, 0.0f},
-         {205.0f, -2.0f},
+         {kGoldRoom.centre, 0.0f},
+         {175.0f, -2.0f},
          "gold",
          &_goldLabel,
          false},
-        {{295.0f, top - 40.0f},
-         125.0f,
+        {{262.0f, top - 40.0f},
+         170.0f,
          "com_crystal.png",
-         {290.0f, top - 40.0f},
+         {262.0f, top - 40.0f},
          1.0f,
-         {50.0f, 0.0f},
-         {110.0f, -2.0f},
+         {kCrystalRoom.centre, 0.0f},
+         {150.0f, -2.0f},
          "cry",
          &_crystalLabel,
          true},
-        {{440.0f, top - 40.0f},
-         120.0f,
+        {{458.0f, top - 40.0f},
+         100.0f,
          "com_icon_jingqi.png",
-         {445.0f, top - 40.0f},
+         {462.0f, top - 40.0f},
          0.7f,
-         {60.0f, 0.0f},
-         {100.0f, -2.0f},
+         {kTiliRoom.centre, 0.0f},
+         {85.0f, -2.0f},
          "tili",
          &_tiliLabel,
          true},
@@ -347,7 +366,10 @@ void MainLayer::initTopBar(float top) {
     }
     _tiliFullMark = Sprite::createWithSpriteFrameName("com_tilimax.png");
     if (_tiliFullMark) {
-        _tiliFullMark->setPositionXY(445.0f, top - 50.0f);
+        // A badge on the stamina's icon, within the bar: it hides neither the number nor what lies
+        // under the bar.
+        _tiliFullMark->setPositionXY(455.0f, top - 50.0f);
+        _tiliFullMark->setScale(0.6f);
         _tiliFullMark->setVisible(false);
         _topBarGroup->addChild(_tiliFullMark);
     }
@@ -484,14 +506,14 @@ void MainLayer::after(float delay, std::function<void()> call) {
 void MainLayer::updateTopInfo() {
     UserData* data = UserData::getInstance();
     if (_goldLabel) {
-        _goldLabel->setString(std::to_string(data->getGold()));
+        showInRoom(_goldLabel, std::to_string(data->getGold()), kGoldRoom.width);
     }
     if (_crystalLabel) {
-        _crystalLabel->setString(std::to_string(data->getCrystal()));
+        showInRoom(_crystalLabel, std::to_string(data->getCrystal()), kCrystalRoom.width);
     }
     const int tili = data->current().tiliNum;
     if (_tiliLabel) {
-        _tiliLabel->setString(std::to_string(tili));
+        showInRoom(_tiliLabel, std::to_string(tili), kTiliRoom.width);
     }
     if (tili == kTiliFull && _tiliFullMark) {
         _tiliFullMark->setVisible(true);

@@ -305,9 +305,12 @@ constexpr const char* kShowcaseFont = "fonts/Marker Felt.ttf";
 void appendLine(ui::RichText* line, const ShowcaseTexts& texts) {
     const ColorRGB brown(145, 80, 39);
     line->pushBackElement(ui::RichElementText::create(0, brown, 255, texts.character, kShowcaseFont, 24));
+    // A space before the message and before the item (a run's trailing space is not drawn): the three
+    // runs once read "Haphas found a new weapon:Steel Sword".
+    line->pushBackElement(ui::RichElementText::create(
+        0, ColorRGB::BLACK, 255, tessel::joinText(" ", texts.middle), kShowcaseFont, 24));
     line->pushBackElement(
-        ui::RichElementText::create(0, ColorRGB::BLACK, 255, texts.middle, kShowcaseFont, 24));
-    line->pushBackElement(ui::RichElementText::create(0, brown, 255, texts.item, kShowcaseFont, 24));
+        ui::RichElementText::create(0, brown, 255, tessel::joinText(" ", texts.item), kShowcaseFont, 24));
 }
 
 void fillShowcase(Node* layer, const ShowcaseTexts& texts) {

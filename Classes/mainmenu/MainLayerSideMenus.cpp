@@ -255,7 +255,10 @@ void MainLayer::initRightMenu() {
             button->setName("firstgift");
             _firstGiftButton = button;
             if (mosaic::Armature* pack = createMenuArmature("effect/libao.ExportJson", "libao", "libao_2")) {
-                pack->setPositionXY(35.0f, 35.0f);
+                // The gift shakes on its round button, inside it, not over its neighbours.
+                const Size size = button->getContentSize();
+                pack->setPositionXY(size.width / 2.0f, size.height / 2.0f);
+                pack->setScale(0.6f);
                 button->addChild(pack);
             }
         } else if (screen == "MagPieLayer") {

@@ -37,6 +37,10 @@ namespace {
 
 constexpr ColorRGBA kMaskColour{0, 0, 0, 188};
 constexpr float kMaskWidth = 640.0f;
+// A reward's glow at most: the rewards stand 150 points apart.
+constexpr float kCellWidth = 140.0f;
+// What a title's plate reaches past the title on each axis, points.
+constexpr float kTitleMargin = 40.0f;
 constexpr int32_t kGold = -100;
 constexpr int32_t kStamina = -102;
 constexpr int32_t kFirstBox = 20000;
@@ -235,7 +239,11 @@ bool PopRewardLayer::initList(const RewardList& rewards, int titleMode, bool gra
             mask->addChild(picture);
             const float width = picture->getContentSize().width;
             if (glow) {
-                glow->setScale(width / 92.0f > 1.0f ? width / 92.0f : 1.0f);
+                // Grown with a wide picture, but within its own cell of the row: the glows of six
+                // rewards once lay over each other.
+                const float grown = width / 92.0f > 1.0f ? width / 92.0f : 1.0f;
+                const float glowWidth = glow->getContentSize().width;
+                glow->setScale(glowWidth > 0.0f ? std::min(grown, kCellWidth / glowWidth) : grown);
             }
             if (reward.itemId >= kFirstPart) {
                 if (Sprite* mark = frameSprite("com_icon_parts_0.png")) {
@@ -245,7 +253,8 @@ bool PopRewardLayer::initList(const RewardList& rewards, int titleMode, bool gra
             }
         }
         if (Node* number = digitText(tessel::joinText(".", reward.count))) {
-            number->setPositionVec(point + Vec2(40, -40));
+            // Under the picture, centred: a long count ("x1200") once ran into the next reward.
+            number->setPositionVec(point + Vec2(0, -62));
             number->setVisible(!isBox(reward.itemId));
             mask->addChild(number);
         }
@@ -361,13 +370,21 @@ void PopRewardLayer::addTitle() {
     default:
         return;
     }
-    if (Sprite* sprite = frameSprite(background)) {
-        sprite->setPositionVec(backgroundAt);
-        addChildWithZ(sprite, 1);
+    Sprite* plate = frameSprite(background);
+    if (plate) {
+        plate->setPositionVec(backgroundAt);
+        addChildWithZ(plate, 1);
     }
     if (Sprite* sprite = frameSprite(text)) {
         sprite->setPositionVec(textAt);
         addChildWithZ(sprite, 2);
+        // The plate reaches round its title: "YOU GOT" once stood wider than a plate half its height.
+        const Size plateSize = plate ? plate->getContentSize() : Size();
+        const Size textSize = sprite->getContentSize();
+        if (plateSize.width > 0.0f && plateSize.height > 0.0f) {
+            plate->setScaleX(std::max(1.0f, (textSize.width + kTitleMargin) / plateSize.width));
+            plate->setScaleY(std::max(1.0f, (textSize.height + kTitleMargin) / plateSize.height));
+        }
     }
 }
 

@@ -122,6 +122,8 @@ bool GameMap::init(int mapId) {
     mosaic::ArmatureDataManager::getInstance()->addArmatureFileInfo("effect/jiantou.ExportJson");
     if (mosaic::Armature* arrow = mosaic::Armature::create("jiantou")) {
         arrow->getAnimation()->play("jiantou");
+        // Left of the sign, pointing at it: over its middle it hid the sign's "GO".
+        arrow->setPositionX(-90.0f);
         _skipNode->addChildWithZ(arrow, 1);
     }
     _skipNode->setPositionXY(540, 70);

@@ -150,7 +150,9 @@ Node* WordMap::openStageDialog(int pos, int placePos) {
     }
     setText(dialog, "tiptext", stage->description);
     setText(dialog, "posname", placeText(placePos));
-    setText(dialog, "numcost", tessel::joinText("/", stage->needBiaoqi));
+    // What the player has before the slash, what the fight takes after it: "28/3".
+    setText(dialog, "numcost",
+            tessel::joinText(UserData::getInstance()->current().tiliNum, "/", stage->needBiaoqi));
     int shown = 0;
     for (size_t kind = 0; kind < stage->boxChances.size(); ++kind) {
         if (stage->boxChances[kind] == 0.0f) {

@@ -213,15 +213,14 @@ TEST_F(FirstPathTest, PlaysStageZeroThroughItsTutorialToTheSettlementAndBackWith
     }
 
     // The tutorial ran on the real bundle. Its sixth lesson lights the four kinds of icons it laid out
-    // in row 4 and dims the rest: a slate inside the light is brighter than the same slate undimmed
-    // on 05-board.png, one outside it darker.
-    const auto lit = [](int r, int g, int b) { return r + g + b > 420; };
+    // in row 4 and dims the rest: a slate inside the light shows at its full colour, as undimmed on
+    // 05-board.png (the light once washed it paler), one outside it darker.
     const auto dimmed = [](int r, int g, int b) { return r + g + b < 200; };
     const Shot spotlight(_folder + "first/06-spotlight.png");
     ASSERT_TRUE(spotlight.loaded());
     const int y5 = 520; // row 5's centre, from the top
-    EXPECT_GT(spotlight.share(262, y5 - 20, 302, y5 + 20, lit), 0.9) << "row 5, column 3, in the light";
-    EXPECT_EQ(board.share(262, y5 - 20, 302, y5 + 20, lit), 0.0) << "the same slate undimmed";
+    EXPECT_GT(spotlight.share(262, y5 - 20, 302, y5 + 20, slate), 0.8) << "row 5, column 3, in the light";
+    EXPECT_GT(board.share(262, y5 - 20, 302, y5 + 20, slate), 0.8) << "the same slate undimmed";
     EXPECT_GT(spotlight.share(34, y5 - 20, 74, y5 + 20, dimmed), 0.9) << "row 5, column 0, dimmed";
     EXPECT_LT(board.share(34, y5 - 20, 74, y5 + 20, dimmed), 0.5) << "the same slate undimmed";
     // The next lesson's forced cells, read by their centre pixels as their families: Ruk's yellow,

@@ -106,7 +106,7 @@ std::vector<Stop> fixedStops() {
 
 std::vector<Stop> topBarStops() {
     return {
-        {"the gold's plus button", 245, 918, "StoreLayer2", 590, 900},
+        {"the gold's plus button", 215, 918, "StoreLayer2", 590, 900},
         {"the crystals' plus button", 405, 918, "StoreLayer2", 590, 900},
         {"the stamina's plus button", 540, 918, "StoreLayer2", 590, 900},
     };

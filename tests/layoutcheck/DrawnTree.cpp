@@ -216,7 +216,7 @@ DrawnTree::DrawnTree(Node* root, const Rect& view) : _view(view) {
     // No clip above the root: what leaves the view is the inside rule's to find.
     top.clip = Rect(-1e7f, -1e7f, 2e7f, 2e7f);
     const std::string name = root->getName().empty() ? classNameOf(root) : root->getName();
-    visit(root, name, top);
+    visit(root, name, top, false);
 }
 
 std::string DrawnTree::pathOf(const Node* node) const {
@@ -228,11 +228,12 @@ std::string DrawnTree::pathOf(const Node* node) const {
     return classNameOf(node);
 }
 
-void DrawnTree::visit(Node* node, const std::string& path, const Ancestry& above) {
+void DrawnTree::visit(Node* node, const std::string& path, const Ancestry& above, bool own) {
     if (!node->isVisible()) {
         return;
     }
     _paths.emplace_back(node, path);
+    const int order = _visited++;
     Ancestry here = above;
     Rect clip;
     bool cutsX = false, cutsY = false;
@@ -252,6 +253,9 @@ void DrawnTree::visit(Node* node, const std::string& path, const Ancestry& above
         if (seen && !isBlank(text) && glyphBoxOf(node, &glyphs)) {
             DrawnText drawn;
             drawn.node = node;
+            drawn.order = order;
+            drawn.placed =
+                own && dynamic_cast<ui::Button*>(node->getParent()) == nullptr ? node->getParent() : node;
             drawn.path = path;
             drawn.text = text;
             drawn.fullBox = worldBoxOf(node, glyphs);
@@ -281,6 +285,10 @@ void DrawnTree::visit(Node* node, const std::string& path, const Ancestry& above
         here.hasBackground = true;
         here.background = worldBoxOf(node, localContentRect(node));
         here.backgroundPath = path;
+        const Rect box = overlapOf(here.background, above.clip);
+        if (!own && !isEmpty(overlapOf(box, _view))) {
+            _images.push_back({node, order, path, box});
+        }
     }
 
     // Names repeat among siblings (cells of a list): the second and later get their rank, "cell[1]".
@@ -307,14 +315,14 @@ void DrawnTree::visit(Node* node, const std::string& path, const Ancestry& above
     };
     if (auto* widget = dynamic_cast<ProtectedNode*>(node)) {
         for (Node* child : widget->getProtectedChildren()) {
-            visit(child, childPath(child, true), here);
+            visit(child, childPath(child, true), here, true);
         }
     }
     for (Node* child : node->getChildren()) {
         // A scroll view lists its container's children as its own: they are walked through the
         // container, where they are drawn.
         if (child->getParent() == node) {
-            visit(child, childPath(child, false), here);
+            visit(child, childPath(child, false), here, false);
         }
     }
 }

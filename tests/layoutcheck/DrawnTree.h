@@ -20,6 +20,11 @@ namespace tessel::layoutcheck {
 struct DrawnText {
     /// The Label or LabelAtlas that draws the text.
     Node* node = nullptr;
+    /// The rank of the node in the walk, which follows the drawing order: what has a higher rank is
+    /// drawn over what has a lower one.
+    int order = 0;
+    /// What a layout places: the text widget whose own label the node is, else the node itself.
+    Node* placed = nullptr;
     std::string path;
     /// UTF-8.
     std::string text;
@@ -40,6 +45,18 @@ struct DrawnText {
     std::string cutPath;
 };
 
+/// A node that paints a ground or a picture of its own (image view, nine-slice, sprite, button, layout
+/// with a background), reached as a node of the tree rather than as a widget's own renderer (which draws
+/// the widget's box, already there as the widget).
+struct DrawnImage {
+    Node* node = nullptr;
+    /// As DrawnText's.
+    int order = 0;
+    std::string path;
+    /// In world space, cut by the clipping ancestors.
+    Rect box;
+};
+
 struct DrawnButton {
     Node* node = nullptr;
     std::string path;
@@ -54,16 +71,20 @@ public:
 
     const std::vector<DrawnText>& texts() const { return _texts; }
     const std::vector<DrawnButton>& buttons() const { return _buttons; }
+    const std::vector<DrawnImage>& images() const { return _images; }
     /// Every node visited, with its path (for the rules that name a node the walk found).
     std::string pathOf(const Node* node) const;
 
 private:
     struct Ancestry;
-    void visit(Node* node, const std::string& path, const Ancestry& above);
+    /// `own`: the node is a widget's own renderer (a protected child).
+    void visit(Node* node, const std::string& path, const Ancestry& above, bool own);
 
     Rect _view;
     std::vector<DrawnText> _texts;
     std::vector<DrawnButton> _buttons;
+    std::vector<DrawnImage> _images;
+    int _visited = 0;
     std::vector<std::pair<const Node*, std::string>> _paths;
 };
 

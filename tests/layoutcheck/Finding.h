@@ -8,11 +8,12 @@ namespace tessel::layoutcheck {
 
 enum class Rule {
     /// A label's drawn text leaves the design view or the box of the nearest ancestor that draws a
-    /// background.
+    /// background, or runs over the edge of another picture it is laid over.
     Inside,
     /// Two labels overlap, or two buttons of which neither holds the other.
     Apart,
-    /// A screen laid over the whole view lets a bright pattern under it show at full strength.
+    /// A page laid over the whole view lets a bright pattern under it show at all, or a modal lets it
+    /// show at full strength (its dimmed backdrop may show it dimmed).
     Opaque,
     /// A label's colour against the pixels around its glyphs is below 3:1.
     Legible,

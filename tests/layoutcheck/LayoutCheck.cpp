@@ -59,6 +59,16 @@ std::pair<float, const char*> overreach(const Rect& inner, const Rect& outer) {
     return worst;
 }
 
+// Whether `ancestor` holds `node` (or is it).
+bool holdsNode(const Node* ancestor, Node* node) {
+    for (; node != nullptr; node = node->getParent()) {
+        if (node == ancestor) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool overlapsPast(const Rect& a, const Rect& b, float slack) {
     const Rect both = overlapOf(a, b);
     return both.size.width > slack && both.size.height > slack;
@@ -129,6 +139,25 @@ std::vector<Finding> LayoutCheck::checkTree(const Subject& subject, const DrawnT
                               format("%s %s is cut by %s %s, %.0f pt at the %s", quoted(text.text).c_str(),
                                      boxText(text.fullBox).c_str(), text.cutPath.c_str(),
                                      boxText(text.cut).c_str(), double(pastCut), cutSide)));
+            }
+        }
+        // A picture that is not the text's own ground, laid beside the text on the same parent (a plate,
+        // an icon) or drawn over it from anywhere (a bar, a panel): the text lies wholly on it or wholly
+        // off it. One running over its edge spills past it, or is cut by what is drawn over it.
+        for (const DrawnImage& image : tree.images()) {
+            const bool over = image.order > text.order;
+            if (holdsNode(image.node, text.node) ||
+                (!over && !holdsNode(text.placed->getParent(), image.node)) ||
+                !overlapsPast(text.box, image.box, kInsideSlack)) {
+                continue;
+            }
+            const auto [pastImage, imageSide] = overreach(text.box, image.box);
+            if (pastImage > kInsideSlack) {
+                findings.push_back(findingOf(
+                    subject, Rule::Inside, joinText(text.path, over ? " under " : " over ", image.path),
+                    format("%s %s %s %s %s, %.0f pt past its edge at the %s", quoted(text.text).c_str(),
+                           boxText(text.box).c_str(), over ? "is partly covered by" : "runs over the edge of",
+                           image.path.c_str(), boxText(image.box).c_str(), double(pastImage), imageSide)));
             }
         }
         const std::string foreign = _language.firstForeign(text.text);
@@ -236,18 +265,25 @@ std::vector<Finding> LayoutCheck::checkLegible(const Subject& subject, const Dra
 }
 
 std::vector<Finding> LayoutCheck::checkOpaque(const Subject& subject, const std::string& path,
-                                              const Picture& overPattern) const {
+                                              const Picture& overPattern, const Picture& overSwapped) const {
     std::vector<Finding> findings;
     if (overPattern.empty()) {
         return findings;
     }
+    // A page shows nothing of what is under it; a modal may show it dimmed, never at full strength.
+    // (Without the swapped capture, whose pattern could not be made, only what shows at full strength.)
+    const bool page = subject.cover == Cover::Page && overSwapped.width() == overPattern.width() &&
+                      overSwapped.height() == overPattern.height();
     const PixelRect area = overPattern.pixelsOf(_view);
     PixelRect shows{area.right, area.bottom, area.left, area.top};
     int64_t count = 0;
+    int strongest = 0;
     for (int y = area.top; y < area.bottom; ++y) {
         for (int x = area.left; x < area.right; ++x) {
-            if (TestPattern::showsAt(overPattern, x, y)) {
+            const int strength = page ? TestPattern::strengthAt(overPattern, overSwapped, x, y) : 0;
+            if (page ? strength > TestPattern::kTolerance : TestPattern::showsAt(overPattern, x, y)) {
                 ++count;
+                strongest = std::max(strongest, page ? strength : 255);
                 shows.left = std::min(shows.left, x);
                 shows.right = std::max(shows.right, x + 1);
                 shows.top = std::min(shows.top, y);
@@ -261,10 +297,11 @@ std::vector<Finding> LayoutCheck::checkOpaque(const Subject& subject, const std:
         findings.push_back(
             findingOf(subject, Rule::Opaque, path,
                       format("what is under it shows over %.0f square points (%.1f%% of the view), "
-                             "within %s",
+                             "within %s, at up to %.0f%% strength%s",
                              double(count) / pixelsPerSquarePoint,
                              100.0 * double(count) / double(std::max<int64_t>(area.area(), 1)),
-                             boxText(overPattern.pointsOf(shows)).c_str())));
+                             boxText(overPattern.pointsOf(shows)).c_str(), 100.0 * strongest / 255.0,
+                             page ? " (a page hides it wholly)" : "")));
     }
     return findings;
 }
@@ -304,8 +341,13 @@ Report LayoutCheck::run(const Subject& subject, SceneCapture* capture) const {
         TestPattern pattern;
         if (inRunningScene(subject.fullView) && pattern.placeUnder(subject.fullView, _view)) {
             const Picture overPattern = capture->draw();
+            Picture overSwapped;
+            if (subject.cover == Cover::Page && pattern.placeUnder(subject.fullView, _view, true)) {
+                overSwapped = capture->draw();
+            }
             pattern.remove();
-            for (Finding& finding : checkOpaque(subject, tree.pathOf(subject.fullView), overPattern)) {
+            for (Finding& finding :
+                 checkOpaque(subject, tree.pathOf(subject.fullView), overPattern, overSwapped)) {
                 report.findings.push_back(std::move(finding));
             }
         } else {

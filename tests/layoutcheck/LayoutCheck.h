@@ -21,6 +21,15 @@ namespace tessel::layoutcheck {
 class DrawnTree;
 class SceneCapture;
 
+/// What a screen laid over the whole view puts between the player and what is under it.
+enum class Cover {
+    /// A page, a shop, a full-screen dialog: its ground hides what is under it wholly; nothing under it
+    /// shows, not even dimmed.
+    Page,
+    /// A modal over a dimmed backdrop: what is under it may show through, dimmed, never at full strength.
+    Modal,
+};
+
 /// One screen to check.
 struct Subject {
     std::string screen;
@@ -29,6 +38,8 @@ struct Subject {
     Node* root = nullptr;
     /// A screen laid over the whole view, whose ground must hide what is under it; null for none.
     Node* fullView = nullptr;
+    /// How the full-view screen hides what is under it.
+    Cover cover = Cover::Page;
 };
 
 struct Report {
@@ -61,9 +72,11 @@ public:
     /// Legible: `shown` is the frame, `hidden` the same frame with the tree's texts hidden.
     std::vector<Finding> checkLegible(const Subject& subject, const DrawnTree& tree, const Picture& shown,
                                       const Picture& hidden) const;
-    /// Opaque: `overPattern` is the frame with the test pattern under the full-view screen.
+    /// Opaque: `overPattern` is the frame with the test pattern under the full-view screen, `overSwapped`
+    /// the same with the pattern's two colours swapped; a pixel that differs between the two lets what is
+    /// under the screen show through, at any strength.
     std::vector<Finding> checkOpaque(const Subject& subject, const std::string& path,
-                                     const Picture& overPattern) const;
+                                     const Picture& overPattern, const Picture& overSwapped) const;
 
     /// The finding of a screen that did not open or lacks a node the check needs.
     static Finding notOpened(const std::string& screen, const std::string& save, const std::string& what,

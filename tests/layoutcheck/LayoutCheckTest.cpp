@@ -100,6 +100,43 @@ const Case kCases[] = {
          text(panel(root, "cell", Rect(20, 400, 200, 40), kBrown), "todo", "TO DO TODAY", 100, 20);
          return nullptr;
      }},
+    {"a number running over the icon beside it",
+     [](Node* root) {
+         ui::Layout* bar = panel(root, "bar", Rect(0, 440, kWidth, 40), kBrown);
+         panel(bar, "coin", Rect(100, 8, 24, 24), ColorRGB(230, 190, 40));
+         text(bar, "gold", "9999999", 80, 20);
+         return nullptr;
+     },
+     Rule::Inside, "screen/bar/gold over screen/bar/coin",
+     [](Node* root) {
+         ui::Layout* bar = panel(root, "bar", Rect(0, 440, kWidth, 40), kBrown);
+         panel(bar, "coin", Rect(10, 8, 24, 24), ColorRGB(230, 190, 40));
+         text(bar, "gold", "9999999", 80, 20);
+         // Wholly on a plate that is not its parent is no finding.
+         panel(bar, "plate", Rect(200, 4, 100, 32), kRed);
+         text(bar, "crystals", "999", 250, 20);
+         return nullptr;
+     }},
+    {"a text partly under a bar drawn over it",
+     [](Node* root) {
+         text(panel(root, "party", Rect(0, 40, kWidth, 60), kBrown), "hp", "490", 160, 6);
+         panel(root, "tabs", Rect(0, 0, kWidth, 44), kRed);
+         return nullptr;
+     },
+     Rule::Inside, "screen/party/hp under screen/tabs",
+     [](Node* root) {
+         text(panel(root, "party", Rect(0, 40, kWidth, 60), kBrown), "hp", "490", 160, 30);
+         panel(root, "tabs", Rect(0, 0, kWidth, 44), kRed);
+         // Scenery drawn under a text, on another branch than the text's parent, is no ground of the
+         // text's.
+         Node* sky = Node::create();
+         root->addChild(sky);
+         panel(sky, "cloud", Rect(200, 300, 60, 30), ColorRGB(90, 90, 90));
+         Node* caption = Node::create();
+         root->addChild(caption);
+         text(caption, "title", "The shore", 200, 300);
+         return nullptr;
+     }},
     {"two overlapping buttons",
      [](Node* root) {
          button(root, "back", Rect(40, 100, 100, 40));
@@ -133,6 +170,22 @@ const Case kCases[] = {
      },
      Rule::Opaque, "screen/page",
      [](Node* root) {
+         ui::Layout* page = panel(root, "page", Rect(0, 0, kWidth, kHeight), kBrown);
+         text(page, "title", "WEAPONS", 160, 440);
+         return page;
+     }},
+    {"a translucent page",
+     [](Node* root) {
+         // What a modal's backdrop does, on a page: the map under it shows through, dimmed.
+         panel(root, "map", Rect(0, 0, kWidth, kHeight), ColorRGB(40, 90, 160));
+         ui::Layout* page = panel(root, "page", Rect(0, 0, kWidth, kHeight), kBrown);
+         page->setBackGroundColorOpacity(200);
+         text(page, "title", "WEAPONS", 160, 440);
+         return page;
+     },
+     Rule::Opaque, "screen/page",
+     [](Node* root) {
+         panel(root, "map", Rect(0, 0, kWidth, kHeight), ColorRGB(40, 90, 160));
          ui::Layout* page = panel(root, "page", Rect(0, 0, kWidth, kHeight), kBrown);
          text(page, "title", "WEAPONS", 160, 440);
          return page;
@@ -227,11 +280,11 @@ protected:
         Director::getInstance()->mainLoop();
     }
 
-    Report check(Node* fullView) {
+    Report check(Node* fullView, Cover cover = Cover::Page) {
         Director::getInstance()->mainLoop();
         const LayoutCheck check(Rect(0, 0, kWidth, kHeight), TextLanguage(Script::Latin));
         SceneCapture capture(Size(kWidth, kHeight), 1.0f);
-        return check.run({"case", "fresh", _root, fullView}, &capture);
+        return check.run({"case", "fresh", _root, fullView, cover}, &capture);
     }
     static std::string listed(const Report& report) {
         std::string text;
@@ -293,8 +346,20 @@ TEST_F(LayoutCheckScreensTest, AModalsDimmedBackdropHidesWhatIsUnderIt) {
     LayerColor* backdrop = LayerColor::createWithColorSize(ColorRGBA(0, 0, 0, 140), kWidth, kHeight);
     _root->addChild(backdrop);
     text(panel(backdrop, "dialog", Rect(40, 160, 240, 160), kBrown), "title", "FIGHT", 120, 120);
-    const Report report = check(backdrop);
+    const Report report = check(backdrop, Cover::Modal);
     EXPECT_TRUE(report.findings.empty()) << listed(report);
+}
+
+TEST_F(LayoutCheckScreensTest, AModalsBackdropThatDimsNothingLetsWhatIsUnderItShow) {
+    panel(_root, "map", Rect(0, 0, kWidth, kHeight), ColorRGB(255, 0, 255));
+    LayerColor* backdrop = LayerColor::createWithColorSize(ColorRGBA(0, 0, 0, 0), kWidth, kHeight);
+    backdrop->setName("backdrop");
+    _root->addChild(backdrop);
+    text(panel(backdrop, "dialog", Rect(40, 160, 240, 160), kBrown), "title", "FIGHT", 120, 120);
+    const Report report = check(backdrop, Cover::Modal);
+    ASSERT_EQ(report.findings.size(), 1u) << listed(report);
+    EXPECT_EQ(report.findings[0].rule, Rule::Opaque);
+    EXPECT_EQ(report.findings[0].path, "screen/backdrop");
 }
 
 TEST_F(LayoutCheckScreensTest, ATextAClippingLayoutCutsAwayIsNotDrawn) {

@@ -1,5 +1,6 @@
 #include "layoutcheck/TestPattern.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -17,14 +18,14 @@ namespace {
 constexpr uint8_t kMagenta[3] = {255, 0, 255};
 constexpr uint8_t kLime[3] = {0, 255, 0};
 
-// Cell (column, row) from the top-left corner: magenta where the sum is even.
-const uint8_t* colourOfCell(int column, int row) {
-    return ((column + row) & 1) == 0 ? kMagenta : kLime;
+// Cell (column, row) from the top-left corner: magenta where the sum is even (lime, swapped).
+const uint8_t* colourOfCell(int column, int row, bool swapped = false) {
+    return (((column + row) & 1) == 0) != swapped ? kMagenta : kLime;
 }
 
 } // namespace
 
-bool TestPattern::placeUnder(Node* screen, const Rect& view) {
+bool TestPattern::placeUnder(Node* screen, const Rect& view, bool swapped) {
     remove();
     if (screen == nullptr) {
         return false;
@@ -35,7 +36,7 @@ bool TestPattern::placeUnder(Node* screen, const Rect& view) {
     for (int row = 0; row < rows; ++row) {
         for (int column = 0; column < columns; ++column) {
             uint8_t* texel = &texels[(size_t(row) * size_t(columns) + size_t(column)) * 4];
-            const uint8_t* colour = colourOfCell(column, row);
+            const uint8_t* colour = colourOfCell(column, row, swapped);
             texel[0] = colour[0];
             texel[1] = colour[1];
             texel[2] = colour[2];
@@ -99,6 +100,15 @@ bool TestPattern::showsAt(const Picture& picture, int x, int y) {
         }
     }
     return true;
+}
+
+int TestPattern::strengthAt(const Picture& overPattern, const Picture& overSwapped, int x, int y) {
+    // Magenta and lime differ by 255 in every channel: what a screen lets through of them differs by its
+    // share of 255 in each.
+    const uint8_t* a = overPattern.at(x, y);
+    const uint8_t* b = overSwapped.at(x, y);
+    return std::max(
+        {std::abs(int(a[0]) - int(b[0])), std::abs(int(a[1]) - int(b[1])), std::abs(int(a[2]) - int(b[2]))});
 }
 
 } // namespace tessel::layoutcheck

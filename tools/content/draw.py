@@ -19,7 +19,7 @@ from common import fail, seed_of
 FONT_PATH = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
 SHAPES = ("rect", "round", "circle", "triangle", "diamond", "hexagon", "star", "panel", "ring", "flame",
           "bolt", "crystal", "drop", "heart", "shield", "cross", "plus", "arrow", "chevron", "crown", "moon",
-          "cloud", "sword", "burst", "none")
+          "cloud", "sword", "burst", "hole", "none")
 KEYS = {"size", "shape", "fill", "gradient", "outline", "border", "label", "labelColour", "labelSize",
         "labelAt", "labelMirrored", "opacity", "rotate", "layers", "at", "comment", "paint", "params"}
 GRADIENTS = ("linear", "radial", "angular", "noise")
@@ -106,6 +106,10 @@ def _mask(shape, w, h, border):
         d.ellipse(box, fill=255)
         inset = max(2, border or min(w, h) // 6)
         d.ellipse([inset, inset, w - 1 - inset, h - 1 - inset], fill=0)
+    elif shape == "hole":
+        # The square but a round hole: what a spotlight lays over the dimmed screen.
+        d.rectangle(box, fill=255)
+        d.ellipse(box, fill=0)
     elif shape == "drop":
         d.ellipse([0, (h - 1) * 0.35, w - 1, h - 1], fill=255)
         d.polygon([((w - 1) / 2, 0), (w - 1, (h - 1) * 0.62), (0, (h - 1) * 0.62)], fill=255)

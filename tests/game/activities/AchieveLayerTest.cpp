@@ -99,6 +99,18 @@ TEST_F(AchieveLayerTest, TwoClaimsInARowPayEachLevelsCrystalsAndRefillTheTarget)
     EXPECT_EQ(save->current().achLv[2], 2);
 }
 
+TEST_F(AchieveLayerTest, ACountOfOneTakesTheSingularAndLargerCountsThePlural) {
+    AchieveMgr::getInstance()->addProgress(4, 3, true);
+    AchieveLayer* dialog = open(AchieveLayer::create());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(row(dialog, 4).content, "Defeat 1 boss");
+    claim(dialog, 4);
+    if (PopRewardLayer* popup = firstChildOf<PopRewardLayer>(dialog)) {
+        popup->removeFromParentAndCleanup(true);
+    }
+    EXPECT_EQ(row(dialog, 4).content, "Defeat 10 bosses");
+}
+
 TEST_F(AchieveLayerTest, TheThirdClaimShowsEveryStarAndHidesTheButton) {
     UserData::getInstance()->current().achLv[4] = 2;
     AchieveMgr::getInstance()->addProgress(4, 50, true);

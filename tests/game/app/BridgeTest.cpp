@@ -161,6 +161,30 @@ TEST_F(BridgeScreenTest, AnEnglishMessageIsDrawnInInk) {
     EXPECT_GT(text.size.height, 80.0f);
 }
 
+TEST_F(BridgeScreenTest, TheButtonsTitleIsTheStringsTablesInItsLanguageAndIsDrawn) {
+    // The lock messages' button once read the Chinese title in an English game.
+    int below = 0;
+    show(sceneCountingTouches(&below));
+    popMessageBox(ResMgr::getInstance()->text("dungeon_luck"));
+    step();
+    MessageBoxLayer* box = MessageBoxQueue::get().current();
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(box->getButtonLabel(), nullptr);
+    EXPECT_EQ(box->getButtonLabel()->getString(), "Got it");
+    EXPECT_EQ(box->getButtonLabel()->getString(), ResMgr::getInstance()->text(MessageBoxLayer::kButtonKey));
+    // In the Latin font, which has its letters: white ink shows on the orange button.
+    const Rect title = box->getButtonLabel()->getBoundingBox();
+    const Vec2 origin = box->getButtonLabel()->getParent()->convertToWorldSpace(title.origin);
+    int ink = 0;
+    for (float y = origin.y; y < origin.y + title.size.height; y += 1) {
+        for (float x = origin.x; x < origin.x + title.size.width; x += 1) {
+            const uint32_t pixel = pixelAt(x, y);
+            ink += ((pixel >> 8) & 0xFF) > 200 && ((pixel >> 24) & 0xFF) > 200 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(ink, 20) << "no title drawn";
+}
+
 TEST_F(BridgeScreenTest, BoxesQueueAndABoxWhoseSceneWentComesBackOverTheNext) {
     int below = 0;
     show(sceneCountingTouches(&below));

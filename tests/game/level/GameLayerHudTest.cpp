@@ -291,6 +291,9 @@ TEST_F(LevelBars, AnIconPulsesAndComesBack) {
     level->pulseBarIcon(5); // not a bar: nothing
     level->setBottomLayerVisible(false);
     EXPECT_FALSE(level->getBottomLayer()->isVisible());
+    EXPECT_FALSE(level->getItemHolder()->isVisible()) << "the item buttons go with the bar";
+    level->setBottomLayerVisible(true);
+    EXPECT_TRUE(level->getItemHolder()->isVisible());
 }
 
 } // namespace

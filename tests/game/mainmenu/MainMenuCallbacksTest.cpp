@@ -627,8 +627,10 @@ TEST_F(MainMenuCallbacksTest, TheShowcaseTellsTheBagOnEachTakeAndLinesUpExactlyT
         const std::string character =
             ResMgr::getInstance()->text(tessel::joinText("player_", isSkill ? owner : (weapon - 500) / 10));
         EXPECT_EQ(title->getString(), text(isSkill ? "getnewskilltitle" : "getnewwtitle"));
-        EXPECT_EQ(runs(), (std::vector<std::string>{character, text(isSkill ? "getnewskill" : "getneww"),
-                                                    isSkill ? skillInfo.name : weaponInfo.name}));
+        // The runs keep a space between them: "Hap has found a new weapon: Steel Sword".
+        EXPECT_EQ(runs(), (std::vector<std::string>{
+                              character, tessel::joinText(" ", text(isSkill ? "getnewskill" : "getneww")),
+                              tessel::joinText(" ", isSkill ? skillInfo.name : weaponInfo.name)}));
         ASSERT_EQ(line->getElements().size(), 3u);
         EXPECT_EQ(line->getElements().at(0)->getColor(), ColorRGB(145, 80, 39));
         EXPECT_EQ(line->getElements().at(1)->getColor(), ColorRGB(0, 0, 0));

@@ -86,20 +86,20 @@ TEST_F(PopRewardLayerTest, ListPlacesRowsOfThreeAndItsTitle) {
     struct Case {
         int count, titleMode;
         float rowY;
-        std::vector<Vec2> numbers; // the count texts: 40 right of and 40 below each reward
+        std::vector<Vec2> numbers; // the count texts: centred 62 below each reward
         float titleY;              // the title background's y, -1 for none
     };
     const float m555 = 555 + (960 - 555) / 2.0f;
     const std::vector<Case> cases{
-        {1, 0, 480, {{360, 440}}, 480 + 240},
-        {4, 0, 555, {{210, 515}, {360, 515}, {510, 515}, {210, 365}}, m555},
+        {1, 0, 480, {{320, 418}}, 480 + 240},
+        {4, 0, 555, {{170, 493}, {320, 493}, {470, 493}, {170, 343}}, m555},
         {7,
          2,
          630,
-         {{210, 590}, {360, 590}, {510, 590}, {210, 440}, {360, 440}, {510, 440}, {210, 290}},
+         {{170, 568}, {320, 568}, {470, 568}, {170, 418}, {320, 418}, {470, 418}, {170, 268}},
          630 + 165},
-        {1, 1, 380, {{360, 340}}, 780},
-        {1, -1, 480, {{360, 440}}, -1},
+        {1, 1, 380, {{320, 318}}, 780},
+        {1, -1, 480, {{320, 418}}, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.count << " rewards, title " << c.titleMode);

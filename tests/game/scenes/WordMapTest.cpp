@@ -20,6 +20,7 @@
 #include "scenes/ScreenTestSupport.h"
 #include "scenes/WordMap.h"
 #include "ui/Button.h"
+#include "ui/Text.h"
 #include "widgets/TouchesScaleNode.h"
 
 using tessel::Node;
@@ -245,6 +246,10 @@ TEST_F(WordMapTest, TheFightDialogNeedsTheStagesStamina) {
     step();
     Node* dialog = openStageDialog(map);
     ASSERT_NE(dialog, nullptr);
+    // The cost reads against what the player has: once it read "Stamina  /3", the first number missing.
+    auto* cost = dynamic_cast<tessel::ui::Text*>(dialog->getChildByName("numcost"));
+    ASSERT_NE(cost, nullptr);
+    EXPECT_EQ(cost->getString(), tessel::joinText(need - 1, "/", need));
     press(dialogButton(dialog, "btn_ok"));
     ASSERT_EQ(_messages.size(), 1u);
     EXPECT_FALSE(_battle->isInFight());
