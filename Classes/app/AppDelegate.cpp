@@ -7,9 +7,8 @@
 #include "app/ActivitiesWiring.h"
 #include "app/MapsWiring.h"
 #include "app/MessageBoxLayer.h"
-#include "app/ScenesWiring.h"
+#include "app/SceneListeners.h"
 #include "app/StarterGoods.h"
-#include "app/StoryWiring.h"
 #include "app/VideoAds.h"
 #include "audio/SimpleAudioEngine.h"
 #include "base/Director.h"
@@ -39,15 +38,15 @@
 using namespace tessel;
 
 AppDelegate::AppDelegate()
-    : _adDelegate(std::make_unique<AdRewardDelegate>()), _adClient(std::make_unique<UnavailableAdClient>()) {
+    : _adDelegate(std::make_unique<AdRewardDelegate>()), _adClient(std::make_unique<UnavailableAdClient>()),
+      _sceneListeners(std::make_unique<SceneListeners>()) {
     // The save data knows no manager above it: the achievement tracker listens to its gold gains, on
     // every instance the run makes (a new run's as well).
     UserData::setInstanceSetup([](UserData& data) { AchieveMgr::getInstance()->countGoldGainsOf(data); });
     MessageBoxQueue::install();
     setVideoAdClient(_adClient.get());
+    _sceneListeners->listen();
     wireMaps();
-    wireScenes();
-    wireStories();
     wireActivities();
     GameFlow::set(this);
 }

@@ -1,7 +1,7 @@
 // The game's application object: the GL context attributes, the launch (texture settings, frame rate,
 // design resolution, save data, starter goods, screen layout, sound settings, the start scene), the
 // background and foreground hooks, and the wiring of the managers and bridges the game needs: the
-// message box, the video-ad client and the game's flow to the main menu.
+// message box, the video-ad client, the scene's listeners to the battle and the game's flow to the main menu.
 #pragma once
 
 #include <memory>
@@ -10,6 +10,7 @@
 #include "scenes/GameFlow.h"
 
 class AdRewardDelegate;
+class SceneListeners;
 class VideoAdClient;
 
 class AppDelegate : public tessel::Application, public GameFlow {
@@ -20,8 +21,9 @@ public:
     /// The analytics page view of the whole run.
     static constexpr const char* kPageName = "Vandric";
 
-    /// Wires the achievement tracker to the gold gains of every save data made while it lives, and the
-    /// bridges to the in-game message box and the build's ad client.
+    /// Wires the achievement tracker to the gold gains of every save data made while it lives, the
+    /// bridges to the in-game message box and the build's ad client, and the scene's listeners to the
+    /// fight, the rounds and the stories.
     AppDelegate();
     /// Ends the audio engine.
     ~AppDelegate() override;
@@ -55,6 +57,8 @@ public:
 private:
     std::unique_ptr<AdRewardDelegate> _adDelegate;
     std::unique_ptr<VideoAdClient> _adClient;
+    /// The fight's, the rounds' and the stories' listener, set once while the application lives.
+    std::unique_ptr<SceneListeners> _sceneListeners;
     bool _inBackground = false;
     bool _pageOpen = false;
 };

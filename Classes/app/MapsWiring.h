@@ -1,6 +1,5 @@
-// Fills the hooks through which the main menu, the pause and endless screens and the fight's settle
-// state reach the two maps, and those through which the maps reach the main menu and the level screen.
-// Hooks of screens that do not exist yet stay empty.
+// Fills the hooks through which the pause screen leaves a fight and the endless screen starts a run on
+// the battle map.
 #pragma once
 
 void wireMaps();

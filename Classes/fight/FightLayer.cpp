@@ -16,9 +16,9 @@
 #include "data/ParamMgr.h"
 #include "data/SaveKeys.h"
 #include "data/UserData.h"
-#include "fight/FightHooks.h"
 #include "fight/FightListener.h"
 #include "fight/FightMode.h"
+#include "fight/FightSceneListener.h"
 #include "fight/Monster.h"
 #include "fight/Player.h"
 #include "fight/Role.h"
@@ -49,15 +49,11 @@ bool partyIdle() {
 }
 
 bool hasStory(int part) {
-    const FightHooks& hooks = FightHookSet::hooks();
-    return FightHookSet::ready(hooks.hasStory, "hasStory") && hooks.hasStory(part);
+    return FightSceneListener::current().hasStory(part);
 }
 
 void runStory(int part) {
-    const FightHooks& hooks = FightHookSet::hooks();
-    if (FightHookSet::ready(hooks.runStoryPart, "runStoryPart")) {
-        hooks.runStoryPart(part);
-    }
+    FightSceneListener::current().runStoryPart(part);
 }
 
 void hideBoard() {
@@ -281,8 +277,7 @@ bool FightLayer::hasAnyKnownMonster() const {
 }
 
 void FightLayer::chooseDungeonTask() {
-    const FightHooks& hooks = FightHookSet::hooks();
-    const int dungeon = FightHookSet::ready(hooks.dungeonIndex, "dungeonIndex") ? hooks.dungeonIndex() : 0;
+    const int dungeon = FightSceneListener::current().dungeonIndex();
     setDungeonTask(ParamMgr::getInstance()->getInstanceTask(randomInt(5 * dungeon, 5 * dungeon + 4)));
     FightListener* owner = _listener;
     if (!owner) {
@@ -339,16 +334,14 @@ void FightLayer::countEndlessFloor() {
     const int32_t floorsBefore = record.totalFloor;
     record.totalFloor = addSaturating(record.totalFloor, 1);
     DayActivityMgr::getInstance()->addProgress(4, 1, false);
-    const FightHooks& hooks = FightHookSet::hooks();
-    if (floorsBefore >= 99 && FightHookSet::ready(hooks.tryStoneDrop, "tryStoneDrop")) {
-        hooks.tryStoneDrop(7);
+    FightSceneListener& scene = FightSceneListener::current();
+    if (floorsBefore >= 99) {
+        scene.tryStoneDrop(7);
         if (floorsBefore >= 299) {
-            hooks.tryStoneDrop(9);
+            scene.tryStoneDrop(9);
         }
     }
-    if (FightHookSet::ready(hooks.showWaitingStones, "showWaitingStones")) {
-        hooks.showWaitingStones();
-    }
+    scene.showWaitingStones();
     record.weeklyScore = addSaturating(record.weeklyScore, 2 * record.playerLv[0] + 10);
 }
 
@@ -558,10 +551,7 @@ void FightLayer::runMoveSequence() {
     const Vec2 target = getPosition() - Vec2{kMoveDistance, 0.0f};
     runAction(tessel::Sequence::create(
         tessel::DelayTime::create(kScrollPauseSeconds), tessel::CallFunc::create([] {
-            const FightHooks& hooks = FightHookSet::hooks();
-            if (FightHookSet::ready(hooks.startScroll, "startScroll")) {
-                hooks.startScroll(-kMoveDistance, kWalkSeconds);
-            }
+            FightSceneListener::current().startScroll(-kMoveDistance, kWalkSeconds);
         }),
         tessel::MoveTo::create(kWalkSeconds, target), tessel::DelayTime::create(kScrollPauseSeconds),
         tessel::CallFunc::create([this] { _phase = kPhaseReady; })));

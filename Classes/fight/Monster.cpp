@@ -18,10 +18,10 @@
 #include "editor-support/armature/ArmatureAnimation.h"
 #include "fight/BalanceFormulas.h"
 #include "fight/DropItem.h"
-#include "fight/FightHooks.h"
 #include "fight/FightLayer.h"
 #include "fight/FightListener.h"
 #include "fight/FightMode.h"
+#include "fight/FightSceneListener.h"
 #include "fight/Player.h"
 #include "fight/RoleDialog.h"
 #include "figures/DisplayPool.h"
@@ -711,9 +711,7 @@ void Monster::doDead() {
     if (rate > 1 && field) {
         field->showExpTip(0, rate, getPosition());
     }
-    const FightHooks& hooks = FightHookSet::hooks();
-    const bool heldForStory =
-        _lastMonster && FightHookSet::ready(hooks.hasStory, "hasStory") && hooks.hasStory(2);
+    const bool heldForStory = _lastMonster && FightSceneListener::current().hasStory(2);
     if (heldForStory) {
         play(ANI_MONSTER_STAND);
     } else if (!play("death")) {
@@ -783,10 +781,7 @@ void Monster::giveBoxReward() {
         if (save && stageId >= 0 && stageId < save_counts::kMapPositions) {
             save->current().boxGetIdx[stageId] = 1;
         }
-        const FightHooks& hooks = FightHookSet::hooks();
-        if (FightHookSet::ready(hooks.markPlaceBoxTaken, "markPlaceBoxTaken")) {
-            hooks.markPlaceBoxTaken();
-        }
+        FightSceneListener::current().markPlaceBoxTaken();
     }
     showBoxPopup(type, tier, mode);
 }

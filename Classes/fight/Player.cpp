@@ -20,10 +20,10 @@
 #include "data/TeamRosterMgr.h"
 #include "data/UserData.h"
 #include "data/WeaponMgr.h"
-#include "fight/FightHooks.h"
 #include "fight/FightLayer.h"
 #include "fight/FightListener.h"
 #include "fight/FightMode.h"
+#include "fight/FightSceneListener.h"
 #include "fight/RoleHap.h"
 #include "fight/RoleMio.h"
 #include "fight/RoleRuk.h"
@@ -861,9 +861,8 @@ void Player::onDead() {
     const FightLevel level = FightLayer::currentLevel();
     const int mode = level.mode;
     if (mode == kStageMode || mode == kHardMode) {
-        const FightHooks& hooks = FightHookSet::hooks();
         const int stageId = level.stageId;
-        const bool boss = FightHookSet::ready(hooks.isBossStage, "isBossStage") && hooks.isBossStage(stageId);
+        const bool boss = FightSceneListener::current().isBossStage(stageId);
         ParamMgr* params = ParamMgr::getInstance();
         if (boss) {
             if (_bossReborns <= 1) {

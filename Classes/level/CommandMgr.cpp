@@ -13,7 +13,7 @@
 #include "level/PlayerSayCommond.h"
 #include "level/RewardCommonds.h"
 #include "level/SelectCommonds.h"
-#include "level/StoryHooks.h"
+#include "level/StorySceneListener.h"
 #include "platform/FileUtils.h"
 #include "ui/ListView.h"
 
@@ -259,10 +259,7 @@ void CommandMgr::runNext() {
     if (tessel::ui::ListView* panel = level ? level->getStoryList() : nullptr) {
         panel->removeAllItems();
     }
-    StoryHooks& hooks = StoryHookSet::hooks();
-    if (StoryHookSet::ready(hooks.showSkipButton, "showSkipButton")) {
-        hooks.showSkipButton(dynamic_cast<SelectCommonds*>(command) == nullptr);
-    }
+    StorySceneListener::current().showSkipButton(dynamic_cast<SelectCommonds*>(command) == nullptr);
     _next = command->next;
     command->execute();
     command->release();
@@ -282,8 +279,5 @@ void CommandMgr::reportEnd() {
         return;
     }
     _ended = true;
-    StoryHooks& hooks = StoryHookSet::hooks();
-    if (StoryHookSet::ready(hooks.storyEnd, "storyEnd")) {
-        hooks.storyEnd(_kind);
-    }
+    StorySceneListener::current().storyEnd(_kind);
 }

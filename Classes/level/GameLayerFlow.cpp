@@ -15,9 +15,9 @@
 #include "data/TeamRosterMgr.h"
 #include "data/UserData.h"
 #include "data/WeaponMgr.h"
-#include "fight/FightHooks.h"
 #include "fight/FightLayer.h"
 #include "fight/FightMode.h"
+#include "fight/FightSceneListener.h"
 #include "fight/Player.h"
 #include "ground/GameMenu.h"
 #include "ground/PlatformBridge.h"
@@ -26,10 +26,9 @@
 #include "level/GameLayer.h"
 #include "level/MonsterAttState.h"
 #include "level/MonsterWaitState.h"
-#include "level/RoundHooks.h"
 #include "level/SettleState.h"
-#include "level/StoryHooks.h"
 #include "level/StoryMgr.h"
+#include "level/StorySceneListener.h"
 #include "rewards/PopRewardLayer.h"
 #include "rewards/RewardItem.h"
 #include "ui/ListView.h"
@@ -72,10 +71,7 @@ CommandMgr* storyPart(int part) {
 }
 
 void reportStoryEnd(int part) {
-    StoryHooks& hooks = StoryHookSet::hooks();
-    if (StoryHookSet::ready(hooks.storyEnd, "storyEnd")) {
-        hooks.storyEnd(part);
-    }
+    StorySceneListener::current().storyEnd(part);
 }
 
 } // namespace
@@ -97,17 +93,16 @@ bool GameLayer::guideTestPasses() const {
 }
 
 void GameLayer::startFight() {
-    StoryHooks& hooks = StoryHookSet::hooks();
-    if (!StoryHookSet::ready(hooks.isInFight, "isInFight") || !hooks.isInFight()) {
+    StorySceneListener& scene = StorySceneListener::current();
+    if (!scene.isInFight()) {
         return;
     }
     _overlayCount = 0;
     _fight.expRate = 1;
     _nonStageFight = true;
     _fightRunning = true;
-    const int mode = StoryHookSet::ready(hooks.fightMode, "fightMode") ? hooks.fightMode() : kStageMode;
-    const int position =
-        StoryHookSet::ready(hooks.currentPosition, "currentPosition") ? hooks.currentPosition() : 0;
+    const int mode = scene.fightMode();
+    const int position = scene.currentPosition();
     int dungeon = 0;
     switch (mode) {
     case kEndlessMode:
@@ -121,8 +116,7 @@ void GameLayer::startFight() {
     case kDungeonMode: {
         _fight.mode = kDungeonMode;
         _fight.stageId = -2;
-        FightHooks& fight = FightHookSet::hooks();
-        dungeon = FightHookSet::ready(fight.dungeonIndex, "dungeonIndex") ? fight.dungeonIndex() : 0;
+        dungeon = FightSceneListener::current().dungeonIndex();
         break;
     }
     default:
@@ -178,10 +172,7 @@ void GameLayer::onStoryPartDone(int part) {
             field->setPhase(FightLayer::kPhaseFighting);
         }
         if (_guideFight) {
-            StoryHooks& hooks = StoryHookSet::hooks();
-            tessel::Node* guide = StoryHookSet::ready(hooks.createGuideOverlay, "createGuideOverlay")
-                                      ? hooks.createGuideOverlay()
-                                      : nullptr;
+            tessel::Node* guide = StorySceneListener::current().createGuideOverlay();
             if (guide) {
                 dropGuideOverlay();
                 // Held, because the overlay removes itself when its last step ends.
@@ -356,12 +347,8 @@ std::string GameLayer::nextRebornPack(bool bossStage) {
 }
 
 void GameLayer::offerReborn() {
-    StoryHooks& hooks = StoryHookSet::hooks();
-    FightHooks& fight = FightHookSet::hooks();
-    const int position = StoryHookSet::ready(hooks.currentPosition, "currentPosition")
-                             ? hooks.currentPosition()
-                             : _fight.stageId;
-    const bool boss = FightHookSet::ready(fight.isBossStage, "isBossStage") && fight.isBossStage(position);
+    const int position = StorySceneListener::current().currentPosition();
+    const bool boss = FightSceneListener::current().isBossStage(position);
     const std::string pack = nextRebornPack(boss);
     UserData::getInstance()->saveAll(true);
     GameMenu* menu = GameMenu::current();

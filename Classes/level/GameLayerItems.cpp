@@ -20,7 +20,7 @@
 #include "figures/GameArmtr.h"
 #include "ground/AnalyticsBridge.h"
 #include "level/GameLayer.h"
-#include "level/RoundHooks.h"
+#include "level/RoundSceneListener.h"
 #include "rewards/DayActivityMgr.h"
 #include "rewards/MagPieMgr.h"
 #include "ui/TextAtlas.h"
@@ -79,9 +79,7 @@ void GameLayer::onItemButton(tessel::Ref* sender, tessel::ui::Widget::TouchEvent
     if (type != tessel::ui::Widget::TouchEventType::ENDED) {
         return;
     }
-    RoundHooks& hooks = RoundHookSet::hooks();
-    // Without a world map to ask, the board's own state below still guards the item.
-    if (hooks.mapInFight && !hooks.mapInFight()) {
+    if (RoundSceneListener::current().outOfFight()) {
         return;
     }
     CrushLayer* board = CrushLayer::getInstance();
@@ -272,10 +270,8 @@ void GameLayer::setDungeonTargets(const std::vector<int>& kinds) {
     }
     _targetIcons.clear();
     _targetKinds.clear();
-    RoundHooks& hooks = RoundHookSet::hooks();
     for (size_t n = 0; n < kinds.size(); ++n) {
-        tessel::Node* icon =
-            RoundHookSet::ready(hooks.missionItem, "missionItem") ? hooks.missionItem(kinds[n]) : nullptr;
+        tessel::Node* icon = RoundSceneListener::current().missionItem(kinds[n]);
         if (!icon) {
             continue;
         }
@@ -301,10 +297,7 @@ void GameLayer::updateDungeonTarget(int kind, int progress, int goal) {
         if (_targetKinds[n] != kind) {
             continue;
         }
-        RoundHooks& hooks = RoundHookSet::hooks();
-        if (RoundHookSet::ready(hooks.showMissionProgress, "showMissionProgress")) {
-            hooks.showMissionProgress(_targetIcons[n], progress, goal);
-        }
+        RoundSceneListener::current().showMissionProgress(_targetIcons[n], progress, goal);
         return;
     }
 }

@@ -16,9 +16,9 @@
 #include "data/ParamMgr.h"
 #include "data/UserData.h"
 #include "fight/BalanceFormulas.h"
-#include "fight/FightHooks.h"
 #include "fight/FightLayer.h"
 #include "fight/FightMode.h"
+#include "fight/FightSceneListener.h"
 #include "fight/Monster.h"
 #include "fight/Player.h"
 #include "ground/PlatformBridge.h"
@@ -28,7 +28,7 @@
 #include "level/MonsterAttState.h"
 #include "level/MonsterWaitState.h"
 #include "level/RoundDriver.h"
-#include "level/RoundHooks.h"
+#include "level/RoundSceneListener.h"
 #include "level/SettleState.h"
 #include "rewards/MagPieMgr.h"
 #include "rewards/PopRewardLayer.h"
@@ -211,10 +211,8 @@ void SettleState::enter(RoundDriver* round) {
     GameLayer* level = GameLayer::getInstance();
     const int mode = level ? level->getFightMode() : 0;
     const int stageId = level ? level->getStageId() : 0;
-    RoundHooks& hooks = RoundHookSet::hooks();
-    FightHooks& fightHooks = FightHookSet::hooks();
-    const int dungeonId =
-        mode == kDungeonMode && RoundHookSet::ready(hooks.dungeonId, "dungeonId") ? hooks.dungeonId() : 0;
+    FightSceneListener& scene = FightSceneListener::current();
+    const int dungeonId = mode == kDungeonMode ? scene.dungeonIndex() : 0;
     const std::string name = levelName(mode, stageId, dungeonId);
     if (won) {
         levelWinHook(name);
@@ -229,16 +227,14 @@ void SettleState::enter(RoundDriver* round) {
     } else {
         levelLoseHook(name);
     }
-    const bool boss =
-        FightHookSet::ready(fightHooks.isBossStage, "isBossStage") && fightHooks.isBossStage(stageId);
+    const bool boss = scene.isBossStage(stageId);
     ParamMgr* params = ParamMgr::getInstance();
     if (!boss && params) {
         params->changeReliveCredit(won ? 1 : 0);
     }
     int exp = field ? field->getFightExp() : 0;
     if (won && mode == kDungeonMode && field && params) {
-        const int index =
-            FightHookSet::ready(fightHooks.dungeonIndex, "dungeonIndex") ? fightHooks.dungeonIndex() : 0;
+        const int index = scene.dungeonIndex();
         RewardList rewards;
         const int32_t row = index == kEquipDungeon ? randomInt(0, 4) : 0; // only the equipment draws
         const int32_t amount =
@@ -265,10 +261,7 @@ void SettleState::enter(RoundDriver* round) {
                                       }),
                                       DelayTime::create(kSettleResultDelay),
                                       CallFunc::create([won, exp, shares] {
-                                          RoundHooks& later = RoundHookSet::hooks();
-                                          if (RoundHookSet::ready(later.showResult, "showResult")) {
-                                              later.showResult(won, exp, 0, shares);
-                                          }
+                                          RoundSceneListener::current().showResult(won, exp, 0, shares);
                                           if (GameLayer* level = GameLayer::getInstance()) {
                                               level->endFight();
                                           }

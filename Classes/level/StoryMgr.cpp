@@ -7,7 +7,7 @@
 #include "base/Log.h"
 #include "data/ParamMgr.h"
 #include "data/UserData.h"
-#include "level/StoryHooks.h"
+#include "level/StorySceneListener.h"
 #include "platform/FileUtils.h"
 
 StoryMgr::StoryMgr() {
@@ -94,10 +94,7 @@ void StoryMgr::finishStory() {
         loadStory(finished + 1);
         showStoryMark();
     } else {
-        StoryHooks& hooks = StoryHookSet::hooks();
-        if (StoryHookSet::ready(hooks.clearStoryMarks, "clearStoryMarks")) {
-            hooks.clearStoryMarks();
-        }
+        StorySceneListener::current().clearStoryMarks();
     }
     record.storyIdx = finished + 1;
     save->saveAll(true);
@@ -107,12 +104,10 @@ void StoryMgr::showStoryMark() {
     if (isAllDone()) {
         return;
     }
-    StoryHooks& hooks = StoryHookSet::hooks();
-    if (StoryHookSet::ready(hooks.clearStoryMarks, "clearStoryMarks")) {
-        hooks.clearStoryMarks();
-    }
-    if (_posId >= 0 && StoryHookSet::ready(hooks.placeStoryMark, "placeStoryMark")) {
-        hooks.placeStoryMark(_posId);
+    StorySceneListener& scene = StorySceneListener::current();
+    scene.clearStoryMarks();
+    if (_posId >= 0) {
+        scene.placeStoryMark(_posId);
     }
 }
 
@@ -120,10 +115,7 @@ bool StoryMgr::checkEnterStory(int posId) {
     if (posId != _posId || _posId < 0) {
         return false;
     }
-    StoryHooks& hooks = StoryHookSet::hooks();
-    if (StoryHookSet::ready(hooks.showEnterStoryDialog, "showEnterStoryDialog")) {
-        hooks.showEnterStoryDialog(_storyIdx, _posId);
-    }
+    StorySceneListener::current().showEnterStoryDialog(_storyIdx, _posId);
     return true;
 }
 

@@ -30,7 +30,7 @@
 #include "2d/Scene.h"
 #include "2d/Sprite.h"
 #include "2d/SpriteFrameCache.h"
-#include "app/MapsWiring.h"
+#include "app/SceneListeners.h"
 #include "base/AutoreleasePool.h"
 #include "base/Director.h"
 #include "base/PoolManager.h"
@@ -202,8 +202,10 @@ void BM_LevelFrameAgainstFloor(benchmark::State& state) {
         state.SkipWithError("no headless GL context or the bundle's tables did not load");
         return;
     }
-    // The application's wiring: the menu makes its maps, the battle map its level screen.
-    wireMaps();
+    // The fight reaches the battle map as in the game; the menu makes its maps, the battle map its
+    // level screen.
+    SceneListeners sceneListeners;
+    sceneListeners.listen();
     MainLayer* menu = MainLayer::create();
     GameMap* battle = GameMap::getInstance();
     GameLayer* level = GameLayer::getInstance();

@@ -27,7 +27,7 @@
 #include "2d/Sprite.h"
 #include "2d/SpriteFrame.h"
 #include "2d/SpriteFrameCache.h"
-#include "app/MapsWiring.h"
+#include "app/SceneListeners.h"
 #include "base/AutoreleasePool.h"
 #include "base/Director.h"
 #include "base/PoolManager.h"
@@ -217,8 +217,9 @@ void BM_MapWalkAgainstFloor(benchmark::State& state) {
         state.SkipWithError("no headless GL context or bundle");
         return;
     }
-    // The application's wiring: the menu makes both maps under it.
-    wireMaps();
+    // The battle's floors reach the maps as in the game; the menu makes both maps under it.
+    SceneListeners sceneListeners;
+    sceneListeners.listen();
     menuStandIns().real = {"createWordMap", "createGameMap",  "mapIdOfPosition",         "setWordMapTouch",
                            "setMapsPaused", "isFightRunning", "selectFurthestBossStage", "resetTeam"};
     MainLayer* menu = StandInMenu::create();

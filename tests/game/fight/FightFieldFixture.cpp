@@ -15,7 +15,6 @@
 #include "data/ResMgr.h"
 #include "data/TableSet.h"
 #include "data/UserData.h"
-#include "fight/FightHooks.h"
 #include "fight/FightLayer.h"
 #include "fight/Monster.h"
 #include "ground/GameSingleton.h"
@@ -112,15 +111,7 @@ void FightFieldTest::SetUp() {
     loadFightSheet();
     std::srand(20261217);
 
-    FightHooks hooks;
-    hooks.hasStory = [this](int part) { return part == 2 && endStory; };
-    hooks.runStoryPart = [this](int part) { storiesRun.push_back(part); };
-    hooks.tryStoneDrop = [this](int event) { stoneDrops.push_back(event); };
-    hooks.startScroll = [](float, float) {};
-    hooks.showWaitingStones = [] {};
-    hooks.markPlaceBoxTaken = [] {};
-    hooks.dungeonIndex = [] { return 0; };
-    FightHookSet::set(hooks);
+    FightSceneListener::set(&fightScene);
     menu = std::make_unique<RecordingMenu>();
     menu->onPopup = [this](PopRewardLayer* popup, int zOrder) {
         if (popup->isOpenBox()) {
@@ -138,7 +129,7 @@ void FightFieldTest::TearDown() {
         scene()->removeAllChildren();
     }
     endFrame();
-    FightHookSet::set({});
+    FightSceneListener::set(nullptr);
     menu.reset();
     // The pool first: what the frame's end destroys gives nodes back to it.
     GameSingletons::resetAll();

@@ -1,6 +1,7 @@
 // Tests of the fight field, the monsters and what flies between them: FigureTest's bundle and scene,
 // small battle tables of our own over the rest of the test tables, the fight sheet, a seeded random
-// helper, a recording party and level screen in place of the real ones, and recording fight hooks.
+// helper, a recording party and level screen in place of the real ones, and a recording scene around
+// the fight.
 #pragma once
 
 #include <memory>
@@ -8,6 +9,7 @@
 #include <tuple>
 #include <vector>
 
+#include "fight/FightSceneListener.h"
 #include "fight/FigureTest.h"
 #include "fight/Player.h"
 #include "level/GameLayer.h"
@@ -65,6 +67,25 @@ public:
     void offerReborn() override { ++rebornOffers; }
 };
 
+/// The scene around the fight: it records the stories run and the stones rolled, tells the ending story
+/// when asked to, and calls every stage a boss stage or none.
+class RecordingFightScene : public FightSceneListener {
+public:
+    void startScroll(float, float) override {}
+    bool hasStory(int part) override { return part == 2 && endStory; }
+    void runStoryPart(int part) override { storiesRun.push_back(part); }
+    int dungeonIndex() override { return 0; }
+    void markPlaceBoxTaken() override {}
+    bool isBossStage(int) override { return bossStages; }
+    void tryStoneDrop(int event) override { stoneDrops.push_back(event); }
+    void showWaitingStones() override {}
+
+    std::vector<int> storiesRun;
+    std::vector<int> stoneDrops;
+    bool endStory = false;
+    bool bossStages = false;
+};
+
 class FightFieldTest : public FigureTest {
 protected:
     // Monster records of the test tables.
@@ -106,10 +127,8 @@ protected:
     FightLayer* field = nullptr;
     RecordingParty* party = nullptr;
 
-    // What the hooks and the main menu heard.
+    // What the scene and the main menu heard.
+    RecordingFightScene fightScene;
     std::unique_ptr<RecordingMenu> menu;
     std::vector<std::tuple<int, int, int>> boxRewards; // type, tier, mode
-    std::vector<int> storiesRun;
-    std::vector<int> stoneDrops;
-    bool endStory = false;
 };

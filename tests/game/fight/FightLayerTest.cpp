@@ -132,7 +132,7 @@ TEST_F(FightFieldTest, TheEndlessWavesRepeatAndCountFloorsFromTheSecondWave) {
     EXPECT_EQ(save->current().totalFloor, 121);
     EXPECT_EQ(save->current().weeklyScore, 5 + 2 * 7 + 10);
     EXPECT_EQ(DayActivityMgr::getInstance()->getTaskProgress(4), 1);
-    EXPECT_EQ(stoneDrops, std::vector<int>{7});
+    EXPECT_EQ(fightScene.stoneDrops, std::vector<int>{7});
     field->nextWave();
     EXPECT_EQ(field->getWaveIndex(), 0); // two waves: the third floor is the first wave again
     EXPECT_EQ(field->getEndlessFloor(), 2);
@@ -292,14 +292,14 @@ TEST_F(FightFieldTest, AFallenPartyLosesOrIsOfferedARebornOnceTheMonstersAreIdle
 }
 
 TEST_F(FightFieldTest, TheEndStoryStartsOverTheLastMonsterHeldInItsStandPose) {
-    endStory = true;
+    fightScene.endStory = true;
     makeField(0, kOneGroup);
     startAndWalkIn();
     Monster* last = field->getMonsters().at(0);
     ASSERT_TRUE(last->isLastMonster());
     last->hurt(3, 0, 1.0e9f, 0.0f);
     step(60);
-    EXPECT_EQ(storiesRun, std::vector<int>{2});
+    EXPECT_EQ(fightScene.storiesRun, std::vector<int>{2});
     EXPECT_EQ(field->getPhase(), FightLayer::kPhaseStory);
     EXPECT_EQ(field->getResult(), FightLayer::kResultRunning);
     EXPECT_EQ(last->getParent(), field); // held for the story

@@ -27,7 +27,6 @@
 #include "editor-support/armature/Bone.h"
 #include "editor-support/armature/Skin.h"
 #include "fight/FightFieldFixture.h"
-#include "fight/FightHooks.h"
 #include "fight/FightLayer.h"
 #include "fight/Monster.h"
 #include "fight/Player.h"
@@ -631,9 +630,7 @@ TEST_F(PartyTest, AReviveChargeGivesHalfPoolsAndAThirdIsRefused) {
 }
 
 TEST_F(PartyTest, ABossStageOffersTheRebornAtMostTwiceAndEndlessNever) {
-    FightHooks hooks = FightHookSet::hooks();
-    hooks.isBossStage = [](int) { return true; };
-    FightHookSet::set(hooks);
+    fightScene.bossStages = true;
     makeParty();
     letFight();
     for (int offer : {1, 1, 0}) {

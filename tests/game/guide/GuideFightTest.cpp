@@ -25,7 +25,6 @@
 #include "data/SkillEquipMgr.h"
 #include "data/UserData.h"
 #include "data/WeaponMgr.h"
-#include "fight/FightHooks.h"
 #include "fight/FightLayer.h"
 #include "fight/Monster.h"
 #include "fight/RoleDialog.h"
@@ -34,21 +33,21 @@
 #include "level/GameLayer.h"
 #include "level/MonsterAttState.h"
 #include "level/MonsterWaitState.h"
-#include "level/RoundHooks.h"
 #include "level/SettleState.h"
 #include "level/StoryFixture.h"
-#include "level/StoryHooks.h"
 #include "level/StoryMgr.h"
 
 using namespace tessel;
 
 namespace {
 
-class GuideFight : public StoryTest {
+class GuideFight : public StoryFightTest {
+public:
+    Node* createGuideOverlay() override { return GuideLayer::create(); }
+
 protected:
     void SetUp() override {
-        StoryTest::SetUp();
-        StoryHookSet::hooks().createGuideOverlay = []() -> Node* { return GuideLayer::create(); };
+        StoryFightTest::SetUp();
         // A fresh save as the first launch leaves it: the starting weapons and skills equipped.
         ASSERT_TRUE(StarterGoods::firstRunGrant(*UserData::getInstance()));
         ASSERT_EQ(UserData::getInstance()->current().guide, 0);
@@ -57,10 +56,9 @@ protected:
         position = 0;
     }
     void TearDown() override {
-        FightHookSet::set({});
         WeaponMgr::destroyInstance();
         SkillEquipMgr::destroyInstance();
-        StoryTest::TearDown();
+        StoryFightTest::TearDown();
     }
     /// A cell's centre in world points (the board sits inside the level screen).
     Vec2 cellPoint(int row, int col) const {
@@ -138,24 +136,7 @@ protected:
 } // namespace
 
 TEST_F(GuideFight, ANewPlayersFirstFightIsTaughtByTouchUntilItsEnd) {
-    // The battle map's part: the stories of the stage, their ends, the result.
-    bool storyRunning = false;
-    FightHooks fight;
-    fight.hasStory = [&](int kind) { return !storyRunning && StoryMgr::getInstance()->partSize(kind) > 0; };
-    fight.runStoryPart = [&](int kind) {
-        storyRunning = true;
-        level->showStory(kind);
-    };
-    fight.isBossStage = [](int) { return false; };
-    FightHookSet::set(fight);
-    StoryHookSet::hooks().storyEnd = [&](int kind) {
-        storyRunning = false;
-        level->storyend();
-        level->resumeAfterStory(kind);
-        level->setBottomLayerVisible(true);
-    };
-    RoundHookSet::hooks().showResult = [](bool, int, int, const std::array<float, 4>&) {};
-
+    // The fixture plays the battle map's part: the stories of the stage, their ends, the result.
     level->startFight();
     ASSERT_TRUE(level->isGuideFight());
     CrushLayer* board = level->getBoard();

@@ -10,14 +10,13 @@
 #include "data/TeamRosterMgr.h"
 #include "data/UserData.h"
 #include "data/WeaponMgr.h"
-#include "fight/FightHooks.h"
 #include "fight/FightLayer.h"
+#include "fight/FightSceneListener.h"
 #include "fight/Player.h"
 #include "level/BuffRoundState.h"
 #include "level/GameLayer.h"
 #include "level/MonsterAttState.h"
 #include "level/StoryFixture.h"
-#include "level/StoryHooks.h"
 #include "ui/LoadingBar.h"
 #include "ui/Widget.h"
 #include "widgets/SoundsMgr.h"
@@ -26,13 +25,28 @@ using namespace tessel;
 
 namespace {
 
-class FightFlowTest : public StoryTest {
+// Also the fight's scene, which calls every stage a boss stage or none; the tutorial's overlay, when
+// asked for, is a plain node.
+class FightFlowTest : public StoryTest, public FightSceneListener {
+public:
+    bool isBossStage(int) override { return bossStages; }
+    Node* createGuideOverlay() override {
+        return guideOverlays ? Node::create() : StoryTest::createGuideOverlay();
+    }
+
 protected:
+    void SetUp() override {
+        StoryTest::SetUp();
+        FightSceneListener::set(this);
+    }
     void TearDown() override {
-        FightHookSet::set({});
+        FightSceneListener::set(nullptr);
         WeaponMgr::destroyInstance();
         StoryTest::TearDown();
     }
+
+    bool bossStages = false;
+    bool guideOverlays = false;
 };
 
 } // namespace
@@ -56,7 +70,7 @@ TEST_F(FightFlowTest, TheFirstFightAtStageZeroIsTheTutorialUntilThePartyHasGrown
         {"the fifth character bought", 0, -1, -1, true, false, false, false},
         {"the tutorial done", 0, -1, -1, false, true, false, false},
     };
-    StoryHookSet::hooks().createGuideOverlay = [] { return Node::create(); };
+    guideOverlays = true;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         SaveRecord& record = UserData::getInstance()->current();
@@ -169,10 +183,6 @@ TEST_F(FightFlowTest, TheEndlessTurnPassesToTheMonstersAfterSixSecondsUnlessASwa
 }
 
 TEST_F(FightFlowTest, RebornOffersRotateByStageKindAndAnOfferThatCannotOpenIsDeclined) {
-    FightHooks fight;
-    bool boss = false;
-    fight.isBossStage = [&boss](int) { return boss; };
-    FightHookSet::set(fight);
     struct Row {
         bool boss;
         int offers;
@@ -190,7 +200,7 @@ TEST_F(FightFlowTest, RebornOffersRotateByStageKindAndAnOfferThatCannotOpenIsDec
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.boss ? "boss stages" : "other stages");
-        boss = row.boss;
+        bossStages = row.boss;
         packs.clear();
         for (int i = 0; i < row.offers; ++i) {
             level->offerReborn();
@@ -203,7 +213,7 @@ TEST_F(FightFlowTest, RebornOffersRotateByStageKindAndAnOfferThatCannotOpenIsDec
 
     // A save edited out of range starts from the list's last entry.
     UserData::getInstance()->current().bossStagesRebornIdx = 9;
-    boss = true;
+    bossStages = true;
     packs.clear();
     log.takeLines();
     level->offerReborn();

@@ -31,7 +31,7 @@
 #include "figures/GameArmtr.h"
 #include "ground/PlatformBridge.h"
 #include "level/GameLayer.h"
-#include "level/RoundHooks.h"
+#include "level/RoundSceneListener.h"
 #include "platform/FileUtils.h"
 #include "rewards/DayActivityMgr.h"
 #include "rewards/MagPieMgr.h"
@@ -60,7 +60,7 @@ protected:
     }
     void TearDown() override {
         setMessageBoxPresenter(previousPresenter);
-        RoundHookSet::set({});
+        RoundSceneListener::set(nullptr);
         BoardScreenTest::TearDown();
     }
 
@@ -228,6 +228,10 @@ TEST_F(LevelItems, EachEffectKindDoesItsWorkAndIsReportedAndAnUnknownKindIsSpent
 
 TEST_F(LevelItems, AnItemIsRefusedWhileTheBoardIsBusyHiddenOrInADungeonAndTheLessonSaysWhy) {
     enum Case { kOverlay, kSwapping, kHidden, kDungeon, kNotInFight, kLesson };
+    // The battle map that has left its fight.
+    struct LeftFight : RoundSceneListener {
+        bool outOfFight() override { return true; }
+    } leftFight;
     for (const Case which : {kOverlay, kSwapping, kHidden, kDungeon, kNotInFight, kLesson}) {
         SCOPED_TRACE(int(which));
         messages.clear();
@@ -240,9 +244,7 @@ TEST_F(LevelItems, AnItemIsRefusedWhileTheBoardIsBusyHiddenOrInADungeonAndTheLes
         } else if (which == kHidden) {
             crush->setVisible(false);
         } else if (which == kNotInFight) {
-            RoundHooks hooks;
-            hooks.mapInFight = [] { return false; };
-            RoundHookSet::set(hooks);
+            RoundSceneListener::set(&leftFight);
         } else if (which == kLesson) {
             level->setGuideFight(true);
         }
@@ -253,7 +255,7 @@ TEST_F(LevelItems, AnItemIsRefusedWhileTheBoardIsBusyHiddenOrInADungeonAndTheLes
         EXPECT_EQ(crush->getStateMachine()->getCurrentState(), before);
         EXPECT_EQ(Player::getInstance()->getDef(), shield);
         EXPECT_EQ(messages.size(), which == kLesson ? 1u : 0u);
-        RoundHookSet::set({});
+        RoundSceneListener::set(nullptr);
         scene->removeAllChildren();
         step();
     }
@@ -347,17 +349,20 @@ TEST_F(LevelItems, TheShieldFigureStandsOnTheShieldBarAndShowsOnlyWhileTheShield
 namespace {
 
 TEST_F(LevelItems, TheDungeonTargetRowPlacesItsMissionsShowsTheirProgressAndPulsesTheMovesLeft) {
-    std::vector<std::tuple<tessel::Node*, int, int>> shown;
-    RoundHooks hooks;
-    hooks.missionItem = [](int kind) -> tessel::Node* {
-        tessel::Node* item = tessel::Node::create();
-        item->setTag(kind);
-        return item;
-    };
-    hooks.showMissionProgress = [&shown](tessel::Node* item, int done, int goal) {
-        shown.emplace_back(item, done, goal);
-    };
-    RoundHookSet::set(hooks);
+    // The dungeon's mission icons: a node tagged with its kind, and the progress shown on each.
+    struct MissionIcons : RoundSceneListener {
+        tessel::Node* missionItem(int kind) override {
+            tessel::Node* item = tessel::Node::create();
+            item->setTag(kind);
+            return item;
+        }
+        void showMissionProgress(tessel::Node* item, int done, int goal) override {
+            shown.emplace_back(item, done, goal);
+        }
+        std::vector<std::tuple<tessel::Node*, int, int>> shown;
+    } missions;
+    std::vector<std::tuple<tessel::Node*, int, int>>& shown = missions.shown;
+    RoundSceneListener::set(&missions);
     enterFight({-1, -1, -1, -1}, 3);
     tessel::Node* row = level->getTargetNode();
     ASSERT_NE(row, nullptr);

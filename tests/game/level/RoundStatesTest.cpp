@@ -22,15 +22,15 @@
 #include "data/ParamMgr.h"
 #include "data/ParamRecords.h"
 #include "fight/BalanceFormulas.h"
-#include "fight/FightHooks.h"
 #include "fight/FightLayer.h"
+#include "fight/FightSceneListener.h"
 #include "fight/Player.h"
 #include "level/BoardGuide.h"
 #include "level/BuffRoundState.h"
 #include "level/GameLayer.h"
 #include "level/MonsterAttState.h"
 #include "level/MonsterWaitState.h"
-#include "level/RoundHooks.h"
+#include "level/RoundSceneListener.h"
 #include "level/SettleState.h"
 #include "rewards/MagPieMgr.h"
 #include "rewards/PopRewardLayer.h"
@@ -65,24 +65,25 @@ public:
     int ends = 0;
 };
 
-class RoundStates : public BoardScreenTest {
+// Also the scene around the fight: the results shown are written down; the dungeon fought and whether
+// the stage is a boss stage are the fields'.
+class RoundStates : public BoardScreenTest, public FightSceneListener, public RoundSceneListener {
+public:
+    void showResult(bool won, int exp, int extra, const std::array<float, 4>& shares) override {
+        results.push_back({won, exp, extra, shares});
+    }
+    bool isBossStage(int) override { return bossStage; }
+    int dungeonIndex() override { return dungeon; }
+
 protected:
     void SetUp() override {
         BoardScreenTest::SetUp();
-        RoundHooks hooks;
-        hooks.dungeonId = [] { return 4; };
-        hooks.showResult = [this](bool won, int exp, int extra, const std::array<float, 4>& shares) {
-            results.push_back({won, exp, extra, shares});
-        };
-        RoundHookSet::set(hooks);
-        FightHooks fightHooks;
-        fightHooks.isBossStage = [this](int) { return bossStage; };
-        fightHooks.dungeonIndex = [] { return 1; };
-        FightHookSet::set(fightHooks);
+        RoundSceneListener::set(this);
+        FightSceneListener::set(this);
     }
     void TearDown() override {
-        RoundHookSet::set({});
-        FightHookSet::set({});
+        RoundSceneListener::set(nullptr);
+        FightSceneListener::set(nullptr);
         BoardScreenTest::TearDown();
     }
 
@@ -130,6 +131,7 @@ protected:
     FightLayer* field = nullptr;
     Player* party = nullptr;
     bool bossStage = false;
+    int dungeon = 1;
     std::vector<Result> results;
     InstanceTask task{7, 0, 20, 0, {}, {}, {{0, 10}}, "Break the ice"};
 };
@@ -413,7 +415,7 @@ TEST_F(RoundStates, AWonGoldDungeonShowsItsRewardOverTheMainMenuOrElseOverTheRun
     for (const bool withMenu : {true, false}) {
         SCOPED_TRACE(withMenu ? "a main menu" : "no main menu");
         enterFight(3);
-        FightHookSet::hooks().dungeonIndex = [] { return 0; };
+        dungeon = 0;
         std::unique_ptr<RecordingMenu> menu = withMenu ? std::make_unique<RecordingMenu>() : nullptr;
         field->setResult(2);
         level->getRoundDriver().takeTurn(crush, SettleState::instance());

@@ -10,12 +10,9 @@
 #include "board/SwapFinder.h"
 #include "board/WaitTouchState.h"
 #include "data/UserData.h"
-#include "fight/FightHooks.h"
 #include "fight/FightLayer.h"
 #include "level/GameLayer.h"
-#include "level/RoundHooks.h"
 #include "level/StoryFixture.h"
-#include "level/StoryHooks.h"
 #include "level/StoryMgr.h"
 #include "rewards/PopRewardLayer.h"
 #include "ui/ListView.h"
@@ -25,21 +22,8 @@ using namespace tessel;
 
 namespace {
 
-struct Result {
-    bool won = false;
-    int exp = -1;
-    int extra = -1;
-    std::array<float, 4> shares{};
-    std::array<float, 4> expectedShares{};
-};
-
-class StageFightTest : public StoryTest {
+class StageFightTest : public StoryFightTest {
 protected:
-    void TearDown() override {
-        FightHookSet::set({});
-        StoryTest::TearDown();
-    }
-
     bool popupShown() const {
         for (Node* child : menu->getChildren()) {
             if (dynamic_cast<PopRewardLayer*>(child)) {
@@ -60,30 +44,7 @@ TEST_F(StageFightTest, StageZeroIsFoughtFromItsOpeningToItsResult) {
     const int openingLines = StoryMgr::getInstance()->partSize(0);
     ASSERT_EQ(openingLines, 3);
 
-    // The battle map's part: its stories, the end of a part, the result.
-    std::vector<int> partsRun;
-    bool storyRunning = false;
-    FightHooks fight;
-    fight.hasStory = [&](int kind) { return !storyRunning && StoryMgr::getInstance()->partSize(kind) > 0; };
-    fight.runStoryPart = [&](int kind) {
-        partsRun.push_back(kind);
-        storyRunning = true;
-        level->showStory(kind);
-    };
-    fight.isBossStage = [](int) { return false; };
-    FightHookSet::set(fight);
-    StoryHookSet::hooks().storyEnd = [&](int kind) {
-        ends.push_back(kind);
-        storyRunning = false;
-        level->storyend();
-        level->resumeAfterStory(kind);
-        level->setBottomLayerVisible(true);
-    };
-    std::vector<Result> results;
-    RoundHookSet::hooks().showResult = [&](bool won, int exp, int extra, const std::array<float, 4>& shares) {
-        results.push_back({won, exp, extra, shares, crushedShares(CrushLayer::getInstance())});
-    };
-
+    // The fixture plays the battle map's part: its stories, the end of a part, the result.
     forgetMusicFile();
     level->startFight();
     ASSERT_TRUE(level->isFightRunning());

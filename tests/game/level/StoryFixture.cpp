@@ -7,11 +7,12 @@
 #include "2d/Scene.h"
 #include "base/Director.h"
 #include "base/TextJoin.h"
+#include "board/SwapFinder.h"
 #include "data/ParamMgr.h"
 #include "data/UserData.h"
 #include "level/GameLayer.h"
 #include "level/SelectCommonds.h"
-#include "level/StoryHooks.h"
+#include "level/StoryMgr.h"
 #include "platform/FileUtils.h"
 #include "platform/GLView.h"
 #include "platform/linux/LinuxFileUtils.h"
@@ -71,20 +72,7 @@ void StoryTest::SetUp() {
     BoardScreenTest::SetUp();
     ASSERT_FALSE(_stories.path().empty());
     FileUtils::getInstance()->setSearchPaths({_stories.path().string() + "/", TESSEL_BUNDLE_DIR});
-    StoryHooks hooks;
-    hooks.storyEnd = [this](int kind) {
-        ends.push_back(kind);
-        if (level) {
-            level->storyend();
-        }
-    };
-    hooks.showSkipButton = [this](bool shown) { skipShown.push_back(shown); };
-    hooks.isInFight = [this] { return inFight; };
-    hooks.fightMode = [this] { return mode; };
-    hooks.currentPosition = [this] { return position; };
-    hooks.clearStoryMarks = [this] { ++markClears; };
-    hooks.placeStoryMark = [this](int pos) { marks.push_back(pos); };
-    StoryHookSet::set(hooks);
+    StorySceneListener::set(this);
     menu = Node::create();
     scene->addChildWithZ(menu, 5);
     mainScreen = std::make_unique<StoryMenu>(menu, &packs, &purchaseOpens);
@@ -95,8 +83,15 @@ void StoryTest::SetUp() {
     step();
 }
 
+void StoryTest::storyEnd(int kind) {
+    ends.push_back(kind);
+    if (level) {
+        level->storyend();
+    }
+}
+
 void StoryTest::TearDown() {
-    StoryHookSet::set({});
+    StorySceneListener::set(nullptr);
     level = nullptr;
     mainScreen.reset();
     menu = nullptr;
@@ -146,4 +141,38 @@ void StoryTest::reopenSave() {
     UserData::getInstance()->closeStorage();
     UserData::destroyInstance();
     UserData::getInstance();
+}
+
+void StoryFightTest::SetUp() {
+    StoryTest::SetUp();
+    FightSceneListener::set(this);
+    RoundSceneListener::set(this);
+}
+
+void StoryFightTest::TearDown() {
+    FightSceneListener::set(nullptr);
+    RoundSceneListener::set(nullptr);
+    StoryTest::TearDown();
+}
+
+bool StoryFightTest::hasStory(int kind) {
+    return !storyRunning && StoryMgr::getInstance()->partSize(kind) > 0;
+}
+
+void StoryFightTest::runStoryPart(int kind) {
+    partsRun.push_back(kind);
+    storyRunning = true;
+    level->showStory(kind);
+}
+
+void StoryFightTest::storyEnd(int kind) {
+    ends.push_back(kind);
+    storyRunning = false;
+    level->storyend();
+    level->resumeAfterStory(kind);
+    level->setBottomLayerVisible(true);
+}
+
+void StoryFightTest::showResult(bool won, int exp, int extra, const std::array<float, 4>& shares) {
+    results.push_back({won, exp, extra, shares, crushedShares(CrushLayer::getInstance())});
 }

@@ -1,14 +1,19 @@
 // Tests of the stories and the fight flow on the level screen: the board screen's headless fixture, a
-// level screen in its scene, the hooks of the screens above recorded, and story scripts written into
-// the test's own folder ahead of the bundle's.
+// level screen in its scene, the fixture itself as the scene the stories tell (what it hears recorded),
+// and story scripts written into the test's own folder ahead of the bundle's; and a fixture that plays
+// the battle map's part in a whole fight.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "board/BoardScreenFixture.h"
+#include "fight/FightSceneListener.h"
 #include "ground/GameMenu.h"
+#include "level/RoundSceneListener.h"
+#include "level/StorySceneListener.h"
 #include "support/TempFolder.h"
 
 class GameLayer;
@@ -42,7 +47,18 @@ private:
     const bool* _opens;
 };
 
-class StoryTest : public BoardScreenTest {
+/// The scene around the level screen as the stories hear it: the ends, the skip button and the map's
+/// marks are written down, the fight, mode and position answered from the fields below.
+class StoryTest : public BoardScreenTest, public StorySceneListener {
+public:
+    void storyEnd(int kind) override;
+    void showSkipButton(bool shown) override { skipShown.push_back(shown); }
+    bool isInFight() override { return inFight; }
+    int fightMode() override { return mode; }
+    int currentPosition() override { return position; }
+    void clearStoryMarks() override { ++markClears; }
+    void placeStoryMark(int pos) override { marks.push_back(pos); }
+
 protected:
     /// The board screen's suite, then one frame of the story panel's kinds of widgets, whose first
     /// draw makes what lives for the process.
@@ -77,4 +93,33 @@ protected:
 
 private:
     tessel::test::TempFolder _stories{"stories"};
+};
+
+/// What the battle map's result screen was shown.
+struct ShownResult {
+    bool won = false;
+    int exp = -1;
+    int extra = -1;
+    std::array<float, 4> shares{};
+    std::array<float, 4> expectedShares{}; // the board's crushed counts over their sum when it was shown
+};
+
+/// A whole fight with the test in the battle map's part: a story part of the stage is told on the level
+/// screen when the fight asks for it (not while one is told), its end resumes the fight as the map does,
+/// and the result shown is written down. No stage is a boss stage.
+class StoryFightTest : public StoryTest, public FightSceneListener, public RoundSceneListener {
+public:
+    bool hasStory(int kind) override;
+    void runStoryPart(int kind) override;
+    bool isBossStage(int) override { return false; }
+    void storyEnd(int kind) override;
+    void showResult(bool won, int exp, int extra, const std::array<float, 4>& shares) override;
+
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    std::vector<int> partsRun; // the story parts the fight asked for
+    bool storyRunning = false;
+    std::vector<ShownResult> results;
 };

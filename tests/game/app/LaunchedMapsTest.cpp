@@ -10,15 +10,16 @@
 #include "2d/Scene.h"
 #include "app/AppDelegate.h"
 #include "app/LaunchedGameTest.h"
+#include "app/SceneListeners.h"
 #include "base/Director.h"
 #include "base/TextJoin.h"
 #include "board/CrushLayer.h"
 #include "data/UserData.h"
-#include "fight/FightHooks.h"
 #include "fight/FightLayer.h"
+#include "fight/FightSceneListener.h"
 #include "fight/Monster.h"
 #include "level/GameLayer.h"
-#include "level/RoundHooks.h"
+#include "level/RoundSceneListener.h"
 #include "mainmenu/MainLayer.h"
 #include "mainmenu/StandInMenu.h"
 #include "net/NetDataMgr.h"
@@ -38,9 +39,9 @@ using namespace tessel;
 
 namespace {
 
-class MapsWiringTest : public LaunchedGameTest {};
+class LaunchedMapsTest : public LaunchedGameTest {};
 
-TEST_F(MapsWiringTest, TheMainMenuShowsTheWorldMapAndAStageDialogOpensTheLevelScreenUntilTheResultCloses) {
+TEST_F(LaunchedMapsTest, TheMainMenuShowsTheWorldMapAndAStageDialogOpensTheLevelScreenUntilTheResultCloses) {
     AppDelegate app;
     MainLayer* menu = launchToMenu(app);
     ASSERT_NE(menu, nullptr);
@@ -79,8 +80,8 @@ TEST_F(MapsWiringTest, TheMainMenuShowsTheWorldMapAndAStageDialogOpensTheLevelSc
 
     // The settle state hands over the result; once the experience is out, a tap closes it.
     const std::array<float, 4> shares{0.25f, 0.25f, 0.25f, 0.25f};
-    ASSERT_TRUE(RoundHookSet::hooks().showResult);
-    RoundHookSet::hooks().showResult(true, 40, 0, shares);
+    ASSERT_NE(dynamic_cast<SceneListeners*>(&RoundSceneListener::current()), nullptr);
+    RoundSceneListener::current().showResult(true, 40, 0, shares);
     EXPECT_FALSE(menu->getPauseButton()->isVisible());
     EXPECT_FALSE(level->getBottomLayer() && level->getBottomLayer()->isVisible());
     ASSERT_TRUE(stepUntil([&] { return battle->getResultState() == 1; }, 900));
@@ -108,7 +109,7 @@ TEST_F(MapsWiringTest, TheMainMenuShowsTheWorldMapAndAStageDialogOpensTheLevelSc
 }
 
 // When the party walks on to the next group of monsters, the battle map's background runs with it.
-TEST_F(MapsWiringTest, TheFightsWalkToTheNextGroupScrollsTheBattleMapsBackground) {
+TEST_F(LaunchedMapsTest, TheFightsWalkToTheNextGroupScrollsTheBattleMapsBackground) {
     AppDelegate app;
     ASSERT_NE(launchToMenu(app), nullptr);
     GameMap* battle = GameMap::getInstance();
@@ -145,7 +146,7 @@ TEST_F(MapsWiringTest, TheFightsWalkToTheNextGroupScrollsTheBattleMapsBackground
     EXPECT_NE(piece->getPositionX(), before) << "the background scrolls as the party walks on";
 }
 
-TEST_F(MapsWiringTest, ThePauseScreensLeaveEndsTheFightAndTheEndlessStartEntersOne) {
+TEST_F(LaunchedMapsTest, ThePauseScreensLeaveEndsTheFightAndTheEndlessStartEntersOne) {
     AppDelegate app;
     MainLayer* menu = launchToMenu(app);
     ASSERT_NE(menu, nullptr);
@@ -177,7 +178,7 @@ TEST_F(MapsWiringTest, ThePauseScreensLeaveEndsTheFightAndTheEndlessStartEntersO
 
 // A dungeon entered by the player's touches shows its missions on the level screen, one icon each,
 // whose counters follow the fight's progress, until the player leaves the fight.
-TEST_F(MapsWiringTest, ADungeonEnteredFromItsScreenShowsItsMissionsAndCountsThem) {
+TEST_F(LaunchedMapsTest, ADungeonEnteredFromItsScreenShowsItsMissionsAndCountsThem) {
     AppDelegate app;
     MainLayer* menu = launchToMenu(app, [] { UserData::getInstance()->current().isPassBoss[5] = 1; });
     ASSERT_NE(menu, nullptr);
@@ -224,7 +225,7 @@ TEST_F(MapsWiringTest, ADungeonEnteredFromItsScreenShowsItsMissionsAndCountsThem
 
 // The fight asks the maps whether its stage is a boss stage (the reborn offers), which dungeon it is,
 // and, when the box monster of the party's place falls, takes the box off the world map.
-TEST_F(MapsWiringTest, TheFightLearnsBossStagesAndTheDungeonAndTakesThePlacesBoxOffTheMap) {
+TEST_F(LaunchedMapsTest, TheFightLearnsBossStagesAndTheDungeonAndTakesThePlacesBoxOffTheMap) {
     constexpr int kBoxStage = 7;
     AppDelegate app;
     MainLayer* menu = launchToMenu(app, [] {
@@ -239,22 +240,22 @@ TEST_F(MapsWiringTest, TheFightLearnsBossStagesAndTheDungeonAndTakesThePlacesBox
     ASSERT_NE(menu, nullptr);
     WordMap* world = WordMap::getInstance();
     ASSERT_EQ(world->getCurPosId(), kBoxStage);
-    const FightHooks& hooks = FightHookSet::hooks();
-    ASSERT_TRUE(hooks.isBossStage && hooks.dungeonIndex && hooks.markPlaceBoxTaken);
-    EXPECT_TRUE(hooks.isBossStage(10));
-    EXPECT_TRUE(hooks.isBossStage(19));
-    EXPECT_FALSE(hooks.isBossStage(kBoxStage));
+    FightSceneListener& scene = FightSceneListener::current();
+    ASSERT_NE(dynamic_cast<SceneListeners*>(&scene), nullptr);
+    EXPECT_TRUE(scene.isBossStage(10));
+    EXPECT_TRUE(scene.isBossStage(19));
+    EXPECT_FALSE(scene.isBossStage(kBoxStage));
     const auto boxMark = [world] { return world->getLayout()->getChildByName("boxget_7"); };
     ASSERT_NE(boxMark(), nullptr) << "a cleared place whose box monster still waits shows its box";
     UserData::getInstance()->current().boxGetIdx[kBoxStage] = 1;
-    hooks.markPlaceBoxTaken();
+    scene.markPlaceBoxTaken();
     EXPECT_EQ(boxMark(), nullptr);
     GameMap::getInstance()->enterDungeon(2);
-    EXPECT_EQ(hooks.dungeonIndex(), 2);
+    EXPECT_EQ(scene.dungeonIndex(), 2);
 }
 
 // An endless run's box monster pauses the fight for its box; the box pop-up's close resumes it.
-TEST_F(MapsWiringTest, TheBoxOfAnEndlessRunResumesTheFightWhenItsPopUpCloses) {
+TEST_F(LaunchedMapsTest, TheBoxOfAnEndlessRunResumesTheFightWhenItsPopUpCloses) {
     AppDelegate app;
     ASSERT_NE(launchToMenu(app), nullptr);
     GameMap::getInstance()->enterEndlessFight();

@@ -10,6 +10,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/LaunchedGameTest.h"
+#include "app/SceneListeners.h"
 #include "board/CrushLayer.h"
 #include "board/EleIcon.h"
 #include "board/SwapFinder.h"
@@ -18,7 +19,7 @@
 #include "data/ParamRecords.h"
 #include "data/UserData.h"
 #include "level/GameLayer.h"
-#include "level/RoundHooks.h"
+#include "level/RoundSceneListener.h"
 #include "level/StoryMgr.h"
 #include "mainmenu/MainLayer.h"
 #include "rewards/PopRewardLayer.h"
@@ -38,7 +39,29 @@ struct Result {
     std::array<float, 4> expected{}; // the board's crushed counts over their sum when it was asked
 };
 
-class StageFightWiringTest : public LaunchedGameTest {
+// The game's own answer to the rounds, which also notes every result shown while it is the rounds'
+// listener, in place of the application's.
+class ResultNotes : public SceneListeners {
+public:
+    ResultNotes() : _previous(RoundSceneListener::set(this)) {}
+    ~ResultNotes() { RoundSceneListener::set(_previous); }
+    ResultNotes(const ResultNotes&) = delete;
+    ResultNotes& operator=(const ResultNotes&) = delete;
+
+    void showResult(bool won, int exp, int extra, const std::array<float, 4>& shares) override {
+        results.push_back({won, exp, extra, shares, crushedShares(CrushLayer::getInstance())});
+        goldAtResult = UserData::getInstance()->getGold();
+        SceneListeners::showResult(won, exp, extra, shares);
+    }
+
+    std::vector<Result> results;
+    int32_t goldAtResult = 0;
+
+private:
+    RoundSceneListener* _previous;
+};
+
+class LaunchedStageFightTest : public LaunchedGameTest {
 protected:
     void tapCell(const CrushLayer& board, const BoardCell& cell) {
         const Vec2 at = worldPosition(board.getEleIcon(cell.row, cell.col));
@@ -47,7 +70,7 @@ protected:
     }
 };
 
-TEST_F(StageFightWiringTest, StageZeroIsFoughtThroughTheBattleMapFromItsOpeningToOneResult) {
+TEST_F(LaunchedStageFightTest, StageZeroIsFoughtThroughTheBattleMapFromItsOpeningToOneResult) {
     AppDelegate app;
     MainLayer* menu = launchToMenu(app, [] { UserData::getInstance()->setNeedGuide(false); });
     ASSERT_NE(menu, nullptr);
@@ -64,16 +87,9 @@ TEST_F(StageFightWiringTest, StageZeroIsFoughtThroughTheBattleMapFromItsOpeningT
     const int32_t goldBefore = UserData::getInstance()->getGold();
 
     // The battle map's result screen still shows; the test only notes what it was asked.
-    std::vector<Result> results;
-    int32_t goldAtResult = 0;
-    RoundHooks& round = RoundHookSet::hooks();
-    ASSERT_TRUE(round.showResult);
-    round.showResult = [&results, &goldAtResult, shown = round.showResult](
-                           bool won, int exp, int extra, const std::array<float, 4>& shares) {
-        results.push_back({won, exp, extra, shares, crushedShares(CrushLayer::getInstance())});
-        goldAtResult = UserData::getInstance()->getGold();
-        shown(won, exp, extra, shares);
-    };
+    ASSERT_NE(dynamic_cast<SceneListeners*>(&RoundSceneListener::current()), nullptr);
+    ResultNotes notes;
+    const std::vector<Result>& results = notes.results;
 
     forgetMusicFile();
     press(world->pointAt(world->getCurPosId()));
@@ -125,10 +141,10 @@ TEST_F(StageFightWiringTest, StageZeroIsFoughtThroughTheBattleMapFromItsOpeningT
     EXPECT_EQ(CrushLayer::getInstance(), nullptr) << "the board went with the fight";
     EXPECT_FALSE(level->isFightRunning());
     // The slime's ten coins of 1 and the ending's pouch of 50 by the result; then the stage's own award.
-    EXPECT_EQ(goldAtResult - goldBefore, 10 + 50);
+    EXPECT_EQ(notes.goldAtResult - goldBefore, 10 + 50);
     const StageParam* stage = ParamMgr::getInstance()->getStage(0);
     ASSERT_NE(stage, nullptr);
-    EXPECT_EQ(UserData::getInstance()->getGold() - goldAtResult, stage->awardGold);
+    EXPECT_EQ(UserData::getInstance()->getGold() - notes.goldAtResult, stage->awardGold);
     UserData::destroyInstance();
     EXPECT_EQ(UserData::getInstance()->getItemCount("key_story_gold_0_2_1", true), 1);
 }
