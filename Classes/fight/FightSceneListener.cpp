@@ -4,11 +4,8 @@
 
 namespace {
 
-class NoFightScene final : public FightSceneListener {};
-
 ListenerSlot<FightSceneListener>& slot() {
-    static NoFightScene standIn;
-    static ListenerSlot<FightSceneListener> slot("fight", standIn);
+    static ListenerSlot<FightSceneListener> slot("fight");
     return slot;
 }
 

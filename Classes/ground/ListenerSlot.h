@@ -1,8 +1,8 @@
 // The one listener a lower floor of the game tells what happened and asks what it may not look up
 // itself (the floors above it are out of its reach). The application owns the listener and sets it;
-// while none is set, calls go to a stand-in whose answers are harmless, and the slot logs each call
-// that went unheard the first time, so that a test or tool building part of the game sees what is
-// missing. Main thread only.
+// while none is set, calls go to a stand-in with the listener's own defaults, which answer harmlessly
+// and tell the slot, which logs each call that went unheard the first time, so that a test or tool
+// building part of the game sees what is missing. Main thread only.
 #pragma once
 
 #include <set>
@@ -12,13 +12,13 @@
 
 template <class Listener> class ListenerSlot {
 public:
-    /// subsystem starts the log lines; standIn answers while no listener is set and must outlive the slot.
-    ListenerSlot(const char* subsystem, Listener& standIn) : _subsystem(subsystem), _standIn(standIn) {}
+    /// subsystem starts the log lines.
+    explicit ListenerSlot(const char* subsystem) : _subsystem(subsystem) {}
     ListenerSlot(const ListenerSlot&) = delete;
     ListenerSlot& operator=(const ListenerSlot&) = delete;
 
     /// The listener set, or the stand-in; never null.
-    Listener& current() const { return _listener ? *_listener : _standIn; }
+    Listener& current() { return _listener ? *_listener : _standIn; }
     /// Sets the listener (not owned; null brings back the stand-in) and returns the one it replaces,
     /// null for the stand-in. The record of calls already logged starts over.
     Listener* set(Listener* listener) {
@@ -35,8 +35,11 @@ public:
     }
 
 private:
+    /// The listener's defaults alone.
+    class StandIn final : public Listener {};
+
     const char* _subsystem;
-    Listener& _standIn;
+    StandIn _standIn;
     Listener* _listener = nullptr;
     std::set<std::string> _unheard;
 };

@@ -4,11 +4,8 @@
 
 namespace {
 
-class NoRoundScene final : public RoundSceneListener {};
-
 ListenerSlot<RoundSceneListener>& slot() {
-    static NoRoundScene standIn;
-    static ListenerSlot<RoundSceneListener> slot("round", standIn);
+    static ListenerSlot<RoundSceneListener> slot("round");
     return slot;
 }
 

@@ -5,11 +5,8 @@
 
 namespace {
 
-class NoStoryScene final : public StorySceneListener {};
-
 ListenerSlot<StorySceneListener>& slot() {
-    static NoStoryScene standIn;
-    static ListenerSlot<StorySceneListener> slot("story", standIn);
+    static ListenerSlot<StorySceneListener> slot("story");
     return slot;
 }
 

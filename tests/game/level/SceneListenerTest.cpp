@@ -55,7 +55,8 @@ TEST_F(SceneListenerTest, WithNoneSetEveryCallAnswersHarmlesslyAndIsLoggedOnceUn
         {"round: nothing answers 'showResult'", [&] { return round.showResult(true, 40, 0, {}), 0; }, 0},
         {"round: nothing answers 'outOfFight'", [&] { return int(round.outOfFight()); }, 0},
         {"round: nothing answers 'missionItem'", [&] { return int(round.missionItem(3) != nullptr); }, 0},
-        {"round: nothing answers 'showMissionProgress'", [&] { return round.showMissionProgress(nullptr, 1, 5), 0; }, 0},
+        {"round: nothing answers 'showMissionProgress'",
+         [&] { return round.showMissionProgress(nullptr, 1, 5), 0; }, 0},
         {"story: nothing answers 'storyEnd'", [&] { return story.storyEnd(0), 0; }, 0},
         {"story: nothing answers 'showSkipButton'", [&] { return story.showSkipButton(true), 0; }, 0},
         {"story: nothing answers 'isInFight'", [&] { return int(story.isInFight()); }, 0},
@@ -63,8 +64,10 @@ TEST_F(SceneListenerTest, WithNoneSetEveryCallAnswersHarmlesslyAndIsLoggedOnceUn
         {"story: nothing answers 'currentPosition'", [&] { return story.currentPosition(); }, 0},
         {"story: nothing answers 'clearStoryMarks'", [&] { return story.clearStoryMarks(), 0; }, 0},
         {"story: nothing answers 'placeStoryMark'", [&] { return story.placeStoryMark(4), 0; }, 0},
-        {"story: nothing answers 'showEnterStoryDialog'", [&] { return story.showEnterStoryDialog(1, 4), 0; }, 0},
-        {"story: nothing answers 'createGuideOverlay'", [&] { return int(story.createGuideOverlay() != nullptr); }, 0},
+        {"story: nothing answers 'showEnterStoryDialog'", [&] { return story.showEnterStoryDialog(1, 4), 0; },
+         0},
+        {"story: nothing answers 'createGuideOverlay'",
+         [&] { return int(story.createGuideOverlay() != nullptr); }, 0},
     };
     tessel::test::LogCapture log;
     for (const Row& row : rows) {
