@@ -33,6 +33,7 @@
 #include "platform/ios/TSEAGLView.h"
 #include "platform/linux/LinuxFileUtils.h"
 #include "renderer/TextureCache.h"
+#include "support/ArmatureFiles.h"
 #include "widgets/SoundsMgr.h"
 
 using namespace tessel;
@@ -40,19 +41,6 @@ using namespace tessel;
 namespace {
 
 constexpr int64_t kFrameMicroseconds = 16667;
-
-// Every armature data file under the folder, relative to it.
-std::vector<std::string> armatureFilesUnder(const std::filesystem::path& root) {
-    std::vector<std::string> paths;
-    std::error_code error;
-    for (auto it = std::filesystem::recursive_directory_iterator(root, error);
-         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
-        if (it->path().extension() == ".ExportJson") {
-            paths.push_back(std::filesystem::relative(it->path(), root).string());
-        }
-    }
-    return paths;
-}
 
 } // namespace
 
@@ -173,7 +161,7 @@ void BoardScreenTest::dropEverything() {
     // Sheets and sounds outlive a test's nodes: drop them, so the next test starts from the files. The
     // armature files go first: removing them asks the sprite-frame cache for their frames.
     mosaic::ArmatureDataManager* manager = mosaic::ArmatureDataManager::getInstance();
-    for (const std::string& path : armatureFilesUnder(TESSEL_BUNDLE_DIR)) {
+    for (const std::string& path : tessel::test::armatureFilesUnder(TESSEL_BUNDLE_DIR)) {
         manager->removeArmatureFileInfo(path);
     }
     SpriteFrameCache::destroyInstance();

@@ -22,21 +22,9 @@
 #include "ground/GameSingleton.h"
 #include "platform/FileUtils.h"
 #include "platform/linux/LinuxFileUtils.h"
+#include "support/ArmatureFiles.h"
 
 namespace {
-
-// Every armature data file under the folder, as paths relative to it.
-std::vector<std::string> armatureFilesUnder(const std::filesystem::path& root) {
-    std::vector<std::string> paths;
-    std::error_code error;
-    for (auto it = std::filesystem::recursive_directory_iterator(root, error);
-         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
-        if (it->path().extension() == ".ExportJson") {
-            paths.push_back(std::filesystem::relative(it->path(), root).string());
-        }
-    }
-    return paths;
-}
 
 // One key frame of the fixture's bone track, with its event when it has one.
 std::string keyFrame(int index, const char* event = nullptr) {
@@ -89,10 +77,10 @@ void FigureTest::TearDown() {
     ParamMgr::destroyInstance();
     endFrame();
     mosaic::ArmatureDataManager* manager = mosaic::ArmatureDataManager::getInstance();
-    for (const std::string& path : armatureFilesUnder(TESSEL_BUNDLE_DIR)) {
+    for (const std::string& path : tessel::test::armatureFilesUnder(TESSEL_BUNDLE_DIR)) {
         manager->removeArmatureFileInfo(path);
     }
-    for (const std::string& path : armatureFilesUnder(_fixtures.path() / "bundle")) {
+    for (const std::string& path : tessel::test::armatureFilesUnder(_fixtures.path() / "bundle")) {
         manager->removeArmatureFileInfo(path);
     }
     SpriteSceneTest::TearDown();

@@ -32,6 +32,7 @@
 #include "platform/linux/LinuxFileUtils.h"
 #include "scenes/GameFlow.h"
 #include "storage/QxLocalStorage.h"
+#include "support/ArmatureFiles.h"
 #include "support/BundleMirror.h"
 #include "ui/ImageView.h"
 #include "ui/Scale9Sprite.h"
@@ -42,19 +43,6 @@ using namespace tessel;
 GLViewImpl* ScreenTest::s_view = nullptr;
 
 namespace {
-
-// Every armature data file under the folder, relative to it.
-std::vector<std::string> armatureFilesUnder(const std::filesystem::path& root) {
-    std::vector<std::string> paths;
-    std::error_code error;
-    for (auto it = std::filesystem::recursive_directory_iterator(root, error);
-         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
-        if (it->path().extension() == ".ExportJson") {
-            paths.push_back(std::filesystem::relative(it->path(), root).string());
-        }
-    }
-    return paths;
-}
 
 int64_t s_nowMicroseconds = 0;
 constexpr int64_t kFrameMicroseconds = 1000000 / 60;
@@ -112,7 +100,7 @@ void ScreenTest::TearDown() {
     // The armature data read by a test outlives its nodes: dropped, so that the next test in the same
     // process reads the files again (or finds them missing from its bundle).
     mosaic::ArmatureDataManager* armatures = mosaic::ArmatureDataManager::getInstance();
-    for (const std::string& path : armatureFilesUnder(bundle())) {
+    for (const std::string& path : tessel::test::armatureFilesUnder(bundle())) {
         armatures->removeArmatureFileInfo(path);
     }
     GameFlow::set(nullptr);
