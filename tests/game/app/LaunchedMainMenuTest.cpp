@@ -25,7 +25,7 @@ using namespace tessel;
 
 namespace {
 
-class MainMenuWiringTest : public LaunchedGameTest {
+class LaunchedMainMenuTest : public LaunchedGameTest {
 protected:
     static bool hasFrameChild(Node* parent, const std::string& frameName) {
         SpriteFrame* frame = SpriteFrameCache::getInstance()->getSpriteFrameByName(frameName);
@@ -50,7 +50,7 @@ protected:
     }
 };
 
-TEST_F(MainMenuWiringTest, ARankRewardsPopUpShowsTheLastRankOverItsList) {
+TEST_F(LaunchedMainMenuTest, ARankRewardsPopUpShowsTheLastRankOverItsList) {
     AppDelegate app;
     MainLayer* menu = launchToMenu(app);
     ASSERT_NE(menu, nullptr);
@@ -64,7 +64,7 @@ TEST_F(MainMenuWiringTest, ARankRewardsPopUpShowsTheLastRankOverItsList) {
     EXPECT_TRUE(hasFrameChild(popup, "rank_last_rank.png"));
 }
 
-TEST_F(MainMenuWiringTest, TheBossHintLetsTheThirdCharacterSpeakForThreeSeconds) {
+TEST_F(LaunchedMainMenuTest, TheBossHintLetsTheThirdCharacterSpeakForThreeSeconds) {
     AppDelegate app;
     MainLayer* menu = launchToMenu(app, [] {
         UserData* data = UserData::getInstance();
@@ -84,7 +84,7 @@ TEST_F(MainMenuWiringTest, TheBossHintLetsTheThirdCharacterSpeakForThreeSeconds)
     EXPECT_FALSE(speaker->hasDialog());
 }
 
-TEST_F(MainMenuWiringTest, TheDailyRedPointAndTheWeaponPageFollowWhatTheRewardsGrant) {
+TEST_F(LaunchedMainMenuTest, TheDailyRedPointAndTheWeaponPageFollowWhatTheRewardsGrant) {
     AppDelegate app;
     MainLayer* menu = launchToMenu(app);
     ASSERT_NE(menu, nullptr);

@@ -30,7 +30,7 @@ using namespace tessel;
 
 namespace {
 
-class MenuGuideWiringTest : public LaunchedGameTest {
+class LaunchedMenuGuideTest : public LaunchedGameTest {
 protected:
     static GameGuideLayer* guide() { return GameGuideLayer::getInstance(); }
 
@@ -109,7 +109,7 @@ protected:
     }
 };
 
-TEST_F(MenuGuideWiringTest, BothTutorialsRunThroughTheRealMenuAndScreensByThePlayersTouches) {
+TEST_F(LaunchedMenuGuideTest, BothTutorialsRunThroughTheRealMenuAndScreensByThePlayersTouches) {
     AppDelegate app;
     MainLayer* menu = launch(app);
     ASSERT_NE(menu, nullptr);
@@ -217,7 +217,7 @@ TEST_F(MenuGuideWiringTest, BothTutorialsRunThroughTheRealMenuAndScreensByThePla
     EXPECT_EQ(saved.weaponLv[0], 2);
 }
 
-TEST_F(MenuGuideWiringTest, APlayerWhoUpgradedAWeaponByHimselfNeverSeesTheWeaponTutorial) {
+TEST_F(LaunchedMenuGuideTest, APlayerWhoUpgradedAWeaponByHimselfNeverSeesTheWeaponTutorial) {
     AppDelegate app;
     MainLayer* menu = launch(app);
     ASSERT_NE(menu, nullptr);
@@ -267,7 +267,7 @@ TEST_F(MenuGuideWiringTest, APlayerWhoUpgradedAWeaponByHimselfNeverSeesTheWeapon
     app.applicationWillEnterForeground();
 }
 
-TEST_F(MenuGuideWiringTest, ANewDaysSignInRewardWaitsUntilNoTutorialShows) {
+TEST_F(LaunchedMenuGuideTest, ANewDaysSignInRewardWaitsUntilNoTutorialShows) {
     AppDelegate app;
     MainLayer* menu = launch(app);
     ASSERT_NE(menu, nullptr);

@@ -23,7 +23,7 @@ using namespace tessel;
 
 namespace {
 
-class ShopsWiringTest : public ScreenTest {
+class ShopsFromMenuTest : public ScreenTest {
 protected:
     void SetUp() override {
         ScreenTest::SetUp();
@@ -50,7 +50,7 @@ protected:
     std::vector<std::string> _messages;
 };
 
-TEST_F(ShopsWiringTest, TheBagTabShowsTheBagPageAndSwitchesItsTouches) {
+TEST_F(ShopsFromMenuTest, TheBagTabShowsTheBagPageAndSwitchesItsTouches) {
     BagLayer* bag = firstChildOf<BagLayer>(_menu);
     ASSERT_NE(bag, nullptr);
     EXPECT_EQ(bag->getLocalZOrder(), 6);
@@ -64,7 +64,7 @@ TEST_F(ShopsWiringTest, TheBagTabShowsTheBagPageAndSwitchesItsTouches) {
     EXPECT_FALSE(bag->isListening());
 }
 
-TEST_F(ShopsWiringTest, TheLeftMenuOpensTheFurnaceOnceStageTwentyIsWon) {
+TEST_F(ShopsFromMenuTest, TheLeftMenuOpensTheFurnaceOnceStageTwentyIsWon) {
     UserData::getInstance()->current().isPassBoss[19] = 1;
     UserData::getInstance()->current().popBgl = 1;
     tap(50, 960 - 420);
@@ -74,7 +74,7 @@ TEST_F(ShopsWiringTest, TheLeftMenuOpensTheFurnaceOnceStageTwentyIsWon) {
     EXPECT_EQ(furnace->getLocalZOrder(), 9);
 }
 
-TEST_F(ShopsWiringTest, TheWorldMapGetsTheShopFrameOfAPlace) {
+TEST_F(ShopsFromMenuTest, TheWorldMapGetsTheShopFrameOfAPlace) {
     Node* frame = ShopLayer::create(0);
     EXPECT_NE(dynamic_cast<ShopLayer*>(frame), nullptr);
     EXPECT_EQ(MainLayer::makeScreen("NoSuchScreen"), nullptr);

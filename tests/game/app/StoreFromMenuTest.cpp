@@ -26,7 +26,7 @@ using namespace tessel;
 
 namespace {
 
-class StoreWiringTest : public ScreenTest {
+class StoreFromMenuTest : public ScreenTest {
 protected:
     void SetUp() override {
         ScreenTest::SetUp();
@@ -69,7 +69,7 @@ protected:
     MessageBoxPresenter _previous;
 };
 
-TEST_F(StoreWiringTest, TheRightColumnOpensTheStoreTheBoxesTheGiftsAndTheFirstGift) {
+TEST_F(StoreFromMenuTest, TheRightColumnOpensTheStoreTheBoxesTheGiftsAndTheFirstGift) {
     tapButton(0);
     StoreLayer2* store = openedAtZ9<StoreLayer2>();
     ASSERT_NE(store, nullptr);
@@ -104,7 +104,7 @@ TEST_F(StoreWiringTest, TheRightColumnOpensTheStoreTheBoxesTheGiftsAndTheFirstGi
     EXPECT_EQ(offer->opener(), _menu);
 }
 
-TEST_F(StoreWiringTest, ALostFightsReviveOfferOpensOverTheMenuOneAtATime) {
+TEST_F(StoreFromMenuTest, ALostFightsReviveOfferOpensOverTheMenuOneAtATime) {
     // As the level screen asks it of the current menu.
     const auto open = [](const std::string& pack) {
         GameMenu* menu = GameMenu::current();
@@ -119,7 +119,7 @@ TEST_F(StoreWiringTest, ALostFightsReviveOfferOpensOverTheMenuOneAtATime) {
         << "refused while the first is open, so the fight counts it declined";
 }
 
-TEST_F(StoreWiringTest, TheTopBarOpensTheStoreOnItsPages) {
+TEST_F(StoreFromMenuTest, TheTopBarOpensTheStoreOnItsPages) {
     for (int page : {1, 2, 3}) {
         SCOPED_TRACE(page);
         tessel::Node* made = MainLayer::makeStore(page);
