@@ -12,8 +12,9 @@
 class SceneListeners : public FightSceneListener, public RoundSceneListener, public StorySceneListener {
 public:
     SceneListeners() = default;
-    /// Stops being the listener wherever it still is one.
-    ~SceneListeners();
+    /// Stops being the listener wherever it still is one. Virtual: the application owns it by pointer,
+    /// and a test may stand a kind of its own in.
+    virtual ~SceneListeners();
     SceneListeners(const SceneListeners&) = delete;
     SceneListeners& operator=(const SceneListeners&) = delete;
 
