@@ -30,6 +30,7 @@
 #include "pages/PlayerPanel.h"
 #include "platform/Touch.h"
 #include "rewards/Rewards.h"
+#include "store/PurchaseLayer.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"
 #include "ui/Layout.h"
@@ -52,32 +53,10 @@ namespace {
 constexpr int kPages = 5;
 constexpr float kPageWidth = 640.0f;
 constexpr float kPageHeight = 550.0f;
-constexpr int kTiliFull = 50;
 constexpr int kMapPositions = 81;
 
 float visibleTop() {
     return ScreenAnchors::top().y;
-}
-
-ui::TextAtlas* topBarLabel() {
-    return ui::TextAtlas::create("110", "fonts/font_goldnum.png", 24, 30, ".");
-}
-
-// A top-bar number's room between its icon and its plus button: its centre from the bar's left end,
-// and its width.
-struct Room {
-    float centre;
-    float width;
-};
-constexpr Room kGoldRoom{88.0f, 126.0f};
-constexpr Room kCrystalRoom{76.0f, 108.0f};
-constexpr Room kTiliRoom{42.0f, 43.0f};
-
-// A number at its full size where it fits its room, narrowed to the room where it does not.
-void showInRoom(ui::TextAtlas* label, const std::string& text, float room) {
-    label->setString(text);
-    const float width = label->getContentSize().width;
-    label->setScale(width > room ? room / width : 1.0f);
 }
 
 void runEffect(Node* image, int type, float duration) {
@@ -125,17 +104,8 @@ MainLayer::~MainLayer() {
         s_instance = nullptr;
     }
     stopBeingCurrent();
-    // The workers only block on the clock and post their answer: waited for here, their posts then
-    // find no menu and are dropped.
-    for (TimeWorker& worker : _timeWorkers) {
-        if (worker.thread.joinable()) {
-            worker.thread.join();
-        }
-    }
+    // The side menus' time-of-day workers are joined when the side menus go, after this.
     EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
-    if (_foregroundListener) {
-        dispatcher->removeEventListener(_foregroundListener);
-    }
     if (_guideListener) {
         dispatcher->removeEventListener(_guideListener);
     }
@@ -185,7 +155,7 @@ bool MainLayer::init() {
         setBagListening(false);
     }
 
-    initTopBar(top);
+    _topBar.build(this, top);
 
     _topInfoNode = createLayoutNode("lyt/topinfonode.lyt");
     if (_topInfoNode) {
@@ -209,7 +179,7 @@ bool MainLayer::init() {
     }
     initMenu();
     initTouchForwarding();
-    initTimeCounrdown();
+    _sideMenus.build();
 
     _pauseButton =
         ui::Button::createWithTextures("com_pause_0.png", "", "", ui::Widget::TextureResType::PLIST);
@@ -232,8 +202,8 @@ bool MainLayer::init() {
             }
         },
         [](bool visible) {
-            if (s_instance && s_instance->_tiliFullMark) {
-                s_instance->_tiliFullMark->setVisible(visible);
+            if (s_instance && s_instance->_topBar.tiliFullMark()) {
+                s_instance->_topBar.tiliFullMark()->setVisible(visible);
             }
         },
         [] {
@@ -256,6 +226,14 @@ bool MainLayer::init() {
     // Last: a client that reports a video ready finds the free-crystal button made.
     initVideoAds();
     return true;
+}
+
+void MainLayer::onRankReply(network::HttpClient* client, network::HttpResponse* response) {
+    _replies.onRankReply(client, response);
+}
+
+void MainLayer::onSettleReply(network::HttpClient* client, network::HttpResponse* response) {
+    _replies.onSettleReply(client, response);
 }
 
 void MainLayer::requestRanking() {
@@ -281,97 +259,6 @@ void MainLayer::initMap() {
     _gameMap = createGameMap(mapId);
     if (_gameMap) {
         addChildWithZ(_gameMap, 1);
-    }
-}
-
-void MainLayer::initTopBar(float top) {
-    _topBar = Node::create();
-    addChildWithZ(_topBar, 8);
-    _topBarGroup = Node::create();
-    _topBar->addChildWithZ(_topBarGroup, 2);
-
-    struct Part {
-        Vec2 background;
-        float width;
-        const char* icon;
-        Vec2 iconAt;
-        float iconScale;
-        Vec2 labelOffset;
-        Vec2 plusOffset;
-        const char* name;
-        ui::TextAtlas** label;
-        bool inGroup;
-    };
-    // Each number has the room between its icon and its plus button, and shrinks to fit it: the rich
-    // player's 9,999,999 gold and eight-digit crystals once ran over the icons and the buttons.
-    const Part parts[] = {
-        {{40.0f, top - 40.0f},
-         190.0f,
-         "com_goldbag.png",
-         {40.0f, top - 40.0f},
-         1.0f,
-         {kGoldRoom.centre, 0.0f},
-         {175.0f, -2.0f},
-         "gold",
-         &_goldLabel,
-         false},
-        {{262.0f, top - 40.0f},
-         170.0f,
-         "com_crystal.png",
-         {262.0f, top - 40.0f},
-         1.0f,
-         {kCrystalRoom.centre, 0.0f},
-         {150.0f, -2.0f},
-         "cry",
-         &_crystalLabel,
-         true},
-        {{458.0f, top - 40.0f},
-         100.0f,
-         "com_icon_jingqi.png",
-         {462.0f, top - 40.0f},
-         0.7f,
-         {kTiliRoom.centre, 0.0f},
-         {85.0f, -2.0f},
-         "tili",
-         &_tiliLabel,
-         true},
-    };
-    for (const Part& part : parts) {
-        Node* parent = part.inGroup ? _topBarGroup : _topBar;
-        if (auto* back = ui::ImageView::create("com_goldnumbg.png", ui::Widget::TextureResType::PLIST)) {
-            back->setScale9Enabled(true);
-            back->setAnchorPoint(Vec2(0.0f, 0.5f));
-            back->setContentSize(Size(part.width, 42.0f));
-            back->setPositionVec(part.background);
-            parent->addChild(back);
-        }
-        if (Sprite* icon = Sprite::createWithSpriteFrameName(part.icon)) {
-            icon->setPositionVec(part.iconAt);
-            icon->setScale(part.iconScale);
-            parent->addChild(icon);
-        }
-        if (ui::TextAtlas* label = topBarLabel()) {
-            label->setPositionVec(part.background + part.labelOffset);
-            parent->addChild(label);
-            *part.label = label;
-        }
-        if (GameButton* plus = GameButton::create("com_addbtn_0.png", "com_addbtn_1.png", "", 1)) {
-            plus->setName(part.name);
-            plus->setPositionVec(part.background + part.plusOffset);
-            plus->addTouchEventListener([this](Ref* sender, ui::Widget::TouchEventType type) {
-                onTopBarButton(sender, static_cast<int>(type));
-            });
-            _topBarGroup->addChild(plus);
-        }
-    }
-    _tiliFullMark = Sprite::createWithSpriteFrameName("com_tilimax.png");
-    if (_tiliFullMark) {
-        // A badge on the stamina's icon, within the bar: it hides neither the number nor what lies
-        // under the bar.
-        _tiliFullMark->setPositionXY(455.0f, top - 50.0f);
-        _tiliFullMark->setScale(0.6f);
-        _tiliFullMark->setVisible(false);
-        _topBarGroup->addChild(_tiliFullMark);
     }
 }
 
@@ -482,9 +369,9 @@ void MainLayer::initTouchForwarding() {
 void MainLayer::onEnter() {
     Layer::onEnter();
     checkPopLayers();
-    if (_sideMenuLeft) {
-        _sideMenuLeft->setPositionXY(-200.0f, 0.0f);
-        _sideMenuLeft->runAction(EaseSineOut::create(MoveTo::create(0.5f, Vec2(0.0f, 0.0f))));
+    if (_sideMenus.left()) {
+        _sideMenus.left()->setPositionXY(-200.0f, 0.0f);
+        _sideMenus.left()->runAction(EaseSineOut::create(MoveTo::create(0.5f, Vec2(0.0f, 0.0f))));
     }
     for (Node* node : {static_cast<Node*>(_menuBarBg), static_cast<Node*>(_openMenuBar)}) {
         if (node) {
@@ -504,20 +391,11 @@ void MainLayer::after(float delay, std::function<void()> call) {
 }
 
 void MainLayer::updateTopInfo() {
-    UserData* data = UserData::getInstance();
-    if (_goldLabel) {
-        showInRoom(_goldLabel, std::to_string(data->getGold()), kGoldRoom.width);
-    }
-    if (_crystalLabel) {
-        showInRoom(_crystalLabel, std::to_string(data->getCrystal()), kCrystalRoom.width);
-    }
-    const int tili = data->current().tiliNum;
-    if (_tiliLabel) {
-        showInRoom(_tiliLabel, std::to_string(tili), kTiliRoom.width);
-    }
-    if (tili == kTiliFull && _tiliFullMark) {
-        _tiliFullMark->setVisible(true);
-    }
+    _topBar.update();
+}
+
+void MainLayer::showTopBar(bool shown) {
+    _topBar.show(shown);
 }
 
 void MainLayer::updateTeamAttr() {
@@ -533,21 +411,6 @@ void MainLayer::updateTeamAttr() {
 void MainLayer::refreshPlayerInfo(int character) {
     if (_characterPage) {
         updatePlayerInfo(_characterPage, character);
-    }
-}
-
-void MainLayer::onTopBarButton(Ref* sender, int touchType) {
-    if (touchType != static_cast<int>(ui::Widget::TouchEventType::ENDED)) {
-        return;
-    }
-    auto* node = dynamic_cast<Node*>(sender);
-    const std::string name = node ? node->getName() : "";
-    const int page = name == "gold" ? 2 : name == "cry" ? 3 : name == "tili" ? 1 : -1;
-    if (page < 0) {
-        return;
-    }
-    if (Node* store = createStore(page)) {
-        addChildWithZ(store, 9);
     }
 }
 
@@ -971,20 +834,10 @@ void MainLayer::checkPopLayers() {
     }
     BagMgr::getInstance()->fillEquipSlots();
     updateItemButtons();
-    NetDataMgr* net = NetDataMgr::getInstance();
-    if (net->isRankLoaded() && _settleState == 2) {
-        showRankReward(net->getSettleOwnRank());
-        UserData::getInstance()->current().lastSettle = net->getServerDay();
-        _settleState = 0;
-    }
-    if (_achieveRedPoint) {
-        const int claimable = AchieveMgr::getInstance()->getClaimableCount();
-        if (_achieveRedNumber) {
-            _achieveRedNumber->setString(std::to_string(claimable));
-        }
-        _achieveRedPoint->setVisible(claimable >= 1);
-    }
+    _replies.offerHeldSettlement();
+    _sideMenus.updateAchieveRedPoint();
     // Under the tutorial's overlay a sign-in reward could never be taken: it waits for a return without.
+    NetDataMgr* net = NetDataMgr::getInstance();
     const bool guideShows = guideOverlay();
     if (guideShows) {
         // kept pending
@@ -1004,17 +857,22 @@ void MainLayer::checkPopLayers() {
     }
 }
 
+void MainLayer::offerDailyReward(int kind, bool afterDay7, int serverDay) {
+    // Also while the tutorial's overlay shows: a dialog under it could never be taken.
+    if (isFightRunning() || guideOverlay()) {
+        _pendingDailyReward[kind == 2   ? kPendingNationalDay
+                            : afterDay7 ? kPendingAfterDay7
+                                        : kPendingNormal] = true;
+        return;
+    }
+    openAtZ9(createDailyReward(kind, afterDay7, serverDay));
+}
+
 void MainLayer::showRankReward(int rank) {
     RewardList rewards;
     rollRankRewards(rank, rewards);
     if (Node* popup = createRankRewardPopup(rewards, rank)) {
         addChildWithZ(popup, 10);
-    }
-}
-
-void MainLayer::showTopBar(bool shown) {
-    if (_topBar) {
-        _topBar->setVisible(shown);
     }
 }
 
@@ -1072,11 +930,13 @@ void MainLayer::slideMenusAway(float duration) {
             node->runAction(EaseSineOut::create(MoveBy::create(duration, Vec2(0.0f, -150.0f))));
         }
     }
-    if (_sideMenuLeft) {
-        _sideMenuLeft->runAction(EaseSineOut::create(MoveBy::create(0.6f * duration, Vec2(-100.0f, 0.0f))));
+    if (_sideMenus.left()) {
+        _sideMenus.left()->runAction(
+            EaseSineOut::create(MoveBy::create(0.6f * duration, Vec2(-100.0f, 0.0f))));
     }
-    if (_sideMenuRight) {
-        _sideMenuRight->runAction(EaseSineOut::create(MoveBy::create(0.6f * duration, Vec2(130.0f, 0.0f))));
+    if (_sideMenus.right()) {
+        _sideMenus.right()->runAction(
+            EaseSineOut::create(MoveBy::create(0.6f * duration, Vec2(130.0f, 0.0f))));
     }
     _sideMenusShown = false;
 }
@@ -1090,17 +950,19 @@ void MainLayer::slideMenusBack(float duration) {
             node->runAction(EaseSineOut::create(MoveBy::create(duration, Vec2(0.0f, 150.0f))));
         }
     }
-    if (_sideMenuLeft) {
-        _sideMenuLeft->runAction(EaseSineOut::create(MoveBy::create(0.6f * duration, Vec2(100.0f, 0.0f))));
+    if (_sideMenus.left()) {
+        _sideMenus.left()->runAction(
+            EaseSineOut::create(MoveBy::create(0.6f * duration, Vec2(100.0f, 0.0f))));
     }
-    if (_sideMenuRight) {
-        _sideMenuRight->runAction(EaseSineOut::create(MoveBy::create(0.6f * duration, Vec2(-130.0f, 0.0f))));
+    if (_sideMenus.right()) {
+        _sideMenus.right()->runAction(
+            EaseSineOut::create(MoveBy::create(0.6f * duration, Vec2(-130.0f, 0.0f))));
     }
     _sideMenusShown = true;
 }
 
 void MainLayer::hideSideMenus() {
-    for (Node* node : {_topBarGroup, _sideMenuLeft, _sideMenuRight}) {
+    for (Node* node : {_topBar.group(), _sideMenus.left(), _sideMenus.right()}) {
         if (node) {
             node->setVisible(false);
         }
@@ -1110,13 +972,13 @@ void MainLayer::hideSideMenus() {
 void MainLayer::showSideMenus() {
     checkPopLayers();
     after(1.5f, [this] {
-        for (Node* node : {_topBarGroup, _sideMenuLeft, _sideMenuRight}) {
+        for (Node* node : {_topBar.group(), _sideMenus.left(), _sideMenus.right()}) {
             if (node) {
                 node->setVisible(true);
             }
         }
     });
-    Node* storyPoint = _sideMenuLeft ? _sideMenuLeft->getChildByName("hongdianleft") : nullptr;
+    Node* storyPoint = _sideMenus.left() ? _sideMenus.left()->getChildByName("hongdianleft") : nullptr;
     if (storyPoint) {
         storyPoint->setVisible(UserData::getInstance()->current().showStoryTextIdx != storyUnlockedIndex());
     }
@@ -1139,4 +1001,59 @@ void MainLayer::updateEquipLayer(int character) {
         return;
     }
     refreshEquipPage(_weaponPages[character]);
+}
+
+bool MainLayer::showPurchase(const std::string& itemid, bool immediate) {
+    PurchaseLayer* purchase = PurchaseLayer::create(itemid, "", this, immediate);
+    openAtZ9(purchase);
+    return purchase != nullptr;
+}
+
+// The side menus' part of what other screens ask.
+void MainLayer::updateRedPoints() {
+    _sideMenus.updateRedPoints();
+}
+
+void MainLayer::updateDayRedPoint() {
+    _sideMenus.updateDayRedPoint();
+}
+
+void MainLayer::initActivityInfo(int activityDay) {
+    _sideMenus.initActivityInfo(activityDay);
+}
+
+void MainLayer::onOnlineRewardTick() {
+    _sideMenus.onOnlineRewardTick();
+}
+
+void MainLayer::initGuoqingActivity(int activityDay) {
+    _sideMenus.initGuoqingActivity(activityDay);
+}
+
+void MainLayer::restartBoxCountdown(int seconds) {
+    _sideMenus.restartBoxCountdown(seconds);
+}
+
+void MainLayer::hideFirstGift() {
+    _sideMenus.hideFirstGift();
+}
+
+void MainLayer::setAdButtonVisible(bool visible) {
+    _sideMenus.setAdButtonVisible(visible);
+}
+
+void MainLayer::updateBoxButton() {
+    _sideMenus.updateBoxButton();
+}
+
+bool MainLayer::isMealTime() const {
+    return _sideMenus.isMealTime();
+}
+
+void MainLayer::fetchOnlineTime() {
+    _sideMenus.fetchOnlineTime();
+}
+
+std::optional<int> MainLayer::parseOnlineSeconds(const std::string& text) {
+    return MenuSideMenus::parseOnlineSeconds(text);
 }

@@ -18,8 +18,12 @@
 
 #include "2d/Layer.h"
 #include "ground/GameMenu.h"
+#include "mainmenu/MenuSideMenus.h"
+#include "mainmenu/MenuTopBar.h"
 #include "math/Size.h"
 #include "math/Vec2.h"
+#include "net/MenuReplies.h"
+#include "net/MenuReplyListener.h"
 #include "rewards/RewardItem.h"
 
 namespace tessel {
@@ -51,7 +55,7 @@ class Armature;
 }
 class TimeCountDownNode;
 
-class MainLayer : public tessel::Layer, public GameMenu {
+class MainLayer : public tessel::Layer, public GameMenu, private MenuReplyListener {
 public:
     static constexpr int kTabs = 6;
     static constexpr int kCharacters = 5;
@@ -73,16 +77,16 @@ public:
     void onTouchCancelled(tessel::Touch* touch, tessel::Event* event) override;
 
     // Properties other screens read and write.
-    virtual int getWeeklySettleState() const { return _settleState; }
-    virtual void setWeeklySettleState(int state) { _settleState = state; }
-    int getOnlineSeconds() const override { return _serverSecondsOfDay; }
-    virtual void setOnlineSeconds(int seconds) { _serverSecondsOfDay = seconds; }
-    bool isOnlineTimeReady() const override { return _serverTimeKnown; }
-    virtual void setOnlineTimeReady(bool ready) { _serverTimeKnown = ready; }
+    virtual int getWeeklySettleState() const { return _replies.settleState(); }
+    virtual void setWeeklySettleState(int state) { _replies.setSettleState(state); }
+    int getOnlineSeconds() const override { return _sideMenus.onlineSeconds(); }
+    virtual void setOnlineSeconds(int seconds) { _sideMenus.setOnlineSeconds(seconds); }
+    bool isOnlineTimeReady() const override { return _sideMenus.onlineTimeReady(); }
+    virtual void setOnlineTimeReady(bool ready) { _sideMenus.setOnlineTimeReady(ready); }
     virtual void* getSparePointer() const { return _spare; }
     virtual void setSparePointer(void* pointer) { _spare = pointer; }
-    virtual GameButton* getSeasonEventButton() const { return _seasonEventButton; }
-    virtual void setSeasonEventButton(GameButton* button) { _seasonEventButton = button; }
+    virtual GameButton* getSeasonEventButton() const { return _sideMenus.seasonEventButton(); }
+    virtual void setSeasonEventButton(GameButton* button) { _sideMenus.setSeasonEventButton(button); }
 
     /// The callback of the six tab items (the item's tag is its index).
     void menuCallback(tessel::Ref* sender);
@@ -153,7 +157,7 @@ public:
     /// minute, second); none for "error" or a text that is not five numbers with a time of day in range.
     static std::optional<int> parseOnlineSeconds(const std::string& text);
 
-    // Replies of the ranking service and of the tutorial.
+    // Replies of the ranking service (MenuReplies handles them) and of the tutorial.
     void onRankReply(tessel::network::HttpClient* client, tessel::network::HttpResponse* response) override;
     void onSettleReply(tessel::network::HttpClient* client, tessel::network::HttpResponse* response);
     void onGuideEnd(tessel::EventCustom* event);
@@ -166,37 +170,37 @@ public:
     tessel::Sprite* getTabHighlight() const { return _tabHighlight; }
     tessel::Node* getTopInfoNode() const { return _topInfoNode; }
     /// The top bar with the gold, crystal and stamina displays.
-    tessel::Node* getTopBar() const { return _topBar; }
+    tessel::Node* getTopBar() const { return _topBar.bar(); }
     void showTopBar(bool shown) override;
     tessel::Node* getPageMarkNode() const { return _pageMarkNode; }
     tessel::Node* getPageContainer() const override { return _pageContainer; }
     qxui::QxPageView* getWeaponPageView() const { return _weaponView; }
     qxui::QxPageView* getSkillPageView() const { return _skillView; }
-    tessel::ui::TextAtlas* getGoldLabel() const { return _goldLabel; }
-    tessel::ui::TextAtlas* getCrystalLabel() const { return _crystalLabel; }
-    tessel::ui::TextAtlas* getTiliLabel() const { return _tiliLabel; }
-    tessel::Sprite* getTiliFullMark() const { return _tiliFullMark; }
+    tessel::ui::TextAtlas* getGoldLabel() const { return _topBar.goldLabel(); }
+    tessel::ui::TextAtlas* getCrystalLabel() const { return _topBar.crystalLabel(); }
+    tessel::ui::TextAtlas* getTiliLabel() const { return _topBar.tiliLabel(); }
+    tessel::Sprite* getTiliFullMark() const { return _topBar.tiliFullMark(); }
     tessel::ui::Button* getPauseButton() const { return _pauseButton; }
     void setPauseButtonEnabled(bool enabled) override;
     void setPauseButtonVisible(bool visible) override;
     tessel::Node* getWordMap() const { return _wordMap; }
     tessel::Node* getGameMap() const { return _gameMap; }
-    tessel::Node* getSideMenuLeft() const override { return _sideMenuLeft; }
-    tessel::Node* getSideMenuRight() const { return _sideMenuRight; }
-    const std::vector<GameButton*>& getRightMenuButtons() const { return _rightMenuButtons; }
-    GameButton* getBoxButton() const { return _boxButton; }
+    tessel::Node* getSideMenuLeft() const override { return _sideMenus.left(); }
+    tessel::Node* getSideMenuRight() const { return _sideMenus.right(); }
+    const std::vector<GameButton*>& getRightMenuButtons() const { return _sideMenus.rightMenuButtons(); }
+    GameButton* getBoxButton() const { return _sideMenus.boxButton(); }
     /// The "cangbaoge" armature drawn over the box button (it swells while the button is held).
-    mosaic::Armature* getBoxArmature() const { return _boxArmature; }
+    mosaic::Armature* getBoxArmature() const { return _sideMenus.boxArmature(); }
     /// The free-crystal button (hidden until a video is ready).
-    GameButton* getVideoAdButton() const { return _videoAdButton; }
-    GameButton* getEndlessButton() const { return _endlessButton; }
-    tessel::ui::TextAtlas* getOnlineCountdownLabel() const { return _onlineCountdownLabel; }
-    GameButton* getOnlineRewardButton() const { return _onlineRewardButton; }
-    tessel::ui::TextAtlas* getBoxCountdownLabel() const { return _boxCountdownLabel; }
-    TimeCountDownNode* getBoxCountdown() const override { return _boxCountdown; }
+    GameButton* getVideoAdButton() const { return _sideMenus.videoAdButton(); }
+    GameButton* getEndlessButton() const { return _sideMenus.endlessButton(); }
+    tessel::ui::TextAtlas* getOnlineCountdownLabel() const { return _sideMenus.onlineCountdownLabel(); }
+    GameButton* getOnlineRewardButton() const { return _sideMenus.onlineRewardButton(); }
+    tessel::ui::TextAtlas* getBoxCountdownLabel() const { return _sideMenus.boxCountdownLabel(); }
+    TimeCountDownNode* getBoxCountdown() const override { return _sideMenus.boxCountdown(); }
     /// The 43 200 s countdown of timer slot 1 (the ten-victories box's cooldown).
-    TimeCountDownNode* getDayTicker() const override { return _dayTicker; }
-    bool isBoxAlert() const { return _boxAlert; }
+    TimeCountDownNode* getDayTicker() const override { return _sideMenus.dayTicker(); }
+    bool isBoxAlert() const { return _sideMenus.boxAlert(); }
     bool hasPendingDailyReward(int which) const {
         return which >= 0 && which < 3 && _pendingDailyReward[which];
     }
@@ -266,32 +270,29 @@ protected:
     virtual void showGuideTip(int mode, const tessel::Vec2& world);
     virtual tessel::Node* createGuide(int kind);
     // The day logic of the activities.
-    virtual void resetOnlineRewards();
+    void resetOnlineRewards() override;
     /// The national-day registry: the server day, and its new-day reset.
-    virtual void tellNationalDay(int serverDay);
-    virtual void resetNationalDay();
+    void tellNationalDay(int serverDay) override;
+    void resetNationalDay() override;
     /// The timed-activity registry: the server day.
-    virtual void tellTimedActivities(int serverDay);
+    void tellTimedActivities(int serverDay) override;
     /// The online-time reward of the timed activities: stages ready to claim, the claim of the first
     /// ready one, and a stage's minutes (0..5).
     virtual int onlineRewardReadyCount();
     virtual void claimOnlineReward();
     virtual int onlineStageMinutes(int stage);
     /// The endless-mode screen's refresh after a ranking reply (when it exists).
-    virtual void refreshEndless();
+    void refreshEndless() override;
     /// The story information screen's unlocked chapter index (the story red point compares it).
     virtual int storyUnlockedIndex();
 
 private:
+    friend class MenuSideMenus;
+
     void initMap();
-    void initTopBar(float top);
     void initSkillAndEpuipLayer();
     void initMenu();
     void initTouchForwarding();
-    void initTimeCounrdown();
-    void initLeftMenu(float top);
-    void initRightMenu();
-    void onTopBarButton(tessel::Ref* sender, int touchType);
     void onPageTurned(qxui::QxPageView* view);
     void tabCharacters(int previous);
     void tabWeapons(int previous);
@@ -307,23 +308,13 @@ private:
     void showGuideTipAt(tessel::Node* node, const tessel::Vec2& local, float delay);
     tessel::Node* currentPageOf(qxui::QxPageView* view, bool weapons) const;
     void forwardTouch(int phase, tessel::Touch* touch, tessel::Event* event);
-    void showRankReward(int rank);
-    void applyServerDay(int32_t serverDay);
-    void openOrPendDailyReward(int32_t serverDay);
-    void onBoxButton(int touchType);
-    void onEndlessButton();
-    void openFreeCrystals();
-    void refreshOnlineRedPoint();
+    void showRankReward(int rank) override;
+    void offerDailyReward(int kind, bool afterDay7, int serverDay) override;
     void after(float delay, std::function<void()> call);
 
     static MainLayer* s_instance;
 
-    int _settleState = 0;
-    int _serverSecondsOfDay = 0;
-    bool _serverTimeKnown = false;
     void* _spare = nullptr;
-    GameButton* _seasonEventButton = nullptr;
-    tessel::EventListenerCustom* _foregroundListener = nullptr;
     tessel::EventListenerCustom* _guideListener = nullptr;
     int _curTab = -1;
     tessel::ui::ImageView* _background = nullptr;
@@ -345,11 +336,7 @@ private:
     tessel::Node* _wordMap = nullptr;
     tessel::Node* _bagPage = nullptr;
     bool _menuProtected = false;
-    tessel::Node* _topBar = nullptr;
-    tessel::Node* _topBarGroup = nullptr;
-    tessel::ui::TextAtlas* _goldLabel = nullptr;
-    tessel::ui::TextAtlas* _crystalLabel = nullptr;
-    tessel::ui::TextAtlas* _tiliLabel = nullptr;
+    MenuTopBar _topBar{[this](int page) { openAtZ9(createStore(page)); }};
     tessel::Node* _topInfoNode = nullptr;
     tessel::Node* _pageMarkNode = nullptr;
     tessel::ui::TextAtlas* _hpTotalLabel = nullptr;
@@ -359,40 +346,8 @@ private:
     tessel::Sprite* _menuBarBg = nullptr;
     tessel::Sprite* _tabHighlight = nullptr;
     bool _sideMenusShown = true;
-    tessel::Sprite* _tiliFullMark = nullptr;
-
-    tessel::Node* _sideMenuLeft = nullptr;
-    tessel::Node* _sideMenuRight = nullptr;
-    std::vector<GameButton*> _rightMenuButtons;
-    GameButton* _dayTaskButton = nullptr;
-    GameButton* _endlessButton = nullptr;
-    GameButton* _achieveButton = nullptr;
-    GameButton* _furnaceButton = nullptr;
-    GameButton* _boxButton = nullptr;
-    GameButton* _boxShopButton = nullptr;
-    GameButton* _firstGiftButton = nullptr;
-    GameButton* _videoAdButton = nullptr;
-    GameButton* _onlineRewardButton = nullptr;
-    GameButton* _nationalDayButton = nullptr;
-    tessel::ui::TextAtlas* _onlineCountdownLabel = nullptr;
-    tessel::Sprite* _achieveRedPoint = nullptr;
-    tessel::ui::Text* _achieveRedNumber = nullptr;
-    tessel::ui::TextAtlas* _boxCountdownLabel = nullptr;
-    mosaic::Armature* _boxArmature = nullptr;
-    tessel::Node* _boxBubble = nullptr;
-    tessel::ui::Text* _boxBubbleText = nullptr;
-    TimeCountDownNode* _boxCountdown = nullptr;
-    TimeCountDownNode* _dayTicker = nullptr;
     std::array<bool, 3> _pendingDailyReward{};
-    /// The box button's alert (a box to open, a meal window open): its armature shakes and the bubble shows.
-    bool _boxAlert = false;
 
-    // The time-of-day fetches: each has its number; only the latest one's answer is taken, and every
-    // worker is joined when the menu goes.
-    struct TimeWorker {
-        std::thread thread;
-        std::shared_ptr<std::atomic<bool>> done;
-    };
-    uint64_t _fetchNumber = 0;
-    std::vector<TimeWorker> _timeWorkers;
+    MenuSideMenus _sideMenus{*this};
+    MenuReplies _replies{*this};
 };
