@@ -50,9 +50,6 @@ MainLayer* MainLayer::s_instance = nullptr;
 
 namespace {
 
-constexpr int kPages = 5;
-constexpr float kPageWidth = 640.0f;
-constexpr float kPageHeight = 550.0f;
 constexpr int kMapPositions = 81;
 
 float visibleTop() {
@@ -91,11 +88,6 @@ MainLayer* MainLayer::create() {
 }
 
 MainLayer::MainLayer() {
-    const float top = visibleTop();
-    _pageShown = Vec2(0.0f, top / 2.0f - 350.0f);
-    _pageRight = Vec2(kPageWidth, top / 2.0f - 350.0f);
-    _pageLeft = Vec2(-kPageWidth, top / 2.0f - 350.0f);
-    _pageSize = Size(kPageWidth, kPageHeight);
     s_instance = this;
 }
 
@@ -144,39 +136,11 @@ bool MainLayer::init() {
         addChildWithZ(_logo, 4);
     }
 
-    _pageContainer = Layer::create();
-    _pageContainer->setVisible(false);
-    addChildWithZ(_pageContainer, 5);
-    _bagPage = createBagPage();
-    if (_bagPage) {
-        _bagPage->setPositionXY(0.0f, (top - 960.0f) / 2.0f);
-        _bagPage->setVisible(false);
-        addChildWithZ(_bagPage, 6);
-        setBagListening(false);
-    }
+    _pages.buildContainer(top);
 
     _topBar.build(this, top);
 
-    _topInfoNode = createLayoutNode("lyt/topinfonode.lyt");
-    if (_topInfoNode) {
-        _topInfoNode->setPositionXY(320.0f, top - 110.0f);
-        _topInfoNode->setVisible(false);
-        addChildWithZ(_topInfoNode, 8);
-        _hpTotalLabel = findLayoutChild<ui::TextAtlas>(_topInfoNode, "AtlasLabel_1");
-        _defenceTotalLabel = findLayoutChild<ui::TextAtlas>(_topInfoNode, "AtlasLabel_1_0");
-    }
-    _pageMarkNode = createLayoutNode("lyt/pagemarknode.lyt");
-    if (_pageMarkNode) {
-        _pageMarkNode->setPositionXY(320.0f, 120.0f);
-        _pageMarkNode->setVisible(false);
-        addChildWithZ(_pageMarkNode, 8);
-    }
-
-    initSkillAndEpuipLayer();
-    _characterPage = createCharacterPage();
-    if (_characterPage) {
-        _pageContainer->addChildWithZ(_characterPage, 0);
-    }
+    _pages.buildPages(top);
     initMenu();
     initTouchForwarding();
     _sideMenus.build();
@@ -259,56 +223,6 @@ void MainLayer::initMap() {
     _gameMap = createGameMap(mapId);
     if (_gameMap) {
         addChildWithZ(_gameMap, 1);
-    }
-}
-
-void MainLayer::initSkillAndEpuipLayer() {
-    auto makeView = [this](const Vec2& at, int z) {
-        qxui::QxPageView* view = qxui::QxPageView::create();
-        view->setContentSize(_pageSize);
-        view->setPositionVec(at);
-        view->setVisible(false);
-        view->setPagingEnabled(false);
-        view->setClippingEnabled(true);
-        view->setCustomScrollThreshold(150.0f);
-        view->addEventListener([this, view](Ref*, ui::PageView::EventType type) {
-            if (type == ui::PageView::EventType::TURNING) {
-                onPageTurned(view);
-            }
-        });
-        _pageContainer->addChildWithZ(view, z);
-        return view;
-    };
-    _weaponView = makeView(_pageShown, 1);
-    _skillView = makeView(_pageRight, 2);
-    for (int i = 0; i < kCharacters; ++i) {
-        ui::Layout* weaponPage = ui::Layout::create();
-        weaponPage->setContentSize(_pageSize);
-        _weaponPages[i] = createEquipPage(i);
-        if (_weaponPages[i]) {
-            weaponPage->addChild(_weaponPages[i]);
-        }
-        _weaponView->addPage(weaponPage);
-        ui::Layout* skillPage = ui::Layout::create();
-        skillPage->setContentSize(_pageSize);
-        _skillPages[i] = createSkillPage(i);
-        if (_skillPages[i]) {
-            skillPage->addChild(_skillPages[i]);
-        }
-        _skillView->addPage(skillPage);
-    }
-    _currentView = _weaponView;
-}
-
-void MainLayer::onPageTurned(qxui::QxPageView* view) {
-    if (!_pageMarkNode) {
-        return;
-    }
-    for (int i = 0; i < kPages; ++i) {
-        if (auto* mark = findLayoutChild<Sprite>(_pageMarkNode, tessel::joinText("mark_", i))) {
-            mark->setSpriteFrame(i == view->getCurPageIndex() ? "mainui_pagemark_1.png"
-                                                              : "mainui_pagemark_0.png");
-        }
     }
 }
 
@@ -398,31 +312,9 @@ void MainLayer::showTopBar(bool shown) {
     _topBar.show(shown);
 }
 
-void MainLayer::updateTeamAttr() {
-    const PlayerPanel::TeamTotals totals = PlayerPanel::teamTotals();
-    if (_hpTotalLabel) {
-        _hpTotalLabel->setString(std::to_string(totals.hp));
-    }
-    if (_defenceTotalLabel) {
-        _defenceTotalLabel->setString(std::to_string(totals.defence));
-    }
-}
-
-void MainLayer::refreshPlayerInfo(int character) {
-    if (_characterPage) {
-        updatePlayerInfo(_characterPage, character);
-    }
-}
-
 void MainLayer::startMenuProtect(float) {
     _menuProtected = true;
     after(kMenuProtect, [this] { _menuProtected = false; });
-}
-
-void MainLayer::setBagListening(bool listening) {
-    if (_bagPage) {
-        setBagTouchListening(_bagPage, listening);
-    }
 }
 
 void MainLayer::endGuideStep() {
@@ -472,25 +364,15 @@ void MainLayer::menuCallback(Ref* sender) {
     const float top = visibleTop();
     switch (n) {
     case 0: {
-        setBagListening(false);
         if (_pauseButton) {
             _pauseButton->setVisible(false);
-        }
-        if (_pageMarkNode) {
-            _pageMarkNode->setVisible(false);
         }
         setWordMapTouch(false);
         _openMenuBar->setEnabled(false);
         _tabBar->setEnabled(false);
-        resetPages();
+        _pages.resetPages();
         meunEffectMainOut(kTabSlide);
-        _weaponView->setVisible(false);
-        _skillView->setVisible(false);
-        if (_topInfoNode) {
-            _topInfoNode->setVisible(true);
-            _topInfoNode->setPositionX(960.0f);
-            _topInfoNode->runAction(MoveBy::create(kTabSlide, Vec2(-640.0f, 0.0f)));
-        }
+        _pages.enterFromMap();
         if (guideOverlay()) {
             endGuideStep();
             showGuideTipAt(_tabItems[2], Vec2(48.0f, 38.0f), 0.5f);
@@ -498,16 +380,16 @@ void MainLayer::menuCallback(Ref* sender) {
         break;
     }
     case 1:
-        tabCharacters(previous);
+        _pages.tabCharacters(previous);
         break;
     case 2:
-        tabWeapons(previous);
+        _pages.tabWeapons(previous);
         break;
     case 3:
-        tabSkills(previous);
+        _pages.tabSkills(previous);
         break;
     case 4:
-        tabBag(previous);
+        _pages.tabBag(previous);
         break;
     case 5:
         if (!tabMap(previous)) {
@@ -518,14 +400,7 @@ void MainLayer::menuCallback(Ref* sender) {
         break;
     }
     if (n != 5 && previous == 4) {
-        _pageContainer->setVisible(true);
-        _pageContainer->setPositionX(-640.0f);
-        _pageContainer->runAction(MoveTo::create(kTabSlide, Vec2(0.0f, 0.0f)));
-        if (_bagPage) {
-            _bagPage->setPositionX(0.0f);
-            _bagPage->runAction(Sequence::create(
-                MoveTo::create(kTabSlide, Vec2(640.0f, (top - 960.0f) / 2.0f)), Hide::create()));
-        }
+        _pages.leaveBag(top);
     }
     const int m = n == 0 ? 1 : n;
     if (m >= 1 && m <= 4 && _tabHighlight) {
@@ -537,123 +412,6 @@ void MainLayer::menuCallback(Ref* sender) {
     }
 }
 
-void MainLayer::tabCharacters(int previous) {
-    setBagListening(false);
-    if (_pageMarkNode) {
-        _pageMarkNode->setVisible(false);
-    }
-    setWordMapTouch(false);
-    if (previous == 2 || previous == 3) {
-        qxui::QxPageView* leaving = previous == 2 ? _weaponView : _skillView;
-        qxui::QxPageView* other = previous == 2 ? _skillView : _weaponView;
-        if (_characterPage) {
-            showChangeBackTo(_characterPage, kTabSlide, static_cast<int>(leaving->getCurPageIndex()));
-        }
-        leaving->runAction(Sequence::create(DelayTime::create(0.2f),
-                                            MoveTo::create(0.2f, Vec2(0.0f, -kPageHeight)), Hide::create()));
-        if (_topInfoNode) {
-            _topInfoNode->setVisible(true);
-            _topInfoNode->setPositionX(-320.0f);
-            _topInfoNode->runAction(
-                Sequence::create(DelayTime::create(0.2f), MoveBy::create(0.2f, Vec2(640.0f, 0.0f))));
-        }
-        other->setVisible(false);
-    } else {
-        if (_characterPage) {
-            showListAtOnce(_characterPage);
-        }
-        _weaponView->setVisible(false);
-        _skillView->setVisible(false);
-    }
-    after(kTabSlide, [this] {
-        _skillView->setCurPageIndex(0);
-        _weaponView->setCurPageIndex(0);
-        resetPageMarks();
-    });
-}
-
-void MainLayer::tabWeapons(int previous) {
-    slideInSidePage(previous, _weaponView, _skillView, 3, _pageLeft, _pageRight, true);
-}
-
-void MainLayer::tabSkills(int previous) {
-    // From below the page index stays: entering the character tab already put both views on page 0.
-    slideInSidePage(previous, _skillView, _weaponView, 2, _pageRight, _pageLeft, false);
-}
-
-// The weapon and skill pages lie side by side: from its neighbour's tab a page slides in from its own
-// side at the neighbour's page index; from the character tab it stands in place; from elsewhere it rises
-// from below.
-void MainLayer::slideInSidePage(int previous, qxui::QxPageView* view, qxui::QxPageView* other,
-                                int neighbourTab, const Vec2& ownSide, const Vec2& otherSide,
-                                bool freshFromBelow) {
-    endGuideStep();
-    setBagListening(false);
-    if (_pageMarkNode) {
-        _pageMarkNode->setVisible(true);
-    }
-    setWordMapTouch(false);
-    if (previous == neighbourTab) {
-        view->setCurPageIndex(other->getCurPageIndex());
-        view->setPositionVec(ownSide);
-        view->setVisible(true);
-        view->runAction(MoveTo::create(kTabSlide, _pageShown));
-        other->runAction(Sequence::create(MoveTo::create(kTabSlide, otherSide), Hide::create()));
-    } else if (previous == 4) {
-        if (_characterPage) {
-            showChangeToOtherLayer(_characterPage, 0.0f);
-        }
-        view->setPositionVec(_pageShown);
-        view->setVisible(true);
-        view->setCurPageIndex(0);
-        other->setVisible(false);
-        resetPageMarks();
-        if (_topInfoNode) {
-            _topInfoNode->setPositionX(320.0f);
-            _topInfoNode->runAction(MoveBy::create(kTabSlide, Vec2(640.0f, 0.0f)));
-        }
-    } else {
-        if (_characterPage) {
-            showChangeToOtherLayer(_characterPage, kTabSlide);
-        }
-        view->setPositionVec(Vec2(0.0f, -kPageHeight));
-        view->setVisible(true);
-        if (freshFromBelow) {
-            view->setCurPageIndex(0);
-            resetPageMarks();
-        }
-        view->runAction(MoveTo::create(kTabSlide, _pageShown));
-        if (_topInfoNode) {
-            _topInfoNode->setPositionX(320.0f);
-            _topInfoNode->runAction(MoveBy::create(0.2f, Vec2(-640.0f, 0.0f)));
-        }
-        other->setVisible(false);
-    }
-    _currentView = view;
-}
-
-void MainLayer::tabBag(int previous) {
-    endGuideStep();
-    setWordMapTouch(false);
-    if (_pageMarkNode) {
-        _pageMarkNode->setVisible(false);
-    }
-    const float top = visibleTop();
-    _pageContainer->setPositionX(0.0f);
-    _pageContainer->runAction(
-        Sequence::create(MoveTo::create(kTabSlide, Vec2(-640.0f, 0.0f)), Hide::create()));
-    if (_bagPage) {
-        _bagPage->setPositionX(640.0f);
-        _bagPage->setVisible(true);
-        setBagListening(true);
-        _bagPage->runAction(MoveTo::create(kTabSlide, Vec2(0.0f, (top - 960.0f) / 2.0f)));
-    }
-    if (previous != 1 && _topInfoNode) {
-        _topInfoNode->setPositionX(960.0f);
-        _topInfoNode->runAction(MoveBy::create(kTabSlide, Vec2(-640.0f, 0.0f)));
-    }
-}
-
 bool MainLayer::tabMap(int previous) {
     if (TeamRosterMgr::getInstance()->getTeamCount() != TeamRosterMgr::kTeamSize) {
         showMessageBox("role_equip_info");
@@ -661,10 +419,6 @@ bool MainLayer::tabMap(int previous) {
     }
     resetTeam();
     endGuideStep();
-    setBagListening(false);
-    if (_pageMarkNode) {
-        _pageMarkNode->setVisible(false);
-    }
     setWordMapTouch(true);
     _openMenuBar->setEnabled(false);
     _tabBar->setEnabled(false);
@@ -672,16 +426,7 @@ bool MainLayer::tabMap(int previous) {
         _pauseButton->setVisible(true);
     }
     menuEffectSecondOut();
-    _pageContainer->runAction(
-        Sequence::create(MoveBy::create(kTabSlide, Vec2(-640.0f, 0.0f)), Hide::create()));
-    if (previous == 4 && _bagPage) {
-        _bagPage->runAction(Sequence::create(MoveBy::create(kTabSlide, Vec2(-640.0f, 0.0f)), Hide::create()));
-    }
-    if ((previous == 1 || previous == 4) && _topInfoNode) {
-        _topInfoNode->setPositionX(320.0f);
-        _topInfoNode->runAction(
-            Sequence::create(MoveBy::create(kTabSlide, Vec2(-640.0f, 0.0f)), Hide::create()));
-    }
+    _pages.leaveForMap(previous);
     return true;
 }
 
@@ -707,9 +452,7 @@ void MainLayer::meunEffectMainOut(float duration) {
     if (_logo) {
         _logo->runAction(FadeIn::create(duration));
     }
-    _pageContainer->setPositionX(640.0f);
-    _pageContainer->setVisible(true);
-    _pageContainer->runAction(MoveTo::create(duration, Vec2(0.0f, 0.0f)));
+    _pages.slideContainerIn(duration);
     if (_tabHighlight) {
         _tabHighlight->setVisible(true);
     }
@@ -743,83 +486,20 @@ void MainLayer::menuEffectSecondOut() {
     }
 }
 
-void MainLayer::resetPages() {
-    _weaponView->setCurPageIndex(0);
-    _skillView->setCurPageIndex(0);
-    resetPageMarks();
-    _weaponView->setPositionVec(_pageShown);
-    _skillView->setPositionVec(_pageRight);
-    if (_characterPage) {
-        showListAtOnce(_characterPage);
-    }
-    _pageContainer->setPositionXY(0.0f, 0.0f);
-}
-
-void MainLayer::resetPageMarks() {
-    if (!_pageMarkNode) {
-        return;
-    }
-    for (int i = 0; i < kPages; ++i) {
-        if (auto* mark = findLayoutChild<Sprite>(_pageMarkNode, tessel::joinText("mark_", i))) {
-            mark->setSpriteFrame(i == 0 ? "mainui_pagemark_1.png" : "mainui_pagemark_0.png");
-        }
-    }
-}
-
-Node* MainLayer::currentPageOf(qxui::QxPageView* view, bool weapons) const {
-    const std::ptrdiff_t index = view ? view->getCurPageIndex() : -1;
-    if (index < 0 || index >= kCharacters) {
-        return nullptr;
-    }
-    return weapons ? _weaponPages[index] : _skillPages[index];
-}
-
 bool MainLayer::onTouchBegan(Touch* touch, Event*) {
-    if (_curTab == 3) {
-        if (Node* page = currentPageOf(_currentView, false); page) {
-            skillTouchSlot(page, touch->getLocation());
-        }
-        return true;
-    }
-    if (_curTab == 2) {
-        if (Node* page = currentPageOf(_currentView, true); page) {
-            equipTouchBegan(page, touch->getLocation());
-        }
-        return true;
-    }
-    return false;
-}
-
-void MainLayer::forwardTouch(int phase, Touch* touch, Event* event) {
-    ui::PageView* details = nullptr;
-    if (_characterPage) {
-        details = detailPageView(_characterPage);
-    }
-    for (ui::PageView* view :
-         {static_cast<ui::PageView*>(_weaponView), static_cast<ui::PageView*>(_skillView), details}) {
-        if (!view || !view->isVisible()) {
-            continue;
-        }
-        if (phase == 0) {
-            view->onTouchMoved(touch, event);
-        } else if (phase == 1) {
-            view->onTouchEnded(touch, event);
-        } else {
-            view->onTouchCancelled(touch, event);
-        }
-    }
+    return _pages.touchBegan(_curTab, touch);
 }
 
 void MainLayer::onTouchMoved(Touch* touch, Event* event) {
-    forwardTouch(0, touch, event);
+    _pages.forwardTouch(0, touch, event);
 }
 
 void MainLayer::onTouchEnded(Touch* touch, Event* event) {
-    forwardTouch(1, touch, event);
+    _pages.forwardTouch(1, touch, event);
 }
 
 void MainLayer::onTouchCancelled(Touch* touch, Event* event) {
-    forwardTouch(2, touch, event);
+    _pages.forwardTouch(2, touch, event);
 }
 
 void MainLayer::openAtZ9(Node* screen) {
@@ -996,13 +676,6 @@ void MainLayer::openStoreAtCrystals() {
     openAtZ9(createStore(3));
 }
 
-void MainLayer::updateEquipLayer(int character) {
-    if (character < 0 || character >= kCharacters || !_weaponPages[character]) {
-        return;
-    }
-    refreshEquipPage(_weaponPages[character]);
-}
-
 bool MainLayer::showPurchase(const std::string& itemid, bool immediate) {
     PurchaseLayer* purchase = PurchaseLayer::create(itemid, "", this, immediate);
     openAtZ9(purchase);
@@ -1056,4 +729,25 @@ void MainLayer::fetchOnlineTime() {
 
 std::optional<int> MainLayer::parseOnlineSeconds(const std::string& text) {
     return MenuSideMenus::parseOnlineSeconds(text);
+}
+
+// The pages' part of what other screens ask.
+void MainLayer::resetPages() {
+    _pages.resetPages();
+}
+
+void MainLayer::resetPageMarks() {
+    _pages.resetPageMarks();
+}
+
+void MainLayer::updateTeamAttr() {
+    _pages.updateTeamAttr();
+}
+
+void MainLayer::refreshPlayerInfo(int character) {
+    _pages.refreshPlayerInfo(character);
+}
+
+void MainLayer::updateEquipLayer(int character) {
+    _pages.updateEquipLayer(character);
 }

@@ -18,6 +18,7 @@
 
 #include "2d/Layer.h"
 #include "ground/GameMenu.h"
+#include "mainmenu/MenuPages.h"
 #include "mainmenu/MenuSideMenus.h"
 #include "mainmenu/MenuTopBar.h"
 #include "math/Size.h"
@@ -58,7 +59,7 @@ class TimeCountDownNode;
 class MainLayer : public tessel::Layer, public GameMenu, private MenuReplyListener {
 public:
     static constexpr int kTabs = 6;
-    static constexpr int kCharacters = 5;
+    static constexpr int kCharacters = MenuPages::kCharacters;
     static constexpr float kTabSlide = 0.4f;
     static constexpr float kMenuProtect = 0.5f;
 
@@ -168,14 +169,14 @@ public:
     bool isMenuProtected() const { return _menuProtected; }
     qxui::QxMenuItemSprite* getTabItem(int n) const { return n >= 0 && n < kTabs ? _tabItems[n] : nullptr; }
     tessel::Sprite* getTabHighlight() const { return _tabHighlight; }
-    tessel::Node* getTopInfoNode() const { return _topInfoNode; }
+    tessel::Node* getTopInfoNode() const { return _pages.topInfoNode(); }
     /// The top bar with the gold, crystal and stamina displays.
     tessel::Node* getTopBar() const { return _topBar.bar(); }
     void showTopBar(bool shown) override;
-    tessel::Node* getPageMarkNode() const { return _pageMarkNode; }
-    tessel::Node* getPageContainer() const override { return _pageContainer; }
-    qxui::QxPageView* getWeaponPageView() const { return _weaponView; }
-    qxui::QxPageView* getSkillPageView() const { return _skillView; }
+    tessel::Node* getPageMarkNode() const { return _pages.pageMarkNode(); }
+    tessel::Node* getPageContainer() const override { return _pages.pageContainer(); }
+    qxui::QxPageView* getWeaponPageView() const { return _pages.weaponView(); }
+    qxui::QxPageView* getSkillPageView() const { return _pages.skillView(); }
     tessel::ui::TextAtlas* getGoldLabel() const { return _topBar.goldLabel(); }
     tessel::ui::TextAtlas* getCrystalLabel() const { return _topBar.crystalLabel(); }
     tessel::ui::TextAtlas* getTiliLabel() const { return _topBar.tiliLabel(); }
@@ -287,27 +288,17 @@ protected:
     virtual int storyUnlockedIndex();
 
 private:
+    friend class MenuPages;
     friend class MenuSideMenus;
 
     void initMap();
-    void initSkillAndEpuipLayer();
     void initMenu();
     void initTouchForwarding();
-    void onPageTurned(qxui::QxPageView* view);
-    void tabCharacters(int previous);
-    void tabWeapons(int previous);
-    void tabSkills(int previous);
-    void slideInSidePage(int previous, qxui::QxPageView* view, qxui::QxPageView* other, int neighbourTab,
-                         const tessel::Vec2& ownSide, const tessel::Vec2& otherSide, bool freshFromBelow);
-    void tabBag(int previous);
     bool tabMap(int previous);
     bool inMapMode() const { return _curTab == 5 || _curTab == -1; }
     void openAtZ9(tessel::Node* screen);
-    void setBagListening(bool listening);
     void endGuideStep();
     void showGuideTipAt(tessel::Node* node, const tessel::Vec2& local, float delay);
-    tessel::Node* currentPageOf(qxui::QxPageView* view, bool weapons) const;
-    void forwardTouch(int phase, tessel::Touch* touch, tessel::Event* event);
     void showRankReward(int rank) override;
     void offerDailyReward(int kind, bool afterDay7, int serverDay) override;
     void after(float delay, std::function<void()> call);
@@ -323,31 +314,18 @@ private:
     tessel::Menu* _tabBar = nullptr;
     std::array<qxui::QxMenuItemSprite*, kTabs> _tabItems{};
     tessel::ui::Button* _pauseButton = nullptr;
-    tessel::Node* _characterPage = nullptr;
-    tessel::Layer* _pageContainer = nullptr;
-    qxui::QxPageView* _weaponView = nullptr;
-    qxui::QxPageView* _skillView = nullptr;
-    qxui::QxPageView* _currentView = nullptr;
-    tessel::Vec2 _pageShown, _pageRight, _pageLeft;
-    tessel::Size _pageSize;
     tessel::Node* _touchNode = nullptr;
     tessel::EventListenerTouchOneByOne* _touchListener = nullptr;
     tessel::Node* _gameMap = nullptr;
     tessel::Node* _wordMap = nullptr;
-    tessel::Node* _bagPage = nullptr;
     bool _menuProtected = false;
     MenuTopBar _topBar{[this](int page) { openAtZ9(createStore(page)); }};
-    tessel::Node* _topInfoNode = nullptr;
-    tessel::Node* _pageMarkNode = nullptr;
-    tessel::ui::TextAtlas* _hpTotalLabel = nullptr;
-    tessel::ui::TextAtlas* _defenceTotalLabel = nullptr;
-    std::array<tessel::Node*, kCharacters> _skillPages{};
-    std::array<tessel::Node*, kCharacters> _weaponPages{};
     tessel::Sprite* _menuBarBg = nullptr;
     tessel::Sprite* _tabHighlight = nullptr;
     bool _sideMenusShown = true;
     std::array<bool, 3> _pendingDailyReward{};
 
+    MenuPages _pages{*this};
     MenuSideMenus _sideMenus{*this};
     MenuReplies _replies{*this};
 };

@@ -586,7 +586,7 @@ void MenuSideMenus::initActivityInfo(int) {
     });
     updateRedPoints();
     _menu.scheduleCallback([this](float) { onOnlineRewardTick(); }, 1.0f, Timer::kRepeatForever, 0.0f,
-                     "offlineClickAction");
+                           "offlineClickAction");
 }
 
 void MenuSideMenus::onOnlineRewardTick() {

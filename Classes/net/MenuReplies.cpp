@@ -171,7 +171,6 @@ void MenuReplies::onSettleReply(network::HttpClient* client, network::HttpRespon
     save.lastSettle = net->getServerDay();
 }
 
-
 void MenuReplies::offerHeldSettlement() {
     NetDataMgr* net = NetDataMgr::getInstance();
     if (net->isRankLoaded() && _settleState == 2) {
