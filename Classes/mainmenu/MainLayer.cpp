@@ -1,6 +1,5 @@
 #include "mainmenu/MainLayer.h"
 
-#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -18,30 +17,17 @@
 #include "base/Log.h"
 #include "base/TextJoin.h"
 #include "base/Timer.h"
-#include "data/AchieveMgr.h"
 #include "data/BagMgr.h"
 #include "data/ResMgr.h"
-#include "data/TeamRosterMgr.h"
 #include "data/UserData.h"
 #include "ground/PlatformBridge.h"
 #include "net/NetDataMgr.h"
-#include "net/TimeCountDownNode.h"
 #include "net/TimeMgr.h"
-#include "pages/PlayerPanel.h"
 #include "platform/Touch.h"
 #include "rewards/Rewards.h"
 #include "store/PurchaseLayer.h"
 #include "ui/Button.h"
-#include "ui/ImageView.h"
-#include "ui/Layout.h"
-#include "ui/Text.h"
-#include "ui/TextAtlas.h"
-#include "widgets/EffectAction.h"
-#include "widgets/GameButton.h"
-#include "widgets/GameLayoutLoader.h"
-#include "widgets/LayoutChild.h"
 #include "widgets/QxMenuItemSprite.h"
-#include "widgets/QxPageView.h"
 #include "widgets/ScreenAnchors.h"
 
 using namespace tessel;
@@ -50,18 +36,8 @@ MainLayer* MainLayer::s_instance = nullptr;
 
 namespace {
 
-constexpr int kMapPositions = 81;
-
 float visibleTop() {
     return ScreenAnchors::top().y;
-}
-
-void runEffect(Node* image, int type, float duration) {
-    if (image) {
-        if (EffectAction* effect = EffectAction::create(type, false, duration)) {
-            image->runAction(effect);
-        }
-    }
 }
 
 } // namespace
@@ -118,23 +94,7 @@ bool MainLayer::init() {
          {"ui/mainui.plist", "ui/comui.plist", "ui/skillicon.plist", "ui/comitems.plist"}) {
         frames->addSpriteFramesWithFile(sheet);
     }
-    initMap();
-
-    _background = ui::ImageView::create("bgs/main_darkness_bg.png");
-    if (_background) {
-        const Vec2 corner = ScreenAnchors::rightTop();
-        _background->setScale9Enabled(true);
-        _background->setContentSize(Size(corner.x, corner.y));
-        _background->setPositionVec(ScreenAnchors::center());
-        _background->setOpacity(0);
-        addChildWithZ(_background, 4);
-    }
-    _logo = Sprite::create("bgs/main_dark_logo.png");
-    if (_logo) {
-        _logo->setPositionXY(320.0f, top / 2.0f);
-        _logo->setOpacity(0);
-        addChildWithZ(_logo, 4);
-    }
+    _maps.build(top);
 
     _pages.buildContainer(top);
 
@@ -207,23 +167,6 @@ void MainLayer::requestRanking() {
                 s_instance->onRankReply(client, response);
             }
         });
-}
-
-void MainLayer::initMap() {
-    _wordMap = createWordMap();
-    if (_wordMap) {
-        addChildWithZ(_wordMap, 0);
-    }
-    int position = UserData::getInstance()->current().playerPos;
-    if (position < 0 || position >= kMapPositions) {
-        log("main menu: saved map position %d is outside 0..80; position 0 is used", position);
-        position = 0;
-    }
-    const int mapId = mapIdOfPosition(position);
-    _gameMap = createGameMap(mapId);
-    if (_gameMap) {
-        addChildWithZ(_gameMap, 1);
-    }
 }
 
 void MainLayer::initMenu() {
@@ -371,7 +314,7 @@ void MainLayer::menuCallback(Ref* sender) {
         _openMenuBar->setEnabled(false);
         _tabBar->setEnabled(false);
         _pages.resetPages();
-        meunEffectMainOut(kTabSlide);
+        _maps.meunEffectMainOut(kTabSlide);
         _pages.enterFromMap();
         if (guideOverlay()) {
             endGuideStep();
@@ -392,7 +335,7 @@ void MainLayer::menuCallback(Ref* sender) {
         _pages.tabBag(previous);
         break;
     case 5:
-        if (!tabMap(previous)) {
+        if (!_maps.tabMap(previous)) {
             return;
         }
         break;
@@ -409,80 +352,6 @@ void MainLayer::menuCallback(Ref* sender) {
     _curTab = m;
     if (n == 0) {
         showNewGetItem();
-    }
-}
-
-bool MainLayer::tabMap(int previous) {
-    if (TeamRosterMgr::getInstance()->getTeamCount() != TeamRosterMgr::kTeamSize) {
-        showMessageBox("role_equip_info");
-        return false;
-    }
-    resetTeam();
-    endGuideStep();
-    setWordMapTouch(true);
-    _openMenuBar->setEnabled(false);
-    _tabBar->setEnabled(false);
-    if (_pauseButton) {
-        _pauseButton->setVisible(true);
-    }
-    menuEffectSecondOut();
-    _pages.leaveForMap(previous);
-    return true;
-}
-
-void MainLayer::meunEffectMainOut(float duration) {
-    runEffect(_tabItems[0] ? _tabItems[0]->getNormalImage() : nullptr, 0, duration);
-    _tabBar->setVisible(true);
-    for (int i = 1; i < kTabs; ++i) {
-        runEffect(_tabItems[i] ? _tabItems[i]->getNormalImage() : nullptr, 1, duration);
-    }
-    after(duration, [this] {
-        _openMenuBar->setVisible(false);
-        _tabBar->setEnabled(true);
-    });
-    // Each map hides itself by an action of its own.
-    for (Node* map : {_gameMap, _wordMap}) {
-        if (map) {
-            map->runAction(Sequence::create(DelayTime::create(duration), Hide::create()));
-        }
-    }
-    if (_background) {
-        _background->runAction(FadeIn::create(duration));
-    }
-    if (_logo) {
-        _logo->runAction(FadeIn::create(duration));
-    }
-    _pages.slideContainerIn(duration);
-    if (_tabHighlight) {
-        _tabHighlight->setVisible(true);
-    }
-}
-
-void MainLayer::menuEffectSecondOut() {
-    constexpr float kOut = 0.5f;
-    _openMenuBar->setVisible(true);
-    runEffect(_tabItems[0] ? _tabItems[0]->getNormalImage() : nullptr, 1, kOut);
-    for (int i = 1; i < kTabs; ++i) {
-        runEffect(_tabItems[i] ? _tabItems[i]->getNormalImage() : nullptr, 0, kOut);
-    }
-    after(kOut, [this] {
-        _tabBar->setVisible(false);
-        _openMenuBar->setEnabled(true);
-    });
-    if (_background) {
-        _background->runAction(FadeOut::create(kOut));
-    }
-    if (_logo) {
-        _logo->runAction(FadeOut::create(kOut));
-    }
-    if (_gameMap) {
-        _gameMap->setVisible(true);
-    }
-    if (_wordMap) {
-        _wordMap->setVisible(true);
-    }
-    if (_tabHighlight) {
-        _tabHighlight->setVisible(false);
     }
 }
 
@@ -566,79 +435,6 @@ void MainLayer::setPauseButtonVisible(bool visible) {
     if (_pauseButton) {
         _pauseButton->setVisible(visible);
     }
-}
-
-void MainLayer::hideMenuForStory() {
-    for (Node* node : {static_cast<Node*>(_openMenuBar), static_cast<Node*>(_menuBarBg), _wordMap}) {
-        if (node) {
-            node->setVisible(false);
-        }
-    }
-}
-
-void MainLayer::leaveStory(bool skipBossHint) {
-    after(1.5f, [this] {
-        for (Node* node : {static_cast<Node*>(_openMenuBar), static_cast<Node*>(_menuBarBg), _wordMap}) {
-            if (node) {
-                node->setVisible(true);
-            }
-        }
-    });
-    if (!skipBossHint) {
-        after(2.5f, [this] { popBossGuide(); });
-    }
-}
-
-void MainLayer::popBossGuide() {
-    UserData* data = UserData::getInstance();
-    if (data->current().isPassBoss[10] < 1 || data->getIntItem("key_pop_bossguide", 0) != 1) {
-        return;
-    }
-    data->setIntItem("key_pop_bossguide", 0);
-    selectFurthestBossStage();
-    constexpr int kSpeaker = 2;
-    showRoleSpeech(kSpeaker, "guide_pop_boss");
-    after(3.0f, [this] { hideRoleSpeech(kSpeaker); });
-}
-
-void MainLayer::slideMenusAway(float duration) {
-    if (!_sideMenusShown) {
-        return;
-    }
-    for (Node* node : {static_cast<Node*>(_menuBarBg), static_cast<Node*>(_openMenuBar)}) {
-        if (node) {
-            node->runAction(EaseSineOut::create(MoveBy::create(duration, Vec2(0.0f, -150.0f))));
-        }
-    }
-    if (_sideMenus.left()) {
-        _sideMenus.left()->runAction(
-            EaseSineOut::create(MoveBy::create(0.6f * duration, Vec2(-100.0f, 0.0f))));
-    }
-    if (_sideMenus.right()) {
-        _sideMenus.right()->runAction(
-            EaseSineOut::create(MoveBy::create(0.6f * duration, Vec2(130.0f, 0.0f))));
-    }
-    _sideMenusShown = false;
-}
-
-void MainLayer::slideMenusBack(float duration) {
-    if (_sideMenusShown) {
-        return;
-    }
-    for (Node* node : {static_cast<Node*>(_menuBarBg), static_cast<Node*>(_openMenuBar)}) {
-        if (node) {
-            node->runAction(EaseSineOut::create(MoveBy::create(duration, Vec2(0.0f, 150.0f))));
-        }
-    }
-    if (_sideMenus.left()) {
-        _sideMenus.left()->runAction(
-            EaseSineOut::create(MoveBy::create(0.6f * duration, Vec2(100.0f, 0.0f))));
-    }
-    if (_sideMenus.right()) {
-        _sideMenus.right()->runAction(
-            EaseSineOut::create(MoveBy::create(0.6f * duration, Vec2(-130.0f, 0.0f))));
-    }
-    _sideMenusShown = true;
 }
 
 void MainLayer::hideSideMenus() {
@@ -750,4 +546,33 @@ void MainLayer::refreshPlayerInfo(int character) {
 
 void MainLayer::updateEquipLayer(int character) {
     _pages.updateEquipLayer(character);
+}
+
+// The maps' part of what other screens ask.
+void MainLayer::meunEffectMainOut(float duration) {
+    _maps.meunEffectMainOut(duration);
+}
+
+void MainLayer::menuEffectSecondOut() {
+    _maps.menuEffectSecondOut();
+}
+
+void MainLayer::hideMenuForStory() {
+    _maps.hideMenuForStory();
+}
+
+void MainLayer::leaveStory(bool skipBossHint) {
+    _maps.leaveStory(skipBossHint);
+}
+
+void MainLayer::popBossGuide() {
+    _maps.popBossGuide();
+}
+
+void MainLayer::slideMenusAway(float duration) {
+    _maps.slideMenusAway(duration);
+}
+
+void MainLayer::slideMenusBack(float duration) {
+    _maps.slideMenusBack(duration);
 }

@@ -3,25 +3,25 @@
 // the open-menu item) and the menu mode (a dark background, the tab bar and one of the character,
 // weapon, skill and bag pages). Fights, stories and dialogs run inside it; other code reaches it through
 // getInstance; the screens below it reach it as their GameMenu.
+// The layer is the shell: its creation, the tab bar and its callback, the pause button, the touches
+// and the pop-ups it owes. Each part of its screen is a host it owns, which builds that part of its node
+// tree (MenuMaps, MenuPages, MenuTopBar, MenuSideMenus); MenuReplies takes the ranking service's
+// replies. What the hosts make and ask below the menu goes through the menu's seams (protected below).
 #pragma once
 
 #include <array>
-#include <atomic>
-#include <cstdint>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "2d/Layer.h"
 #include "ground/GameMenu.h"
+#include "mainmenu/MenuMaps.h"
 #include "mainmenu/MenuPages.h"
 #include "mainmenu/MenuSideMenus.h"
 #include "mainmenu/MenuTopBar.h"
-#include "math/Size.h"
 #include "math/Vec2.h"
 #include "net/MenuReplies.h"
 #include "net/MenuReplyListener.h"
@@ -43,7 +43,6 @@ class Button;
 class PageView;
 class ImageView;
 class TextAtlas;
-class Text;
 } // namespace ui
 } // namespace tessel
 namespace qxui {
@@ -184,8 +183,8 @@ public:
     tessel::ui::Button* getPauseButton() const { return _pauseButton; }
     void setPauseButtonEnabled(bool enabled) override;
     void setPauseButtonVisible(bool visible) override;
-    tessel::Node* getWordMap() const { return _wordMap; }
-    tessel::Node* getGameMap() const { return _gameMap; }
+    tessel::Node* getWordMap() const { return _maps.wordMap(); }
+    tessel::Node* getGameMap() const { return _maps.gameMap(); }
     tessel::Node* getSideMenuLeft() const override { return _sideMenus.left(); }
     tessel::Node* getSideMenuRight() const { return _sideMenus.right(); }
     const std::vector<GameButton*>& getRightMenuButtons() const { return _sideMenus.rightMenuButtons(); }
@@ -205,7 +204,7 @@ public:
     bool hasPendingDailyReward(int which) const {
         return which >= 0 && which < 3 && _pendingDailyReward[which];
     }
-    tessel::ui::ImageView* getBackground() const { return _background; }
+    tessel::ui::ImageView* getBackground() const { return _maps.background(); }
 
     /// The pending daily reward dialogs: the normal one, the one after day 7, the national-day form.
     enum PendingDaily { kPendingNormal = 0, kPendingAfterDay7 = 1, kPendingNationalDay = 2 };
@@ -288,13 +287,12 @@ protected:
     virtual int storyUnlockedIndex();
 
 private:
+    friend class MenuMaps;
     friend class MenuPages;
     friend class MenuSideMenus;
 
-    void initMap();
     void initMenu();
     void initTouchForwarding();
-    bool tabMap(int previous);
     bool inMapMode() const { return _curTab == 5 || _curTab == -1; }
     void openAtZ9(tessel::Node* screen);
     void endGuideStep();
@@ -308,23 +306,19 @@ private:
     void* _spare = nullptr;
     tessel::EventListenerCustom* _guideListener = nullptr;
     int _curTab = -1;
-    tessel::ui::ImageView* _background = nullptr;
-    tessel::Sprite* _logo = nullptr;
     tessel::Menu* _openMenuBar = nullptr;
     tessel::Menu* _tabBar = nullptr;
     std::array<qxui::QxMenuItemSprite*, kTabs> _tabItems{};
     tessel::ui::Button* _pauseButton = nullptr;
     tessel::Node* _touchNode = nullptr;
     tessel::EventListenerTouchOneByOne* _touchListener = nullptr;
-    tessel::Node* _gameMap = nullptr;
-    tessel::Node* _wordMap = nullptr;
     bool _menuProtected = false;
     MenuTopBar _topBar{[this](int page) { openAtZ9(createStore(page)); }};
     tessel::Sprite* _menuBarBg = nullptr;
     tessel::Sprite* _tabHighlight = nullptr;
-    bool _sideMenusShown = true;
     std::array<bool, 3> _pendingDailyReward{};
 
+    MenuMaps _maps{*this};
     MenuPages _pages{*this};
     MenuSideMenus _sideMenus{*this};
     MenuReplies _replies{*this};

@@ -361,8 +361,8 @@ void MenuPages::leaveBag(float top) {
     _pageContainer->runAction(MoveTo::create(kTabSlide, Vec2(0.0f, 0.0f)));
     if (_bagPage) {
         _bagPage->setPositionX(0.0f);
-        _bagPage->runAction(Sequence::create(
-            MoveTo::create(kTabSlide, Vec2(640.0f, (top - 960.0f) / 2.0f)), Hide::create()));
+        _bagPage->runAction(
+            Sequence::create(MoveTo::create(kTabSlide, Vec2(640.0f, (top - 960.0f) / 2.0f)), Hide::create()));
     }
 }
 
