@@ -94,16 +94,19 @@ bool MainLayer::init() {
          {"ui/mainui.plist", "ui/comui.plist", "ui/skillicon.plist", "ui/comitems.plist"}) {
         frames->addSpriteFramesWithFile(sheet);
     }
-    _maps.build(top);
+    initMap();
+    _maps.buildBackdrop(top);
 
     _pages.buildContainer(top);
 
     _topBar.build(this, top);
 
-    _pages.buildPages(top);
+    _pages.buildTotalsAndMarks(top);
+    initSkillAndEpuipLayer();
+    _pages.buildCharacterPage();
     initMenu();
     initTouchForwarding();
-    _sideMenus.build();
+    initTimeCounrdown();
 
     _pauseButton =
         ui::Button::createWithTextures("com_pause_0.png", "", "", ui::Widget::TextureResType::PLIST);
@@ -167,6 +170,33 @@ void MainLayer::requestRanking() {
                 s_instance->onRankReply(client, response);
             }
         });
+}
+
+void MainLayer::initMap() {
+    _maps.initMap();
+}
+
+void MainLayer::initSkillAndEpuipLayer() {
+    _pages.buildViews();
+}
+
+void MainLayer::initTimeCounrdown() {
+    _sideMenus.build();
+}
+
+void MainLayer::onTopBarButton(Ref* sender, int touchType) {
+    if (touchType != static_cast<int>(ui::Widget::TouchEventType::ENDED)) {
+        return;
+    }
+    auto* node = dynamic_cast<Node*>(sender);
+    const std::string name = node ? node->getName() : "";
+    const int page = name == "gold" ? 2 : name == "cry" ? 3 : name == "tili" ? 1 : -1;
+    if (page < 0) {
+        return;
+    }
+    if (Node* store = createStore(page)) {
+        addChildWithZ(store, 9);
+    }
 }
 
 void MainLayer::initMenu() {

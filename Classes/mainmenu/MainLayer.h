@@ -291,8 +291,13 @@ private:
     friend class MenuPages;
     friend class MenuSideMenus;
 
+    // The builders of the node tree, in the order init calls them (each host builds its own part).
+    void initMap();
+    void initSkillAndEpuipLayer();
     void initMenu();
     void initTouchForwarding();
+    void initTimeCounrdown();
+    void onTopBarButton(tessel::Ref* sender, int touchType);
     bool inMapMode() const { return _curTab == 5 || _curTab == -1; }
     void openAtZ9(tessel::Node* screen);
     void endGuideStep();
@@ -313,7 +318,7 @@ private:
     tessel::Node* _touchNode = nullptr;
     tessel::EventListenerTouchOneByOne* _touchListener = nullptr;
     bool _menuProtected = false;
-    MenuTopBar _topBar{[this](int page) { openAtZ9(createStore(page)); }};
+    MenuTopBar _topBar{[this](tessel::Ref* sender, int touchType) { onTopBarButton(sender, touchType); }};
     tessel::Sprite* _menuBarBg = nullptr;
     tessel::Sprite* _tabHighlight = nullptr;
     std::array<bool, 3> _pendingDailyReward{};

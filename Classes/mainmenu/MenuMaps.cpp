@@ -34,9 +34,7 @@ void runEffect(Node* image, int type, float duration) {
 
 } // namespace
 
-void MenuMaps::build(float top) {
-    initMap();
-
+void MenuMaps::buildBackdrop(float top) {
     _background = ui::ImageView::create("bgs/main_darkness_bg.png");
     if (_background) {
         const Vec2 corner = ScreenAnchors::rightTop();
@@ -146,7 +144,8 @@ void MenuMaps::menuEffectSecondOut() {
 }
 
 void MenuMaps::hideMenuForStory() {
-    for (Node* node : {static_cast<Node*>(_menu._openMenuBar), static_cast<Node*>(_menu._menuBarBg), _wordMap}) {
+    for (Node* node :
+         {static_cast<Node*>(_menu._openMenuBar), static_cast<Node*>(_menu._menuBarBg), _wordMap}) {
         if (node) {
             node->setVisible(false);
         }
@@ -155,7 +154,8 @@ void MenuMaps::hideMenuForStory() {
 
 void MenuMaps::leaveStory(bool skipBossHint) {
     _menu.after(1.5f, [this] {
-        for (Node* node : {static_cast<Node*>(_menu._openMenuBar), static_cast<Node*>(_menu._menuBarBg), _wordMap}) {
+        for (Node* node :
+             {static_cast<Node*>(_menu._openMenuBar), static_cast<Node*>(_menu._menuBarBg), _wordMap}) {
             if (node) {
                 node->setVisible(true);
             }

@@ -20,9 +20,10 @@ public:
     MenuMaps(const MenuMaps&) = delete;
     MenuMaps& operator=(const MenuMaps&) = delete;
 
-    /// The world map at z 0 and the battle map of the saved position at z 1, then the background and the
-    /// logo at z 4 (transparent).
-    void build(float top);
+    /// The world map at z 0 and the battle map of the saved position at z 1.
+    void initMap();
+    /// The menu mode's background and logo at z 4 (transparent).
+    void buildBackdrop(float top);
 
     /// The map tab: false (with a message) while the team is not full; else the menu mode goes.
     bool tabMap(int previous);
@@ -40,8 +41,6 @@ public:
     tessel::ui::ImageView* background() const { return _background; }
 
 private:
-    void initMap();
-
     MainLayer& _menu;
     tessel::Node* _wordMap = nullptr;
     tessel::Node* _gameMap = nullptr;

@@ -55,7 +55,7 @@ void MenuPages::buildContainer(float top) {
     }
 }
 
-void MenuPages::buildPages(float top) {
+void MenuPages::buildTotalsAndMarks(float top) {
     _topInfoNode = createLayoutNode("lyt/topinfonode.lyt");
     if (_topInfoNode) {
         _topInfoNode->setPositionXY(320.0f, top - 110.0f);
@@ -70,8 +70,9 @@ void MenuPages::buildPages(float top) {
         _pageMarkNode->setVisible(false);
         _menu.addChildWithZ(_pageMarkNode, 8);
     }
+}
 
-    buildViews();
+void MenuPages::buildCharacterPage() {
     _characterPage = _menu.createCharacterPage();
     if (_characterPage) {
         _pageContainer->addChildWithZ(_characterPage, 0);

@@ -33,9 +33,12 @@ public:
 
     /// The page container at z 5 (hidden) and the bag page at z 6 (hidden, not listening).
     void buildContainer(float top);
-    /// The party's totals and the page marks at z 8 (hidden), then the weapon and skill views and the
-    /// character page in the container.
-    void buildPages(float top);
+    /// The party's totals and the page marks at z 8 (hidden).
+    void buildTotalsAndMarks(float top);
+    /// The weapon and skill views in the container (hidden), a page of each for every character.
+    void buildViews();
+    /// The character page under the views in the container.
+    void buildCharacterPage();
 
     // The tabs: each brings its page in from the tab shown before.
     void tabCharacters(int previous);
@@ -70,7 +73,6 @@ public:
     qxui::QxPageView* skillView() const { return _skillView; }
 
 private:
-    void buildViews();
     void onPageTurned(qxui::QxPageView* view);
     void slideInSidePage(int previous, qxui::QxPageView* view, qxui::QxPageView* other, int neighbourTab,
                          const tessel::Vec2& ownSide, const tessel::Vec2& otherSide, bool freshFromBelow);

@@ -40,7 +40,8 @@ void showInRoom(ui::TextAtlas* label, const std::string& text, float room) {
 
 } // namespace
 
-MenuTopBar::MenuTopBar(std::function<void(int page)> openStore) : _openStore(std::move(openStore)) {}
+MenuTopBar::MenuTopBar(std::function<void(Ref* sender, int touchType)> onButton)
+    : _onButton(std::move(onButton)) {}
 
 void MenuTopBar::build(Node* menu, float top) {
     _topBar = Node::create();
@@ -117,7 +118,7 @@ void MenuTopBar::build(Node* menu, float top) {
             plus->setName(part.name);
             plus->setPositionVec(part.background + part.plusOffset);
             plus->addTouchEventListener([this](Ref* sender, ui::Widget::TouchEventType type) {
-                onTopBarButton(sender, static_cast<int>(type));
+                _onButton(sender, static_cast<int>(type));
             });
             _topBarGroup->addChild(plus);
         }
@@ -148,19 +149,6 @@ void MenuTopBar::update() {
     if (tili == kTiliFull && _tiliFullMark) {
         _tiliFullMark->setVisible(true);
     }
-}
-
-void MenuTopBar::onTopBarButton(Ref* sender, int touchType) {
-    if (touchType != static_cast<int>(ui::Widget::TouchEventType::ENDED)) {
-        return;
-    }
-    auto* node = dynamic_cast<Node*>(sender);
-    const std::string name = node ? node->getName() : "";
-    const int page = name == "gold" ? 2 : name == "cry" ? 3 : name == "tili" ? 1 : -1;
-    if (page < 0) {
-        return;
-    }
-    _openStore(page);
 }
 
 void MenuTopBar::show(bool shown) {

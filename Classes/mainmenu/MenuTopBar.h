@@ -1,6 +1,6 @@
 // The main menu's top bar: the gold, crystal and stamina numbers, each with its icon and its plus
-// button (which opens the store on that goods' page), and the stamina-full badge. The menu owns it; it
-// builds its nodes into the menu's tree and keeps pointers to them (the tree owns the nodes).
+// button (named "gold", "cry" and "tili"; the menu hears their touches), and the stamina-full badge. The menu
+// owns it; it builds its nodes into the menu's tree and keeps pointers to them (the tree owns the nodes).
 #pragma once
 
 #include <functional>
@@ -16,8 +16,8 @@ class TextAtlas;
 
 class MenuTopBar {
 public:
-    /// What the plus buttons ask: the store on a page (1 stamina, 2 gold, 3 crystals).
-    explicit MenuTopBar(std::function<void(int page)> openStore);
+    /// Told of each touch on a plus button: the button and the touch's type.
+    explicit MenuTopBar(std::function<void(tessel::Ref* sender, int touchType)> onButton);
 
     /// Builds the bar into the menu at z 8, its numbers below the visible top.
     void build(tessel::Node* menu, float top);
@@ -34,9 +34,7 @@ public:
     tessel::Sprite* tiliFullMark() const { return _tiliFullMark; }
 
 private:
-    void onTopBarButton(tessel::Ref* sender, int touchType);
-
-    std::function<void(int)> _openStore;
+    std::function<void(tessel::Ref*, int)> _onButton;
     tessel::Node* _topBar = nullptr;
     tessel::Node* _topBarGroup = nullptr;
     tessel::ui::TextAtlas* _goldLabel = nullptr;
