@@ -1,6 +1,5 @@
 #include "mainmenu/MainLayer.h"
 
-#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -18,29 +17,17 @@
 #include "base/Log.h"
 #include "base/TextJoin.h"
 #include "base/Timer.h"
-#include "data/AchieveMgr.h"
 #include "data/BagMgr.h"
 #include "data/ResMgr.h"
-#include "data/TeamRosterMgr.h"
 #include "data/UserData.h"
 #include "ground/PlatformBridge.h"
 #include "net/NetDataMgr.h"
-#include "net/TimeCountDownNode.h"
 #include "net/TimeMgr.h"
-#include "pages/PlayerPanel.h"
 #include "platform/Touch.h"
 #include "rewards/Rewards.h"
+#include "store/PurchaseLayer.h"
 #include "ui/Button.h"
-#include "ui/ImageView.h"
-#include "ui/Layout.h"
-#include "ui/Text.h"
-#include "ui/TextAtlas.h"
-#include "widgets/EffectAction.h"
-#include "widgets/GameButton.h"
-#include "widgets/GameLayoutLoader.h"
-#include "widgets/LayoutChild.h"
 #include "widgets/QxMenuItemSprite.h"
-#include "widgets/QxPageView.h"
 #include "widgets/ScreenAnchors.h"
 
 using namespace tessel;
@@ -49,43 +36,8 @@ MainLayer* MainLayer::s_instance = nullptr;
 
 namespace {
 
-constexpr int kPages = 5;
-constexpr float kPageWidth = 640.0f;
-constexpr float kPageHeight = 550.0f;
-constexpr int kTiliFull = 50;
-constexpr int kMapPositions = 81;
-
 float visibleTop() {
     return ScreenAnchors::top().y;
-}
-
-ui::TextAtlas* topBarLabel() {
-    return ui::TextAtlas::create("110", "fonts/font_goldnum.png", 24, 30, ".");
-}
-
-// A top-bar number's room between its icon and its plus button: its centre from the bar's left end,
-// and its width.
-struct Room {
-    float centre;
-    float width;
-};
-constexpr Room kGoldRoom{88.0f, 126.0f};
-constexpr Room kCrystalRoom{76.0f, 108.0f};
-constexpr Room kTiliRoom{42.0f, 43.0f};
-
-// A number at its full size where it fits its room, narrowed to the room where it does not.
-void showInRoom(ui::TextAtlas* label, const std::string& text, float room) {
-    label->setString(text);
-    const float width = label->getContentSize().width;
-    label->setScale(width > room ? room / width : 1.0f);
-}
-
-void runEffect(Node* image, int type, float duration) {
-    if (image) {
-        if (EffectAction* effect = EffectAction::create(type, false, duration)) {
-            image->runAction(effect);
-        }
-    }
 }
 
 } // namespace
@@ -112,11 +64,6 @@ MainLayer* MainLayer::create() {
 }
 
 MainLayer::MainLayer() {
-    const float top = visibleTop();
-    _pageShown = Vec2(0.0f, top / 2.0f - 350.0f);
-    _pageRight = Vec2(kPageWidth, top / 2.0f - 350.0f);
-    _pageLeft = Vec2(-kPageWidth, top / 2.0f - 350.0f);
-    _pageSize = Size(kPageWidth, kPageHeight);
     s_instance = this;
 }
 
@@ -125,17 +72,8 @@ MainLayer::~MainLayer() {
         s_instance = nullptr;
     }
     stopBeingCurrent();
-    // The workers only block on the clock and post their answer: waited for here, their posts then
-    // find no menu and are dropped.
-    for (TimeWorker& worker : _timeWorkers) {
-        if (worker.thread.joinable()) {
-            worker.thread.join();
-        }
-    }
+    // The side menus' time-of-day workers are joined when the side menus go, after this.
     EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
-    if (_foregroundListener) {
-        dispatcher->removeEventListener(_foregroundListener);
-    }
     if (_guideListener) {
         dispatcher->removeEventListener(_guideListener);
     }
@@ -157,56 +95,15 @@ bool MainLayer::init() {
         frames->addSpriteFramesWithFile(sheet);
     }
     initMap();
+    _maps.buildBackdrop(top);
 
-    _background = ui::ImageView::create("bgs/main_darkness_bg.png");
-    if (_background) {
-        const Vec2 corner = ScreenAnchors::rightTop();
-        _background->setScale9Enabled(true);
-        _background->setContentSize(Size(corner.x, corner.y));
-        _background->setPositionVec(ScreenAnchors::center());
-        _background->setOpacity(0);
-        addChildWithZ(_background, 4);
-    }
-    _logo = Sprite::create("bgs/main_dark_logo.png");
-    if (_logo) {
-        _logo->setPositionXY(320.0f, top / 2.0f);
-        _logo->setOpacity(0);
-        addChildWithZ(_logo, 4);
-    }
+    _pages.buildContainer(top);
 
-    _pageContainer = Layer::create();
-    _pageContainer->setVisible(false);
-    addChildWithZ(_pageContainer, 5);
-    _bagPage = createBagPage();
-    if (_bagPage) {
-        _bagPage->setPositionXY(0.0f, (top - 960.0f) / 2.0f);
-        _bagPage->setVisible(false);
-        addChildWithZ(_bagPage, 6);
-        setBagListening(false);
-    }
+    _topBar.build(this, top);
 
-    initTopBar(top);
-
-    _topInfoNode = createLayoutNode("lyt/topinfonode.lyt");
-    if (_topInfoNode) {
-        _topInfoNode->setPositionXY(320.0f, top - 110.0f);
-        _topInfoNode->setVisible(false);
-        addChildWithZ(_topInfoNode, 8);
-        _hpTotalLabel = findLayoutChild<ui::TextAtlas>(_topInfoNode, "AtlasLabel_1");
-        _defenceTotalLabel = findLayoutChild<ui::TextAtlas>(_topInfoNode, "AtlasLabel_1_0");
-    }
-    _pageMarkNode = createLayoutNode("lyt/pagemarknode.lyt");
-    if (_pageMarkNode) {
-        _pageMarkNode->setPositionXY(320.0f, 120.0f);
-        _pageMarkNode->setVisible(false);
-        addChildWithZ(_pageMarkNode, 8);
-    }
-
+    _pages.buildTotalsAndMarks(top);
     initSkillAndEpuipLayer();
-    _characterPage = createCharacterPage();
-    if (_characterPage) {
-        _pageContainer->addChildWithZ(_characterPage, 0);
-    }
+    _pages.buildCharacterPage();
     initMenu();
     initTouchForwarding();
     initTimeCounrdown();
@@ -232,8 +129,8 @@ bool MainLayer::init() {
             }
         },
         [](bool visible) {
-            if (s_instance && s_instance->_tiliFullMark) {
-                s_instance->_tiliFullMark->setVisible(visible);
+            if (s_instance && s_instance->_topBar.tiliFullMark()) {
+                s_instance->_topBar.tiliFullMark()->setVisible(visible);
             }
         },
         [] {
@@ -258,6 +155,14 @@ bool MainLayer::init() {
     return true;
 }
 
+void MainLayer::onRankReply(network::HttpClient* client, network::HttpResponse* response) {
+    _replies.onRankReply(client, response);
+}
+
+void MainLayer::onSettleReply(network::HttpClient* client, network::HttpResponse* response) {
+    _replies.onSettleReply(client, response);
+}
+
 void MainLayer::requestRanking() {
     NetDataMgr::getInstance()->requestUpdateRole(
         [](network::HttpClient* client, network::HttpResponse* response) {
@@ -268,160 +173,29 @@ void MainLayer::requestRanking() {
 }
 
 void MainLayer::initMap() {
-    _wordMap = createWordMap();
-    if (_wordMap) {
-        addChildWithZ(_wordMap, 0);
-    }
-    int position = UserData::getInstance()->current().playerPos;
-    if (position < 0 || position >= kMapPositions) {
-        log("main menu: saved map position %d is outside 0..80; position 0 is used", position);
-        position = 0;
-    }
-    const int mapId = mapIdOfPosition(position);
-    _gameMap = createGameMap(mapId);
-    if (_gameMap) {
-        addChildWithZ(_gameMap, 1);
-    }
-}
-
-void MainLayer::initTopBar(float top) {
-    _topBar = Node::create();
-    addChildWithZ(_topBar, 8);
-    _topBarGroup = Node::create();
-    _topBar->addChildWithZ(_topBarGroup, 2);
-
-    struct Part {
-        Vec2 background;
-        float width;
-        const char* icon;
-        Vec2 iconAt;
-        float iconScale;
-        Vec2 labelOffset;
-        Vec2 plusOffset;
-        const char* name;
-        ui::TextAtlas** label;
-        bool inGroup;
-    };
-    // Each number has the room between its icon and its plus button, and shrinks to fit it: the rich
-    // player's 9,999,999 gold and eight-digit crystals once ran over the icons and the buttons.
-    const Part parts[] = {
-        {{40.0f, top - 40.0f},
-         190.0f,
-         "com_goldbag.png",
-         {40.0f, top - 40.0f},
-         1.0f,
-         {kGoldRoom.centre, 0.0f},
-         {175.0f, -2.0f},
-         "gold",
-         &_goldLabel,
-         false},
-        {{262.0f, top - 40.0f},
-         170.0f,
-         "com_crystal.png",
-         {262.0f, top - 40.0f},
-         1.0f,
-         {kCrystalRoom.centre, 0.0f},
-         {150.0f, -2.0f},
-         "cry",
-         &_crystalLabel,
-         true},
-        {{458.0f, top - 40.0f},
-         100.0f,
-         "com_icon_jingqi.png",
-         {462.0f, top - 40.0f},
-         0.7f,
-         {kTiliRoom.centre, 0.0f},
-         {85.0f, -2.0f},
-         "tili",
-         &_tiliLabel,
-         true},
-    };
-    for (const Part& part : parts) {
-        Node* parent = part.inGroup ? _topBarGroup : _topBar;
-        if (auto* back = ui::ImageView::create("com_goldnumbg.png", ui::Widget::TextureResType::PLIST)) {
-            back->setScale9Enabled(true);
-            back->setAnchorPoint(Vec2(0.0f, 0.5f));
-            back->setContentSize(Size(part.width, 42.0f));
-            back->setPositionVec(part.background);
-            parent->addChild(back);
-        }
-        if (Sprite* icon = Sprite::createWithSpriteFrameName(part.icon)) {
-            icon->setPositionVec(part.iconAt);
-            icon->setScale(part.iconScale);
-            parent->addChild(icon);
-        }
-        if (ui::TextAtlas* label = topBarLabel()) {
-            label->setPositionVec(part.background + part.labelOffset);
-            parent->addChild(label);
-            *part.label = label;
-        }
-        if (GameButton* plus = GameButton::create("com_addbtn_0.png", "com_addbtn_1.png", "", 1)) {
-            plus->setName(part.name);
-            plus->setPositionVec(part.background + part.plusOffset);
-            plus->addTouchEventListener([this](Ref* sender, ui::Widget::TouchEventType type) {
-                onTopBarButton(sender, static_cast<int>(type));
-            });
-            _topBarGroup->addChild(plus);
-        }
-    }
-    _tiliFullMark = Sprite::createWithSpriteFrameName("com_tilimax.png");
-    if (_tiliFullMark) {
-        // A badge on the stamina's icon, within the bar: it hides neither the number nor what lies
-        // under the bar.
-        _tiliFullMark->setPositionXY(455.0f, top - 50.0f);
-        _tiliFullMark->setScale(0.6f);
-        _tiliFullMark->setVisible(false);
-        _topBarGroup->addChild(_tiliFullMark);
-    }
+    _maps.initMap();
 }
 
 void MainLayer::initSkillAndEpuipLayer() {
-    auto makeView = [this](const Vec2& at, int z) {
-        qxui::QxPageView* view = qxui::QxPageView::create();
-        view->setContentSize(_pageSize);
-        view->setPositionVec(at);
-        view->setVisible(false);
-        view->setPagingEnabled(false);
-        view->setClippingEnabled(true);
-        view->setCustomScrollThreshold(150.0f);
-        view->addEventListener([this, view](Ref*, ui::PageView::EventType type) {
-            if (type == ui::PageView::EventType::TURNING) {
-                onPageTurned(view);
-            }
-        });
-        _pageContainer->addChildWithZ(view, z);
-        return view;
-    };
-    _weaponView = makeView(_pageShown, 1);
-    _skillView = makeView(_pageRight, 2);
-    for (int i = 0; i < kCharacters; ++i) {
-        ui::Layout* weaponPage = ui::Layout::create();
-        weaponPage->setContentSize(_pageSize);
-        _weaponPages[i] = createEquipPage(i);
-        if (_weaponPages[i]) {
-            weaponPage->addChild(_weaponPages[i]);
-        }
-        _weaponView->addPage(weaponPage);
-        ui::Layout* skillPage = ui::Layout::create();
-        skillPage->setContentSize(_pageSize);
-        _skillPages[i] = createSkillPage(i);
-        if (_skillPages[i]) {
-            skillPage->addChild(_skillPages[i]);
-        }
-        _skillView->addPage(skillPage);
-    }
-    _currentView = _weaponView;
+    _pages.buildViews();
 }
 
-void MainLayer::onPageTurned(qxui::QxPageView* view) {
-    if (!_pageMarkNode) {
+void MainLayer::initTimeCounrdown() {
+    _sideMenus.build();
+}
+
+void MainLayer::onTopBarButton(Ref* sender, int touchType) {
+    if (touchType != static_cast<int>(ui::Widget::TouchEventType::ENDED)) {
         return;
     }
-    for (int i = 0; i < kPages; ++i) {
-        if (auto* mark = findLayoutChild<Sprite>(_pageMarkNode, tessel::joinText("mark_", i))) {
-            mark->setSpriteFrame(i == view->getCurPageIndex() ? "mainui_pagemark_1.png"
-                                                              : "mainui_pagemark_0.png");
-        }
+    auto* node = dynamic_cast<Node*>(sender);
+    const std::string name = node ? node->getName() : "";
+    const int page = name == "gold" ? 2 : name == "cry" ? 3 : name == "tili" ? 1 : -1;
+    if (page < 0) {
+        return;
+    }
+    if (Node* store = createStore(page)) {
+        addChildWithZ(store, 9);
     }
 }
 
@@ -482,9 +256,9 @@ void MainLayer::initTouchForwarding() {
 void MainLayer::onEnter() {
     Layer::onEnter();
     checkPopLayers();
-    if (_sideMenuLeft) {
-        _sideMenuLeft->setPositionXY(-200.0f, 0.0f);
-        _sideMenuLeft->runAction(EaseSineOut::create(MoveTo::create(0.5f, Vec2(0.0f, 0.0f))));
+    if (_sideMenus.left()) {
+        _sideMenus.left()->setPositionXY(-200.0f, 0.0f);
+        _sideMenus.left()->runAction(EaseSineOut::create(MoveTo::create(0.5f, Vec2(0.0f, 0.0f))));
     }
     for (Node* node : {static_cast<Node*>(_menuBarBg), static_cast<Node*>(_openMenuBar)}) {
         if (node) {
@@ -504,62 +278,16 @@ void MainLayer::after(float delay, std::function<void()> call) {
 }
 
 void MainLayer::updateTopInfo() {
-    UserData* data = UserData::getInstance();
-    if (_goldLabel) {
-        showInRoom(_goldLabel, std::to_string(data->getGold()), kGoldRoom.width);
-    }
-    if (_crystalLabel) {
-        showInRoom(_crystalLabel, std::to_string(data->getCrystal()), kCrystalRoom.width);
-    }
-    const int tili = data->current().tiliNum;
-    if (_tiliLabel) {
-        showInRoom(_tiliLabel, std::to_string(tili), kTiliRoom.width);
-    }
-    if (tili == kTiliFull && _tiliFullMark) {
-        _tiliFullMark->setVisible(true);
-    }
+    _topBar.update();
 }
 
-void MainLayer::updateTeamAttr() {
-    const PlayerPanel::TeamTotals totals = PlayerPanel::teamTotals();
-    if (_hpTotalLabel) {
-        _hpTotalLabel->setString(std::to_string(totals.hp));
-    }
-    if (_defenceTotalLabel) {
-        _defenceTotalLabel->setString(std::to_string(totals.defence));
-    }
-}
-
-void MainLayer::refreshPlayerInfo(int character) {
-    if (_characterPage) {
-        updatePlayerInfo(_characterPage, character);
-    }
-}
-
-void MainLayer::onTopBarButton(Ref* sender, int touchType) {
-    if (touchType != static_cast<int>(ui::Widget::TouchEventType::ENDED)) {
-        return;
-    }
-    auto* node = dynamic_cast<Node*>(sender);
-    const std::string name = node ? node->getName() : "";
-    const int page = name == "gold" ? 2 : name == "cry" ? 3 : name == "tili" ? 1 : -1;
-    if (page < 0) {
-        return;
-    }
-    if (Node* store = createStore(page)) {
-        addChildWithZ(store, 9);
-    }
+void MainLayer::showTopBar(bool shown) {
+    _topBar.show(shown);
 }
 
 void MainLayer::startMenuProtect(float) {
     _menuProtected = true;
     after(kMenuProtect, [this] { _menuProtected = false; });
-}
-
-void MainLayer::setBagListening(bool listening) {
-    if (_bagPage) {
-        setBagTouchListening(_bagPage, listening);
-    }
 }
 
 void MainLayer::endGuideStep() {
@@ -609,25 +337,15 @@ void MainLayer::menuCallback(Ref* sender) {
     const float top = visibleTop();
     switch (n) {
     case 0: {
-        setBagListening(false);
         if (_pauseButton) {
             _pauseButton->setVisible(false);
-        }
-        if (_pageMarkNode) {
-            _pageMarkNode->setVisible(false);
         }
         setWordMapTouch(false);
         _openMenuBar->setEnabled(false);
         _tabBar->setEnabled(false);
-        resetPages();
-        meunEffectMainOut(kTabSlide);
-        _weaponView->setVisible(false);
-        _skillView->setVisible(false);
-        if (_topInfoNode) {
-            _topInfoNode->setVisible(true);
-            _topInfoNode->setPositionX(960.0f);
-            _topInfoNode->runAction(MoveBy::create(kTabSlide, Vec2(-640.0f, 0.0f)));
-        }
+        _pages.resetPages();
+        _maps.meunEffectMainOut(kTabSlide);
+        _pages.enterFromMap();
         if (guideOverlay()) {
             endGuideStep();
             showGuideTipAt(_tabItems[2], Vec2(48.0f, 38.0f), 0.5f);
@@ -635,19 +353,19 @@ void MainLayer::menuCallback(Ref* sender) {
         break;
     }
     case 1:
-        tabCharacters(previous);
+        _pages.tabCharacters(previous);
         break;
     case 2:
-        tabWeapons(previous);
+        _pages.tabWeapons(previous);
         break;
     case 3:
-        tabSkills(previous);
+        _pages.tabSkills(previous);
         break;
     case 4:
-        tabBag(previous);
+        _pages.tabBag(previous);
         break;
     case 5:
-        if (!tabMap(previous)) {
+        if (!_maps.tabMap(previous)) {
             return;
         }
         break;
@@ -655,14 +373,7 @@ void MainLayer::menuCallback(Ref* sender) {
         break;
     }
     if (n != 5 && previous == 4) {
-        _pageContainer->setVisible(true);
-        _pageContainer->setPositionX(-640.0f);
-        _pageContainer->runAction(MoveTo::create(kTabSlide, Vec2(0.0f, 0.0f)));
-        if (_bagPage) {
-            _bagPage->setPositionX(0.0f);
-            _bagPage->runAction(Sequence::create(
-                MoveTo::create(kTabSlide, Vec2(640.0f, (top - 960.0f) / 2.0f)), Hide::create()));
-        }
+        _pages.leaveBag(top);
     }
     const int m = n == 0 ? 1 : n;
     if (m >= 1 && m <= 4 && _tabHighlight) {
@@ -674,289 +385,20 @@ void MainLayer::menuCallback(Ref* sender) {
     }
 }
 
-void MainLayer::tabCharacters(int previous) {
-    setBagListening(false);
-    if (_pageMarkNode) {
-        _pageMarkNode->setVisible(false);
-    }
-    setWordMapTouch(false);
-    if (previous == 2 || previous == 3) {
-        qxui::QxPageView* leaving = previous == 2 ? _weaponView : _skillView;
-        qxui::QxPageView* other = previous == 2 ? _skillView : _weaponView;
-        if (_characterPage) {
-            showChangeBackTo(_characterPage, kTabSlide, static_cast<int>(leaving->getCurPageIndex()));
-        }
-        leaving->runAction(Sequence::create(DelayTime::create(0.2f),
-                                            MoveTo::create(0.2f, Vec2(0.0f, -kPageHeight)), Hide::create()));
-        if (_topInfoNode) {
-            _topInfoNode->setVisible(true);
-            _topInfoNode->setPositionX(-320.0f);
-            _topInfoNode->runAction(
-                Sequence::create(DelayTime::create(0.2f), MoveBy::create(0.2f, Vec2(640.0f, 0.0f))));
-        }
-        other->setVisible(false);
-    } else {
-        if (_characterPage) {
-            showListAtOnce(_characterPage);
-        }
-        _weaponView->setVisible(false);
-        _skillView->setVisible(false);
-    }
-    after(kTabSlide, [this] {
-        _skillView->setCurPageIndex(0);
-        _weaponView->setCurPageIndex(0);
-        resetPageMarks();
-    });
-}
-
-void MainLayer::tabWeapons(int previous) {
-    slideInSidePage(previous, _weaponView, _skillView, 3, _pageLeft, _pageRight, true);
-}
-
-void MainLayer::tabSkills(int previous) {
-    // From below the page index stays: entering the character tab already put both views on page 0.
-    slideInSidePage(previous, _skillView, _weaponView, 2, _pageRight, _pageLeft, false);
-}
-
-// The weapon and skill pages lie side by side: from its neighbour's tab a page slides in from its own
-// side at the neighbour's page index; from the character tab it stands in place; from elsewhere it rises
-// from below.
-void MainLayer::slideInSidePage(int previous, qxui::QxPageView* view, qxui::QxPageView* other,
-                                int neighbourTab, const Vec2& ownSide, const Vec2& otherSide,
-                                bool freshFromBelow) {
-    endGuideStep();
-    setBagListening(false);
-    if (_pageMarkNode) {
-        _pageMarkNode->setVisible(true);
-    }
-    setWordMapTouch(false);
-    if (previous == neighbourTab) {
-        view->setCurPageIndex(other->getCurPageIndex());
-        view->setPositionVec(ownSide);
-        view->setVisible(true);
-        view->runAction(MoveTo::create(kTabSlide, _pageShown));
-        other->runAction(Sequence::create(MoveTo::create(kTabSlide, otherSide), Hide::create()));
-    } else if (previous == 4) {
-        if (_characterPage) {
-            showChangeToOtherLayer(_characterPage, 0.0f);
-        }
-        view->setPositionVec(_pageShown);
-        view->setVisible(true);
-        view->setCurPageIndex(0);
-        other->setVisible(false);
-        resetPageMarks();
-        if (_topInfoNode) {
-            _topInfoNode->setPositionX(320.0f);
-            _topInfoNode->runAction(MoveBy::create(kTabSlide, Vec2(640.0f, 0.0f)));
-        }
-    } else {
-        if (_characterPage) {
-            showChangeToOtherLayer(_characterPage, kTabSlide);
-        }
-        view->setPositionVec(Vec2(0.0f, -kPageHeight));
-        view->setVisible(true);
-        if (freshFromBelow) {
-            view->setCurPageIndex(0);
-            resetPageMarks();
-        }
-        view->runAction(MoveTo::create(kTabSlide, _pageShown));
-        if (_topInfoNode) {
-            _topInfoNode->setPositionX(320.0f);
-            _topInfoNode->runAction(MoveBy::create(0.2f, Vec2(-640.0f, 0.0f)));
-        }
-        other->setVisible(false);
-    }
-    _currentView = view;
-}
-
-void MainLayer::tabBag(int previous) {
-    endGuideStep();
-    setWordMapTouch(false);
-    if (_pageMarkNode) {
-        _pageMarkNode->setVisible(false);
-    }
-    const float top = visibleTop();
-    _pageContainer->setPositionX(0.0f);
-    _pageContainer->runAction(
-        Sequence::create(MoveTo::create(kTabSlide, Vec2(-640.0f, 0.0f)), Hide::create()));
-    if (_bagPage) {
-        _bagPage->setPositionX(640.0f);
-        _bagPage->setVisible(true);
-        setBagListening(true);
-        _bagPage->runAction(MoveTo::create(kTabSlide, Vec2(0.0f, (top - 960.0f) / 2.0f)));
-    }
-    if (previous != 1 && _topInfoNode) {
-        _topInfoNode->setPositionX(960.0f);
-        _topInfoNode->runAction(MoveBy::create(kTabSlide, Vec2(-640.0f, 0.0f)));
-    }
-}
-
-bool MainLayer::tabMap(int previous) {
-    if (TeamRosterMgr::getInstance()->getTeamCount() != TeamRosterMgr::kTeamSize) {
-        showMessageBox("role_equip_info");
-        return false;
-    }
-    resetTeam();
-    endGuideStep();
-    setBagListening(false);
-    if (_pageMarkNode) {
-        _pageMarkNode->setVisible(false);
-    }
-    setWordMapTouch(true);
-    _openMenuBar->setEnabled(false);
-    _tabBar->setEnabled(false);
-    if (_pauseButton) {
-        _pauseButton->setVisible(true);
-    }
-    menuEffectSecondOut();
-    _pageContainer->runAction(
-        Sequence::create(MoveBy::create(kTabSlide, Vec2(-640.0f, 0.0f)), Hide::create()));
-    if (previous == 4 && _bagPage) {
-        _bagPage->runAction(Sequence::create(MoveBy::create(kTabSlide, Vec2(-640.0f, 0.0f)), Hide::create()));
-    }
-    if ((previous == 1 || previous == 4) && _topInfoNode) {
-        _topInfoNode->setPositionX(320.0f);
-        _topInfoNode->runAction(
-            Sequence::create(MoveBy::create(kTabSlide, Vec2(-640.0f, 0.0f)), Hide::create()));
-    }
-    return true;
-}
-
-void MainLayer::meunEffectMainOut(float duration) {
-    runEffect(_tabItems[0] ? _tabItems[0]->getNormalImage() : nullptr, 0, duration);
-    _tabBar->setVisible(true);
-    for (int i = 1; i < kTabs; ++i) {
-        runEffect(_tabItems[i] ? _tabItems[i]->getNormalImage() : nullptr, 1, duration);
-    }
-    after(duration, [this] {
-        _openMenuBar->setVisible(false);
-        _tabBar->setEnabled(true);
-    });
-    // Each map hides itself by an action of its own.
-    for (Node* map : {_gameMap, _wordMap}) {
-        if (map) {
-            map->runAction(Sequence::create(DelayTime::create(duration), Hide::create()));
-        }
-    }
-    if (_background) {
-        _background->runAction(FadeIn::create(duration));
-    }
-    if (_logo) {
-        _logo->runAction(FadeIn::create(duration));
-    }
-    _pageContainer->setPositionX(640.0f);
-    _pageContainer->setVisible(true);
-    _pageContainer->runAction(MoveTo::create(duration, Vec2(0.0f, 0.0f)));
-    if (_tabHighlight) {
-        _tabHighlight->setVisible(true);
-    }
-}
-
-void MainLayer::menuEffectSecondOut() {
-    constexpr float kOut = 0.5f;
-    _openMenuBar->setVisible(true);
-    runEffect(_tabItems[0] ? _tabItems[0]->getNormalImage() : nullptr, 1, kOut);
-    for (int i = 1; i < kTabs; ++i) {
-        runEffect(_tabItems[i] ? _tabItems[i]->getNormalImage() : nullptr, 0, kOut);
-    }
-    after(kOut, [this] {
-        _tabBar->setVisible(false);
-        _openMenuBar->setEnabled(true);
-    });
-    if (_background) {
-        _background->runAction(FadeOut::create(kOut));
-    }
-    if (_logo) {
-        _logo->runAction(FadeOut::create(kOut));
-    }
-    if (_gameMap) {
-        _gameMap->setVisible(true);
-    }
-    if (_wordMap) {
-        _wordMap->setVisible(true);
-    }
-    if (_tabHighlight) {
-        _tabHighlight->setVisible(false);
-    }
-}
-
-void MainLayer::resetPages() {
-    _weaponView->setCurPageIndex(0);
-    _skillView->setCurPageIndex(0);
-    resetPageMarks();
-    _weaponView->setPositionVec(_pageShown);
-    _skillView->setPositionVec(_pageRight);
-    if (_characterPage) {
-        showListAtOnce(_characterPage);
-    }
-    _pageContainer->setPositionXY(0.0f, 0.0f);
-}
-
-void MainLayer::resetPageMarks() {
-    if (!_pageMarkNode) {
-        return;
-    }
-    for (int i = 0; i < kPages; ++i) {
-        if (auto* mark = findLayoutChild<Sprite>(_pageMarkNode, tessel::joinText("mark_", i))) {
-            mark->setSpriteFrame(i == 0 ? "mainui_pagemark_1.png" : "mainui_pagemark_0.png");
-        }
-    }
-}
-
-Node* MainLayer::currentPageOf(qxui::QxPageView* view, bool weapons) const {
-    const std::ptrdiff_t index = view ? view->getCurPageIndex() : -1;
-    if (index < 0 || index >= kCharacters) {
-        return nullptr;
-    }
-    return weapons ? _weaponPages[index] : _skillPages[index];
-}
-
 bool MainLayer::onTouchBegan(Touch* touch, Event*) {
-    if (_curTab == 3) {
-        if (Node* page = currentPageOf(_currentView, false); page) {
-            skillTouchSlot(page, touch->getLocation());
-        }
-        return true;
-    }
-    if (_curTab == 2) {
-        if (Node* page = currentPageOf(_currentView, true); page) {
-            equipTouchBegan(page, touch->getLocation());
-        }
-        return true;
-    }
-    return false;
-}
-
-void MainLayer::forwardTouch(int phase, Touch* touch, Event* event) {
-    ui::PageView* details = nullptr;
-    if (_characterPage) {
-        details = detailPageView(_characterPage);
-    }
-    for (ui::PageView* view :
-         {static_cast<ui::PageView*>(_weaponView), static_cast<ui::PageView*>(_skillView), details}) {
-        if (!view || !view->isVisible()) {
-            continue;
-        }
-        if (phase == 0) {
-            view->onTouchMoved(touch, event);
-        } else if (phase == 1) {
-            view->onTouchEnded(touch, event);
-        } else {
-            view->onTouchCancelled(touch, event);
-        }
-    }
+    return _pages.touchBegan(_curTab, touch);
 }
 
 void MainLayer::onTouchMoved(Touch* touch, Event* event) {
-    forwardTouch(0, touch, event);
+    _pages.forwardTouch(0, touch, event);
 }
 
 void MainLayer::onTouchEnded(Touch* touch, Event* event) {
-    forwardTouch(1, touch, event);
+    _pages.forwardTouch(1, touch, event);
 }
 
 void MainLayer::onTouchCancelled(Touch* touch, Event* event) {
-    forwardTouch(2, touch, event);
+    _pages.forwardTouch(2, touch, event);
 }
 
 void MainLayer::openAtZ9(Node* screen) {
@@ -971,20 +413,10 @@ void MainLayer::checkPopLayers() {
     }
     BagMgr::getInstance()->fillEquipSlots();
     updateItemButtons();
-    NetDataMgr* net = NetDataMgr::getInstance();
-    if (net->isRankLoaded() && _settleState == 2) {
-        showRankReward(net->getSettleOwnRank());
-        UserData::getInstance()->current().lastSettle = net->getServerDay();
-        _settleState = 0;
-    }
-    if (_achieveRedPoint) {
-        const int claimable = AchieveMgr::getInstance()->getClaimableCount();
-        if (_achieveRedNumber) {
-            _achieveRedNumber->setString(std::to_string(claimable));
-        }
-        _achieveRedPoint->setVisible(claimable >= 1);
-    }
+    _replies.offerHeldSettlement();
+    _sideMenus.updateAchieveRedPoint();
     // Under the tutorial's overlay a sign-in reward could never be taken: it waits for a return without.
+    NetDataMgr* net = NetDataMgr::getInstance();
     const bool guideShows = guideOverlay();
     if (guideShows) {
         // kept pending
@@ -1004,17 +436,22 @@ void MainLayer::checkPopLayers() {
     }
 }
 
+void MainLayer::offerDailyReward(int kind, bool afterDay7, int serverDay) {
+    // Also while the tutorial's overlay shows: a dialog under it could never be taken.
+    if (isFightRunning() || guideOverlay()) {
+        _pendingDailyReward[kind == 2   ? kPendingNationalDay
+                            : afterDay7 ? kPendingAfterDay7
+                                        : kPendingNormal] = true;
+        return;
+    }
+    openAtZ9(createDailyReward(kind, afterDay7, serverDay));
+}
+
 void MainLayer::showRankReward(int rank) {
     RewardList rewards;
     rollRankRewards(rank, rewards);
     if (Node* popup = createRankRewardPopup(rewards, rank)) {
         addChildWithZ(popup, 10);
-    }
-}
-
-void MainLayer::showTopBar(bool shown) {
-    if (_topBar) {
-        _topBar->setVisible(shown);
     }
 }
 
@@ -1030,77 +467,8 @@ void MainLayer::setPauseButtonVisible(bool visible) {
     }
 }
 
-void MainLayer::hideMenuForStory() {
-    for (Node* node : {static_cast<Node*>(_openMenuBar), static_cast<Node*>(_menuBarBg), _wordMap}) {
-        if (node) {
-            node->setVisible(false);
-        }
-    }
-}
-
-void MainLayer::leaveStory(bool skipBossHint) {
-    after(1.5f, [this] {
-        for (Node* node : {static_cast<Node*>(_openMenuBar), static_cast<Node*>(_menuBarBg), _wordMap}) {
-            if (node) {
-                node->setVisible(true);
-            }
-        }
-    });
-    if (!skipBossHint) {
-        after(2.5f, [this] { popBossGuide(); });
-    }
-}
-
-void MainLayer::popBossGuide() {
-    UserData* data = UserData::getInstance();
-    if (data->current().isPassBoss[10] < 1 || data->getIntItem("key_pop_bossguide", 0) != 1) {
-        return;
-    }
-    data->setIntItem("key_pop_bossguide", 0);
-    selectFurthestBossStage();
-    constexpr int kSpeaker = 2;
-    showRoleSpeech(kSpeaker, "guide_pop_boss");
-    after(3.0f, [this] { hideRoleSpeech(kSpeaker); });
-}
-
-void MainLayer::slideMenusAway(float duration) {
-    if (!_sideMenusShown) {
-        return;
-    }
-    for (Node* node : {static_cast<Node*>(_menuBarBg), static_cast<Node*>(_openMenuBar)}) {
-        if (node) {
-            node->runAction(EaseSineOut::create(MoveBy::create(duration, Vec2(0.0f, -150.0f))));
-        }
-    }
-    if (_sideMenuLeft) {
-        _sideMenuLeft->runAction(EaseSineOut::create(MoveBy::create(0.6f * duration, Vec2(-100.0f, 0.0f))));
-    }
-    if (_sideMenuRight) {
-        _sideMenuRight->runAction(EaseSineOut::create(MoveBy::create(0.6f * duration, Vec2(130.0f, 0.0f))));
-    }
-    _sideMenusShown = false;
-}
-
-void MainLayer::slideMenusBack(float duration) {
-    if (_sideMenusShown) {
-        return;
-    }
-    for (Node* node : {static_cast<Node*>(_menuBarBg), static_cast<Node*>(_openMenuBar)}) {
-        if (node) {
-            node->runAction(EaseSineOut::create(MoveBy::create(duration, Vec2(0.0f, 150.0f))));
-        }
-    }
-    if (_sideMenuLeft) {
-        _sideMenuLeft->runAction(EaseSineOut::create(MoveBy::create(0.6f * duration, Vec2(100.0f, 0.0f))));
-    }
-    if (_sideMenuRight) {
-        _sideMenuRight->runAction(EaseSineOut::create(MoveBy::create(0.6f * duration, Vec2(-130.0f, 0.0f))));
-    }
-    _sideMenusShown = true;
-}
-
 void MainLayer::hideSideMenus() {
-    for (Node* node : {_topBarGroup, _sideMenuLeft, _sideMenuRight}) {
+    for (Node* node : {_topBar.group(), _sideMenus.left(), _sideMenus.right()}) {
         if (node) {
             node->setVisible(false);
         }
@@ -1110,13 +478,13 @@ void MainLayer::hideSideMenus() {
 void MainLayer::showSideMenus() {
     checkPopLayers();
     after(1.5f, [this] {
-        for (Node* node : {_topBarGroup, _sideMenuLeft, _sideMenuRight}) {
+        for (Node* node : {_topBar.group(), _sideMenus.left(), _sideMenus.right()}) {
             if (node) {
                 node->setVisible(true);
             }
         }
     });
-    Node* storyPoint = _sideMenuLeft ? _sideMenuLeft->getChildByName("hongdianleft") : nullptr;
+    Node* storyPoint = _sideMenus.left() ? _sideMenus.left()->getChildByName("hongdianleft") : nullptr;
     if (storyPoint) {
         storyPoint->setVisible(UserData::getInstance()->current().showStoryTextIdx != storyUnlockedIndex());
     }
@@ -1134,9 +502,107 @@ void MainLayer::openStoreAtCrystals() {
     openAtZ9(createStore(3));
 }
 
+bool MainLayer::showPurchase(const std::string& itemid, bool immediate) {
+    PurchaseLayer* purchase = PurchaseLayer::create(itemid, "", this, immediate);
+    openAtZ9(purchase);
+    return purchase != nullptr;
+}
+
+// The side menus' part of what other screens ask.
+void MainLayer::updateRedPoints() {
+    _sideMenus.updateRedPoints();
+}
+
+void MainLayer::updateDayRedPoint() {
+    _sideMenus.updateDayRedPoint();
+}
+
+void MainLayer::initActivityInfo(int activityDay) {
+    _sideMenus.initActivityInfo(activityDay);
+}
+
+void MainLayer::onOnlineRewardTick() {
+    _sideMenus.onOnlineRewardTick();
+}
+
+void MainLayer::initGuoqingActivity(int activityDay) {
+    _sideMenus.initGuoqingActivity(activityDay);
+}
+
+void MainLayer::restartBoxCountdown(int seconds) {
+    _sideMenus.restartBoxCountdown(seconds);
+}
+
+void MainLayer::hideFirstGift() {
+    _sideMenus.hideFirstGift();
+}
+
+void MainLayer::setAdButtonVisible(bool visible) {
+    _sideMenus.setAdButtonVisible(visible);
+}
+
+void MainLayer::updateBoxButton() {
+    _sideMenus.updateBoxButton();
+}
+
+bool MainLayer::isMealTime() const {
+    return _sideMenus.isMealTime();
+}
+
+void MainLayer::fetchOnlineTime() {
+    _sideMenus.fetchOnlineTime();
+}
+
+std::optional<int> MainLayer::parseOnlineSeconds(const std::string& text) {
+    return MenuSideMenus::parseOnlineSeconds(text);
+}
+
+// The pages' part of what other screens ask.
+void MainLayer::resetPages() {
+    _pages.resetPages();
+}
+
+void MainLayer::resetPageMarks() {
+    _pages.resetPageMarks();
+}
+
+void MainLayer::updateTeamAttr() {
+    _pages.updateTeamAttr();
+}
+
+void MainLayer::refreshPlayerInfo(int character) {
+    _pages.refreshPlayerInfo(character);
+}
+
 void MainLayer::updateEquipLayer(int character) {
-    if (character < 0 || character >= kCharacters || !_weaponPages[character]) {
-        return;
-    }
-    refreshEquipPage(_weaponPages[character]);
+    _pages.updateEquipLayer(character);
+}
+
+// The maps' part of what other screens ask.
+void MainLayer::meunEffectMainOut(float duration) {
+    _maps.meunEffectMainOut(duration);
+}
+
+void MainLayer::menuEffectSecondOut() {
+    _maps.menuEffectSecondOut();
+}
+
+void MainLayer::hideMenuForStory() {
+    _maps.hideMenuForStory();
+}
+
+void MainLayer::leaveStory(bool skipBossHint) {
+    _maps.leaveStory(skipBossHint);
+}
+
+void MainLayer::popBossGuide() {
+    _maps.popBossGuide();
+}
+
+void MainLayer::slideMenusAway(float duration) {
+    _maps.slideMenusAway(duration);
+}
+
+void MainLayer::slideMenusBack(float duration) {
+    _maps.slideMenusBack(duration);
 }

@@ -3,23 +3,28 @@
 // the open-menu item) and the menu mode (a dark background, the tab bar and one of the character,
 // weapon, skill and bag pages). Fights, stories and dialogs run inside it; other code reaches it through
 // getInstance; the screens below it reach it as their GameMenu.
+// The layer is the shell: its creation, the tab bar and its callback, the pause button, the touches
+// and the pop-ups it owes. Each part of its screen is a host it owns, which builds that part of its node
+// tree (MenuMaps, MenuPages, MenuTopBar, MenuSideMenus); MenuReplies takes the ranking service's
+// replies. What the hosts make and ask below the menu goes through the menu's seams (protected below).
 #pragma once
 
 #include <array>
-#include <atomic>
-#include <cstdint>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "2d/Layer.h"
 #include "ground/GameMenu.h"
-#include "math/Size.h"
+#include "mainmenu/MenuMaps.h"
+#include "mainmenu/MenuPages.h"
+#include "mainmenu/MenuSideMenus.h"
+#include "mainmenu/MenuTopBar.h"
 #include "math/Vec2.h"
+#include "net/MenuReplies.h"
+#include "net/MenuReplyListener.h"
 #include "rewards/RewardItem.h"
 
 namespace tessel {
@@ -38,7 +43,6 @@ class Button;
 class PageView;
 class ImageView;
 class TextAtlas;
-class Text;
 } // namespace ui
 } // namespace tessel
 namespace qxui {
@@ -51,10 +55,10 @@ class Armature;
 }
 class TimeCountDownNode;
 
-class MainLayer : public tessel::Layer, public GameMenu {
+class MainLayer : public tessel::Layer, public GameMenu, private MenuReplyListener {
 public:
     static constexpr int kTabs = 6;
-    static constexpr int kCharacters = 5;
+    static constexpr int kCharacters = MenuPages::kCharacters;
     static constexpr float kTabSlide = 0.4f;
     static constexpr float kMenuProtect = 0.5f;
 
@@ -73,16 +77,16 @@ public:
     void onTouchCancelled(tessel::Touch* touch, tessel::Event* event) override;
 
     // Properties other screens read and write.
-    virtual int getWeeklySettleState() const { return _settleState; }
-    virtual void setWeeklySettleState(int state) { _settleState = state; }
-    int getOnlineSeconds() const override { return _serverSecondsOfDay; }
-    virtual void setOnlineSeconds(int seconds) { _serverSecondsOfDay = seconds; }
-    bool isOnlineTimeReady() const override { return _serverTimeKnown; }
-    virtual void setOnlineTimeReady(bool ready) { _serverTimeKnown = ready; }
+    virtual int getWeeklySettleState() const { return _replies.settleState(); }
+    virtual void setWeeklySettleState(int state) { _replies.setSettleState(state); }
+    int getOnlineSeconds() const override { return _sideMenus.onlineSeconds(); }
+    virtual void setOnlineSeconds(int seconds) { _sideMenus.setOnlineSeconds(seconds); }
+    bool isOnlineTimeReady() const override { return _sideMenus.onlineTimeReady(); }
+    virtual void setOnlineTimeReady(bool ready) { _sideMenus.setOnlineTimeReady(ready); }
     virtual void* getSparePointer() const { return _spare; }
     virtual void setSparePointer(void* pointer) { _spare = pointer; }
-    virtual GameButton* getSeasonEventButton() const { return _seasonEventButton; }
-    virtual void setSeasonEventButton(GameButton* button) { _seasonEventButton = button; }
+    virtual GameButton* getSeasonEventButton() const { return _sideMenus.seasonEventButton(); }
+    virtual void setSeasonEventButton(GameButton* button) { _sideMenus.setSeasonEventButton(button); }
 
     /// The callback of the six tab items (the item's tag is its index).
     void menuCallback(tessel::Ref* sender);
@@ -153,7 +157,7 @@ public:
     /// minute, second); none for "error" or a text that is not five numbers with a time of day in range.
     static std::optional<int> parseOnlineSeconds(const std::string& text);
 
-    // Replies of the ranking service and of the tutorial.
+    // Replies of the ranking service (MenuReplies handles them) and of the tutorial.
     void onRankReply(tessel::network::HttpClient* client, tessel::network::HttpResponse* response) override;
     void onSettleReply(tessel::network::HttpClient* client, tessel::network::HttpResponse* response);
     void onGuideEnd(tessel::EventCustom* event);
@@ -164,43 +168,43 @@ public:
     bool isMenuProtected() const { return _menuProtected; }
     qxui::QxMenuItemSprite* getTabItem(int n) const { return n >= 0 && n < kTabs ? _tabItems[n] : nullptr; }
     tessel::Sprite* getTabHighlight() const { return _tabHighlight; }
-    tessel::Node* getTopInfoNode() const { return _topInfoNode; }
+    tessel::Node* getTopInfoNode() const { return _pages.topInfoNode(); }
     /// The top bar with the gold, crystal and stamina displays.
-    tessel::Node* getTopBar() const { return _topBar; }
+    tessel::Node* getTopBar() const { return _topBar.bar(); }
     void showTopBar(bool shown) override;
-    tessel::Node* getPageMarkNode() const { return _pageMarkNode; }
-    tessel::Node* getPageContainer() const override { return _pageContainer; }
-    qxui::QxPageView* getWeaponPageView() const { return _weaponView; }
-    qxui::QxPageView* getSkillPageView() const { return _skillView; }
-    tessel::ui::TextAtlas* getGoldLabel() const { return _goldLabel; }
-    tessel::ui::TextAtlas* getCrystalLabel() const { return _crystalLabel; }
-    tessel::ui::TextAtlas* getTiliLabel() const { return _tiliLabel; }
-    tessel::Sprite* getTiliFullMark() const { return _tiliFullMark; }
+    tessel::Node* getPageMarkNode() const { return _pages.pageMarkNode(); }
+    tessel::Node* getPageContainer() const override { return _pages.pageContainer(); }
+    qxui::QxPageView* getWeaponPageView() const { return _pages.weaponView(); }
+    qxui::QxPageView* getSkillPageView() const { return _pages.skillView(); }
+    tessel::ui::TextAtlas* getGoldLabel() const { return _topBar.goldLabel(); }
+    tessel::ui::TextAtlas* getCrystalLabel() const { return _topBar.crystalLabel(); }
+    tessel::ui::TextAtlas* getTiliLabel() const { return _topBar.tiliLabel(); }
+    tessel::Sprite* getTiliFullMark() const { return _topBar.tiliFullMark(); }
     tessel::ui::Button* getPauseButton() const { return _pauseButton; }
     void setPauseButtonEnabled(bool enabled) override;
     void setPauseButtonVisible(bool visible) override;
-    tessel::Node* getWordMap() const { return _wordMap; }
-    tessel::Node* getGameMap() const { return _gameMap; }
-    tessel::Node* getSideMenuLeft() const override { return _sideMenuLeft; }
-    tessel::Node* getSideMenuRight() const { return _sideMenuRight; }
-    const std::vector<GameButton*>& getRightMenuButtons() const { return _rightMenuButtons; }
-    GameButton* getBoxButton() const { return _boxButton; }
+    tessel::Node* getWordMap() const { return _maps.wordMap(); }
+    tessel::Node* getGameMap() const { return _maps.gameMap(); }
+    tessel::Node* getSideMenuLeft() const override { return _sideMenus.left(); }
+    tessel::Node* getSideMenuRight() const { return _sideMenus.right(); }
+    const std::vector<GameButton*>& getRightMenuButtons() const { return _sideMenus.rightMenuButtons(); }
+    GameButton* getBoxButton() const { return _sideMenus.boxButton(); }
     /// The "cangbaoge" armature drawn over the box button (it swells while the button is held).
-    mosaic::Armature* getBoxArmature() const { return _boxArmature; }
+    mosaic::Armature* getBoxArmature() const { return _sideMenus.boxArmature(); }
     /// The free-crystal button (hidden until a video is ready).
-    GameButton* getVideoAdButton() const { return _videoAdButton; }
-    GameButton* getEndlessButton() const { return _endlessButton; }
-    tessel::ui::TextAtlas* getOnlineCountdownLabel() const { return _onlineCountdownLabel; }
-    GameButton* getOnlineRewardButton() const { return _onlineRewardButton; }
-    tessel::ui::TextAtlas* getBoxCountdownLabel() const { return _boxCountdownLabel; }
-    TimeCountDownNode* getBoxCountdown() const override { return _boxCountdown; }
+    GameButton* getVideoAdButton() const { return _sideMenus.videoAdButton(); }
+    GameButton* getEndlessButton() const { return _sideMenus.endlessButton(); }
+    tessel::ui::TextAtlas* getOnlineCountdownLabel() const { return _sideMenus.onlineCountdownLabel(); }
+    GameButton* getOnlineRewardButton() const { return _sideMenus.onlineRewardButton(); }
+    tessel::ui::TextAtlas* getBoxCountdownLabel() const { return _sideMenus.boxCountdownLabel(); }
+    TimeCountDownNode* getBoxCountdown() const override { return _sideMenus.boxCountdown(); }
     /// The 43 200 s countdown of timer slot 1 (the ten-victories box's cooldown).
-    TimeCountDownNode* getDayTicker() const override { return _dayTicker; }
-    bool isBoxAlert() const { return _boxAlert; }
+    TimeCountDownNode* getDayTicker() const override { return _sideMenus.dayTicker(); }
+    bool isBoxAlert() const { return _sideMenus.boxAlert(); }
     bool hasPendingDailyReward(int which) const {
         return which >= 0 && which < 3 && _pendingDailyReward[which];
     }
-    tessel::ui::ImageView* getBackground() const { return _background; }
+    tessel::ui::ImageView* getBackground() const { return _maps.background(); }
 
     /// The pending daily reward dialogs: the normal one, the one after day 7, the national-day form.
     enum PendingDaily { kPendingNormal = 0, kPendingAfterDay7 = 1, kPendingNationalDay = 2 };
@@ -266,133 +270,61 @@ protected:
     virtual void showGuideTip(int mode, const tessel::Vec2& world);
     virtual tessel::Node* createGuide(int kind);
     // The day logic of the activities.
-    virtual void resetOnlineRewards();
+    void resetOnlineRewards() override;
     /// The national-day registry: the server day, and its new-day reset.
-    virtual void tellNationalDay(int serverDay);
-    virtual void resetNationalDay();
+    void tellNationalDay(int serverDay) override;
+    void resetNationalDay() override;
     /// The timed-activity registry: the server day.
-    virtual void tellTimedActivities(int serverDay);
+    void tellTimedActivities(int serverDay) override;
     /// The online-time reward of the timed activities: stages ready to claim, the claim of the first
     /// ready one, and a stage's minutes (0..5).
     virtual int onlineRewardReadyCount();
     virtual void claimOnlineReward();
     virtual int onlineStageMinutes(int stage);
     /// The endless-mode screen's refresh after a ranking reply (when it exists).
-    virtual void refreshEndless();
+    void refreshEndless() override;
     /// The story information screen's unlocked chapter index (the story red point compares it).
     virtual int storyUnlockedIndex();
 
 private:
+    friend class MenuMaps;
+    friend class MenuPages;
+    friend class MenuSideMenus;
+
+    // The builders of the node tree, in the order init calls them (each host builds its own part).
     void initMap();
-    void initTopBar(float top);
     void initSkillAndEpuipLayer();
     void initMenu();
     void initTouchForwarding();
     void initTimeCounrdown();
-    void initLeftMenu(float top);
-    void initRightMenu();
     void onTopBarButton(tessel::Ref* sender, int touchType);
-    void onPageTurned(qxui::QxPageView* view);
-    void tabCharacters(int previous);
-    void tabWeapons(int previous);
-    void tabSkills(int previous);
-    void slideInSidePage(int previous, qxui::QxPageView* view, qxui::QxPageView* other, int neighbourTab,
-                         const tessel::Vec2& ownSide, const tessel::Vec2& otherSide, bool freshFromBelow);
-    void tabBag(int previous);
-    bool tabMap(int previous);
     bool inMapMode() const { return _curTab == 5 || _curTab == -1; }
     void openAtZ9(tessel::Node* screen);
-    void setBagListening(bool listening);
     void endGuideStep();
     void showGuideTipAt(tessel::Node* node, const tessel::Vec2& local, float delay);
-    tessel::Node* currentPageOf(qxui::QxPageView* view, bool weapons) const;
-    void forwardTouch(int phase, tessel::Touch* touch, tessel::Event* event);
-    void showRankReward(int rank);
-    void applyServerDay(int32_t serverDay);
-    void openOrPendDailyReward(int32_t serverDay);
-    void onBoxButton(int touchType);
-    void onEndlessButton();
-    void openFreeCrystals();
-    void refreshOnlineRedPoint();
+    void showRankReward(int rank) override;
+    void offerDailyReward(int kind, bool afterDay7, int serverDay) override;
     void after(float delay, std::function<void()> call);
 
     static MainLayer* s_instance;
 
-    int _settleState = 0;
-    int _serverSecondsOfDay = 0;
-    bool _serverTimeKnown = false;
     void* _spare = nullptr;
-    GameButton* _seasonEventButton = nullptr;
-    tessel::EventListenerCustom* _foregroundListener = nullptr;
     tessel::EventListenerCustom* _guideListener = nullptr;
     int _curTab = -1;
-    tessel::ui::ImageView* _background = nullptr;
-    tessel::Sprite* _logo = nullptr;
     tessel::Menu* _openMenuBar = nullptr;
     tessel::Menu* _tabBar = nullptr;
     std::array<qxui::QxMenuItemSprite*, kTabs> _tabItems{};
     tessel::ui::Button* _pauseButton = nullptr;
-    tessel::Node* _characterPage = nullptr;
-    tessel::Layer* _pageContainer = nullptr;
-    qxui::QxPageView* _weaponView = nullptr;
-    qxui::QxPageView* _skillView = nullptr;
-    qxui::QxPageView* _currentView = nullptr;
-    tessel::Vec2 _pageShown, _pageRight, _pageLeft;
-    tessel::Size _pageSize;
     tessel::Node* _touchNode = nullptr;
     tessel::EventListenerTouchOneByOne* _touchListener = nullptr;
-    tessel::Node* _gameMap = nullptr;
-    tessel::Node* _wordMap = nullptr;
-    tessel::Node* _bagPage = nullptr;
     bool _menuProtected = false;
-    tessel::Node* _topBar = nullptr;
-    tessel::Node* _topBarGroup = nullptr;
-    tessel::ui::TextAtlas* _goldLabel = nullptr;
-    tessel::ui::TextAtlas* _crystalLabel = nullptr;
-    tessel::ui::TextAtlas* _tiliLabel = nullptr;
-    tessel::Node* _topInfoNode = nullptr;
-    tessel::Node* _pageMarkNode = nullptr;
-    tessel::ui::TextAtlas* _hpTotalLabel = nullptr;
-    tessel::ui::TextAtlas* _defenceTotalLabel = nullptr;
-    std::array<tessel::Node*, kCharacters> _skillPages{};
-    std::array<tessel::Node*, kCharacters> _weaponPages{};
+    MenuTopBar _topBar{[this](tessel::Ref* sender, int touchType) { onTopBarButton(sender, touchType); }};
     tessel::Sprite* _menuBarBg = nullptr;
     tessel::Sprite* _tabHighlight = nullptr;
-    bool _sideMenusShown = true;
-    tessel::Sprite* _tiliFullMark = nullptr;
-
-    tessel::Node* _sideMenuLeft = nullptr;
-    tessel::Node* _sideMenuRight = nullptr;
-    std::vector<GameButton*> _rightMenuButtons;
-    GameButton* _dayTaskButton = nullptr;
-    GameButton* _endlessButton = nullptr;
-    GameButton* _achieveButton = nullptr;
-    GameButton* _furnaceButton = nullptr;
-    GameButton* _boxButton = nullptr;
-    GameButton* _boxShopButton = nullptr;
-    GameButton* _firstGiftButton = nullptr;
-    GameButton* _videoAdButton = nullptr;
-    GameButton* _onlineRewardButton = nullptr;
-    GameButton* _nationalDayButton = nullptr;
-    tessel::ui::TextAtlas* _onlineCountdownLabel = nullptr;
-    tessel::Sprite* _achieveRedPoint = nullptr;
-    tessel::ui::Text* _achieveRedNumber = nullptr;
-    tessel::ui::TextAtlas* _boxCountdownLabel = nullptr;
-    mosaic::Armature* _boxArmature = nullptr;
-    tessel::Node* _boxBubble = nullptr;
-    tessel::ui::Text* _boxBubbleText = nullptr;
-    TimeCountDownNode* _boxCountdown = nullptr;
-    TimeCountDownNode* _dayTicker = nullptr;
     std::array<bool, 3> _pendingDailyReward{};
-    /// The box button's alert (a box to open, a meal window open): its armature shakes and the bubble shows.
-    bool _boxAlert = false;
 
-    // The time-of-day fetches: each has its number; only the latest one's answer is taken, and every
-    // worker is joined when the menu goes.
-    struct TimeWorker {
-        std::thread thread;
-        std::shared_ptr<std::atomic<bool>> done;
-    };
-    uint64_t _fetchNumber = 0;
-    std::vector<TimeWorker> _timeWorkers;
+    MenuMaps _maps{*this};
+    MenuPages _pages{*this};
+    MenuSideMenus _sideMenus{*this};
+    MenuReplies _replies{*this};
 };

@@ -1,5 +1,5 @@
-// The two columns of buttons over the world map, the box button's countdown and alert, the meal-time
-// stamina windows and the reading of the server's time of day.
+#include "mainmenu/MenuSideMenus.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -26,7 +26,6 @@
 #include "net/TimeCountDownNode.h"
 #include "rewards/DayActivityMgr.h"
 #include "rewards/MagPieMgr.h"
-#include "store/PurchaseLayer.h"
 #include "ui/Button.h"
 #include "ui/Text.h"
 #include "ui/TextAtlas.h"
@@ -74,23 +73,36 @@ std::string hhmmss(int seconds) {
 
 } // namespace
 
-void MainLayer::initTimeCounrdown() {
+MenuSideMenus::~MenuSideMenus() {
+    // The workers only block on the clock and post their answer: waited for here, their posts then
+    // find no menu and are dropped.
+    for (TimeWorker& worker : _timeWorkers) {
+        if (worker.thread.joinable()) {
+            worker.thread.join();
+        }
+    }
+    if (_foregroundListener) {
+        Director::getInstance()->getEventDispatcher()->removeEventListener(_foregroundListener);
+    }
+}
+
+void MenuSideMenus::build() {
     const float top = ScreenAnchors::top().y;
     _sideMenuLeft = Node::create();
-    addChildWithZ(_sideMenuLeft, 2);
+    _menu.addChildWithZ(_sideMenuLeft, 2);
     _sideMenuRight = Node::create();
     _sideMenuRight->setPositionX(530.0f);
     _sideMenuRight->setName("right_menu_node");
-    addChildWithZ(_sideMenuRight, 2);
+    _menu.addChildWithZ(_sideMenuRight, 2);
 
     _boxCountdown = TimeCountDownNode::create(20, kBoxCountdownSlot, 0);
     if (_boxCountdown) {
-        addChild(_boxCountdown);
+        _menu.addChild(_boxCountdown);
         _boxCountdown->start();
     }
     _dayTicker = TimeCountDownNode::create(43200, kDayTickerSlot, 0);
     if (_dayTicker) {
-        addChild(_dayTicker);
+        _menu.addChild(_dayTicker);
         _dayTicker->setTickCallback([this](int32_t) { updateBoxButton(); });
         _dayTicker->start();
     }
@@ -102,7 +114,7 @@ void MainLayer::initTimeCounrdown() {
     fetchOnlineTime();
 }
 
-void MainLayer::initLeftMenu(float top) {
+void MenuSideMenus::initLeftMenu(float top) {
     struct Entry {
         const char* image;
         float y;
@@ -125,7 +137,7 @@ void MainLayer::initLeftMenu(float top) {
         _sideMenuLeft->addChild(button);
         const std::string screen = entry.screen;
         button->addTouchEventListener([this, screen](Ref*, ui::Widget::TouchEventType type) {
-            if (type != ui::Widget::TouchEventType::ENDED || !inMapMode()) {
+            if (type != ui::Widget::TouchEventType::ENDED || !_menu.inMapMode()) {
                 return;
             }
             const SaveRecord& save = UserData::getInstance()->current();
@@ -141,7 +153,7 @@ void MainLayer::initLeftMenu(float top) {
                 showMessageBox("bgl_luck");
                 return;
             }
-            openAtZ9(createScreen(screen));
+            _menu.openAtZ9(_menu.createScreen(screen));
         });
         const std::string image = entry.image;
         if (image == "store_dayactivity.png") {
@@ -173,7 +185,7 @@ void MainLayer::initLeftMenu(float top) {
     }
 }
 
-void MainLayer::onEndlessButton() {
+void MenuSideMenus::onEndlessButton() {
     UserData* data = UserData::getInstance();
     if (data->current().storyIdx < 5) {
         showToastTip(7);
@@ -184,12 +196,12 @@ void MainLayer::onEndlessButton() {
         showToastTip(1);
         return;
     }
-    Node* endless = createScreen("EndlessMainLayer");
+    Node* endless = _menu.createScreen("EndlessMainLayer");
     // A screen that did not open leaves the menu as it was: the tap ring stays for the next try.
     if (!endless) {
         return;
     }
-    openAtZ9(endless);
+    _menu.openAtZ9(endless);
     if (data->current().endlessGuided != 1) {
         data->current().endlessGuided = 1;
         data->saveAll(true);
@@ -199,7 +211,7 @@ void MainLayer::onEndlessButton() {
     }
 }
 
-void MainLayer::initRightMenu() {
+void MenuSideMenus::initRightMenu() {
     struct Entry {
         const char* image;
         int z;
@@ -267,7 +279,7 @@ void MainLayer::initRightMenu() {
             _videoAdButton = button;
             button->setVisible(false);
             button->addTouchEventListener([this](Ref*, ui::Widget::TouchEventType type) {
-                if (type == ui::Widget::TouchEventType::ENDED && inMapMode()) {
+                if (type == ui::Widget::TouchEventType::ENDED && _menu.inMapMode()) {
                     openFreeCrystals();
                 }
             });
@@ -276,22 +288,22 @@ void MainLayer::initRightMenu() {
             _boxShopButton = button;
         }
         button->addTouchEventListener([this, screen](Ref*, ui::Widget::TouchEventType type) {
-            if (type != ui::Widget::TouchEventType::ENDED || !inMapMode()) {
+            if (type != ui::Widget::TouchEventType::ENDED || !_menu.inMapMode()) {
                 return;
             }
             if (screen == "StoreLayer2") {
-                openAtZ9(createStore(0));
+                _menu.openAtZ9(_menu.createStore(0));
             } else if (screen == "FirstGiftPurchase") {
-                showPurchase("item_good_firstgift", false);
+                _menu.showPurchase("item_good_firstgift", false);
             } else {
-                openAtZ9(createScreen(screen));
+                _menu.openAtZ9(_menu.createScreen(screen));
             }
         });
     }
     updateRedPoints();
 }
 
-void MainLayer::onBoxButton(int touchType) {
+void MenuSideMenus::onBoxButton(int touchType) {
     using Type = ui::Widget::TouchEventType;
     const auto type = static_cast<Type>(touchType);
     // The armature swells while the finger is down; a move leaves it so.
@@ -305,14 +317,14 @@ void MainLayer::onBoxButton(int touchType) {
         showMessageBox("box_net_err");
         return;
     }
-    if (!inMapMode()) {
+    if (!_menu.inMapMode()) {
         return;
     }
-    endGuideStep();
-    openAtZ9(createScreen("BoxLayer"));
+    _menu.endGuideStep();
+    _menu.openAtZ9(_menu.createScreen("BoxLayer"));
 }
 
-void MainLayer::updateRedPoints() {
+void MenuSideMenus::updateRedPoints() {
     if (_seasonEventButton) {
         _seasonEventButton->setVisible(MagPieMgr::getInstance()->getCurTask() < kMagPieLastTask);
     }
@@ -329,14 +341,14 @@ void MainLayer::updateRedPoints() {
     }
 }
 
-void MainLayer::setAdButtonVisible(bool visible) {
+void MenuSideMenus::setAdButtonVisible(bool visible) {
     if (_videoAdButton) {
         _videoAdButton->setVisible(visible);
         updateRedPoints();
     }
 }
 
-void MainLayer::updateBoxButton() {
+void MenuSideMenus::updateBoxButton() {
     const SaveRecord& save = UserData::getInstance()->current();
     bool quiet = true;
     if (!_boxCountdown || save.isUnlockBox == -1) {
@@ -377,7 +389,7 @@ void MainLayer::updateBoxButton() {
     _boxAlert = alert;
 }
 
-bool MainLayer::isMealTime() const {
+bool MenuSideMenus::isMealTime() const {
     if (!_serverTimeKnown) {
         return false;
     }
@@ -391,7 +403,7 @@ bool MainLayer::isMealTime() const {
     return false;
 }
 
-std::optional<int> MainLayer::parseOnlineSeconds(const std::string& text) {
+std::optional<int> MenuSideMenus::parseOnlineSeconds(const std::string& text) {
     if (text == "error") {
         return std::nullopt;
     }
@@ -408,7 +420,7 @@ std::optional<int> MainLayer::parseOnlineSeconds(const std::string& text) {
     return hour * 3600 + minute * 60 + second;
 }
 
-void MainLayer::fetchOnlineTime() {
+void MenuSideMenus::fetchOnlineTime() {
     _serverTimeKnown = false;
     const uint64_t number = ++_fetchNumber;
     // Finished workers are joined here, so the list holds only those still running.
@@ -430,7 +442,7 @@ void MainLayer::fetchOnlineTime() {
         scheduler->performExpectedFunctionInEngineThread([number, value] {
             MainLayer* menu = MainLayer::getInstance();
             // A later fetch supersedes this one; a menu gone meanwhile takes nothing.
-            if (menu && menu->_fetchNumber == number) {
+            if (menu && menu->_sideMenus._fetchNumber == number) {
                 menu->setOnlineSeconds(value);
                 menu->setOnlineTimeReady(true);
             }
@@ -452,13 +464,13 @@ void MainLayer::fetchOnlineTime() {
     _timeWorkers.push_back({std::move(thread), std::move(done)});
 }
 
-void MainLayer::openFreeCrystals() {
+void MenuSideMenus::openFreeCrystals() {
     Node* offer = createLayoutNode("lyt/fdiamond_layer.lyt");
     if (!offer) {
         return;
     }
     offer->setPositionXY(0.0f, ScreenAnchors::top().y / 2.0f - 480.0f);
-    addChildWithZ(offer, 9);
+    _menu.addChildWithZ(offer, 9);
     if (auto* close = findLayoutChild<ui::Button>(offer, "bt_close")) {
         close->addTouchEventListener([offer](Ref*, ui::Widget::TouchEventType type) {
             if (type == ui::Widget::TouchEventType::ENDED) {
@@ -479,7 +491,17 @@ void MainLayer::openFreeCrystals() {
     }
 }
 
-void MainLayer::updateDayRedPoint() {
+void MenuSideMenus::updateAchieveRedPoint() {
+    if (_achieveRedPoint) {
+        const int claimable = AchieveMgr::getInstance()->getClaimableCount();
+        if (_achieveRedNumber) {
+            _achieveRedNumber->setString(std::to_string(claimable));
+        }
+        _achieveRedPoint->setVisible(claimable >= 1);
+    }
+}
+
+void MenuSideMenus::updateDayRedPoint() {
     if (!_dayTaskButton) {
         return;
     }
@@ -494,13 +516,13 @@ void MainLayer::updateDayRedPoint() {
     point->setVisible(claimable);
 }
 
-void MainLayer::restartBoxCountdown(int seconds) {
+void MenuSideMenus::restartBoxCountdown(int seconds) {
     if (_boxCountdown) {
         _boxCountdown->restart(seconds);
     }
 }
 
-void MainLayer::hideFirstGift() {
+void MenuSideMenus::hideFirstGift() {
     if (_sideMenuRight) {
         if (Node* gift = _sideMenuRight->getChildByName("firstgift")) {
             gift->setVisible(false);
@@ -509,13 +531,7 @@ void MainLayer::hideFirstGift() {
     updateRedPoints();
 }
 
-bool MainLayer::showPurchase(const std::string& itemid, bool immediate) {
-    PurchaseLayer* purchase = PurchaseLayer::create(itemid, "", this, immediate);
-    openAtZ9(purchase);
-    return purchase != nullptr;
-}
-
-void MainLayer::refreshOnlineRedPoint() {
+void MenuSideMenus::refreshOnlineRedPoint() {
     if (!_onlineRewardButton) {
         return;
     }
@@ -523,14 +539,14 @@ void MainLayer::refreshOnlineRedPoint() {
     if (!point) {
         return;
     }
-    const int ready = onlineRewardReadyCount();
+    const int ready = _menu.onlineRewardReadyCount();
     if (auto* number = dynamic_cast<ui::Text*>(point->getChildByName("textnum"))) {
         number->setString(std::to_string(ready));
     }
     point->setVisible(ready >= 1);
 }
 
-void MainLayer::initActivityInfo(int) {
+void MenuSideMenus::initActivityInfo(int) {
     if (_onlineRewardButton) {
         return;
     }
@@ -556,24 +572,24 @@ void MainLayer::initActivityInfo(int) {
     }
     refreshOnlineRedPoint();
     if (UserData::getInstance()->current().onlineCountdownTime == -1) {
-        resetOnlineRewards();
+        _menu.resetOnlineRewards();
     }
     _onlineRewardButton->addTouchEventListener([this](Ref*, ui::Widget::TouchEventType type) {
-        if (type != ui::Widget::TouchEventType::ENDED || !inMapMode()) {
+        if (type != ui::Widget::TouchEventType::ENDED || !_menu.inMapMode()) {
             return;
         }
-        if (onlineRewardReadyCount() < 1) {
+        if (_menu.onlineRewardReadyCount() < 1) {
             showMessageBox("online_reward_end");
         }
-        claimOnlineReward();
+        _menu.claimOnlineReward();
         refreshOnlineRedPoint();
     });
     updateRedPoints();
-    scheduleCallback([this](float) { onOnlineRewardTick(); }, 1.0f, Timer::kRepeatForever, 0.0f,
-                     "offlineClickAction");
+    _menu.scheduleCallback([this](float) { onOnlineRewardTick(); }, 1.0f, Timer::kRepeatForever, 0.0f,
+                           "offlineClickAction");
 }
 
-void MainLayer::onOnlineRewardTick() {
+void MenuSideMenus::onOnlineRewardTick() {
     SaveRecord& save = UserData::getInstance()->current();
     const int32_t seconds = save.onlineCountdownTime;
     if (seconds > 0) {
@@ -596,25 +612,25 @@ void MainLayer::onOnlineRewardTick() {
         if (_onlineCountdownLabel) {
             _onlineCountdownLabel->setVisible(false);
         }
-        unscheduleKey("offlineClickAction");
+        _menu.unscheduleKey("offlineClickAction");
         updateRedPoints();
         return;
     }
     save.onlineTimeRewardStage[stage] = 1;
     refreshOnlineRedPoint();
     if (stage < kStages - 1) {
-        const int minutes = onlineStageMinutes(stage + 1);
+        const int minutes = _menu.onlineStageMinutes(stage + 1);
         save.onlineCountdownTime = minutes * 60;
         return;
     }
     if (_onlineCountdownLabel) {
         _onlineCountdownLabel->setVisible(false);
     }
-    unscheduleKey("offlineClickAction");
+    _menu.unscheduleKey("offlineClickAction");
     updateRedPoints();
 }
 
-void MainLayer::initGuoqingActivity(int) {
+void MenuSideMenus::initGuoqingActivity(int) {
     if (_nationalDayButton) {
         return;
     }
@@ -625,8 +641,8 @@ void MainLayer::initGuoqingActivity(int) {
     _sideMenuRight->addChild(_nationalDayButton);
     _rightMenuButtons.push_back(_nationalDayButton);
     _nationalDayButton->addTouchEventListener([this](Ref*, ui::Widget::TouchEventType type) {
-        if (type == ui::Widget::TouchEventType::ENDED && inMapMode()) {
-            openAtZ9(createScreen("GuoqingLayer"));
+        if (type == ui::Widget::TouchEventType::ENDED && _menu.inMapMode()) {
+            _menu.openAtZ9(_menu.createScreen("GuoqingLayer"));
         }
     });
     updateRedPoints();

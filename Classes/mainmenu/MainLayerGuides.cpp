@@ -1,6 +1,5 @@
-// The flows of the main menu that start without a touch: the ranking service's replies (the new server
-// day, the weekly settlement), the tutorial's "guide_end", the tutorials offered on return to the menu,
-// and the showcase of newly obtained weapons and skills.
+// The flows of the main menu that start without a touch: the tutorial's "guide_end", the tutorials
+// offered on return to the menu, and the showcase of newly obtained weapons and skills.
 #include <string>
 
 #include "2d/ActionInterval.h"
@@ -20,10 +19,6 @@
 #include "editor-support/armature/Armature.h"
 #include "mainmenu/MainLayer.h"
 #include "mainmenu/MainMenuArmature.h"
-#include "net/GameCalendar.h"
-#include "net/NetDataMgr.h"
-#include "network/HttpResponse.h"
-#include "rewards/DayActivityMgr.h"
 #include "ui/RichElement.h"
 #include "ui/RichText.h"
 #include "ui/Text.h"
@@ -35,160 +30,9 @@ using namespace tessel;
 
 namespace {
 
-constexpr int kHttpOk = 200;
-constexpr int kLastRewardedRank = 1000;
-constexpr int kNationalDayLength = 7;
 constexpr int kGuideLayerZ = 999;
 
-/// Days from the service's day 0 (2016-06-12) to 2016-10-01, the national day.
-int nationalDayOffset() {
-    return getDaysBetween(2016, getDayOfYear(2016, 6, 12), 2016, getDayOfYear(2016, 10, 1));
-}
-
 } // namespace
-
-void MainLayer::onRankReply(network::HttpClient* client, network::HttpResponse* response) {
-    if (!response) {
-        return;
-    }
-    if (response->getResponseCode() != kHttpOk) {
-        showToastTip(5);
-        return;
-    }
-    if (!response->isSucceeded()) {
-        return;
-    }
-    NetDataMgr* net = NetDataMgr::getInstance();
-    if (!net->parseRankReply(client, response)) {
-        log("main menu: the ranking reply was not taken; nothing changes");
-        return;
-    }
-    applyServerDay(net->getServerDay());
-    UserData* data = UserData::getInstance();
-    if (data->current().account.empty() && !net->getRankReply().account.empty()) {
-        data->current().account = net->getRankReply().account;
-    }
-    data->saveAll(true);
-    refreshEndless();
-}
-
-void MainLayer::applyServerDay(int32_t day) {
-    UserData* data = UserData::getInstance();
-    SaveRecord& save = data->current();
-    // A last login (or settlement) after both this reply's day and today on this device was kept from a
-    // reply dated ahead: it is set back to this day, and the day logic runs from here.
-    const int32_t deviceDay = getDeviceServerDay();
-    if (day >= 0 && save.lastLogin > day && save.lastLogin > deviceDay + 1) {
-        log("main menu: the last login %d is after today %d; set back to the server day %d", save.lastLogin,
-            deviceDay, day);
-        save.lastLogin = day;
-    }
-    if (day >= 0 && save.lastSettle > day && save.lastSettle > deviceDay + 1) {
-        log("main menu: the last settlement %d is after today %d; set back to the server day %d",
-            save.lastSettle, deviceDay, day);
-        save.lastSettle = day;
-    }
-    const int32_t last = save.lastLogin;
-    tellNationalDay(day);
-    // Only a day at or after the last one counts: an older reply replayed must not reset the dailies
-    // again or move the last login back.
-    if (day < 0 || day < last) {
-        log("main menu: server day %d is before the last login %d; no day logic", day, last);
-        return;
-    }
-    if (day != last) {
-        save.endlessCount = 0;
-        save.tiliBuyTimes = 3;
-        data->setIntItem("key_pop_bossguide", 1);
-        DayActivityMgr::getInstance()->resetDay();
-        resetOnlineRewards();
-        for (int i = 0; i < 3; ++i) {
-            data->setIntItem(tessel::joinText("key_dungeon_times_", i), 0);
-        }
-        if (last != 0) {
-            save.curGiftType = save.curGiftType == 0 ? 1 : 0;
-            updateRedPoints();
-        }
-        openOrPendDailyReward(day);
-        for (int32_t& taken : save.tiliRewardTimes) {
-            taken = 0;
-        }
-        save.refashTimes = 0;
-        save.dayGiftTimes = 0;
-        resetNationalDay();
-    }
-    save.lastLogin = day;
-    tellTimedActivities(day);
-    updateRedPoints();
-    if (!isSameWeek(day, last)) {
-        save.weeklyScore = 0;
-    }
-    int32_t settleDay = save.lastSettle;
-    if (settleDay == 0) {
-        save.lastSettle = day;
-        settleDay = day;
-    }
-    if (!isSameWeek(settleDay, day) && _settleState == 0) {
-        _settleState = 1;
-        NetDataMgr::getInstance()->requestSettle(
-            [](network::HttpClient* client, network::HttpResponse* response) {
-                if (MainLayer* menu = MainLayer::getInstance()) {
-                    menu->onSettleReply(client, response);
-                }
-            });
-    }
-}
-
-void MainLayer::openOrPendDailyReward(int32_t day) {
-    const int sinceNationalDay = day - nationalDayOffset();
-    // Also while the tutorial's overlay shows: a dialog under it could never be taken.
-    const bool later = isFightRunning() || guideOverlay();
-    if (sinceNationalDay >= 0 && sinceNationalDay < kNationalDayLength) {
-        if (later) {
-            _pendingDailyReward[kPendingNationalDay] = true;
-        } else {
-            openAtZ9(createDailyReward(2, false, day));
-        }
-        return;
-    }
-    const bool afterDay7 = UserData::getInstance()->current().dailyReward[6];
-    if (later) {
-        _pendingDailyReward[afterDay7 ? kPendingAfterDay7 : kPendingNormal] = true;
-    } else {
-        openAtZ9(createDailyReward(0, afterDay7, day));
-    }
-}
-
-void MainLayer::onSettleReply(network::HttpClient* client, network::HttpResponse* response) {
-    if (!response) {
-        return;
-    }
-    // A failed reply lets the next ranking reply ask again.
-    if (response->getResponseCode() != kHttpOk) {
-        _settleState = 0;
-        showToastTip(5);
-        return;
-    }
-    NetDataMgr* net = NetDataMgr::getInstance();
-    if (!response->isSucceeded() || !net->parseSettleReply(client, response)) {
-        _settleState = 0;
-        return;
-    }
-    const int rank = net->getSettleOwnRank();
-    SaveRecord& save = UserData::getInstance()->current();
-    if (rank < 1 || rank > kLastRewardedRank) {
-        _settleState = 0;
-        save.lastSettle = net->getServerDay();
-        return;
-    }
-    if (isFightRunning()) {
-        _settleState = 2;
-        return;
-    }
-    _settleState = 0;
-    showRankReward(rank);
-    save.lastSettle = net->getServerDay();
-}
 
 void MainLayer::onGuideEnd(EventCustom*) {
     if (!guideOverlay() || guideKind() != 1) {
@@ -217,8 +61,8 @@ bool MainLayer::checkGuides() {
             return false;
         }
         addChildWithZ(guide, kGuideLayerZ);
-        if (_boxButton) {
-            showGuideTip(1, _boxButton->convertToWorldSpace(Vec2(30.0f, 36.0f)));
+        if (GameButton* box = _sideMenus.boxButton()) {
+            showGuideTip(1, box->convertToWorldSpace(Vec2(30.0f, 36.0f)));
         }
         return true;
     }
@@ -244,13 +88,13 @@ bool MainLayer::checkGuides() {
         }
         return true;
     }
-    if (save.endlessGuided != 1 && save.storyIdx >= 5 && _endlessButton &&
-        !_endlessButton->getChildByName("guangquan")) {
+    GameButton* endless = _sideMenus.endlessButton();
+    if (save.endlessGuided != 1 && save.storyIdx >= 5 && endless && !endless->getChildByName("guangquan")) {
         if (Node* ring = createMenuArmature("effect/guangquan_dianji/guangquan_dianji.ExportJson",
                                             "guangquan_dianji", "dianji")) {
             ring->setName("guangquan");
             ring->setPositionXY(30.0f, 36.0f);
-            _endlessButton->addChildWithZ(ring, 1);
+            endless->addChildWithZ(ring, 1);
         }
     }
     return false;
