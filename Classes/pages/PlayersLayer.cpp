@@ -28,7 +28,7 @@
 using namespace tessel;
 
 const std::array<Vec2, PlayersLayer::kCharacters> PlayersLayer::kListPositions = {
-    Vec2(165, 1370), Vec2(480, 1370), Vec2(165, 920), Vec2(480, 920), Vec2(165, 520)};
+    Vec2(165, 910), Vec2(480, 910), Vec2(165, 610), Vec2(480, 610), Vec2(165, 310)};
 const Vec2 PlayersLayer::kBoxRaised(298, -45);
 const Vec2 PlayersLayer::kBoxResting(-1, -230);
 const Vec2 PlayersLayer::kBoxStart(-2, -230);
@@ -37,6 +37,9 @@ const Vec2 PlayersLayer::kArmatureOffset(-80, -110);
 namespace {
 
 constexpr float kListWidth = 640.0f;
+// The list starts above the menu's tab bar (its raised highlight included), so that no card scrolls
+// under the bar; its top stays 50 under the view's top.
+constexpr float kListBottom = 110.0f;
 constexpr float kFlyOut = 4.0f;
 constexpr float kRise = 100.0f;
 
@@ -85,7 +88,8 @@ bool PlayersLayer::init() {
     addChildWithZ(_details, 1);
     _list = ui::ScrollView::create();
     _list->setDirection(ui::ScrollView::Direction::VERTICAL);
-    _list->setContentSize(Size(kListWidth, top - 50.0f));
+    _list->setPositionXY(0.0f, kListBottom);
+    _list->setContentSize(Size(kListWidth, top - 50.0f - kListBottom));
     _list->setInnerContainerSize(Size(kListWidth, kInnerHeight));
     _list->setClippingEnabled(true);
     addChildWithZ(_list, 0);

@@ -27,9 +27,11 @@ class GameArmtr;
 class PlayersLayer : public tessel::ui::Layout {
 public:
     static constexpr int kCharacters = 5;
-    /// Where the cards rest inside the list's inner container.
+    /// Where the cards rest inside the list's inner container: two a row, each row a card and its
+    /// tallest weapon box (about 280 points) and a margin below the one above, so that the page reads
+    /// as one list; the inner height ends under the last card with room for the tab bar over the list.
     static const std::array<tessel::Vec2, kCharacters> kListPositions;
-    static constexpr float kInnerHeight = 1500.0f;
+    static constexpr float kInnerHeight = 1040.0f;
     /// The weapon box under a card in the list, and raised beside it on a detail page.
     static const tessel::Vec2 kBoxRaised;
     static const tessel::Vec2 kBoxResting;
