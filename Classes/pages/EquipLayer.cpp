@@ -170,7 +170,9 @@ bool EquipLayer::initWithIdx(int character) {
             _barNodes[s]->addChildWithZ(_partsLabels[s], 5);
         }
         _levelNodes[s] = Node::create();
-        _levelNodes[s]->setPositionVec(at + Vec2(-10.0f, 40.0f));
+        // The level's plate over the slot's top edge, inside the slot's column (the first slot's level
+        // stays on the page, the next page's does not show at its edge) and left of the red point.
+        _levelNodes[s]->setPositionVec(at + Vec2(8.0f, 40.0f));
         _barNodes[s]->addChildWithZ(_levelNodes[s], 6);
         if (Sprite* lv = Sprite::createWithSpriteFrameName("wup_text_lv.png")) {
             lv->setPositionX(-20.0f);
@@ -604,7 +606,9 @@ void EquipLayer::putCheckMark(int slot) {
     }
     _checkMark = Sprite::createWithSpriteFrameName("skill_gou.png");
     if (_checkMark) {
-        _checkMark->setPositionVec(_slotPositions[slot] + Vec2(35.0f, -35.0f));
+        // On the slot's right side, between the level above and the parts bar below: the corner
+        // under it would cover the bar's count.
+        _checkMark->setPositionVec(_slotPositions[slot] + Vec2(35.0f, 0.0f));
         _root->addChildWithZ(_checkMark, 7);
     }
 }
