@@ -48,6 +48,13 @@ constexpr int kDailyFurnaceTask = 6;
 constexpr int kStoneEvent = 8;
 constexpr float kStoneExperience = 50000.0f;
 const Vec2 kFurnaceAt(330.0f, 720.0f);
+// A cell's count: its right edge 2 points inside the weapon picture's (80 points wide) lower right
+// corner, its letters at most as wide as the picture less a margin.
+const Vec2 kCountAt(36.0f, -28.0f);
+constexpr float kCountScale = 1.2f;
+constexpr float kCountRoom = 72.0f;
+constexpr float kCountPad = 6.0f;
+constexpr float kCountPlateHeight = 24.0f;
 
 const char* gradeBackground(int grade) {
     if (grade <= 2) {
@@ -269,16 +276,18 @@ bool BGLLayer::init() {
             } else if (Sprite* picture = Sprite::createWithSpriteFrameName(weapon->picName)) {
                 cell->addChildWithZ(picture, 2);
             }
-            // The count on a dark plate: the weapon's picture under its corner is light.
+            // The count on a dark plate (the weapon's picture under its corner is light), both held by
+            // their right edge inside the picture's corner, so that a longer count grows inwards.
             if (auto* plate = ui::ImageView::create("com_goldnumbg.png", ui::Widget::TextureResType::PLIST)) {
                 plate->setScale9Enabled(true);
-                plate->setContentSize(Size(58.0f, 24.0f));
-                plate->setPositionXY(35.0f, -35.0f);
+                plate->setAnchorPoint(Vec2(1.0f, 0.5f));
+                plate->setPositionVec(kCountAt + Vec2(kCountPad / 2.0f, 0.0f));
                 cell->addChildWithZ(plate, 3);
+                _countPlates[static_cast<size_t>(w)] = plate;
             }
             ui::TextAtlas* count = ui::TextAtlas::create("0", "fonts/num_next_exp.png", 14, 16, ".");
-            count->setPositionXY(35.0f, -35.0f);
-            count->setScale(1.2f);
+            count->setAnchorPoint(Vec2(1.0f, 0.5f));
+            count->setPositionVec(kCountAt);
             cell->addChildWithZ(count, 3);
             _countLabels[static_cast<size_t>(w)] = count;
             ui::Button* takeBack = makeButton("baguan_icon_del.png", "", "");
@@ -347,6 +356,13 @@ void BGLLayer::showCount(int w) {
     const int count = _working[static_cast<size_t>(w)];
     if (ui::TextAtlas* label = _countLabels[static_cast<size_t>(w)]) {
         label->setString(std::to_string(count));
+        // A count too long for the picture's width is drawn smaller rather than past its edge.
+        const float width = std::max(1.0f, label->getContentSize().width);
+        const float scale = std::min(kCountScale, kCountRoom / width);
+        label->setScale(scale);
+        if (ui::ImageView* plate = _countPlates[static_cast<size_t>(w)]) {
+            plate->setContentSize(Size(width * scale + kCountPad, kCountPlateHeight));
+        }
     }
     if (Node* cell = _cellNodes[static_cast<size_t>(w)]) {
         cell->setVisible(count > 0 || savedCount(w) > 0);

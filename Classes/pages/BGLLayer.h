@@ -16,6 +16,7 @@ class ProgressTimer;
 class Sprite;
 namespace ui {
 class Button;
+class ImageView;
 class Layout;
 class TextAtlas;
 } // namespace ui
@@ -111,6 +112,7 @@ private:
     int _gesture = kUndecided;
     std::array<int, kWeapons> _working{};
     std::array<tessel::ui::TextAtlas*, kWeapons> _countLabels{};
+    std::array<tessel::ui::ImageView*, kWeapons> _countPlates{};
     std::array<tessel::ui::Button*, kWeapons> _takeBack{};
     std::array<tessel::Node*, kWeapons> _cellNodes{};
     std::array<tessel::ui::Layout*, kPages> _pages{};
