@@ -95,6 +95,10 @@ protected:
 
 private:
     static bool valid(int character) { return character >= 0 && character < kCharacters; }
+    /// The character's entry of the list: its card (or buy card while not owned) and figure.
+    void buildEntry(int character, bool locked);
+    /// The character's page of the details, its card at the given place.
+    void buildDetailPage(int character, bool locked, const tessel::Vec2& at);
     GameArmtr* makeArmature(int character, tessel::Node* parent, const tessel::Vec2& card);
     tessel::Node* makeBuyCard(int character, tessel::Node* parent);
     void showRoleState(int character, int state);
