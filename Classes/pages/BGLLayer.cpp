@@ -48,6 +48,13 @@ constexpr int kDailyFurnaceTask = 6;
 constexpr int kStoneEvent = 8;
 constexpr float kStoneExperience = 50000.0f;
 const Vec2 kFurnaceAt(330.0f, 720.0f);
+// A cell's count: its right edge 2 points inside the weapon picture's (80 points wide) lower right
+// corner, its letters at most as wide as the picture less a margin.
+const Vec2 kCountAt(36.0f, -28.0f);
+constexpr float kCountScale = 1.2f;
+constexpr float kCountRoom = 72.0f;
+constexpr float kCountPad = 6.0f;
+constexpr float kCountPlateHeight = 24.0f;
 
 const char* gradeBackground(int grade) {
     if (grade <= 2) {
@@ -115,8 +122,36 @@ bool BGLLayer::init() {
     if (!Layer::init()) {
         return false;
     }
+    logDamagedSave();
     const float top = ScreenAnchors::top().y;
+    buildGround(top);
+    SpriteFrameCache::getInstance()->addSpriteFramesWithFile(kSheet);
+    buildTopRow(top);
+    buildPanels();
+    buildUpgradeGroup();
+    buildHelpButton();
+    buildFurnace();
+    buildCellPages();
+    buildPageMarks();
+    listenToCells();
+    refreshLevel();
+    scheduleUpdate();
+    showDesOnFirstVisit();
+    buildAllInButton();
+    return true;
+}
+
+void BGLLayer::showDesOnFirstVisit() {
     SaveRecord& save = UserData::getInstance()->current();
+    if (save.popBgl == 0) {
+        save.popBgl = 1;
+        showDes();
+        UserData::getInstance()->saveAll(true);
+    }
+}
+
+void BGLLayer::logDamagedSave() const {
+    const SaveRecord& save = UserData::getInstance()->current();
     if (save.bgLvl < 0 || save.bgLvl > furnace::kMaxLevel) {
         log("furnace: level %d is outside 0..%d; read as %d", save.bgLvl, furnace::kMaxLevel, level());
     }
@@ -125,7 +160,9 @@ bool BGLLayer::init() {
             log("furnace: weapon %d holds %d parts; read as none", w, save.weaponPartsNum[w]);
         }
     }
+}
 
+void BGLLayer::buildGround(float top) {
     LayerColor* dim = LayerColor::createWithColorSize(ColorRGBA(0, 0, 0, 188), 640.0f, top);
     addChild(dim);
     swallowTouches(dim);
@@ -137,9 +174,9 @@ bool BGLLayer::init() {
     if (ui::ImageView* ground = PageGround::create()) {
         _content->addChildWithZ(ground, -1);
     }
+}
 
-    SpriteFrameCache::getInstance()->addSpriteFramesWithFile(kSheet);
-
+void BGLLayer::buildTopRow(float top) {
     _closeButton = makeButton("wup_close_0.png", "wup_close_1.png", "");
     _closeButton->setPositionXY(600.0f, top - 50.0f);
     _closeButton->addTouchEventListener([this](Ref*, ui::Widget::TouchEventType type) {
@@ -160,6 +197,9 @@ bool BGLLayer::init() {
     _levelLabel = ui::TextAtlas::create("0", "fonts/num_bgllv.png", 19, 28, ".");
     _levelLabel->setPositionXY(360.0f, top - 50.0f);
     _content->addChild(_levelLabel);
+}
+
+void BGLLayer::buildPanels() {
     if (Sprite* icon = Sprite::createWithSpriteFrameName("baguan_mainicon.png")) {
         icon->setPositionXY(335.0f, 430.0f);
         _content->addChild(icon);
@@ -168,7 +208,9 @@ bool BGLLayer::init() {
         panel->setPositionXY(320.0f, 177.0f);
         _content->addChild(panel);
     }
+}
 
+void BGLLayer::buildUpgradeGroup() {
     _upgradeGroup = Node::create();
     _content->addChild(_upgradeGroup);
     if (Sprite* goldBack = Sprite::createWithSpriteFrameName("baguan_goldbg.png")) {
@@ -196,7 +238,9 @@ bool BGLLayer::init() {
         caption->setPositionXY(320.0f, 438.0f);
         _upgradeGroup->addChild(caption);
     }
+}
 
+void BGLLayer::buildHelpButton() {
     ui::Button* help = makeButton("baguan_btn_shuoming.png", "", "");
     help->setPositionXY(470.0f, 535.0f);
     help->addTouchEventListener([this](Ref*, ui::Widget::TouchEventType type) {
@@ -205,7 +249,9 @@ bool BGLLayer::init() {
         }
     });
     _content->addChild(help);
+}
 
+void BGLLayer::buildFurnace() {
     mosaic::ArmatureDataManager::getInstance()->addArmatureFileInfo(kArmatureFile);
     _furnace = mosaic::Armature::create("bagualu");
     if (_furnace) {
@@ -235,62 +281,21 @@ bool BGLLayer::init() {
     } else {
         log("furnace: no armature 'bagualu' in '%s'", kArmatureFile);
     }
+}
 
+void BGLLayer::buildCellPages() {
     _pageView = qxui::QxPageView::create();
     _pageView->setContentSize(Size(640.0f, 350.0f));
     _pageView->setClippingEnabled(true);
     _pageView->setCustomScrollThreshold(150.0f);
     _pageView->addEventListener([this](Ref*, ui::PageView::EventType) { onPageTurned(); });
     _content->addChild(_pageView);
-    const ParamMgr* params = ParamMgr::getInstance();
     for (int r = 0; r < kPages; ++r) {
         ui::Layout* page = ui::Layout::create();
         page->setContentSize(Size(640.0f, 350.0f));
         _pages[static_cast<size_t>(r)] = page;
         for (int k = 0; k < kCellsPerPage; ++k) {
-            const int w = kCellsPerPage * r + k;
-            const Vec2 at = cellPosition(k);
-            if (Sprite* back = Sprite::createWithSpriteFrameName(gradeBackground(k))) {
-                back->setPositionVec(at);
-                page->addChildWithZ(back, 0);
-            }
-            _working[static_cast<size_t>(w)] = savedCount(w);
-            Node* cell = Node::create();
-            cell->setPositionVec(at);
-            page->addChildWithZ(cell, 1);
-            _cellNodes[static_cast<size_t>(w)] = cell;
-            if (Sprite* mark = Sprite::createWithSpriteFrameName("com_icon_parts_0.png")) {
-                mark->setPositionXY(-35.0f, 35.0f);
-                cell->addChildWithZ(mark, 1);
-            }
-            const EquipParam* weapon = params->getEquip(500 + w);
-            if (!weapon) {
-                log("furnace: no weapon record %d for its picture", 500 + w);
-            } else if (Sprite* picture = Sprite::createWithSpriteFrameName(weapon->picName)) {
-                cell->addChildWithZ(picture, 2);
-            }
-            // The count on a dark plate: the weapon's picture under its corner is light.
-            if (auto* plate = ui::ImageView::create("com_goldnumbg.png", ui::Widget::TextureResType::PLIST)) {
-                plate->setScale9Enabled(true);
-                plate->setContentSize(Size(58.0f, 24.0f));
-                plate->setPositionXY(35.0f, -35.0f);
-                cell->addChildWithZ(plate, 3);
-            }
-            ui::TextAtlas* count = ui::TextAtlas::create("0", "fonts/num_next_exp.png", 14, 16, ".");
-            count->setPositionXY(35.0f, -35.0f);
-            count->setScale(1.2f);
-            cell->addChildWithZ(count, 3);
-            _countLabels[static_cast<size_t>(w)] = count;
-            ui::Button* takeBack = makeButton("baguan_icon_del.png", "", "");
-            takeBack->setPositionXY(40.0f, 40.0f);
-            takeBack->setVisible(false);
-            takeBack->setTag(w);
-            takeBack->addTouchEventListener([this](Ref* sender, ui::Widget::TouchEventType type) {
-                onTakeBackTouch(sender, static_cast<int>(type));
-            });
-            cell->addChildWithZ(takeBack, 4);
-            _takeBack[static_cast<size_t>(w)] = takeBack;
-            showCount(w);
+            buildCell(page, kCellsPerPage * r + k, k);
         }
         _pageView->addPage(page);
     }
@@ -299,6 +304,56 @@ bool BGLLayer::init() {
         _selectionFrame->setVisible(false);
         _pages[0]->addChildWithZ(_selectionFrame, 10);
     }
+}
+
+void BGLLayer::buildCell(ui::Layout* page, int w, int k) {
+    const Vec2 at = cellPosition(k);
+    if (Sprite* back = Sprite::createWithSpriteFrameName(gradeBackground(k))) {
+        back->setPositionVec(at);
+        page->addChildWithZ(back, 0);
+    }
+    _working[static_cast<size_t>(w)] = savedCount(w);
+    Node* cell = Node::create();
+    cell->setPositionVec(at);
+    page->addChildWithZ(cell, 1);
+    _cellNodes[static_cast<size_t>(w)] = cell;
+    if (Sprite* mark = Sprite::createWithSpriteFrameName("com_icon_parts_0.png")) {
+        mark->setPositionXY(-35.0f, 35.0f);
+        cell->addChildWithZ(mark, 1);
+    }
+    const EquipParam* weapon = ParamMgr::getInstance()->getEquip(500 + w);
+    if (!weapon) {
+        log("furnace: no weapon record %d for its picture", 500 + w);
+    } else if (Sprite* picture = Sprite::createWithSpriteFrameName(weapon->picName)) {
+        cell->addChildWithZ(picture, 2);
+    }
+    // The count on a dark plate (the weapon's picture under its corner is light), both held by
+    // their right edge inside the picture's corner, so that a longer count grows inwards.
+    if (auto* plate = ui::ImageView::create("com_goldnumbg.png", ui::Widget::TextureResType::PLIST)) {
+        plate->setScale9Enabled(true);
+        plate->setAnchorPoint(Vec2(1.0f, 0.5f));
+        plate->setPositionVec(kCountAt + Vec2(kCountPad / 2.0f, 0.0f));
+        cell->addChildWithZ(plate, 3);
+        _countPlates[static_cast<size_t>(w)] = plate;
+    }
+    ui::TextAtlas* count = ui::TextAtlas::create("0", "fonts/num_next_exp.png", 14, 16, ".");
+    count->setAnchorPoint(Vec2(1.0f, 0.5f));
+    count->setPositionVec(kCountAt);
+    cell->addChildWithZ(count, 3);
+    _countLabels[static_cast<size_t>(w)] = count;
+    ui::Button* takeBack = makeButton("baguan_icon_del.png", "", "");
+    takeBack->setPositionXY(40.0f, 40.0f);
+    takeBack->setVisible(false);
+    takeBack->setTag(w);
+    takeBack->addTouchEventListener([this](Ref* sender, ui::Widget::TouchEventType type) {
+        onTakeBackTouch(sender, static_cast<int>(type));
+    });
+    cell->addChildWithZ(takeBack, 4);
+    _takeBack[static_cast<size_t>(w)] = takeBack;
+    showCount(w);
+}
+
+void BGLLayer::buildPageMarks() {
     for (int r = 0; r < kPages; ++r) {
         Sprite* mark =
             Sprite::createWithSpriteFrameName(r == 0 ? "mainui_pagemark_1.png" : "mainui_pagemark_0.png");
@@ -308,7 +363,9 @@ bool BGLLayer::init() {
         }
         _pageMarks[static_cast<size_t>(r)] = mark;
     }
+}
 
+void BGLLayer::listenToCells() {
     Node* cellLayer = Node::create();
     _content->addChildWithZ(cellLayer, 1);
     auto* cells = EventListenerTouchOneByOne::create();
@@ -318,16 +375,9 @@ bool BGLLayer::init() {
     cells->onTouchEnded = [this](Touch* t, Event*) { onCellTouchEnded(t); };
     cells->onTouchCancelled = [this](Touch*, Event*) { onCellTouchCancelled(); };
     getEventDispatcher()->addEventListenerWithSceneGraphPriority(cells, cellLayer);
+}
 
-    refreshLevel();
-    scheduleUpdate();
-
-    if (save.popBgl == 0) {
-        save.popBgl = 1;
-        showDes();
-        UserData::getInstance()->saveAll(true);
-    }
-
+void BGLLayer::buildAllInButton() {
     _allIn = makeButton("baguan_btn_allin_0.png", "baguan_btn_allin_1.png", "baguan_btn_allin_2.png");
     _allIn->setPositionXY(550.0f, 320.0f);
     _allIn->setEnabled(false);
@@ -340,13 +390,19 @@ bool BGLLayer::init() {
         setAllIn(w, _working[static_cast<size_t>(w)] == 0);
     });
     addChildWithZ(_allIn, 5);
-    return true;
 }
 
 void BGLLayer::showCount(int w) {
     const int count = _working[static_cast<size_t>(w)];
     if (ui::TextAtlas* label = _countLabels[static_cast<size_t>(w)]) {
         label->setString(std::to_string(count));
+        // A count too long for the picture's width is drawn smaller rather than past its edge.
+        const float width = std::max(1.0f, label->getContentSize().width);
+        const float scale = std::min(kCountScale, kCountRoom / width);
+        label->setScale(scale);
+        if (ui::ImageView* plate = _countPlates[static_cast<size_t>(w)]) {
+            plate->setContentSize(Size(width * scale + kCountPad, kCountPlateHeight));
+        }
     }
     if (Node* cell = _cellNodes[static_cast<size_t>(w)]) {
         cell->setVisible(count > 0 || savedCount(w) > 0);

@@ -16,6 +16,7 @@ class ProgressTimer;
 class Sprite;
 namespace ui {
 class Button;
+class ImageView;
 class Layout;
 class TextAtlas;
 } // namespace ui
@@ -63,9 +64,6 @@ public:
     // What tests look at.
     int workingCount(int w) const { return _working[static_cast<size_t>(w)]; }
     float pendingExperience() const { return _pending; }
-    int getSelectedCell() const { return _selected; }
-    int getCurrentPage() const { return _currentPage; }
-    int getGesture() const { return _gesture; }
     bool isSmelting() const { return _smelting; }
     bool isGuardUp() const { return _guard; }
     tessel::ProgressTimer* getRing() const { return _ring; }
@@ -76,7 +74,6 @@ public:
     tessel::ui::Button* getCloseButton() const { return _closeButton; }
     tessel::Node* getUpgradeGroup() const { return _upgradeGroup; }
     tessel::Node* getDescriptionPanel() const { return _description; }
-    qxui::QxPageView* getPageView() const { return _pageView; }
     static tessel::Vec2 cellPosition(int k);
     static const tessel::Rect& furnaceRect();
 
@@ -84,6 +81,21 @@ protected:
     BGLLayer() = default;
 
 private:
+    // The builders of init, in the order the parts are drawn.
+    void logDamagedSave() const;
+    void buildGround(float top);
+    void buildTopRow(float top);
+    void buildPanels();
+    void buildUpgradeGroup();
+    void buildHelpButton();
+    void buildFurnace();
+    void buildCellPages();
+    void buildCell(tessel::ui::Layout* page, int w, int k);
+    void buildPageMarks();
+    void listenToCells();
+    void showDesOnFirstVisit();
+    void buildAllInButton();
+
     bool onCellTouchBegan(tessel::Touch* touch);
     void onCellTouchMoved(tessel::Touch* touch);
     void onCellTouchEnded(tessel::Touch* touch);
@@ -111,6 +123,7 @@ private:
     int _gesture = kUndecided;
     std::array<int, kWeapons> _working{};
     std::array<tessel::ui::TextAtlas*, kWeapons> _countLabels{};
+    std::array<tessel::ui::ImageView*, kWeapons> _countPlates{};
     std::array<tessel::ui::Button*, kWeapons> _takeBack{};
     std::array<tessel::Node*, kWeapons> _cellNodes{};
     std::array<tessel::ui::Layout*, kPages> _pages{};

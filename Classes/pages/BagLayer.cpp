@@ -89,13 +89,29 @@ bool BagLayer::init() {
         return false;
     }
     addChild(_root);
+    findLabels();
+    buildPages();
+    buildSelection();
+    placeItems();
+    enableTouches(true);
+    attachButtons();
+    buildSelector();
+    findArrows();
+    startTimeline();
+    listenToBag();
+    return true;
+}
+
+void BagLayer::findLabels() {
     _title = findLayoutChild<ui::Text>(_root, "text_title");
     _description = findLayoutChild<ui::Text>(_root, "text_des");
     setLabels(-1);
     if (_description) {
         _description->setTextColor(ColorRGBA(0, 0, 0, 255));
     }
+}
 
+void BagLayer::buildPages() {
     const float top = ScreenAnchors::top().y;
     ui::Layout* clip = ui::Layout::create();
     clip->setContentSize(Size(kPageWidth, top));
@@ -118,12 +134,17 @@ bool BagLayer::init() {
     for (int j = 0; j < kSlots; ++j) {
         _slotPositions[static_cast<size_t>(j)] = bagSlotPosition(j);
     }
+}
+
+void BagLayer::buildSelection() {
     _selection = Sprite::createWithSpriteFrameName("mainui_bag_select_select.png");
     if (_selection) {
         _selection->setVisible(false);
         _root->addChildWithZ(_selection, 3);
     }
+}
 
+void BagLayer::placeItems() {
     BagMgr* bag = BagMgr::getInstance();
     for (int p = 0; p < kPages; ++p) {
         for (int j = 0; j < kSlots; ++j) {
@@ -147,9 +168,9 @@ bool BagLayer::init() {
             _equipped[static_cast<size_t>(k)] = {id, _creationCounter++, icon, kFirstEquip + k};
         }
     }
+}
 
-    enableTouches(true);
-
+void BagLayer::attachButtons() {
     if (auto* sort = findLayoutChild<ui::Button>(_root, "Button_2")) {
         sort->addTouchEventListener([this](Ref*, ui::Widget::TouchEventType type) {
             if (type == ui::Widget::TouchEventType::ENDED) {
@@ -169,7 +190,9 @@ bool BagLayer::init() {
             }
         });
     }
+}
 
+void BagLayer::buildSelector() {
     ui::TextAtlas* label = ui::TextAtlas::create("110", "fonts/num_pageselect.png", 16, 26, ".");
     _selector =
         PageSelecter::create(kPages, "com_pagejt_0.png", "com_pagejt_1.png", "com_pagejt_2.png", label,
@@ -178,7 +201,9 @@ bool BagLayer::init() {
         _selector->setPositionXY(320.0f, 470.0f);
         _root->addChild(_selector);
     }
+}
 
+void BagLayer::findArrows() {
     for (int k = 0; k < kEquipSlots; ++k) {
         Node* arrow = findLayoutNode(_root, tessel::joinText("arrow_", k));
         if (arrow) {
@@ -187,20 +212,24 @@ bool BagLayer::init() {
         }
         _arrows[static_cast<size_t>(k)] = arrow;
     }
+}
 
+void BagLayer::startTimeline() {
     _timeline = createLayoutAction(kLayout);
     if (_timeline) {
         _root->runAction(_timeline);
         _timeline->gotoFrameAndPlay(0, true);
         _timeline->pause();
     }
+}
 
+void BagLayer::listenToBag() {
+    BagMgr* bag = BagMgr::getInstance();
     _itemListener = bag->setChangeListener(this, [this](int itemId, int delta, int slot, int page) {
         onItemChanged(itemId, delta, slot, page);
     });
     _moveListener = bag->setMoveListener(
         this, [this](int from, int to, int page, int kind) { PosChanges(from, to, page, kind); });
-    return true;
 }
 
 void BagLayer::onEnter() {

@@ -77,16 +77,25 @@ public:
     tessel::Node* getRoot() const { return _root; }
     PageSelecter* getSelector() const { return _selector; }
     mosaic::timeline::ActionTimeline* getTimeline() const { return _timeline; }
-    int getCurrentPage() const { return _currentPage; }
     int getSelectedSlot() const { return _selected; }
     bool isBusy() const { return _busy; }
-    float gridBottom() const { return _gridBottom; }
     tessel::LayerColor* getDeleteDialog() const { return _deleteDialog; }
 
 protected:
     BagLayer() = default;
 
 private:
+    // The builders of init, in the order the parts are drawn.
+    void findLabels();
+    void buildPages();
+    void buildSelection();
+    void placeItems();
+    void attachButtons();
+    void buildSelector();
+    void findArrows();
+    void startTimeline();
+    void listenToBag();
+
     BagCell& cellOf(int slot);
     tessel::Sprite* makeIcon(int itemId);
     void place(tessel::Sprite* sprite, int slot);

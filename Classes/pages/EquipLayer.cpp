@@ -103,13 +103,31 @@ bool EquipLayer::initWithIdx(int character) {
         return false;
     }
     addChild(_root);
+    buildMarker();
+    const Vec2 equipAt = buildEquipNode();
+    buildActionButton(equipAt);
+    buildSlots();
+    clearDetails();
+    buildCostNode(equipAt);
+    _weaponListener = WeaponMgr::getInstance()->addListener(
+        this, [this](int role, int weapon, int change) { onWeaponChanged(role, weapon, change); });
+    for (int s = 0; s < kSlots; ++s) {
+        updateSlot(s);
+    }
+    updateActionButton();
+    return true;
+}
+
+void EquipLayer::buildMarker() {
     _marker = Sprite::createWithSpriteFrameName("wup_icon_select.png");
     if (_marker) {
         _marker->setVisible(false);
         _root->addChildWithZ(_marker, 10);
     }
+}
+
+Vec2 EquipLayer::buildEquipNode() {
     _equipNode = findLayoutNode(_root, "btn_node");
-    const Vec2 equipAt = _equipNode ? _equipNode->getPosition() : Vec2::ZERO;
     if (_equipNode) {
         _equipNode->setVisible(false);
         if (auto* ok = findLayoutChild<ui::Button>(_equipNode, "btn_ok")) {
@@ -117,6 +135,10 @@ bool EquipLayer::initWithIdx(int character) {
                 [this](Ref* sender, ui::Widget::TouchEventType type) { onEquipButton(sender, type); });
         }
     }
+    return _equipNode ? _equipNode->getPosition() : Vec2::ZERO;
+}
+
+void EquipLayer::buildActionButton(const Vec2& equipAt) {
     _actionButton = GameButton::create("com_ok_bg.png", "", "", kSpriteFrames);
     if (_actionButton) {
         _actionButton->setPositionVec(equipAt);
@@ -137,76 +159,94 @@ bool EquipLayer::initWithIdx(int character) {
             _actionButton->addChild(_caption);
         }
     }
+}
+
+void EquipLayer::buildSlots() {
     Node* first = findLayoutNode(_root, "btn_0");
     Node* second = findLayoutNode(_root, "btn_5");
     const Vec2 rows[2] = {first ? first->getPosition() : Vec2(64, 435),
                           second ? second->getPosition() : Vec2(64, 307)};
-    WeaponMgr* weapons = WeaponMgr::getInstance();
-    ItemInfo info;
     for (int s = 0; s < kSlots; ++s) {
         const Vec2 base = rows[s / kPerRow];
-        const Vec2 at(base.x + static_cast<float>(s % kPerRow) * kSlotWidth, base.y);
-        _slotPositions[s] = at;
-        if (Sprite* back = Sprite::createWithSpriteFrameName(
-                numbered("wup_itembg_", WeaponMgr::getWeaponGrade(s), ".png"))) {
-            back->setPositionVec(at);
-            _root->addChildWithZ(back, 1);
-        }
-        _barNodes[s] = Node::create();
-        _root->addChildWithZ(_barNodes[s], 3);
-        const Vec2 barAt = at + Vec2(0.0f, -37.0f);
-        if (Sprite* barBack = Sprite::createWithSpriteFrameName("wup_bar_bg.png")) {
-            barBack->setPositionVec(barAt);
-            _barNodes[s]->addChildWithZ(barBack, 3);
-        }
-        _partsBars[s] = ui::LoadingBar::create("wup_bar_0.png", ui::Widget::TextureResType::PLIST, 50.0f);
-        if (_partsBars[s]) {
-            _partsBars[s]->setPositionVec(barAt);
-            _barNodes[s]->addChildWithZ(_partsBars[s], 4);
-        }
-        _partsLabels[s] = ui::Text::create("30/60", "", 14.0f);
-        if (_partsLabels[s]) {
-            _partsLabels[s]->setPositionVec(barAt);
-            _barNodes[s]->addChildWithZ(_partsLabels[s], 5);
-        }
-        _levelNodes[s] = Node::create();
-        _levelNodes[s]->setPositionVec(at + Vec2(-10.0f, 40.0f));
-        _barNodes[s]->addChildWithZ(_levelNodes[s], 6);
-        if (Sprite* lv = Sprite::createWithSpriteFrameName("wup_text_lv.png")) {
-            lv->setPositionX(-20.0f);
-            _levelNodes[s]->addChild(lv);
-        }
-        const int number = weaponNumber(s);
-        if (auto* level =
-                ui::TextAtlas::create(std::to_string(UserData::getInstance()->current().weaponLv[number]),
-                                      "fonts/font_wuplv.png", 13, 18, ".")) {
-            level->setAnchorPoint(Vec2(0.0f, 0.5f));
-            level->setPositionX(-5.0f);
-            level->setName("lablv");
-            _levelNodes[s]->addChild(level);
-        }
-        if (ParamMgr::getInstance()->getItemInfo(weaponId(s), info)) {
-            _icons[s] = Sprite::createWithSpriteFrameName(info.icon);
-            if (_icons[s]) {
-                _icons[s]->setPositionVec(at);
-                _root->addChildWithZ(_icons[s], 2);
-            } else {
-                log("weapon page: no picture %s for weapon %d", info.icon.c_str(), weaponId(s));
-            }
-        }
-        if (!weapons->isWeaponOwned(weaponId(s))) {
-            _levelNodes[s]->setVisible(false);
-        }
-        _partMarkers[s] = Sprite::createWithSpriteFrameName("store_spicon.png");
-        if (_partMarkers[s]) {
-            _partMarkers[s]->setPositionVec(at + Vec2(-35.0f, 36.0f));
-            _partMarkers[s]->setName(numbered("parts_sprite_", s));
-            _root->addChildWithZ(_partMarkers[s], 8);
-        }
-        if (weapons->isWeaponEquipped(character, weaponId(s))) {
-            putCheckMark(s);
+        buildSlot(s, Vec2(base.x + static_cast<float>(s % kPerRow) * kSlotWidth, base.y));
+    }
+}
+
+void EquipLayer::buildSlot(int s, const Vec2& at) {
+    _slotPositions[s] = at;
+    if (Sprite* back = Sprite::createWithSpriteFrameName(
+            numbered("wup_itembg_", WeaponMgr::getWeaponGrade(s), ".png"))) {
+        back->setPositionVec(at);
+        _root->addChildWithZ(back, 1);
+    }
+    buildPartsBar(s, at);
+    buildLevel(s, at);
+    ItemInfo info;
+    if (ParamMgr::getInstance()->getItemInfo(weaponId(s), info)) {
+        _icons[s] = Sprite::createWithSpriteFrameName(info.icon);
+        if (_icons[s]) {
+            _icons[s]->setPositionVec(at);
+            _root->addChildWithZ(_icons[s], 2);
+        } else {
+            log("weapon page: no picture %s for weapon %d", info.icon.c_str(), weaponId(s));
         }
     }
+    if (!WeaponMgr::getInstance()->isWeaponOwned(weaponId(s))) {
+        _levelNodes[s]->setVisible(false);
+    }
+    _partMarkers[s] = Sprite::createWithSpriteFrameName("store_spicon.png");
+    if (_partMarkers[s]) {
+        _partMarkers[s]->setPositionVec(at + Vec2(-35.0f, 36.0f));
+        _partMarkers[s]->setName(numbered("parts_sprite_", s));
+        _root->addChildWithZ(_partMarkers[s], 8);
+    }
+    if (WeaponMgr::getInstance()->isWeaponEquipped(_character, weaponId(s))) {
+        putCheckMark(s);
+    }
+}
+
+void EquipLayer::buildPartsBar(int s, const Vec2& at) {
+    _barNodes[s] = Node::create();
+    _root->addChildWithZ(_barNodes[s], 3);
+    const Vec2 barAt = at + Vec2(0.0f, -37.0f);
+    if (Sprite* barBack = Sprite::createWithSpriteFrameName("wup_bar_bg.png")) {
+        barBack->setPositionVec(barAt);
+        _barNodes[s]->addChildWithZ(barBack, 3);
+    }
+    _partsBars[s] = ui::LoadingBar::create("wup_bar_0.png", ui::Widget::TextureResType::PLIST, 50.0f);
+    if (_partsBars[s]) {
+        _partsBars[s]->setPositionVec(barAt);
+        _barNodes[s]->addChildWithZ(_partsBars[s], 4);
+    }
+    _partsLabels[s] = ui::Text::create("30/60", "", 14.0f);
+    if (_partsLabels[s]) {
+        _partsLabels[s]->setPositionVec(barAt);
+        _barNodes[s]->addChildWithZ(_partsLabels[s], 5);
+    }
+}
+
+void EquipLayer::buildLevel(int s, const Vec2& at) {
+    _levelNodes[s] = Node::create();
+    // The level's plate over the slot's top edge, inside the slot's column (the first slot's level
+    // stays on the page, the next page's does not show at its edge) and left of the red point.
+    _levelNodes[s]->setPositionVec(at + Vec2(8.0f, 40.0f));
+    _barNodes[s]->addChildWithZ(_levelNodes[s], 6);
+    if (Sprite* lv = Sprite::createWithSpriteFrameName("wup_text_lv.png")) {
+        lv->setPositionX(-20.0f);
+        _levelNodes[s]->addChild(lv);
+    }
+    const int number = weaponNumber(s);
+    if (auto* level =
+            ui::TextAtlas::create(std::to_string(UserData::getInstance()->current().weaponLv[number]),
+                                  "fonts/font_wuplv.png", 13, 18, ".")) {
+        level->setAnchorPoint(Vec2(0.0f, 0.5f));
+        level->setPositionX(-5.0f);
+        level->setName("lablv");
+        _levelNodes[s]->addChild(level);
+    }
+}
+
+void EquipLayer::clearDetails() {
     for (int k = 0; k < 3; ++k) {
         _bonusNodes[k] = findLayoutNode(_root, numbered("attacknode_", k));
         if (_bonusNodes[k]) {
@@ -218,6 +258,9 @@ bool EquipLayer::initWithIdx(int character) {
             text->setString("");
         }
     }
+}
+
+void EquipLayer::buildCostNode(const Vec2& equipAt) {
     _costNode = Node::create();
     _costNode->setPositionVec(equipAt + Vec2(-40.0f, 75.0f));
     _root->addChild(_costNode);
@@ -237,13 +280,6 @@ bool EquipLayer::initWithIdx(int character) {
         bag->setScale(0.5f);
         _costNode->addChild(bag);
     }
-    _weaponListener = weapons->addListener(
-        this, [this](int role, int weapon, int change) { onWeaponChanged(role, weapon, change); });
-    for (int s = 0; s < kSlots; ++s) {
-        updateSlot(s);
-    }
-    updateActionButton();
-    return true;
 }
 
 int EquipLayer::weaponId(int slot) const {
@@ -604,7 +640,9 @@ void EquipLayer::putCheckMark(int slot) {
     }
     _checkMark = Sprite::createWithSpriteFrameName("skill_gou.png");
     if (_checkMark) {
-        _checkMark->setPositionVec(_slotPositions[slot] + Vec2(35.0f, -35.0f));
+        // On the slot's right side, between the level above and the parts bar below: the corner
+        // under it would cover the bar's count.
+        _checkMark->setPositionVec(_slotPositions[slot] + Vec2(35.0f, 0.0f));
         _root->addChildWithZ(_checkMark, 7);
     }
 }

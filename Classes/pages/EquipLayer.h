@@ -69,14 +69,12 @@ public:
     int getCharacter() const { return _character; }
     int getSelectedSlot() const { return _selected; }
     tessel::Node* getRoot() const { return _root; }
-    tessel::Sprite* getMarker() const { return _marker; }
     GameButton* getActionButton() const { return _actionButton; }
     tessel::Node* getCostNode() const { return _costNode; }
     tessel::Node* getEquipNode() const { return _equipNode; }
     tessel::Sprite* getCheckMark() const { return _checkMark; }
     tessel::LayerColor* getDialog() const { return _dialog; }
     const tessel::Vec2& getSlotPosition(int slot) const { return _slotPositions[slot]; }
-    tessel::Sprite* getIcon(int slot) const { return validSlot(slot) ? _icons[slot] : nullptr; }
     tessel::Node* getBarNode(int slot) const { return validSlot(slot) ? _barNodes[slot] : nullptr; }
     tessel::ui::LoadingBar* getPartsBar(int slot) const {
         return validSlot(slot) ? _partsBars[slot] : nullptr;
@@ -88,6 +86,18 @@ protected:
     EquipLayer() = default;
 
 private:
+    // The builders of initWithIdx, in the order the parts are drawn.
+    void buildMarker();
+    /// The equip node hidden with its handler; where it stands (the action button's place).
+    tessel::Vec2 buildEquipNode();
+    void buildActionButton(const tessel::Vec2& equipAt);
+    void buildSlots();
+    void buildSlot(int s, const tessel::Vec2& at);
+    void buildPartsBar(int s, const tessel::Vec2& at);
+    void buildLevel(int s, const tessel::Vec2& at);
+    void clearDetails();
+    void buildCostNode(const tessel::Vec2& equipAt);
+
     static bool validSlot(int slot) { return slot >= 0 && slot < kSlots; }
     /// The main menu's character page, or null.
     static PlayersLayer* characterPage();

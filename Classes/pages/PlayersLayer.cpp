@@ -28,7 +28,7 @@
 using namespace tessel;
 
 const std::array<Vec2, PlayersLayer::kCharacters> PlayersLayer::kListPositions = {
-    Vec2(165, 1370), Vec2(480, 1370), Vec2(165, 920), Vec2(480, 920), Vec2(165, 520)};
+    Vec2(165, 910), Vec2(480, 910), Vec2(165, 610), Vec2(480, 610), Vec2(165, 310)};
 const Vec2 PlayersLayer::kBoxRaised(298, -45);
 const Vec2 PlayersLayer::kBoxResting(-1, -230);
 const Vec2 PlayersLayer::kBoxStart(-2, -230);
@@ -37,6 +37,9 @@ const Vec2 PlayersLayer::kArmatureOffset(-80, -110);
 namespace {
 
 constexpr float kListWidth = 640.0f;
+// The list starts above the menu's tab bar (its raised highlight included), so that no card scrolls
+// under the bar; its top stays 50 under the view's top.
+constexpr float kListBottom = 110.0f;
 constexpr float kFlyOut = 4.0f;
 constexpr float kRise = 100.0f;
 
@@ -85,7 +88,8 @@ bool PlayersLayer::init() {
     addChildWithZ(_details, 1);
     _list = ui::ScrollView::create();
     _list->setDirection(ui::ScrollView::Direction::VERTICAL);
-    _list->setContentSize(Size(kListWidth, top - 50.0f));
+    _list->setPositionXY(0.0f, kListBottom);
+    _list->setContentSize(Size(kListWidth, top - 50.0f - kListBottom));
     _list->setInnerContainerSize(Size(kListWidth, kInnerHeight));
     _list->setClippingEnabled(true);
     addChildWithZ(_list, 0);
@@ -96,58 +100,16 @@ bool PlayersLayer::init() {
     for (int i = 0; i < kCharacters; ++i) {
         states[i] = roster->getRoleState(i);
     }
+    // Every detail card stands where the first list card rests, raised: that place is known once the
+    // first entry is in the list.
     Vec2 firstWorld;
     for (int i = 0; i < kCharacters; ++i) {
         const bool locked = states[i] == TeamRosterMgr::kNotOwned;
-        _entries[i] = Node::create();
-        _listCards[i] = createLayoutNode(cardFile(i));
-        if (!_listCards[i]) {
-            _listCards[i] = Node::create();
-        }
-        _entries[i]->addChild(_listCards[i]);
-        _entries[i]->setPositionVec(kListPositions[i]);
-        _list->addChild(_entries[i]);
+        buildEntry(i, locked);
         if (i == 0) {
             firstWorld = convertToNodeSpace(_entries[i]->convertToWorldSpaceAR(Vec2::ZERO));
         }
-        _entryBoxes[i] = findLayoutNode(_listCards[i], "wenpon_node");
-        _roleButtons[i] = findLayoutChild<ui::Button>(_listCards[i], "equipbtn");
-        if (_roleButtons[i]) {
-            _roleButtons[i]->setTag(i);
-            _roleButtons[i]->addTouchEventListener(
-                [this](Ref* sender, ui::Widget::TouchEventType type) { onRoleButton(sender, type); });
-        }
-        _listArmatures[i] = makeArmature(i, _entries[i], _listCards[i]->getPosition());
-        if (locked) {
-            _listBuy[i] = makeBuyCard(i, _entries[i]);
-            _listCards[i]->setVisible(false);
-        }
-
-        ui::Layout* page = ui::Layout::create();
-        page->setContentSize(Size(rightTop.x, rightTop.y));
-        _detailCards[i] = createLayoutNode(cardFile(i));
-        if (!_detailCards[i]) {
-            _detailCards[i] = Node::create();
-        }
-        if (Node* box = findLayoutNode(_detailCards[i], "wenpon_node")) {
-            box->setPositionVec(kBoxRaised);
-        }
-        // The same place on every page: above where the first card rests.
-        const Vec2 at = firstWorld + Vec2(0.0f, kRise);
-        _detailCards[i]->setPositionVec(at);
-        page->addChild(_detailCards[i]);
-        _details->addPage(page);
-        if (Node* button = findLayoutNode(_detailCards[i], "equipbtn")) {
-            button->setVisible(false);
-        }
-        _detailArmatures[i] = makeArmature(i, page, at);
-        if (locked) {
-            _detailBuy[i] = makeBuyCard(i, page);
-            if (_detailBuy[i]) {
-                _detailBuy[i]->setPositionVec(at);
-            }
-            _detailCards[i]->setVisible(false);
-        }
+        buildDetailPage(i, locked, firstWorld + Vec2(0.0f, kRise));
     }
     showListAtOnce();
     updateAllPlayerInfo();
@@ -163,6 +125,56 @@ bool PlayersLayer::init() {
         showRoleState(i, states[i]);
     }
     return true;
+}
+
+void PlayersLayer::buildEntry(int i, bool locked) {
+    _entries[i] = Node::create();
+    _listCards[i] = createLayoutNode(cardFile(i));
+    if (!_listCards[i]) {
+        _listCards[i] = Node::create();
+    }
+    _entries[i]->addChild(_listCards[i]);
+    _entries[i]->setPositionVec(kListPositions[i]);
+    _list->addChild(_entries[i]);
+    _entryBoxes[i] = findLayoutNode(_listCards[i], "wenpon_node");
+    _roleButtons[i] = findLayoutChild<ui::Button>(_listCards[i], "equipbtn");
+    if (_roleButtons[i]) {
+        _roleButtons[i]->setTag(i);
+        _roleButtons[i]->addTouchEventListener(
+            [this](Ref* sender, ui::Widget::TouchEventType type) { onRoleButton(sender, type); });
+    }
+    _listArmatures[i] = makeArmature(i, _entries[i], _listCards[i]->getPosition());
+    if (locked) {
+        _listBuy[i] = makeBuyCard(i, _entries[i]);
+        _listCards[i]->setVisible(false);
+    }
+}
+
+void PlayersLayer::buildDetailPage(int i, bool locked, const Vec2& at) {
+    const Vec2 rightTop = ScreenAnchors::rightTop();
+    ui::Layout* page = ui::Layout::create();
+    page->setContentSize(Size(rightTop.x, rightTop.y));
+    _detailCards[i] = createLayoutNode(cardFile(i));
+    if (!_detailCards[i]) {
+        _detailCards[i] = Node::create();
+    }
+    if (Node* box = findLayoutNode(_detailCards[i], "wenpon_node")) {
+        box->setPositionVec(kBoxRaised);
+    }
+    _detailCards[i]->setPositionVec(at);
+    page->addChild(_detailCards[i]);
+    _details->addPage(page);
+    if (Node* button = findLayoutNode(_detailCards[i], "equipbtn")) {
+        button->setVisible(false);
+    }
+    _detailArmatures[i] = makeArmature(i, page, at);
+    if (locked) {
+        _detailBuy[i] = makeBuyCard(i, page);
+        if (_detailBuy[i]) {
+            _detailBuy[i]->setPositionVec(at);
+        }
+        _detailCards[i]->setVisible(false);
+    }
 }
 
 GameArmtr* PlayersLayer::makeArmature(int character, Node* parent, const Vec2& card) {

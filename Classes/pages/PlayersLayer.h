@@ -27,9 +27,11 @@ class GameArmtr;
 class PlayersLayer : public tessel::ui::Layout {
 public:
     static constexpr int kCharacters = 5;
-    /// Where the cards rest inside the list's inner container.
+    /// Where the cards rest inside the list's inner container: two a row, each row a card and its
+    /// tallest weapon box (about 280 points) and a margin below the one above, so that the page reads
+    /// as one list; the inner height ends under the last card with room for the tab bar over the list.
     static const std::array<tessel::Vec2, kCharacters> kListPositions;
-    static constexpr float kInnerHeight = 1500.0f;
+    static constexpr float kInnerHeight = 1040.0f;
     /// The weapon box under a card in the list, and raised beside it on a detail page.
     static const tessel::Vec2 kBoxRaised;
     static const tessel::Vec2 kBoxResting;
@@ -93,6 +95,10 @@ protected:
 
 private:
     static bool valid(int character) { return character >= 0 && character < kCharacters; }
+    /// The character's entry of the list: its card (or buy card while not owned) and figure.
+    void buildEntry(int character, bool locked);
+    /// The character's page of the details, its card at the given place.
+    void buildDetailPage(int character, bool locked, const tessel::Vec2& at);
     GameArmtr* makeArmature(int character, tessel::Node* parent, const tessel::Vec2& card);
     tessel::Node* makeBuyCard(int character, tessel::Node* parent);
     void showRoleState(int character, int state);

@@ -193,7 +193,10 @@ void SkillLayer::markEquipped(int slot, bool equipped) {
     }
     if (Sprite* mark = Sprite::createWithSpriteFrameName("skill_gou.png")) {
         mark->setName("equipicon");
-        mark->setPositionXY(60.0f, 0.0f);
+        // On the icon's right side, in the middle: under its foot the mark would cover the skill's
+        // name at the icon's bottom and reach into the row below.
+        const Size size = icon->getContentSize();
+        mark->setPositionXY(size.width - 18.0f, size.height / 2.0f);
         icon->addChild(mark);
     }
 }

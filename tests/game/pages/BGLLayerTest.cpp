@@ -11,6 +11,7 @@
 
 #include "2d/ProgressTimer.h"
 #include "2d/Scene.h"
+#include "2d/Sprite.h"
 #include "2d/SpriteFrameCache.h"
 #include "data/BagMgr.h"
 #include "data/ParamMgr.h"
@@ -20,9 +21,12 @@
 #include "editor-support/armature/Bone.h"
 #include "ground/PlatformBridge.h"
 #include "pages/FurnaceTables.h"
+#include "pages/PageBoxes.h"
 #include "pages/PageTouches.h"
 #include "scenes/ScreenTestSupport.h"
 #include "ui/Button.h"
+#include "ui/ImageView.h"
+#include "ui/TextAtlas.h"
 #include "widgets/LayoutChild.h"
 
 using namespace tessel;
@@ -376,4 +380,52 @@ TEST_F(BGLLayerTest, ADamagedLevelAndNegativePartCountsAreReadInRange) {
     tapCell(4);
     EXPECT_EQ(furnace->workingCount(4), 0);
     EXPECT_FLOAT_EQ(furnace->pendingExperience(), 0.0f);
+}
+
+// A cell's count lies within its weapon's picture, on its plate, whatever its length: a long count is
+// drawn smaller rather than past the picture's edge.
+TEST_F(BGLLayerTest, ACountOfAnyLengthLiesWithinItsWeaponsPictureOnItsPlate) {
+    const int counts[] = {7, 999, 1234567};
+    for (int k = 0; k < 3; ++k) {
+        parts(k) = counts[k];
+    }
+    BGLLayer* furnace = open();
+    ASSERT_NE(furnace, nullptr);
+    for (int count : counts) {
+        SCOPED_TRACE(count);
+        // The cell holding the count: its weapon's picture is its largest sprite, its plate an image.
+        ui::TextAtlas* label = nullptr;
+        std::vector<Node*> open{furnace};
+        while (!open.empty() && !label) {
+            Node* node = open.back();
+            open.pop_back();
+            auto* atlas = dynamic_cast<ui::TextAtlas*>(node);
+            if (atlas && atlas->getString() == std::to_string(count)) {
+                label = atlas;
+            }
+            for (Node* child : node->getChildren()) {
+                open.push_back(child);
+            }
+        }
+        ASSERT_NE(label, nullptr);
+        Node* cell = label->getParent();
+        Sprite* picture = nullptr;
+        Node* plate = nullptr;
+        for (Node* child : cell->getChildren()) {
+            auto* sprite = dynamic_cast<Sprite*>(child);
+            if (sprite && (!picture || sprite->getContentSize().width > picture->getContentSize().width)) {
+                picture = sprite;
+            }
+            if (dynamic_cast<ui::ImageView*>(child)) {
+                plate = child;
+            }
+        }
+        ASSERT_NE(picture, nullptr);
+        ASSERT_NE(plate, nullptr);
+        const Rect text = page_boxes::worldBox(label);
+        EXPECT_GT(text.size.width, 0.0f);
+        EXPECT_TRUE(page_boxes::within(text, page_boxes::worldBox(picture)))
+            << "count at " << text.getMinX() << ".." << text.getMaxX() << " past its picture";
+        EXPECT_TRUE(page_boxes::within(text, page_boxes::worldBox(plate)));
+    }
 }

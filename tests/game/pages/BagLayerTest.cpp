@@ -19,6 +19,7 @@
 #include "pages/PageTouches.h"
 #include "scenes/ScreenTestSupport.h"
 #include "scenes/TestLevel.h"
+#include "ui/Text.h"
 #include "widgets/LayoutChild.h"
 
 using namespace tessel;
@@ -91,7 +92,6 @@ protected:
 TEST_F(BagLayerTest, FindsTheSlotUnderAPointWithTheUpperAndRightEdgesOutside) {
     BagLayer* page = open();
     ASSERT_NE(page, nullptr);
-    ASSERT_FLOAT_EQ(page->gridBottom(), 495.0f);
     const Vec2 equip0 = equipSlot(page, 0);
     struct Row {
         const char* name;
@@ -321,7 +321,13 @@ TEST_F(BagLayerTest, TurningPagesSlidesAllFivePagesAndAddressesTheNewPageAtOnce)
     BagLayer* page = open();
     ASSERT_NE(page, nullptr);
     page->getSelector()->nextPage();
-    EXPECT_EQ(page->getCurrentPage(), 1);
+    // The new page answers at once, before its slide ends: a tap on its first slot names the scroll.
+    tap(bagSlot(0).x, bagSlot(0).y);
+    ItemInfo scroll;
+    ASSERT_TRUE(ParamMgr::getInstance()->getItemInfo(kScroll, scroll));
+    auto* title = findLayoutChild<ui::Text>(page->getRoot(), "text_title");
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->getString(), scroll.name);
     step(31);
     for (int p = 0; p < BagLayer::kPages; ++p) {
         EXPECT_NEAR(page->pageNode(p)->getPositionX(), static_cast<float>(p - 1) * 640.0f, 0.1f);

@@ -25,6 +25,7 @@
 #include "guide/RecordingGuide.h"
 #include "mainmenu/MainLayer.h"
 #include "mainmenu/StandInMenu.h"
+#include "pages/PageBoxes.h"
 #include "pages/PageSheets.h"
 #include "pages/PlayersLayer.h"
 #include "scenes/ScreenTestSupport.h"
@@ -246,7 +247,10 @@ TEST_F(EquipLayerTest, EquippingBelowTheLevelLimitSaysTheLimitAndAtItMovesTheChe
     UserData::getInstance()->setPlayerLv(0, limit);
     tapNode(ok);
     EXPECT_TRUE(WeaponMgr::getInstance()->isWeaponEquipped(0, 500 + slot));
-    EXPECT_EQ(page->getCheckMark()->getPosition(), page->getSlotPosition(slot) + Vec2(35, -35));
+    EXPECT_EQ(page->getCheckMark()->getPosition(), page->getSlotPosition(slot) + Vec2(35, 0));
+    // Clear of the slot's parts count under it.
+    EXPECT_FALSE(page_boxes::overlap(page_boxes::worldBox(page->getCheckMark()),
+                                     page_boxes::worldBox(page->getPartsLabel(slot))));
     EXPECT_NE(page->getCheckMark()->getPosition(), firstMark);
     EXPECT_FALSE(page->getEquipNode()->isVisible());
 }
@@ -428,4 +432,42 @@ TEST_F(EquipLayerTest, TheFirstPageAnswersTheTutorialAndTakesOnlyItsOwnGuideList
     events->removeEventListener(other);
     menuStandIns() = MenuStandIns{};
     overlay->release();
+}
+
+// Each owned slot's level keeps to its slot's column, so that the first slot's level stays on the page
+// and no slot's level runs into its neighbour's; the equipped slot's check mark keeps clear of both
+// the level and the parts count.
+TEST_F(EquipLayerTest, ASlotsLevelKeepsToItsColumnAndTheCheckMarkClearOfItsTexts) {
+    for (int s = 0; s < EquipLayer::kSlots; ++s) {
+        WeaponMgr::getInstance()->obtainWeapon(500 + s);
+        record().weaponLv[s] = 20;
+        // Enough parts for the next level: the slot's red point shows at its corner.
+        record().weaponPartsNum[s] = 999;
+    }
+    WeaponMgr::getInstance()->equipWeapon(0, 500);
+    EquipLayer* page = openTab(0);
+    ASSERT_NE(page, nullptr);
+    for (int s = 0; s < EquipLayer::kSlots; ++s) {
+        SCOPED_TRACE(s);
+        Node* level = page->getLevelNode(s);
+        ASSERT_NE(level, nullptr);
+        ASSERT_TRUE(level->isVisible());
+        const float middle = slotWorld(page, s).x;
+        const float half = EquipLayer::kSlotWidth / 2.0f;
+        for (Node* part : level->getChildren()) {
+            const Rect box = page_boxes::worldBox(part);
+            EXPECT_GE(box.getMinX(), middle - half) << "past the slot's left";
+            EXPECT_LE(box.getMaxX(), middle + half) << "past the slot's right";
+        }
+        Node* point = page->getRoot()->getChildByName(tessel::joinText("point_", s));
+        ASSERT_NE(point, nullptr);
+        EXPECT_FALSE(page_boxes::overlap(page_boxes::worldBox(point),
+                                         page_boxes::worldBox(findLayoutNode(level, "lablv"))));
+    }
+    ASSERT_NE(page->getCheckMark(), nullptr);
+    const Rect mark = page_boxes::worldBox(page->getCheckMark());
+    EXPECT_FALSE(page_boxes::overlap(mark, page_boxes::worldBox(page->getPartsLabel(0))));
+    for (Node* part : page->getLevelNode(0)->getChildren()) {
+        EXPECT_FALSE(page_boxes::overlap(mark, page_boxes::worldBox(part)));
+    }
 }

@@ -27,6 +27,7 @@
 #include "figures/GameArmtr.h"
 #include "mainmenu/MainLayer.h"
 #include "mainmenu/StandInMenu.h"
+#include "pages/PageBoxes.h"
 #include "pages/PageSheets.h"
 #include "pages/PlayerPanel.h"
 #include "scenes/ScreenTestSupport.h"
@@ -173,6 +174,38 @@ TEST_F(PlayersLayerTest, TheListGivesWayToTheDetailsAndComesBackWithTheChosenCar
     page->showChangeToOtherLayer(0);
     EXPECT_TRUE(page->getDetails()->isVisible());
     EXPECT_FALSE(page->getEntry(1)->isVisible());
+}
+
+// The cards' rows follow each other as one list: each row's cards start below the lowest weapon box of
+// the row above, with no band of empty ground between them.
+TEST_F(PlayersLayerTest, TheRowsOfCardsFollowEachOtherWithoutOverlapOrAGap) {
+    PlayersLayer* page = open();
+    ASSERT_NE(page, nullptr);
+    const auto worldBox = [](Node* node) {
+        EXPECT_NE(node, nullptr);
+        return page_boxes::worldBox(node);
+    };
+    // Each row's top (its cards' grounds) and bottom (the lowest of its weapon boxes).
+    const std::vector<std::vector<int>> rows = {{0, 1}, {2, 3}, {4}};
+    std::vector<float> tops, bottoms;
+    for (const std::vector<int>& row : rows) {
+        float top = -1e9f, bottom = 1e9f;
+        for (int c : row) {
+            const Rect card = worldBox(findLayoutNode(page->getEntry(c), "root/card_bg"));
+            const Rect box = worldBox(findLayoutNode(page->getEntry(c), "root/wenpon_node/box_bg"));
+            EXPECT_GE(card.getMinY(), box.getMaxY() - 1.0f) << "character " << c << "'s box under its card";
+            top = std::max(top, card.getMaxY());
+            bottom = std::min(bottom, box.getMinY());
+        }
+        tops.push_back(top);
+        bottoms.push_back(bottom);
+    }
+    constexpr float kMostGround = 60.0f;
+    for (size_t r = 1; r < rows.size(); ++r) {
+        const float gap = bottoms[r - 1] - tops[r];
+        EXPECT_GE(gap, 0.0f) << "row " << r << " runs into the row above";
+        EXPECT_LE(gap, kMostGround) << "row " << r << " lies " << gap << " points below the row above";
+    }
 }
 
 TEST_F(PlayersLayerTest, TheMenuTabsDriveTheCharacterPage) {

@@ -16,6 +16,7 @@
 #include "data/SkillEquipMgr.h"
 #include "mainmenu/MainLayer.h"
 #include "mainmenu/StandInMenu.h"
+#include "pages/PageBoxes.h"
 #include "scenes/ScreenTestSupport.h"
 #include "ui/Text.h"
 #include "widgets/LayoutChild.h"
@@ -201,6 +202,12 @@ TEST_F(SkillLayerTest, EquippingByTouchWithinAGroupMovesTheMarkAndSwapsTheEffect
     EXPECT_FALSE(skills->isSkillEquipped(character, first));
     EXPECT_EQ(page->getIcon(a)->getChildByName("equipicon"), nullptr);
     EXPECT_NE(page->getIcon(b)->getChildByName("equipicon"), nullptr);
+    // The mark stays on its icon's right side: not over the name at its foot, nor in the row below.
+    const Rect icon = page_boxes::worldBox(page->getIcon(b));
+    const Rect mark = page_boxes::worldBox(page->getIcon(b)->getChildByName("equipicon"));
+    EXPECT_GE(mark.getMinY(), icon.getMinY() + icon.size.height / 4.0f);
+    EXPECT_LE(mark.getMaxY(), icon.getMaxY());
+    EXPECT_GE(mark.getMidX(), icon.getMidX());
     EXPECT_FALSE(findLayoutNode(page->getRoot(), "btn_node")->isVisible());
     EXPECT_EQ(_loads, (std::vector<std::pair<int, bool>>{{first, false}, {second, true}}));
 }
