@@ -279,10 +279,11 @@ void DailyRewardLayer::fillDay(int day) {
             button->addChild(best);
         }
         const int32_t named = _kind == 1 ? 1508 + 10 * _partCharacters[6] : 1548;
-        // Below the item, clear of its count, in the texts' light colour: the day's ground is dark.
+        // Below the item, clear of its count and above the best-prize mark, in the texts' light
+        // colour: the day's ground is dark.
         if (ui::Text* text = ui::Text::create(itemName(named), "fonts/Marker Felt.ttf", 26)) {
             text->setTextColor(ColorRGBA{255, 245, 220, 255});
-            text->setPositionVec(name->getPosition() + Vec2(0.0f, 6.0f));
+            text->setPositionVec(name->getPosition() + Vec2(0.0f, 15.0f));
             button->addChild(text);
         }
     }

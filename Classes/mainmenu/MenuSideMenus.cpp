@@ -26,6 +26,7 @@
 #include "net/TimeCountDownNode.h"
 #include "rewards/DayActivityMgr.h"
 #include "rewards/MagPieMgr.h"
+#include "store/FreeCrystalsLayer.h"
 #include "ui/Button.h"
 #include "ui/Text.h"
 #include "ui/TextAtlas.h"
@@ -465,29 +466,13 @@ void MenuSideMenus::fetchOnlineTime() {
 }
 
 void MenuSideMenus::openFreeCrystals() {
-    Node* offer = createLayoutNode("lyt/fdiamond_layer.lyt");
-    if (!offer) {
-        return;
-    }
-    offer->setPositionXY(0.0f, ScreenAnchors::top().y / 2.0f - 480.0f);
-    _menu.addChildWithZ(offer, 9);
-    if (auto* close = findLayoutChild<ui::Button>(offer, "bt_close")) {
-        close->addTouchEventListener([offer](Ref*, ui::Widget::TouchEventType type) {
-            if (type == ui::Widget::TouchEventType::ENDED) {
-                offer->removeFromParent();
-            }
-        });
-    }
-    if (auto* get = findLayoutChild<ui::Button>(offer, "bt_get")) {
-        get->addTouchEventListener([this, offer](Ref*, ui::Widget::TouchEventType type) {
-            if (type != ui::Widget::TouchEventType::ENDED) {
-                return;
-            }
-            offer->removeFromParent();
-            // The crystals come with the video client's finish notice, not here.
-            showVideoAd();
-            setAdButtonVisible(false);
-        });
+    // The crystals come with the video client's finish notice, not here.
+    FreeCrystalsLayer* offer = FreeCrystalsLayer::create([this] {
+        showVideoAd();
+        setAdButtonVisible(false);
+    });
+    if (offer) {
+        _menu.addChildWithZ(offer, 9);
     }
 }
 

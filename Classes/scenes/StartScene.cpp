@@ -184,10 +184,12 @@ void StartScene::showHelp() {
     setChildSize(page, "main_bg_0", 640, top);
     setChildSize(page, "main_bg_1", 520, top - 140);
     setChildY(page, "scroll", top - 960);
-    setChildY(page, "bt_close", top - 100);
-    setChildY(page, "title", top - 85);
+    // The title's plate rides on the page's top edge with its text wholly above that edge, and the
+    // close button sits beside it, clear of the first lines of the scrolling text.
+    setChildY(page, "bt_close", top - 80);
+    setChildY(page, "title", top - 80);
     // On its plate: the plate and its text share one centre.
-    setChildY(page, "titlename", top - 85);
+    setChildY(page, "titlename", top - 80);
 
     auto* close = findLayoutChild<ui::Widget>(page, "bt_close");
     if (!close) {

@@ -129,6 +129,23 @@ bool ItemsShop::initShop(int pageType, int shopIndex) {
     addChildWithZ(_root, 1);
     chooseGoods();
 
+    buildBackdrop(top);
+    buildInfoPanel();
+    buildGoodsRow();
+    buildBagSlots();
+    listenToTouches();
+    buildDragMarks();
+    buildBackButton();
+    refreshCurrencies();
+    buildCharacters();
+    buildPageSelector();
+    startShopkeeper();
+    refreshSkillGoods();
+    return true;
+}
+
+// The dark ground over the whole view and the logo on it, under the layout.
+void ItemsShop::buildBackdrop(float top) {
     if (ui::ImageView* back = ui::ImageView::create("bgs/main_darkness_bg.png")) {
         back->setScale9Enabled(true);
         back->setContentSize(Size(640.0f, top));
@@ -139,14 +156,56 @@ bool ItemsShop::initShop(int pageType, int shopIndex) {
         logo->setPositionXY(320.0f, top / 2.0f);
         addChildWithZ(logo, 0);
     }
+}
+
+// The goods' information: the grade line, title, description and price with its currency, the price
+// plate and the confirm button (both hidden until something is chosen), and the player's money.
+void ItemsShop::buildInfoPanel() {
     _infoNode = findLayoutNode(_root, "node_1");
     _gradeText = ui::Text::create("", "fonts/Marker Felt.ttf", 24);
     _gradeText->setTextColor(ColorRGBA(124, 78, 46, 255));
     _gradeText->setPositionXY(170.0f, 105.0f);
     if (_infoNode) {
         _infoNode->addChildWithZ(_gradeText, 1);
+        _titleText = findLayoutChild<ui::Text>(_infoNode, "text_title");
+        _descText = findLayoutChild<ui::Text>(_infoNode, "text_des");
+        _priceText = findLayoutChild<ui::Text>(_infoNode, "price_cost_sell");
+        _priceBg = findLayoutNode(_infoNode, "pricebg");
+        _okButton = findLayoutChild<ui::Button>(_infoNode, "btn_ok");
+        _goldText = findLayoutChild<ui::Text>(_infoNode, "gold");
+        _crystalText = findLayoutChild<ui::Text>(_infoNode, "crystall");
     }
+    if (_priceText) {
+        _priceText->setString("");
+        _currencyIcon = Sprite::createWithSpriteFrameName("com_goldbag.png");
+        if (_currencyIcon && _priceText->getParent()) {
+            _currencyIcon->setPositionXY(_priceText->getPositionX() - 70.0f, _priceText->getPositionY());
+            _currencyIcon->setVisible(false);
+            _currencyIcon->setScale(0.8f);
+            _priceText->getParent()->addChild(_currencyIcon);
+        }
+    }
+    if (_priceBg) {
+        _priceBg->setVisible(false);
+    }
+    if (_okButton) {
+        _okButton->setVisible(false);
+        _okButton->addTouchEventListener([this](Ref*, ui::Widget::TouchEventType type) {
+            if (type != ui::Widget::TouchEventType::ENDED || _selectedIndex == -1) {
+                return;
+            }
+            _confirmFromDrag = false;
+            if (_selectedIndex < kFirstGood) {
+                showDelDialog(false);
+            } else {
+                showBuyDialog(false);
+            }
+        });
+    }
+}
 
+// The row of goods on sale across the top, one cell each, and where each good's icon stands.
+void ItemsShop::buildGoodsRow() {
     const int n = static_cast<int>(_goodsIds.size());
     _goodsRow = Node::create();
     _goodsRow->setContentSize(Size(static_cast<float>(n) * kGoodWidth, kGoodWidth));
@@ -165,7 +224,10 @@ bool ItemsShop::initShop(int pageType, int shopIndex) {
             _goodsCells.push_back(icon ? icon->getParent() : nullptr);
         }
     }
+}
 
+// The bag's pages: every held item's icon and every slot's ground.
+void ItemsShop::buildBagSlots() {
     BagMgr* bag = BagMgr::getInstance();
     for (int p = 0; p < kBagPages; ++p) {
         for (int s = 0; s < kBagSlots; ++s) {
@@ -187,7 +249,10 @@ bool ItemsShop::initShop(int pageType, int shopIndex) {
             }
         }
     }
+}
 
+// One listener takes every touch of the screen: choosing, dragging and dropping.
+void ItemsShop::listenToTouches() {
     auto* listener = EventListenerTouchOneByOne::create();
     listener->setSwallowTouches(true);
     listener->onTouchBegan = [this](Touch* t, Event* e) { return onTouchBegan(t, e); };
@@ -195,33 +260,14 @@ bool ItemsShop::initShop(int pageType, int shopIndex) {
     listener->onTouchEnded = [this](Touch* t, Event* e) { onTouchEnded(t, e); };
     listener->onTouchCancelled = [this](Touch* t, Event* e) { onTouchCancelled(t, e); };
     getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
+}
 
+// The frame round the chosen slot and the arrow that points where a drag may drop, both hidden.
+void ItemsShop::buildDragMarks() {
     _selectFrame = Sprite::createWithSpriteFrameName("mainui_bag_select_select.png");
     if (_selectFrame) {
         _selectFrame->setVisible(false);
         _root->addChildWithZ(_selectFrame, 3);
-    }
-    if (_infoNode) {
-        _titleText = findLayoutChild<ui::Text>(_infoNode, "text_title");
-        _descText = findLayoutChild<ui::Text>(_infoNode, "text_des");
-        _priceText = findLayoutChild<ui::Text>(_infoNode, "price_cost_sell");
-    }
-    if (_priceText) {
-        _priceText->setString("");
-        _currencyIcon = Sprite::createWithSpriteFrameName("com_goldbag.png");
-        if (_currencyIcon && _priceText->getParent()) {
-            _currencyIcon->setPositionXY(_priceText->getPositionX() - 70.0f, _priceText->getPositionY());
-            _currencyIcon->setVisible(false);
-            _currencyIcon->setScale(0.8f);
-            _priceText->getParent()->addChild(_currencyIcon);
-        }
-    }
-    if (auto* backButton = findLayoutChild<ui::Button>(_root, "back")) {
-        backButton->addTouchEventListener([this](Ref*, ui::Widget::TouchEventType type) {
-            if (type == ui::Widget::TouchEventType::ENDED) {
-                removeFromParent();
-            }
-        });
     }
     _arrow = Sprite::createWithSpriteFrameName("mainui_arrow.png");
     if (_arrow) {
@@ -229,31 +275,20 @@ bool ItemsShop::initShop(int pageType, int shopIndex) {
         _arrow->setVisible(false);
         addChildWithZ(_arrow, 1);
     }
-    if (_infoNode) {
-        _priceBg = findLayoutNode(_infoNode, "pricebg");
-        _okButton = findLayoutChild<ui::Button>(_infoNode, "btn_ok");
-        _goldText = findLayoutChild<ui::Text>(_infoNode, "gold");
-        _crystalText = findLayoutChild<ui::Text>(_infoNode, "crystall");
-    }
-    if (_priceBg) {
-        _priceBg->setVisible(false);
-    }
-    if (_okButton) {
-        _okButton->setVisible(false);
-        _okButton->addTouchEventListener([this](Ref*, ui::Widget::TouchEventType type) {
-            if (type != ui::Widget::TouchEventType::ENDED || _selectedIndex == -1) {
-                return;
-            }
-            _confirmFromDrag = false;
-            if (_selectedIndex < kFirstGood) {
-                showDelDialog(false);
-            } else {
-                showBuyDialog(false);
+}
+
+void ItemsShop::buildBackButton() {
+    if (auto* backButton = findLayoutChild<ui::Button>(_root, "back")) {
+        backButton->addTouchEventListener([this](Ref*, ui::Widget::TouchEventType type) {
+            if (type == ui::Widget::TouchEventType::ENDED) {
+                removeFromParent();
             }
         });
     }
-    refreshCurrencies();
+}
 
+// The team's four figures along the bottom, each with its equipped weapon.
+void ItemsShop::buildCharacters() {
     for (int i = 0; i < 4; ++i) {
         const int role = roleOfPosition(i);
         const RoleRes* res = ParamMgr::getInstance()->getRoleRes(role);
@@ -270,7 +305,9 @@ bool ItemsShop::initShop(int pageType, int shopIndex) {
         }
         _characters[static_cast<size_t>(i)] = figure;
     }
+}
 
+void ItemsShop::buildPageSelector() {
     ui::TextAtlas* label = ui::TextAtlas::create("110", "fonts/num_pageselect.png", 16, 26, ".");
     _selector =
         PageSelecter::create(kBagPages, "com_pagejt_0.png", "com_pagejt_1.png", "com_pagejt_2.png", label,
@@ -279,7 +316,10 @@ bool ItemsShop::initShop(int pageType, int shopIndex) {
         _selector->setPositionXY(320.0f, 138.0f);
         _root->addChild(_selector);
     }
+}
 
+// The shopkeeper's lines every few seconds, the bobbing of its bubble and its breathing.
+void ItemsShop::startShopkeeper() {
     runAction(RepeatForever::create(
         Sequence::create(DelayTime::create(kShopkeeperSeconds),
                          CallFunc::create([this] { showShopkeeperLine(randomInt(0, 3)); }))));
@@ -295,8 +335,6 @@ bool ItemsShop::initShop(int pageType, int shopIndex) {
                 Sequence::create(ScaleTo::create(1.0f, 0.98f), ScaleTo::create(1.0f, 1.0f))));
         }
     }
-    refreshSkillGoods();
-    return true;
 }
 
 int ItemsShop::roleOfPosition(int i) const {

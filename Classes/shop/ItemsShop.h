@@ -94,6 +94,17 @@ protected:
     ItemsShop() = default;
 
 private:
+    // The parts of the screen initShop builds, in the order it builds them.
+    void buildBackdrop(float top);
+    void buildInfoPanel();
+    void buildGoodsRow();
+    void buildBagSlots();
+    void listenToTouches();
+    void buildDragMarks();
+    void buildBackButton();
+    void buildCharacters();
+    void buildPageSelector();
+    void startShopkeeper();
     void chooseGoods();
     tessel::Sprite* createGoodsCell(int itemId, const tessel::Vec2& position);
     void fillGoodsCell(tessel::Node* cell, int itemId);

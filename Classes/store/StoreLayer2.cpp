@@ -59,11 +59,23 @@ constexpr int kDailyBuyItemTask = 5;
 constexpr int kDailyCrystalTask = 9;
 constexpr int kMagPieStoreTask = 6;
 constexpr const char* kFont = "fonts/Marker Felt.ttf";
+// The points a hot-goods count leaves free on its plate, both sides together: the plate hugs the count,
+// so that it hides as little of the goods' picture as it can.
+constexpr float kCountPlateMargin = 4.0f;
+constexpr float kCountScale = 0.75f;
 constexpr ColorRGBA kTitleColour{255, 175, 4, 255};
 constexpr ColorRGBA kTextColour{255, 248, 189, 255};
 constexpr ColorRGBA kValueColour{81, 255, 5, 255};
 const char* const kTabFrames[StoreLayer2::kPages] = {"store_text_tag_1_%d.png", "store_text_tag_0_%d.png",
                                                      "store_text_tag_3_%d.png", "store_text_tag_2_%d.png"};
+// The tabs' words, from the strings table: the gold and crystal pages take the names the rest of the
+// game gives those currencies, so that a tab and its page never name one currency two ways.
+const char* const kTabKeys[StoreLayer2::kPages] = {"store_tab_boxes", "store_tab_hot", "item_name_-100",
+                                                   "item_name_-101"};
+constexpr const char* kTabLabelName = "label";
+constexpr int kTabLabelSize = 24;
+constexpr ColorRGBA kTabTextColour{255, 245, 220, 255};
+constexpr ColorRGBA kCurrentTabTextColour{30, 24, 20, 255};
 constexpr const char* kRefreshGoods = "item_good_refresh_store";
 const char* const kBoxGoods[kBoxes] = {"item_good_storebox_0", "item_good_storebox_1",
                                        "item_good_storebox_2"};
@@ -214,6 +226,15 @@ void StoreLayer2::initTabs() {
             _tabButtons[p]->setTag(page);
         }
         onButtonReleased(_tabButtons[p], [this, page] { onTabClicked(page); });
+        if (Sprite* picture = _tabPictures[p]) {
+            // The picture is the tab's plain face; its word lies on it, centred.
+            Text* word = Text::create(ResMgr::getInstance()->text(kTabKeys[p]), kFont, kTabLabelSize);
+            if (word) {
+                const Size face = picture->getContentSize();
+                word->setPositionXY(face.width / 2.0f, face.height / 2.0f);
+                picture->addChildWithName(word, 0, kTabLabelName);
+            }
+        }
     }
 }
 
@@ -241,6 +262,7 @@ void StoreLayer2::initHotGoodsPage() {
         cell.name = findLayoutChild<Text>(cell.button, "Text_1_0");
         cell.icon = findLayoutChild<Sprite>(cell.button, "Sprite_121");
         cell.count = findLayoutChild<ui::TextAtlas>(cell.button, "AtlasLabel_22_0");
+        cell.countPlate = findLayoutChild<Sprite>(cell.button, "count_bg");
         cell.currency = findLayoutChild<Sprite>(cell.button, "Sprite_2");
         cell.price = findLayoutChild<Text>(cell.button, "Text_2");
         cell.part = findLayoutChild<Sprite>(cell.button, "part");
@@ -360,6 +382,10 @@ void StoreLayer2::updateTabs() {
         if (Sprite* picture = _tabPictures[t]) {
             picture->setLocalZOrder(2);
             setFrame(picture, formatTextWithInts(kTabFrames[t], {current ? 1 : 0}));
+            if (auto* word = dynamic_cast<Text*>(picture->getChildByName(kTabLabelName))) {
+                // Dark on the current tab's gold face, light on the others' dark ones.
+                word->setTextColor(current ? kCurrentTabTextColour : kTabTextColour);
+            }
         }
         if (Button* button = _tabButtons[t]) {
             button->loadTextureNormal(current ? "store_tag_1.png" : "store_tag_0.png",
@@ -504,8 +530,18 @@ void StoreLayer2::showCell(int i) {
     }
     if (cell.count) {
         cell.count->setString(formatTextWithInts("/%d", {goods.count}));
-        cell.count->setScale(0.9f);
+        // A corner badge on the goods' picture: small enough to leave its initials and grade readable.
+        cell.count->setScale(kCountScale);
         cell.count->setVisible(goods.count >= 1);
+        if (Sprite* plate = cell.countPlate) {
+            // The plate under the count takes its width, so that a long count stays on its plate.
+            const float plateWidth = plate->getContentSize().width;
+            const float countWidth = cell.count->getContentSize().width * cell.count->getScaleX();
+            if (plateWidth > 0.0f) {
+                plate->setScaleX((countWidth + kCountPlateMargin) / plateWidth);
+            }
+            plate->setVisible(cell.count->isVisible());
+        }
     }
     setText(cell.price, std::to_string(goods.price));
     if (n != kStamina && BagMgr::getItemClass(n) == kItemClassPart) {

@@ -83,6 +83,7 @@ private:
         tessel::ui::Text* name = nullptr;
         tessel::Sprite* icon = nullptr;
         tessel::ui::TextAtlas* count = nullptr;
+        tessel::Sprite* countPlate = nullptr;
         tessel::Sprite* currency = nullptr;
         tessel::ui::Text* price = nullptr;
         tessel::Sprite* part = nullptr;

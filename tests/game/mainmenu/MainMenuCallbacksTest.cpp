@@ -34,6 +34,7 @@
 #include "platform/GLView.h"
 #include "rewards/MagPieMgr.h"
 #include "scenes/ScreenTestSupport.h"
+#include "store/FreeCrystalsLayer.h"
 #include "store/PurchaseLayer.h"
 #include "ui/RichElement.h"
 #include "ui/RichText.h"
@@ -376,17 +377,13 @@ TEST_F(MainMenuCallbacksTest, TheFreeCrystalOfferAsksForAVideoHidesItsButtonAndG
     const int crystals = UserData::getInstance()->getCrystal();
 
     tapNode(button);
-    Node* offer = nullptr;
-    for (Node* child : menu->getChildren()) {
-        if (findLayoutNode(child, "bt_get") && findLayoutNode(child, "bt_close")) {
-            offer = child;
-        }
-    }
+    auto* offer = firstChildOf<FreeCrystalsLayer>(menu);
     ASSERT_NE(offer, nullptr);
+    ASSERT_NE(offer->offer(), nullptr);
     EXPECT_EQ(offer->getLocalZOrder(), 9);
-    EXPECT_FLOAT_EQ(offer->getPositionY(), 960.0f / 2.0f - 480.0f);
+    EXPECT_FLOAT_EQ(offer->offer()->getPositionY(), 960.0f / 2.0f - 480.0f);
     offer->retain();
-    tapNode(findLayoutNode(offer, "bt_get"));
+    tapNode(findLayoutNode(offer->offer(), "bt_get"));
     EXPECT_EQ(offer->getParent(), nullptr);
     offer->release();
     EXPECT_EQ(ads.shows, 1);
@@ -395,6 +392,49 @@ TEST_F(MainMenuCallbacksTest, TheFreeCrystalOfferAsksForAVideoHidesItsButtonAndG
     step(30);
     EXPECT_EQ(UserData::getInstance()->getCrystal(), crystals);
     EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(MainMenuCallbacksTest, TheFreeCrystalOfferDimsTheMenuAndTakesTheTapsBesideItsPanel) {
+    MainLayer* menu = open();
+    ASSERT_NE(menu, nullptr);
+    menu->setOnlineTimeReady(true);
+    menu->setAdButtonVisible(true);
+    step();
+    // A point of the (white) map between the columns, above the offer's panel.
+    const float mapX = 320.0f;
+    const float mapY = 780.0f;
+    const uint32_t before = pixelAt(mapX, mapY);
+    tapNode(menu->getVideoAdButton());
+    auto* offer = firstChildOf<FreeCrystalsLayer>(menu);
+    ASSERT_NE(offer, nullptr);
+    auto* panel = findLayoutChild<ui::Widget>(offer->offer(), "main_bg");
+    ASSERT_NE(panel, nullptr);
+    step();
+    const uint32_t after = pixelAt(mapX, mapY);
+    for (int shift : {24, 16, 8}) {
+        SCOPED_TRACE(shift);
+        EXPECT_GT((before >> shift) & 0xff, 200u) << "the map shows there before the offer";
+        EXPECT_LT((after >> shift) & 0xff, 128u) << "the offer dims the menu";
+    }
+
+    // The daily tasks' button lies beside the panel: its tap reaches nothing of the menu.
+    GameButton* daily = leftButton(menu, kDayTasks);
+    ASSERT_NE(daily, nullptr);
+    const Vec2 at = worldPosition(daily);
+    ASSERT_FALSE(panel->getBoundingBox().containsPoint(panel->getParent()->convertToNodeSpace(at)));
+    opened.clear();
+    tap(at.x, at.y);
+    step();
+    EXPECT_TRUE(opened.empty()) << ::testing::PrintToString(opened);
+    EXPECT_EQ(offer->getParent(), menu) << "a tap beside the panel leaves the offer open";
+
+    // Closed, the same tap opens the daily tasks again.
+    tapNode(findLayoutNode(offer->offer(), "bt_close"));
+    EXPECT_EQ(firstChildOf<FreeCrystalsLayer>(menu), nullptr);
+    tap(at.x, at.y);
+    step();
+    EXPECT_EQ(opened, std::vector<std::string>{"DayActivityLayer"});
+    EXPECT_EQ(ads.shows, 0);
 }
 
 TEST_F(MainMenuCallbacksTest, OnlyTheTestAdClientShowsTheFreeCrystalButton) {

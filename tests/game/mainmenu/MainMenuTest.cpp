@@ -34,6 +34,7 @@
 #include "rewards/PopRewardLayer.h"
 #include "scenes/ScreenTestSupport.h"
 #include "scenes/StartScene.h"
+#include "store/FreeCrystalsLayer.h"
 #include "support/LogCapture.h"
 #include "ui/LoadingBar.h"
 #include "ui/TextAtlas.h"
@@ -814,15 +815,11 @@ TEST_F(MainMenuTest, TheFreeCrystalOfferOpensFromItsButtonAndCloses) {
     const Vec2 at = worldPosition(ad);
     tap(at.x, at.y);
     step();
-    Node* offer = nullptr;
-    for (Node* child : menu->getChildren()) {
-        if (findLayoutNode(child, "bt_get") && child->getChildByName("bt_close")) {
-            offer = child;
-        }
-    }
+    auto* offer = firstChildOf<FreeCrystalsLayer>(menu);
     ASSERT_NE(offer, nullptr);
+    ASSERT_NE(findLayoutNode(offer->offer(), "bt_get"), nullptr);
     offer->retain();
-    auto* close = findLayoutChild<ui::Widget>(offer, "bt_close");
+    auto* close = findLayoutChild<ui::Widget>(offer->offer(), "bt_close");
     ASSERT_NE(close, nullptr);
     const Vec2 closeAt = worldPosition(close);
     tap(closeAt.x, closeAt.y);

@@ -97,8 +97,8 @@ TEST_F(StartSceneTest, TheHelpPageTakesEveryTouchUntilItsCloseButton) {
     EXPECT_FLOAT_EQ(page->getChildByName("main_bg_1")->getContentSize().width, 520);
     EXPECT_FLOAT_EQ(page->getChildByName("main_bg_1")->getContentSize().height, 996);
     EXPECT_FLOAT_EQ(page->getChildByName("scroll")->getPositionY(), 176);
-    EXPECT_FLOAT_EQ(page->getChildByName("title")->getPositionY(), 1051);
-    EXPECT_FLOAT_EQ(page->getChildByName("titlename")->getPositionY(), 1051);
+    EXPECT_FLOAT_EQ(page->getChildByName("title")->getPositionY(), 1056);
+    EXPECT_FLOAT_EQ(page->getChildByName("titlename")->getPositionY(), 1056);
     // The scroll holds the how-to-play text, drawn at its size.
     auto* scroll = dynamic_cast<ui::ScrollView*>(page->getChildByName("scroll"));
     ASSERT_NE(scroll, nullptr);
@@ -109,7 +109,7 @@ TEST_F(StartSceneTest, TheHelpPageTakesEveryTouchUntilItsCloseButton) {
     EXPECT_GT(howto->getVirtualRendererSize().height, 100.0f);
     Node* close = page->getChildByName("bt_close");
     ASSERT_NE(dynamic_cast<ui::Widget*>(close), nullptr);
-    EXPECT_FLOAT_EQ(close->getPositionY(), 1036);
+    EXPECT_FLOAT_EQ(close->getPositionY(), 1056);
 
     // Taps on the title area and on the help button underneath do nothing.
     tap(400, 300);

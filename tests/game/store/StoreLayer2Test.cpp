@@ -1,6 +1,7 @@
 // The store screen on the real bundle, headless, driven by touches: the refresh's costs in sequence, a
 // scripted deal of the hot goods, sold-out cells and skills already owned, the four-hour countdown (also
-// run out while the store was closed), the store boxes, and a crystal pack this build does not sell.
+// run out while the store was closed), the store boxes, a crystal pack this build does not sell, the
+// tabs' words and the hot goods' counts on their icons.
 // The online clock is the test's; saves are read back after the store is reopened.
 #include "store/StoreLayer2.h"
 
@@ -463,6 +464,51 @@ TEST_F(StoreLayer2Test, TheGiftCodePanelStaysHiddenOnEveryPage) {
     }
 }
 
+TEST_F(StoreLayer2Test, EachTabNamesItsPageFromTheStringsTableAndTheCurrencyPagesAsTheGameNamesTheirMoney) {
+    StoreLayer2* store = open();
+    ASSERT_NE(store, nullptr);
+    const struct Row {
+        int page;
+        const char* key;
+        const char* packNames; // the page whose packs name the same currency, or null
+    } rows[] = {{0, "store_tab_boxes", nullptr},
+                {1, "store_tab_hot", nullptr},
+                {2, "item_name_-100", "PageView_1/page_2/pageroot/btn_%d/name"},
+                {3, "item_name_-101", "PageView_1/page_3/pageroot/btn_%d/name"}};
+    auto word = [&](int page) {
+        Node* picture = findLayoutNode(store->root(), tessel::joinText("Node_2/tag_", page));
+        return picture ? dynamic_cast<ui::Text*>(picture->getChildByName("label")) : nullptr;
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.key);
+        ui::Text* label = word(row.page);
+        ASSERT_NE(label, nullptr);
+        ASSERT_FALSE(text(row.key).empty());
+        EXPECT_EQ(label->getString(), text(row.key));
+        for (int pack = 0; row.packNames && pack < 4; ++pack) {
+            auto* name = findLayoutChild<ui::Text>(store->root(), formatTextWithInts(row.packNames, {pack}));
+            ASSERT_NE(name, nullptr);
+            EXPECT_NE(name->getString().find(label->getString()), std::string::npos)
+                << "the pack '" << name->getString() << "' names its currency otherwise";
+        }
+    }
+    // The current tab's word is dark on its gold face, the others' light on their dark faces.
+    for (int current : {1, 3, 0}) {
+        tapTab(store, current);
+        ASSERT_EQ(store->currentPage(), current);
+        for (int page = 0; page < StoreLayer2::kPages; ++page) {
+            SCOPED_TRACE(tessel::joinText("current ", current, " tab ", page));
+            const ColorRGBA colour = word(page)->getTextColor();
+            const int brightness = colour.r + colour.g + colour.b;
+            if (page == current) {
+                EXPECT_LT(brightness, 200);
+            } else {
+                EXPECT_GT(brightness, 600);
+            }
+        }
+    }
+}
+
 // The real bundle with one table of the test's own in place of the shipped one.
 class StoreLayer2TableTest : public StoreLayer2Test {
 protected:
@@ -501,6 +547,48 @@ TEST_F(StoreLayer2SkillTest, ASkillAlreadyOwnedOrInTheBagIsNotSoldAgain) {
     EXPECT_EQ(_messages, std::vector<std::string>{text("allready_have_skill")});
     EXPECT_EQ(data()->getCrystal(), 100);
     EXPECT_EQ(record().storePageStage[0], 1);
+}
+
+TEST_F(StoreLayer2TableTest, AHotGoodsCountOfAnyLengthLiesOnItsIconAndItsPlate) {
+    const int32_t counts[] = {1, 10, 999};
+    std::string table = "[";
+    for (int k = 0; k < 18; ++k) {
+        table += tessel::joinText(k == 0 ? "" : ",", R"({"id":)", k, R"(,"itemid":1000,"num":)",
+                                  counts[k % 3], R"(,"price":5,"type":2,"des":"x"})");
+    }
+    useTable("jsonb", "storepage_0.b", table + "]", true);
+    // Cells 0, 7 and 8 hold records 0, 1 and 2: a count of one, two and three digits.
+    std::vector<int32_t> references(StoreLayer2::kCells, 0);
+    references[7] = 1;
+    references[8] = 2;
+    saveCells(references, std::vector<int32_t>(StoreLayer2::kCells, 1));
+    StoreLayer2* store = open();
+    ASSERT_NE(store, nullptr);
+    const struct Row {
+        int cell;
+        const char* shown;
+    } rows[] = {{0, "/1"}, {7, "/10"}, {8, "/999"}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.shown);
+        Node* cell = store->cellButton(row.cell);
+        auto* count = findLayoutChild<ui::TextAtlas>(cell, "AtlasLabel_22_0");
+        auto* plate = findLayoutChild<Sprite>(cell, "count_bg");
+        auto* icon = findLayoutChild<Sprite>(cell, "Sprite_121");
+        ASSERT_NE(count, nullptr);
+        ASSERT_NE(plate, nullptr);
+        ASSERT_NE(icon, nullptr);
+        EXPECT_EQ(count->getString(), row.shown);
+        ASSERT_TRUE(count->isVisible());
+        EXPECT_TRUE(plate->isVisible());
+        const Rect shown = count->getBoundingBox();
+        for (const Node* under : {static_cast<const Node*>(plate), static_cast<const Node*>(icon)}) {
+            const Rect box = under->getBoundingBox();
+            EXPECT_GE(shown.getMinX(), box.getMinX()) << under->getName();
+            EXPECT_LE(shown.getMaxX(), box.getMaxX()) << under->getName();
+            EXPECT_GE(shown.getMinY(), box.getMinY()) << under->getName();
+            EXPECT_LE(shown.getMaxY(), box.getMaxY()) << under->getName();
+        }
+    }
 }
 
 TEST_F(StoreLayer2TableTest, CandidatesOutsideTheStorePageTableAreSkippedAndAnEmptyCellIsSoldOut) {
