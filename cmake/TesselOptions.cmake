@@ -63,15 +63,20 @@ set(TESSEL_TEST_COMPILE_FLAGS "-O0" CACHE STRING "Extra compile flags for the te
 option(TESSEL_UNITY_ENGINE "Compile the engine libraries' files in batches (unity build)" OFF)
 set(TESSEL_UNITY_ENGINE_BATCH 16 CACHE STRING "Files per batch of an engine library's unity build")
 
-# tessel_unity_engine(target): target compiles in batches when TESSEL_UNITY_ENGINE is on.
+# tessel_unity_build(target batch): target compiles its files in batches of `batch` (0: all in one).
+function(tessel_unity_build target batch)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${batch})
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # GCC takes every file of a batch for a header, and warns of a class whose member or base is of an
+    # anonymous namespace, which could break the one-definition rule across files including it: a
+    # batched source file is included once.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
+endfunction()
+
+# tessel_unity_engine(target): the engine library compiles in batches when TESSEL_UNITY_ENGINE is on.
 function(tessel_unity_engine target)
   if(TESSEL_UNITY_ENGINE)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${TESSEL_UNITY_ENGINE_BATCH})
-    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-      # GCC takes every file of a batch for a header, and warns of a class whose member is of an
-      # anonymous namespace, which could break the one-definition rule across files including it: a
-      # batched source file is included once.
-      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
-    endif()
+    tessel_unity_build(${target} ${TESSEL_UNITY_ENGINE_BATCH})
   endif()
 endfunction()
