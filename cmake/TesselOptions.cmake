@@ -54,3 +54,29 @@ endfunction()
 # inlining of std::string at -O1 and above sees out-of-bounds copies that are not there once the
 # standard headers come precompiled. The engine code they test keeps the build type's flags.
 set(TESSEL_TEST_COMPILE_FLAGS "-O0" CACHE STRING "Extra compile flags for the test programs and their support code")
+
+# The engine's libraries can compile their files in batches, a batch as one translation unit (a unity
+# build): most of an engine file's compile is the headers it shares with its neighbours, read once per
+# batch instead of once per file. A build that starts from nothing (CI's, scripts/run's Release build)
+# gains; the everyday build keeps one file per unit, where touching a file recompiles that file alone.
+# File-local names (anonymous namespaces, statics) must therefore be unique within a library.
+option(TESSEL_UNITY_ENGINE "Compile the engine libraries' files in batches (unity build)" OFF)
+set(TESSEL_UNITY_ENGINE_BATCH 16 CACHE STRING "Files per batch of an engine library's unity build")
+
+# tessel_unity_build(target batch): target compiles its files in batches of `batch` (0: all in one).
+function(tessel_unity_build target batch)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${batch})
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # GCC takes every file of a batch for a header, and warns of a class whose member or base is of an
+    # anonymous namespace, which could break the one-definition rule across files including it: a
+    # batched source file is included once.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
+endfunction()
+
+# tessel_unity_engine(target): the engine library compiles in batches when TESSEL_UNITY_ENGINE is on.
+function(tessel_unity_engine target)
+  if(TESSEL_UNITY_ENGINE)
+    tessel_unity_build(${target} ${TESSEL_UNITY_ENGINE_BATCH})
+  endif()
+endfunction()

@@ -9,11 +9,9 @@
 namespace tessel {
 
 namespace {
+using action_create::asInterval;
 using action_create::finishCreate;
 
-ActionInterval* asInterval(Action* action) {
-    return dynamic_cast<ActionInterval*>(action);
-}
 } // namespace
 
 // --- ActionEase ------------------------------------------------------------------------------------

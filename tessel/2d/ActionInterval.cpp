@@ -14,6 +14,7 @@
 namespace tessel {
 
 namespace {
+using action_create::asInterval;
 using action_create::autoreleased;
 using action_create::finishCreate;
 
@@ -22,9 +23,6 @@ FiniteTimeAction* asFiniteTime(Action* action) {
     return dynamic_cast<FiniteTimeAction*>(action);
 }
 
-ActionInterval* asInterval(Action* action) {
-    return dynamic_cast<ActionInterval*>(action);
-}
 } // namespace
 
 // --- ActionInterval --------------------------------------------------------------------------------

@@ -23,7 +23,7 @@ constexpr uint32_t kAttribBitPosition = 1u << GLProgram::VERTEX_ATTRIB_POSITION;
 constexpr uint32_t kAttribBitColor = 1u << GLProgram::VERTEX_ATTRIB_COLOR;
 constexpr uint32_t kAttribBitTexCoord = 1u << GLProgram::VERTEX_ATTRIB_TEX_COORD;
 
-constexpr GLushort kQuadIndices[6] = {0, 1, 2, 3, 2, 1};
+constexpr GLushort kBackgroundQuadIndices[6] = {0, 1, 2, 3, 2, 1};
 } // namespace
 
 // --- CameraBackgroundBrush ---------------------------------------------------------------------------
@@ -111,7 +111,7 @@ void CameraBackgroundDepthBrush::drawBackground(Camera*) {
     glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, kStride,
                           base + offsetof(QuadVertex, u));
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, kQuadIndices);
+    glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, kBackgroundQuadIndices);
 
     if (!depthTestWasOn) {
         glDisable(GL_DEPTH_TEST);

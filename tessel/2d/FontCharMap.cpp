@@ -13,7 +13,7 @@
 namespace tessel {
 
 namespace {
-Texture2D* loadTexture(const std::string& path) {
+Texture2D* loadCharMapTexture(const std::string& path) {
     TextureCache* cache = Director::getInstance()->getTextureCache();
     return path.empty() || cache == nullptr ? nullptr : cache->addImage(path);
 }
@@ -53,7 +53,7 @@ FontCharMap* FontCharMap::create(const std::string& plistFile) {
         log("charmap: '%s' has a cell of %d x %d pixels", plistFile.c_str(), width, height);
         return nullptr;
     }
-    Texture2D* texture = loadTexture(imagePath);
+    Texture2D* texture = loadCharMapTexture(imagePath);
     if (texture == nullptr) {
         log("charmap: the image '%s' of '%s' cannot be loaded", imagePath.c_str(), plistFile.c_str());
         return nullptr;
@@ -68,7 +68,7 @@ FontCharMap* FontCharMap::create(const std::string& charMapFile, int itemWidth, 
             charMapFile.c_str());
         return nullptr;
     }
-    Texture2D* texture = loadTexture(charMapFile);
+    Texture2D* texture = loadCharMapTexture(charMapFile);
     if (texture == nullptr) {
         log("charmap: the image '%s' cannot be loaded", charMapFile.c_str());
         return nullptr;

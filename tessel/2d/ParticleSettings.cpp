@@ -13,6 +13,7 @@
 #include "base/Base64.h"
 #include "base/Log.h"
 #include "base/Macros.h"
+#include "base/MallocBytes.h"
 #include "platform/Image.h"
 
 namespace tessel {
@@ -49,11 +50,6 @@ ColorRGBAF readColor(const ValueMap& d, const char* red, const char* green, cons
                      const char* alpha) {
     return {readFloat(d, red), readFloat(d, green), readFloat(d, blue), readFloat(d, alpha)};
 }
-
-struct FreeDeleter {
-    void operator()(unsigned char* p) const { std::free(p); }
-};
-using MallocBytes = std::unique_ptr<unsigned char, FreeDeleter>;
 
 // Inflates a zlib or gzip block (header detected) into at most `limit` bytes; false when the data is
 // corrupt or would unpack beyond the limit. Streaming keeps a bomb from ever taking more than the limit.

@@ -8,7 +8,7 @@ namespace tessel {
 namespace {
 
 // The two triangles of a quad stored tl, bl, tr, br: they share bl and tr.
-constexpr uint16_t kQuadIndices[6] = {0, 1, 2, 3, 2, 1};
+constexpr uint16_t kRectQuadIndices[6] = {0, 1, 2, 3, 2, 1};
 
 } // namespace
 
@@ -68,7 +68,7 @@ void PolygonInfo::setQuad(TexturedQuad* quad) {
     releaseVertsAndIndices();
     _isVertsOwner = false;
     _triangles.verts = &quad->tl;
-    _triangles.indices = kQuadIndices;
+    _triangles.indices = kRectQuadIndices;
     _triangles.vertCount = 4;
     _triangles.indexCount = 6;
 }

@@ -10,6 +10,7 @@
 
 #include "base/Base64.h"
 #include "base/Log.h"
+#include "base/MallocBytes.h"
 #include "base/ZipUtils.h"
 #include "platform/FileUtils.h"
 #include "platform/SAXParser.h"
@@ -71,10 +72,6 @@ int64_t leadingInt(const std::string& text) {
 size_t cellsOf(const Size& size) {
     return size_t(int64_t(size.width) * int64_t(size.height));
 }
-
-struct FreeDeleter {
-    void operator()(unsigned char* p) const { std::free(p); }
-};
 
 } // namespace
 
@@ -455,7 +452,7 @@ void TMXMapInfo::endTileData() {
         const int decodedLength =
             base64DecodeAlloc(reinterpret_cast<const unsigned char*>(_currentString.data()),
                               unsigned(_currentString.size()), &decodedBytes);
-        std::unique_ptr<unsigned char, FreeDeleter> decoded(decodedBytes);
+        MallocBytes decoded(decodedBytes);
         _currentString.clear();
         if (decodedLength <= 0 || decoded == nullptr) {
             log("tmx: tile data of layer '%s' is not base64; the layer is left out", layer->name.c_str());
@@ -465,7 +462,7 @@ void TMXMapInfo::endTileData() {
             unsigned char* inflatedBytes = nullptr;
             const int64_t inflatedLength = ZipUtils::inflateMemoryWithSizeHint(
                 decoded.get(), decodedLength, &inflatedBytes, std::max<int64_t>(int64_t(cells) * 4, 64));
-            std::unique_ptr<unsigned char, FreeDeleter> inflated(inflatedBytes);
+            MallocBytes inflated(inflatedBytes);
             if (inflatedLength <= 0 || inflated == nullptr) {
                 log("tmx: tile data of layer '%s' does not inflate; the layer is left out",
                     layer->name.c_str());

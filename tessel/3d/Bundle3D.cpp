@@ -34,7 +34,7 @@ constexpr uint64_t kMinClipBytes = kMinStringBytes + 4 + 4;
 constexpr uint64_t kMinTrackBytes = kMinStringBytes + 4;
 // A vertex attribute of more components than this is no vertex attribute; it also keeps 4 x count in
 // an int32.
-constexpr uint32_t kMaxComponentCount = 64;
+constexpr uint32_t kMaxBinaryComponentCount = 64;
 
 constexpr uint32_t kMagic = 0x00423354; // 'T', '3', 'B', 0 read little-endian
 
@@ -341,7 +341,7 @@ bool Bundle3D::loadBinaryMeshesLegacy(MeshDatas* meshDatas) {
         if (!_reader.readValue(&usage) || !_reader.readValue(&componentCount)) {
             return fail(section, "an attribute is cut short");
         }
-        if (componentCount > kMaxComponentCount) {
+        if (componentCount > kMaxBinaryComponentCount) {
             return fail(section, "an attribute of %u components", componentCount);
         }
         attribute.semantic = legacySemantic(usage);
@@ -400,7 +400,7 @@ bool Bundle3D::loadBinaryMeshes(MeshDatas* meshDatas) {
                 !_reader.readString(&attributeName)) {
                 return fail(section, "mesh %u: an attribute is cut short", m);
             }
-            if (componentCount > kMaxComponentCount) {
+            if (componentCount > kMaxBinaryComponentCount) {
                 return fail(section, "mesh %u: an attribute of %u components", m, componentCount);
             }
             attribute.componentCount = static_cast<int32_t>(componentCount);

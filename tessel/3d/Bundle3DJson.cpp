@@ -14,7 +14,7 @@ namespace {
 
 using JsonValue = rapidjson::Value;
 
-constexpr int kMaxComponentCount = 64;
+constexpr int kMaxJsonComponentCount = 64;
 
 const JsonValue* member(const JsonValue& object, const char* name) {
     if (!object.IsObject()) {
@@ -76,8 +76,9 @@ bool readAttributes(const JsonValue& mesh, MeshData* meshData) {
         const JsonValue* size = member(attribute, "size");
         std::string type;
         std::string name;
-        if (size == nullptr || !size->IsInt() || size->GetInt() < 0 || size->GetInt() > kMaxComponentCount ||
-            !requiredString(attribute, "type", &type) || !requiredString(attribute, "attribute", &name)) {
+        if (size == nullptr || !size->IsInt() || size->GetInt() < 0 ||
+            size->GetInt() > kMaxJsonComponentCount || !requiredString(attribute, "type", &type) ||
+            !requiredString(attribute, "attribute", &name)) {
             return false;
         }
         MeshVertexAttrib vertexAttrib;

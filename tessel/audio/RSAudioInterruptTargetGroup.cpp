@@ -5,7 +5,7 @@
 namespace Resonar {
 
 namespace {
-constexpr size_t kInitialCapacity = 32;
+constexpr size_t kInitialTargetCapacity = 32;
 }
 
 RSAudioInterruptTargetGroup* RSAudioInterruptTargetGroup::create() {
@@ -15,7 +15,7 @@ RSAudioInterruptTargetGroup* RSAudioInterruptTargetGroup::create() {
 }
 
 RSAudioInterruptTargetGroup::RSAudioInterruptTargetGroup() {
-    _children.reserve(kInitialCapacity);
+    _children.reserve(kInitialTargetCapacity);
 }
 
 RSAudioInterruptTargetGroup::~RSAudioInterruptTargetGroup() {

@@ -16,7 +16,7 @@ namespace {
 
 // Recursive: an observer of kRSNAudioManagerInitialised may call sharedManager again.
 std::recursive_mutex s_classLock;
-RSAudioManager* s_instance = nullptr;
+RSAudioManager* s_audioManager = nullptr;
 int s_configuredMode = RSAudioManager::kModeMusicUnlessOtherAudio;
 bool s_modeConfigured = false;
 int s_state = RSAudioManager::kStateNotInitialised;
@@ -26,18 +26,18 @@ std::unique_ptr<RSAsynchInitialiser> s_asynchInitialiser;
 
 RSAudioManager* RSAudioManager::sharedManager() {
     std::lock_guard<std::recursive_mutex> lock(s_classLock);
-    if (s_instance == nullptr) {
+    if (s_audioManager == nullptr) {
         const int mode = s_modeConfigured ? s_configuredMode : kModeMusicUnlessOtherAudio;
-        s_instance = new RSAudioManager(mode);
+        s_audioManager = new RSAudioManager(mode);
         s_state = kStateInitialised;
         RSNotificationCenter::getDefaultCenter()->postNotification(kRSNAudioManagerInitialised);
     }
-    return s_instance;
+    return s_audioManager;
 }
 
 RSAudioManager* RSAudioManager::getInstanceIfCreated() {
     std::lock_guard<std::recursive_mutex> lock(s_classLock);
-    return s_instance;
+    return s_audioManager;
 }
 
 int RSAudioManager::sharedManagerState() {
@@ -71,13 +71,13 @@ void RSAudioManager::end() {
     }
     initialiser.reset();
     std::lock_guard<std::recursive_mutex> lock(s_classLock);
-    delete s_instance;
-    s_instance = nullptr;
+    delete s_audioManager;
+    s_audioManager = nullptr;
     s_state = kStateNotInitialised;
 }
 
 RSAudioManager::RSAudioManager(int mode) {
-    TS_ASSERT(s_instance == nullptr, "Attempted to allocate a second instance of a singleton.");
+    TS_ASSERT(s_audioManager == nullptr, "Attempted to allocate a second instance of a singleton.");
     RSAudioSession::getInstance()->addObserver(this);
     _mode = mode;
     _completionListener = nullptr;

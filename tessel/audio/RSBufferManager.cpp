@@ -5,11 +5,11 @@
 namespace Resonar {
 
 namespace {
-constexpr size_t kInitialCapacity = 64;
+constexpr size_t kInitialBufferCapacity = 64;
 }
 
 RSBufferManager::RSBufferManager(RSSoundEngine* engine) : _soundEngine(engine) {
-    _loadedBuffers.reserve(kInitialCapacity);
+    _loadedBuffers.reserve(kInitialBufferCapacity);
 }
 
 int RSBufferManager::bufferForFile(const std::string& filePath, bool create) {

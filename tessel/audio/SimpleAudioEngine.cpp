@@ -13,7 +13,7 @@
 namespace Resonar {
 
 namespace {
-SimpleAudioEngine* s_instance = nullptr;
+SimpleAudioEngine* s_simpleAudioEngine = nullptr;
 constexpr int kEffectsSourceGroup = 0;
 } // namespace
 
@@ -30,15 +30,15 @@ struct SimpleAudioEngine::Backend {
 };
 
 SimpleAudioEngine* SimpleAudioEngine::getInstance() {
-    if (s_instance == nullptr) {
-        s_instance = new SimpleAudioEngine();
+    if (s_simpleAudioEngine == nullptr) {
+        s_simpleAudioEngine = new SimpleAudioEngine();
     }
-    return s_instance;
+    return s_simpleAudioEngine;
 }
 
 void SimpleAudioEngine::end() {
-    delete s_instance;
-    s_instance = nullptr;
+    delete s_simpleAudioEngine;
+    s_simpleAudioEngine = nullptr;
     RSAudioManager::end();
 }
 

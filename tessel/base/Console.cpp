@@ -31,7 +31,6 @@ namespace tessel {
 
 namespace {
 
-constexpr const char* kPrompt = "> ";
 // Room for a tap or a swipe across any screen; a longer swipe would queue millions of moves.
 constexpr float kMaxSwipeSteps = 10000.0f;
 
@@ -55,20 +54,20 @@ void printRunningScene(ConsoleConnection& client) {
     Scene* scene = director ? director->getRunningScene() : nullptr;
     if (!scene) {
         client.send("scenegraph: no scene is running\n");
-        client.send(kPrompt);
+        client.send(kConsolePrompt);
         return;
     }
     client.send("\n");
     const int total = printSceneGraph(client, scene, 0);
     client.sendFormatted("Total Nodes: %d\n", total);
-    client.send(kPrompt);
+    client.send(kConsolePrompt);
 }
 
 void printFileUtilsInfo(ConsoleConnection& client) {
     FileUtils* fileUtils = FileUtils::getInstance();
     if (!fileUtils) {
         client.send("fileutils: not available\n");
-        client.send(kPrompt);
+        client.send(kConsolePrompt);
         return;
     }
     client.send("\nSearch Paths:\n");
@@ -85,7 +84,7 @@ void printFileUtilsInfo(ConsoleConnection& client) {
     for (const auto& [name, fullPath] : fileUtils->getFullPathCache()) {
         client.sendFormatted("%s -> %s\n", name.c_str(), fullPath.c_str());
     }
-    client.send(kPrompt);
+    client.send(kConsolePrompt);
 }
 
 void printResolution(ConsoleConnection& client) {
@@ -371,7 +370,7 @@ void Console::replyOnMainThread(const Connection& client, Prompt prompt,
     scheduler->performFunctionInEngineThread([ticket, reply = std::move(reply), prompt] {
         reply(*ticket->client);
         if (prompt == Prompt::WithReply) {
-            ticket->client->send(kPrompt);
+            ticket->client->send(kConsolePrompt);
         }
     });
 }
@@ -386,7 +385,7 @@ void Console::commandAllocator(const Connection& client, const std::string&) {
 void Console::commandConfig(const Connection& client, const std::string&) {
     replyOnMainThread(client, Prompt::Now, [](ConsoleConnection& reply) {
         reply.send(Configuration::getInstance()->getInfo());
-        reply.send(kPrompt);
+        reply.send(kConsolePrompt);
     });
 }
 
@@ -551,7 +550,7 @@ void Console::commandTextures(const Connection& client, const std::string& args)
             // Without a cache (after a reset) the listing is the one of an empty cache.
             reply.send(cache ? cache->dumpDebugInfo()
                              : std::string("TextureCache dumpDebugInfo: 0 textures, for 0 KB (0.00 MB)\n"));
-            reply.send(kPrompt);
+            reply.send(kConsolePrompt);
         });
     } else {
         client->sendFormatted("Unsupported argument: '%s'. Supported arguments: 'flush' or nothing",

@@ -21,7 +21,6 @@ namespace tessel {
 
 namespace {
 
-constexpr const char* kPrompt = "> ";
 constexpr const char* kUploadPrefix = "upload ";
 // How often the listener wakes with nothing to do, to look at deadlines and the stop request.
 constexpr int kPollMilliseconds = 50;
@@ -256,7 +255,7 @@ void ConsoleServer::processInput(Client& client) {
                 client.dropping = true;
                 break;
             }
-            connection.send(kPrompt, std::strlen(kPrompt));
+            connection.send(kConsolePrompt, std::strlen(kConsolePrompt));
             continue;
         }
         const size_t lineEnd = input.find('\n', used);
@@ -301,7 +300,7 @@ void ConsoleServer::processInput(Client& client) {
             break;
         }
         if (!connection.takePromptHeld()) {
-            connection.send(kPrompt, std::strlen(kPrompt));
+            connection.send(kConsolePrompt, std::strlen(kConsolePrompt));
         }
     }
     input.erase(0, std::min(used, input.size()));
@@ -331,7 +330,7 @@ void ConsoleServer::processLoginLine(Client& client, const std::string& sent) {
         return;
     }
     client.state = Client::State::LoggedIn;
-    connection.send(kPrompt, std::strlen(kPrompt));
+    connection.send(kConsolePrompt, std::strlen(kConsolePrompt));
 }
 
 void ConsoleServer::checkLimits(Client& client, Clock::time_point now) {

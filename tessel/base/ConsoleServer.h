@@ -20,6 +20,9 @@ namespace tessel {
 
 class ConsoleUpload;
 
+/// What the console sends before each command it waits for.
+inline constexpr const char* kConsolePrompt = "> ";
+
 /// How the console's listener runs; every bound has a default fit for the game.
 struct ConsoleSettings {
     /// 0 lets the system pick a free port.

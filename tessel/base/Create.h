@@ -8,6 +8,15 @@
 
 namespace tessel {
 
+/// The object autoreleased, or null when it could not be allocated: the last step of a create function
+/// whose object needs no init.
+template <class T> T* autoreleased(T* made) {
+    if (made != nullptr) {
+        made->autorelease();
+    }
+    return made;
+}
+
 /// The last step of a create function: the object, autoreleased, when it was made and init (called on
 /// it) answered true; otherwise null, with the object deleted. Takes the object made by the caller, so a
 /// class with a protected constructor uses it from its own create functions.

@@ -8,12 +8,12 @@
 namespace tessel {
 
 namespace {
-constexpr int64_t kDefaultCapacity = 7;
+constexpr int64_t kDefaultIntArrayCapacity = 7;
 }
 
 IntArray* IntArray::create(int64_t capacity) {
     if (capacity <= 0) {
-        capacity = kDefaultCapacity;
+        capacity = kDefaultIntArrayCapacity;
     }
     auto* array = static_cast<IntArray*>(std::malloc(sizeof(IntArray)));
     array->count = 0;

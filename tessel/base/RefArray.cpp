@@ -9,12 +9,12 @@
 namespace tessel {
 
 namespace {
-constexpr int64_t kDefaultCapacity = 7;
+constexpr int64_t kDefaultRefArrayCapacity = 7;
 }
 
 RefArray* RefArray::create(int64_t capacity) {
     if (capacity <= 0) {
-        capacity = kDefaultCapacity;
+        capacity = kDefaultRefArrayCapacity;
     }
     auto* array = static_cast<RefArray*>(std::malloc(sizeof(RefArray)));
     array->count = 0;

@@ -185,6 +185,11 @@ bool isLegalUtf8String(const uint8_t** source, const uint8_t* sourceEnd) {
     return true;
 }
 
+bool isLegalUtf8(const std::string& text) {
+    const auto* cursor = reinterpret_cast<const uint8_t*>(text.data());
+    return isLegalUtf8String(&cursor, cursor + text.size());
+}
+
 int utf8StringLength(const uint8_t* utf8) {
     int count = 0;
     const uint8_t* p = utf8;

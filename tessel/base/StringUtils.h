@@ -31,6 +31,9 @@ bool isLegalUtf8Sequence(const uint8_t* source, int length);
 /// offending or cut-short sequence; on true it equals sourceEnd.
 bool isLegalUtf8String(const uint8_t** source, const uint8_t* sourceEnd);
 
+/// Whether the whole text is well-formed UTF-8.
+bool isLegalUtf8(const std::string& text);
+
 /// The number of characters of the zero-terminated text; 0 for the empty text and also 0 when any
 /// sequence is ill formed or cut short by the terminator.
 int utf8StringLength(const uint8_t* utf8);

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "base/ByteOrder.h"
 #include "base/Log.h"
 #include "base/Macros.h"
 
@@ -50,14 +51,6 @@ void xxteaEncrypt(uint32_t* v, int n, const uint32_t key[4]) {
         v[n - 1] += (((z >> 5) ^ (y << 2)) + ((y >> 3) ^ (z << 4))) ^ ((sum ^ y) + (key[(p & 3) ^ e] ^ z));
         z = v[n - 1];
     } while (--rounds > 0);
-}
-
-uint16_t readBigEndian16(const unsigned char* p) {
-    return static_cast<uint16_t>((p[0] << 8) | p[1]);
-}
-
-uint32_t readBigEndian32(const unsigned char* p) {
-    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
 }
 
 const char* zlibStatusName(int status) {

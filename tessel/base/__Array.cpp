@@ -7,11 +7,11 @@
 namespace tessel {
 
 namespace {
-constexpr int64_t kDefaultCapacity = 7;
+constexpr int64_t kDefaultArrayCapacity = 7;
 }
 
 __Array* __Array::create() {
-    return createWithCapacity(kDefaultCapacity);
+    return createWithCapacity(kDefaultArrayCapacity);
 }
 
 __Array* __Array::createWithCapacity(int64_t capacity) {
@@ -22,7 +22,7 @@ __Array* __Array::createWithCapacity(int64_t capacity) {
 }
 
 bool __Array::init() {
-    return initWithCapacity(kDefaultCapacity);
+    return initWithCapacity(kDefaultArrayCapacity);
 }
 
 bool __Array::initWithCapacity(int64_t capacity) {
@@ -30,7 +30,7 @@ bool __Array::initWithCapacity(int64_t capacity) {
     if (_data) {
         return true;
     }
-    _data = RefArray::create(capacity > 0 ? capacity : kDefaultCapacity);
+    _data = RefArray::create(capacity > 0 ? capacity : kDefaultArrayCapacity);
     return true;
 }
 

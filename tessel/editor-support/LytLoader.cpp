@@ -19,6 +19,7 @@
 #include "editor-support/mosaic/LayoutResourcePath.h"
 #include "editor-support/mosaic/ListViewReader.h"
 #include "editor-support/mosaic/LoadingBarReader.h"
+#include "editor-support/mosaic/LytValues.h"
 #include "editor-support/mosaic/LytVerifier.h"
 #include "editor-support/mosaic/NodeReader.h"
 #include "editor-support/mosaic/NodeReaderProtocol.h"
@@ -51,6 +52,7 @@ namespace tessel {
 namespace {
 
 using mosaic::LytVerifier;
+using mosaic::textOf;
 
 using ReaderEntry = LytLoader::ReaderEntry;
 
@@ -100,10 +102,6 @@ const ReaderEntry kReaders[] = {
     {"SkeletonNodeReader", &SkeletonNodeReader::createInstance,
      &LytVerifier::verifyAs<mosaic::lyt::BoneNodeOptions>},
 };
-
-std::string textOf(const flatbuffers::String* text) {
-    return text ? text->str() : std::string();
-}
 
 } // namespace
 

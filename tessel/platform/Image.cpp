@@ -15,6 +15,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "base/ByteOrder.h"
 #include "base/Configuration.h"
 #include "base/Log.h"
 #include "base/Macros.h"
@@ -69,18 +70,6 @@ const std::unordered_map<uint64_t, PixelFormat>& pvr3Formats() {
         {6, PixelFormat::ETC},
     };
     return s_map;
-}
-
-uint16_t readBigEndian16(const unsigned char* p) {
-    return static_cast<uint16_t>((p[0] << 8) | p[1]);
-}
-
-uint32_t readLittleEndian32(const unsigned char* p) {
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
-
-uint64_t readLittleEndian64(const unsigned char* p) {
-    return uint64_t(readLittleEndian32(p)) | (uint64_t(readLittleEndian32(p + 4)) << 32);
 }
 
 bool isPowerOfTwo(uint32_t v) {

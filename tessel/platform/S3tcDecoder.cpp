@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "base/ByteOrder.h"
+
 namespace tessel {
 
 namespace {
@@ -9,18 +11,6 @@ namespace {
 struct Rgba {
     uint8_t r, g, b, a;
 };
-
-uint16_t readLittleEndian16(const unsigned char* p) {
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
-
-uint32_t readLittleEndian32(const unsigned char* p) {
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
-
-uint64_t readLittleEndian64(const unsigned char* p) {
-    return uint64_t(readLittleEndian32(p)) | (uint64_t(readLittleEndian32(p + 4)) << 32);
-}
 
 uint8_t mixTwoThirds(int major, int minor) {
     // ((2 * a + b) * 21) >> 6 is (2a + b) / 3 to within one step, without a division.

@@ -4,15 +4,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/ByteOrder.h"
+
 namespace tessel {
 
 namespace {
 
 constexpr int64_t kHeaderBytes = 18;
-
-uint16_t readLittleEndian16(const unsigned char* p) {
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
 
 // Where the pixels start: after the header, the image-ID field and the colour map, if any.
 int64_t pixelDataOffset(const unsigned char* bytes) {

@@ -17,7 +17,7 @@ namespace tessel {
 
 namespace {
 
-GLProgramCache* s_instance = nullptr;
+GLProgramCache* s_programCache = nullptr;
 
 struct BuiltinProgram {
     const char* key;
@@ -110,15 +110,15 @@ const BuiltinProgram* findBuiltin(int kind) {
 } // namespace
 
 GLProgramCache* GLProgramCache::getInstance() {
-    if (s_instance == nullptr) {
-        s_instance = new GLProgramCache();
-        s_instance->init();
+    if (s_programCache == nullptr) {
+        s_programCache = new GLProgramCache();
+        s_programCache->init();
     }
-    return s_instance;
+    return s_programCache;
 }
 
 void GLProgramCache::destroyInstance() {
-    TS_SAFE_RELEASE_NULL(s_instance);
+    TS_SAFE_RELEASE_NULL(s_programCache);
 }
 
 GLProgramCache::~GLProgramCache() {

@@ -8,24 +8,24 @@ namespace tessel {
 
 namespace {
 
-GLProgramStateCache* s_instance = nullptr;
+GLProgramStateCache* s_programStateCache = nullptr;
 
 } // namespace
 
 GLProgramStateCache* GLProgramStateCache::getInstance() {
-    if (s_instance == nullptr) {
-        s_instance = new GLProgramStateCache();
+    if (s_programStateCache == nullptr) {
+        s_programStateCache = new GLProgramStateCache();
     }
-    return s_instance;
+    return s_programStateCache;
 }
 
 GLProgramStateCache* GLProgramStateCache::getInstanceIfExists() {
-    return s_instance;
+    return s_programStateCache;
 }
 
 void GLProgramStateCache::destroyInstance() {
-    delete s_instance;
-    s_instance = nullptr;
+    delete s_programStateCache;
+    s_programStateCache = nullptr;
 }
 
 GLProgramStateCache::~GLProgramStateCache() {

@@ -2,6 +2,7 @@
 
 #include "base/Macros.h"
 #include "platform/GLCheck.h"
+#include "renderer/GLCapability.h"
 #include "renderer/GLStateCache.h"
 #include "renderer/Texture2D.h"
 
@@ -11,14 +12,6 @@ namespace {
 
 // The mirror of GL's state between draws; one reference held from initialize to finalize.
 RenderState::StateBlock* s_defaultState = nullptr;
-
-void enableOrDisable(GLenum capability, bool enabled) {
-    if (enabled) {
-        TS_GL_CHECK(glEnable(capability));
-    } else {
-        TS_GL_CHECK(glDisable(capability));
-    }
-}
 
 } // namespace
 

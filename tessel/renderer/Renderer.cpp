@@ -17,6 +17,7 @@
 #include "renderer/BatchCommand.h"
 #include "renderer/CustomCommand.h"
 #include "renderer/FrameBuffer.h"
+#include "renderer/GLCapability.h"
 #include "renderer/GLExtensions.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
@@ -44,14 +45,6 @@ namespace tessel {
 namespace {
 
 using Group = RenderQueue::Group;
-
-void enableOrDisable(GLenum capability, bool enabled) {
-    if (enabled) {
-        TS_GL_CHECK(glEnable(capability));
-    } else {
-        TS_GL_CHECK(glDisable(capability));
-    }
-}
 
 #if TS_RENDERER_SSE
 // The SSE form of transformVertices, which leaves the box's corners in lanes x, y and z of outLow and

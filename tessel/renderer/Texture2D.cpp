@@ -215,7 +215,7 @@ GLenum takeGLError() {
     return first;
 }
 
-float contentScaleFactor() {
+float contentScaleOrOne() {
     const Director* director = Director::getInstanceIfExists();
     return director ? director->getContentScaleFactor() : 1.0f;
 }
@@ -589,7 +589,7 @@ bool Texture2D::initWithString(const char* text, const FontDefinition& textDefin
     }
     const auto align = static_cast<Device::TextAlign>(vertical | horizontal);
 
-    const float scale = contentScaleFactor();
+    const float scale = contentScaleOrOne();
     FontDefinition scaled = textDefinition;
     scaled.fontSize = static_cast<int>(static_cast<float>(textDefinition.fontSize) * scale);
     scaled.dimensions =
@@ -675,7 +675,7 @@ void Texture2D::setAntiAliasTexParameters() {
 // --- Queries -------------------------------------------------------------------------------------------
 
 Size Texture2D::getContentSize() const {
-    const float scale = contentScaleFactor();
+    const float scale = contentScaleOrOne();
     return Size(_contentSize.width / scale, _contentSize.height / scale);
 }
 

@@ -6,9 +6,7 @@
 namespace tessel::ui {
 
 namespace {
-constexpr int kRendererZOrder = -1;
-constexpr int kRendererTag = -1;
-constexpr const char* kKind = "check box";
+constexpr const char* kCheckButtonKind = "check box";
 } // namespace
 
 bool AbstractCheckButton::init() {
@@ -60,7 +58,7 @@ void AbstractCheckButton::loadTextureBackGround(const std::string& backGround, T
         return;
     }
     _backGroundTexType = type;
-    if (!loadSpriteImage(_backGroundBoxRenderer, backGround, type, kKind)) {
+    if (!loadSpriteImage(_backGroundBoxRenderer, backGround, type, kCheckButtonKind)) {
         return;
     }
     refreshDisplayedColorAndOpacity();
@@ -84,7 +82,7 @@ void AbstractCheckButton::loadTextureBackGroundSelected(const std::string& backG
         return;
     }
     _backGroundSelectedTexType = type;
-    if (!loadSpriteImage(_backGroundSelectedBoxRenderer, backGroundSelected, type, kKind)) {
+    if (!loadSpriteImage(_backGroundSelectedBoxRenderer, backGroundSelected, type, kCheckButtonKind)) {
         return;
     }
     refreshDisplayedColorAndOpacity();
@@ -97,7 +95,7 @@ void AbstractCheckButton::loadTextureFrontCross(const std::string& cross, Textur
         return;
     }
     _frontCrossTexType = type;
-    if (!loadSpriteImage(_frontCrossRenderer, cross, type, kKind)) {
+    if (!loadSpriteImage(_frontCrossRenderer, cross, type, kCheckButtonKind)) {
         return;
     }
     refreshDisplayedColorAndOpacity();
@@ -110,7 +108,7 @@ void AbstractCheckButton::loadTextureBackGroundDisabled(const std::string& backG
         return;
     }
     _backGroundDisabledTexType = type;
-    if (!loadSpriteImage(_backGroundBoxDisabledRenderer, backGroundDisabled, type, kKind)) {
+    if (!loadSpriteImage(_backGroundBoxDisabledRenderer, backGroundDisabled, type, kCheckButtonKind)) {
         return;
     }
     refreshDisplayedColorAndOpacity();
@@ -124,7 +122,7 @@ void AbstractCheckButton::loadTextureFrontCrossDisabled(const std::string& front
         return;
     }
     _frontCrossDisabledTexType = type;
-    if (!loadSpriteImage(_frontCrossDisabledRenderer, frontCrossDisabled, type, kKind)) {
+    if (!loadSpriteImage(_frontCrossDisabledRenderer, frontCrossDisabled, type, kCheckButtonKind)) {
         return;
     }
     refreshDisplayedColorAndOpacity();

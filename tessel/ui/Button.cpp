@@ -18,9 +18,9 @@ namespace tessel::ui {
 
 namespace {
 
-constexpr int kRendererZOrder = -2;
+// The three state images sit behind the title.
+constexpr int kStateImageZOrder = -2;
 constexpr int kTitleZOrder = -1;
-constexpr int kRendererTag = -1;
 constexpr float kZoomActionSeconds = 0.05f;
 
 Ref* createButton() {
@@ -90,7 +90,7 @@ void Button::initRenderer() {
     _buttonDisabledRenderer = Scale9Sprite::create();
     for (Scale9Sprite* renderer : {_buttonNormalRenderer, _buttonClickedRenderer, _buttonDisabledRenderer}) {
         renderer->setScale9Enabled(false);
-        addProtectedChildWithTag(renderer, kRendererZOrder, kRendererTag);
+        addProtectedChildWithTag(renderer, kStateImageZOrder, kRendererTag);
     }
 }
 

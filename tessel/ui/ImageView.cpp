@@ -11,8 +11,6 @@
 namespace tessel::ui {
 
 namespace {
-constexpr int kRendererZOrder = -1;
-constexpr int kRendererTag = -1;
 
 Ref* createImageView() {
     return ImageView::create();

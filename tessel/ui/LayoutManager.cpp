@@ -3,6 +3,7 @@
 #include <new>
 
 #include "2d/Node.h"
+#include "base/Create.h"
 #include "ui/LayoutParameter.h"
 #include "ui/LayoutProtocol.h"
 #include "ui/Widget.h"
@@ -10,13 +11,6 @@
 namespace tessel::ui {
 
 namespace {
-
-template <class T> T* autoreleased(T* manager) {
-    if (manager != nullptr) {
-        manager->autorelease();
-    }
-    return manager;
-}
 
 /// The child as a widget whose current parameter is linear, else null.
 LinearLayoutParameter* linearParameterOf(Node* child, Widget** outWidget) {

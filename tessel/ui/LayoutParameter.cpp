@@ -2,18 +2,9 @@
 
 #include <new>
 
+#include "base/Create.h"
+
 namespace tessel::ui {
-
-namespace {
-
-template <class T> T* autoreleased(T* parameter) {
-    if (parameter != nullptr) {
-        parameter->autorelease();
-    }
-    return parameter;
-}
-
-} // namespace
 
 LayoutParameter* LayoutParameter::create() {
     return autoreleased(new (std::nothrow) LayoutParameter());

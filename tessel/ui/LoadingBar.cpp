@@ -12,8 +12,6 @@
 namespace tessel::ui {
 
 namespace {
-constexpr int kRendererZOrder = -1;
-constexpr int kRendererTag = -1;
 
 Ref* createLoadingBar() {
     return LoadingBar::create();

@@ -16,8 +16,7 @@ namespace {
 
 constexpr int kBarZOrder = -2;
 constexpr int kBallZOrder = -1;
-constexpr int kRendererTag = -1;
-constexpr const char* kKind = "slider";
+constexpr const char* kSliderKind = "slider";
 
 Ref* createSlider() {
     return Slider::create();
@@ -93,7 +92,7 @@ void Slider::loadBarTexture(const std::string& fileName, TextureResType type) {
         return;
     }
     _barTexType = type;
-    if (loadScale9Image(_barRenderer, fileName, type, kKind)) {
+    if (loadScale9Image(_barRenderer, fileName, type, kSliderKind)) {
         setupBarTexture();
     }
 }
@@ -111,7 +110,7 @@ void Slider::loadProgressBarTexture(const std::string& fileName, TextureResType 
         return;
     }
     _progressBarTexType = type;
-    if (loadScale9Image(_progressBarRenderer, fileName, type, kKind)) {
+    if (loadScale9Image(_progressBarRenderer, fileName, type, kSliderKind)) {
         setupProgressBarTexture();
     }
 }
@@ -135,7 +134,7 @@ void Slider::loadSlidBallTextureNormal(const std::string& normal, TextureResType
         return;
     }
     _ballNTexType = type;
-    if (loadSpriteImage(_slidBallNormalRenderer, normal, type, kKind)) {
+    if (loadSpriteImage(_slidBallNormalRenderer, normal, type, kSliderKind)) {
         refreshDisplayedColorAndOpacity();
     }
 }
@@ -145,7 +144,7 @@ void Slider::loadSlidBallTexturePressed(const std::string& pressed, TextureResTy
         return;
     }
     _ballPTexType = type;
-    if (loadSpriteImage(_slidBallPressedRenderer, pressed, type, kKind)) {
+    if (loadSpriteImage(_slidBallPressedRenderer, pressed, type, kSliderKind)) {
         refreshDisplayedColorAndOpacity();
         _isSliderBallPressedTextureLoaded = true;
     }
@@ -156,7 +155,7 @@ void Slider::loadSlidBallTextureDisabled(const std::string& disabled, TextureRes
         return;
     }
     _ballDTexType = type;
-    if (loadSpriteImage(_slidBallDisabledRenderer, disabled, type, kKind)) {
+    if (loadSpriteImage(_slidBallDisabledRenderer, disabled, type, kSliderKind)) {
         refreshDisplayedColorAndOpacity();
         _isSliderBallDisabledTexturedLoaded = true;
     }

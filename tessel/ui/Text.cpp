@@ -8,8 +8,6 @@
 namespace tessel::ui {
 
 namespace {
-constexpr int kRendererZOrder = -1;
-constexpr int kRendererTag = -1;
 
 Ref* createText() {
     return Text::create();

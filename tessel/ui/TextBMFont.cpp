@@ -9,8 +9,6 @@
 namespace tessel::ui {
 
 namespace {
-constexpr int kRendererZOrder = -1;
-constexpr int kRendererTag = -1;
 
 Ref* createTextBMFont() {
     return TextBMFont::create();

@@ -13,18 +13,10 @@ namespace tessel::ui {
 
 namespace {
 
-constexpr int kRendererZOrder = -1;
-constexpr int kRendererTag = -1;
-
 Ref* createTextField() {
     return TextField::create();
 }
 const ObjectFactory::TypeEntry s_textFieldType("TextField", &createTextField);
-
-bool isWellFormedUtf8(const std::string& text) {
-    const auto* cursor = reinterpret_cast<const uint8_t*>(text.data());
-    return StringUtils::isLegalUtf8String(&cursor, cursor + text.size());
-}
 
 } // namespace
 
@@ -80,8 +72,8 @@ void TextField::rendererChanged() {
 // --- Text ------------------------------------------------------------------------------------------------
 
 void TextField::setString(const std::string& text) {
-    TS_FAIL_IF(!isWellFormedUtf8(text), , "text field: a text of %zu bytes that is not UTF-8, not set",
-               text.size());
+    TS_FAIL_IF(!StringUtils::isLegalUtf8(text), ,
+               "text field: a text of %zu bytes that is not UTF-8, not set", text.size());
     std::string value = text;
     if (_textFieldRenderer->isMaxLengthEnabled()) {
         const int maxLength = _textFieldRenderer->getMaxLength();

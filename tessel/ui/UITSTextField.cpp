@@ -9,15 +9,6 @@
 
 namespace tessel::ui {
 
-namespace {
-
-bool isWellFormedUtf8(const std::string& text) {
-    const auto* cursor = reinterpret_cast<const uint8_t*>(text.data());
-    return StringUtils::isLegalUtf8String(&cursor, cursor + text.size());
-}
-
-} // namespace
-
 UITSTextField* UITSTextField::create(const std::string& placeholder, const std::string& fontName,
                                      float fontSize) {
     auto* field = new (std::nothrow) UITSTextField();
@@ -46,8 +37,8 @@ void UITSTextField::insertText(const char* text, size_t byteLength) {
     }
     // The keyboard hands over a length; the bytes need not end in a zero.
     std::string input(text, byteLength);
-    TS_FAIL_IF(!isWellFormedUtf8(input), , "text field: typed text of %zu bytes is not UTF-8, not inserted",
-               byteLength);
+    TS_FAIL_IF(!StringUtils::isLegalUtf8(input), ,
+               "text field: typed text of %zu bytes is not UTF-8, not inserted", byteLength);
     if (input != "\n" && _maxLengthEnabled) {
         const int current = StringUtils::utf8CharacterCount(getString());
         if (current >= _maxLength) {

@@ -242,6 +242,11 @@ public:
     static GLProgramState* getGrayGLProgramState();
 
 protected:
+    /// The tag of the protected child that draws a widget (its sprite or label), and the z-order that
+    /// draws that child under the widget's children.
+    static constexpr int kRendererTag = -1;
+    static constexpr int kRendererZOrder = -1;
+
     Widget();
 
     /// Children that are widgets re-apply their percent sizes and positions to the new size.

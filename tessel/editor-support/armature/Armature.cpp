@@ -4,6 +4,7 @@
 #include <new>
 
 #include "2d/DrawPrimitives.h"
+#include "base/Create.h"
 #include "base/Director.h"
 #include "base/Log.h"
 #include "base/Macros.h"
@@ -32,27 +33,20 @@ namespace {
 
 constexpr const char* kEmptyArmatureName = "new_armature";
 
-template <class Init> Armature* made(Armature* armature, Init init) {
-    if (armature != nullptr && init(armature)) {
-        armature->autorelease();
-        return armature;
-    }
-    delete armature;
-    return nullptr;
-}
-
 } // namespace
 
 Armature* Armature::create() {
-    return made(new (std::nothrow) Armature(), [](Armature* a) { return a->init(); });
+    return tessel::autoreleasedOrNull(new (std::nothrow) Armature(), [](Armature& a) { return a.init(); });
 }
 
 Armature* Armature::create(const std::string& name) {
-    return made(new (std::nothrow) Armature(), [&](Armature* a) { return a->init(name); });
+    return tessel::autoreleasedOrNull(new (std::nothrow) Armature(),
+                                      [&](Armature& a) { return a.init(name); });
 }
 
 Armature* Armature::create(const std::string& name, Bone* parentBone) {
-    return made(new (std::nothrow) Armature(), [&](Armature* a) { return a->init(name, parentBone); });
+    return tessel::autoreleasedOrNull(new (std::nothrow) Armature(),
+                                      [&](Armature& a) { return a.init(name, parentBone); });
 }
 
 Armature::Armature() {

@@ -1,19 +1,19 @@
 #include "editor-support/armature/BaseData.h"
 
 #include <new>
+#include <numbers>
 
 namespace mosaic {
 
 namespace {
-constexpr double kPi = 3.14159265358979323846;
 // 2 pi as a float, the step the limit takes.
 constexpr float kTwoPiFloat = 6.2831855f;
 
 float limitSkew(float skew) {
-    if (double(skew) > kPi) {
+    if (double(skew) > std::numbers::pi) {
         skew -= kTwoPiFloat;
     }
-    if (double(skew) < -kPi) {
+    if (double(skew) < -std::numbers::pi) {
         skew += kTwoPiFloat;
     }
     return skew;
@@ -70,7 +70,7 @@ void BaseData::subtract(const BaseData* from, const BaseData* to, bool limit) {
     }
 
     if (to->tweenRotate != 0.0f) {
-        const double turns = 2.0 * kPi * double(to->tweenRotate);
+        const double turns = 2.0 * std::numbers::pi * double(to->tweenRotate);
         skewX = static_cast<float>(double(skewX) + turns);
         skewY = static_cast<float>(double(skewY) - turns);
     }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <new>
+#include <numbers>
 
 #include "base/Log.h"
 #include "base/ResourceMisses.h"
@@ -17,13 +18,13 @@
 namespace mosaic {
 
 namespace {
-constexpr double kPi = 3.14159265358979323846;
 
 // Moves earlier by a whole turn towards later when the two are more than half a turn apart.
 void bringWithinHalfTurn(float later, float& earlier) {
     const double difference = double(later) - double(earlier);
-    if (difference < -kPi || difference > kPi) {
-        earlier = static_cast<float>(double(earlier) + (difference > 0 ? 2.0 * kPi : -2.0 * kPi));
+    if (difference < -std::numbers::pi || difference > std::numbers::pi) {
+        earlier = static_cast<float>(double(earlier) +
+                                     (difference > 0 ? 2.0 * std::numbers::pi : -2.0 * std::numbers::pi));
     }
 }
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <mutex>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,12 @@ namespace mosaic {
 
 class FrameData;
 class MovementBoneData;
+
+/// A new data object for a reader to fill, with one reference that its owner's container takes over;
+/// null when it could not be allocated.
+template <class T> T* newArmatureData() {
+    return new (std::nothrow) T();
+}
 
 /// What one file's readers share while it loads.
 struct ArmatureLoadContext {

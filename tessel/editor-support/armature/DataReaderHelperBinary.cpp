@@ -27,12 +27,6 @@ namespace {
 
 using namespace armature_numbers;
 
-constexpr int kTypeObject = 3;
-
-template <class T> T* make() {
-    return new (std::nothrow) T();
-}
-
 bool named(const char* name, const char* expected) {
     return std::strcmp(name, expected) == 0;
 }
@@ -73,7 +67,7 @@ public:
     bool hasValue(const BinaryJsonNode& node) { return value(node)[0] != '\0'; }
 
     ArmatureData* readArmature(const BinaryJsonNode& node) {
-        auto* armature = make<ArmatureData>();
+        auto* armature = newArmatureData<ArmatureData>();
         if (!armature) {
             return nullptr;
         }
@@ -99,7 +93,7 @@ public:
     }
 
     AnimationData* readAnimation(const BinaryJsonNode& node) {
-        auto* animation = make<AnimationData>();
+        auto* animation = newArmatureData<AnimationData>();
         if (!animation) {
             return nullptr;
         }
@@ -122,7 +116,7 @@ public:
     }
 
     TextureData* readTexture(const BinaryJsonNode& node) {
-        auto* texture = make<TextureData>();
+        auto* texture = newArmatureData<TextureData>();
         if (!texture) {
             return nullptr;
         }
@@ -187,7 +181,7 @@ private:
     }
 
     void readColor(const BinaryJsonNode& node, BaseData* data) {
-        if (node.getType(&_tree) != kTypeObject) {
+        if (node.getType(&_tree) != BinaryJsonNode::kTypeObject) {
             return;
         }
         const Children channels = children(node);
@@ -201,7 +195,7 @@ private:
     }
 
     BoneData* readBone(const BinaryJsonNode& node) {
-        auto* bone = make<BoneData>();
+        auto* bone = newArmatureData<BoneData>();
         if (!bone) {
             return nullptr;
         }
@@ -237,7 +231,7 @@ private:
         DisplayData* display = nullptr;
         switch (type) {
         case DISPLAY_SPRITE: {
-            auto* sprite = make<SpriteDisplayData>();
+            auto* sprite = newArmatureData<SpriteDisplayData>();
             if (!sprite) {
                 return nullptr;
             }
@@ -252,13 +246,13 @@ private:
             break;
         }
         case DISPLAY_ARMATURE:
-            display = make<ArmatureDisplayData>();
+            display = newArmatureData<ArmatureDisplayData>();
             if (display) {
                 display->displayName = value(members[0]);
             }
             break;
         case DISPLAY_PARTICLE:
-            display = make<ParticleDisplayData>();
+            display = newArmatureData<ParticleDisplayData>();
             if (display) {
                 for (int i = 0; i < members.count; ++i) {
                     if (named(name(members[i]), "plist")) {
@@ -268,7 +262,7 @@ private:
             }
             break;
         default:
-            display = make<SpriteDisplayData>();
+            display = newArmatureData<SpriteDisplayData>();
             break;
         }
         if (display) {
@@ -299,7 +293,7 @@ private:
     }
 
     MovementData* readMovement(const BinaryJsonNode& node) {
-        auto* movement = make<MovementData>();
+        auto* movement = newArmatureData<MovementData>();
         if (!movement) {
             return nullptr;
         }
@@ -337,7 +331,7 @@ private:
     }
 
     MovementBoneData* readMovementBone(const BinaryJsonNode& node) {
-        auto* track = make<MovementBoneData>();
+        auto* track = newArmatureData<MovementBoneData>();
         if (!track) {
             return nullptr;
         }
@@ -371,7 +365,7 @@ private:
     }
 
     FrameData* readFrame(const BinaryJsonNode& node) {
-        auto* frame = make<FrameData>();
+        auto* frame = newArmatureData<FrameData>();
         if (!frame) {
             return nullptr;
         }
@@ -425,7 +419,7 @@ private:
     }
 
     ContourData* readContour(const BinaryJsonNode& node) {
-        auto* contour = make<ContourData>();
+        auto* contour = newArmatureData<ContourData>();
         if (!contour) {
             return nullptr;
         }
@@ -480,7 +474,7 @@ bool DataReaderHelper::addDataFromBinaryContent(const unsigned char* bytes, size
         return false;
     }
     BinaryJsonNode* root = tree.getRootNode();
-    if (!root || root->getType(&tree) != kTypeObject) {
+    if (!root || root->getType(&tree) != BinaryJsonNode::kTypeObject) {
         tessel::log("armature: '%s': the binary tree's root is no object", context.configFilePath.c_str());
         return false;
     }

@@ -127,11 +127,6 @@ int intOf(const Json& value, int fallback) {
     return number >= double(INT_MIN) && number <= double(INT_MAX) ? static_cast<int>(number) : fallback;
 }
 
-// The file's objects are created with one reference that the owner's container takes over.
-template <class T> T* make() {
-    return new (std::nothrow) T();
-}
-
 class JsonArmatureReader {
 public:
     explicit JsonArmatureReader(ArmatureLoadContext& context) : _context(context) {}
@@ -157,7 +152,7 @@ public:
     }
 
     ArmatureData* readArmature(const Json& json) {
-        auto* armature = make<ArmatureData>();
+        auto* armature = newArmatureData<ArmatureData>();
         if (!armature) {
             return nullptr;
         }
@@ -178,7 +173,7 @@ public:
     }
 
     AnimationData* readAnimation(const Json& json) {
-        auto* animation = make<AnimationData>();
+        auto* animation = newArmatureData<AnimationData>();
         if (!animation) {
             return nullptr;
         }
@@ -196,7 +191,7 @@ public:
     }
 
     TextureData* readTexture(const Json& json) {
-        auto* texture = make<TextureData>();
+        auto* texture = newArmatureData<TextureData>();
         if (!texture) {
             return nullptr;
         }
@@ -208,7 +203,7 @@ public:
         texture->pivotY = _dic->getFloatValue(json, "pY");
         if (const Json* contours = arrayMember(json, "contour_data")) {
             for (const Json& contourJson : contours->GetArray()) {
-                auto* contour = make<ContourData>();
+                auto* contour = newArmatureData<ContourData>();
                 if (!contour) {
                     continue;
                 }
@@ -238,7 +233,7 @@ private:
     }
 
     BoneData* readBone(const Json& json) {
-        auto* bone = make<BoneData>();
+        auto* bone = newArmatureData<BoneData>();
         if (!bone) {
             return nullptr;
         }
@@ -263,7 +258,7 @@ private:
         DisplayData* display = nullptr;
         switch (type) {
         case DISPLAY_SPRITE: {
-            auto* sprite = make<SpriteDisplayData>();
+            auto* sprite = newArmatureData<SpriteDisplayData>();
             if (!sprite) {
                 return nullptr;
             }
@@ -285,19 +280,19 @@ private:
             break;
         }
         case DISPLAY_ARMATURE:
-            display = make<ArmatureDisplayData>();
+            display = newArmatureData<ArmatureDisplayData>();
             if (display) {
                 display->displayName = stringOf(json, "name");
             }
             break;
         case DISPLAY_PARTICLE:
-            display = make<ParticleDisplayData>();
+            display = newArmatureData<ParticleDisplayData>();
             if (display) {
                 display->displayName = DataReaderHelper::namedFilePath(_context, stringOf(json, "plist"));
             }
             break;
         default:
-            display = make<SpriteDisplayData>();
+            display = newArmatureData<SpriteDisplayData>();
             break;
         }
         if (display) {
@@ -307,7 +302,7 @@ private:
     }
 
     MovementData* readMovement(const Json& json) {
-        auto* movement = make<MovementData>();
+        auto* movement = newArmatureData<MovementData>();
         if (!movement) {
             return nullptr;
         }
@@ -331,7 +326,7 @@ private:
     }
 
     MovementBoneData* readMovementBone(const Json& json) {
-        auto* bone = make<MovementBoneData>();
+        auto* bone = newArmatureData<MovementBoneData>();
         if (!bone) {
             return nullptr;
         }
@@ -359,7 +354,7 @@ private:
     // Key frames are most of a file: their members are taken in one pass rather than looked up one
     // key at a time. The first of duplicate members counts, as a lookup would find it.
     FrameData* readFrame(const Json& json) {
-        auto* frame = make<FrameData>();
+        auto* frame = newArmatureData<FrameData>();
         if (!frame) {
             return nullptr;
         }

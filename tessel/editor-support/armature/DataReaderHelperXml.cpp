@@ -38,7 +38,7 @@ int intAttribute(const XMLElement* element, const char* name, int fallback) {
     return text ? parseInt(text) : fallback;
 }
 
-float floatAttribute(const XMLElement* element, const char* name, float fallback) {
+float armatureFloatAttribute(const XMLElement* element, const char* name, float fallback) {
     const char* text = element->Attribute(name);
     return text ? parseFloat(text) : fallback;
 }
@@ -70,10 +70,6 @@ tessel::BlendFunc blendOf(int blendType) {
     }
 }
 
-template <class T> T* make() {
-    return new (std::nothrow) T();
-}
-
 class XmlArmatureReader {
 public:
     explicit XmlArmatureReader(ArmatureLoadContext& context)
@@ -85,7 +81,7 @@ public:
             skipped("an armature without a \"name\"");
             return nullptr;
         }
-        auto* armature = make<ArmatureData>();
+        auto* armature = newArmatureData<ArmatureData>();
         if (!armature) {
             return nullptr;
         }
@@ -113,7 +109,7 @@ public:
             skipped(tessel::joinText("the animation '", name, "', read before any armature of its name"));
             return nullptr;
         }
-        auto* animation = make<AnimationData>();
+        auto* animation = newArmatureData<AnimationData>();
         if (!animation) {
             return nullptr;
         }
@@ -130,7 +126,7 @@ public:
     }
 
     TextureData* readTexture(const XMLElement* element) {
-        auto* texture = make<TextureData>();
+        auto* texture = newArmatureData<TextureData>();
         if (!texture) {
             return nullptr;
         }
@@ -138,10 +134,10 @@ public:
         if (const char* name = element->Attribute("name")) {
             texture->name = name;
         }
-        const float pX = floatAttribute(element, _prefixed ? "tessel_pX" : "pX", 0.0f);
-        const float pY = floatAttribute(element, _prefixed ? "tessel_pY" : "pY", 0.0f);
-        const float width = floatAttribute(element, "width", 0.0f);
-        const float height = floatAttribute(element, "height", 0.0f);
+        const float pX = armatureFloatAttribute(element, _prefixed ? "tessel_pX" : "pX", 0.0f);
+        const float pY = armatureFloatAttribute(element, _prefixed ? "tessel_pY" : "pY", 0.0f);
+        const float width = armatureFloatAttribute(element, "width", 0.0f);
+        const float height = armatureFloatAttribute(element, "height", 0.0f);
         // A picture without a size keeps its centre as anchor rather than dividing by zero.
         if (width != 0.0f) {
             texture->pivotX = pX / width;
@@ -151,15 +147,15 @@ public:
         }
         for (const XMLElement* contourElement = element->FirstChildElement("con"); contourElement;
              contourElement = contourElement->NextSiblingElement("con")) {
-            auto* contour = make<ContourData>();
+            auto* contour = newArmatureData<ContourData>();
             if (!contour) {
                 continue;
             }
             contour->init();
             for (const XMLElement* vertex = contourElement->FirstChildElement("con_vt"); vertex;
                  vertex = vertex->NextSiblingElement("con_vt")) {
-                contour->addVertex(
-                    tessel::Vec2(floatAttribute(vertex, "x", 0.0f), -floatAttribute(vertex, "y", 0.0f)));
+                contour->addVertex(tessel::Vec2(armatureFloatAttribute(vertex, "x", 0.0f),
+                                                -armatureFloatAttribute(vertex, "y", 0.0f)));
             }
             texture->addContourData(contour);
             contour->release();
@@ -178,7 +174,7 @@ private:
             skipped(tessel::joinText("a bone without a \"name\" in the armature '", armatureName, "'"));
             return nullptr;
         }
-        auto* bone = make<BoneData>();
+        auto* bone = newArmatureData<BoneData>();
         if (!bone) {
             return nullptr;
         }
@@ -192,9 +188,9 @@ private:
              displayElement = displayElement->NextSiblingElement("d")) {
             DisplayData* display = nullptr;
             if (intAttribute(displayElement, "isArmature", 0) != 0) {
-                display = make<ArmatureDisplayData>();
+                display = newArmatureData<ArmatureDisplayData>();
             } else {
-                display = make<SpriteDisplayData>();
+                display = newArmatureData<SpriteDisplayData>();
             }
             if (!display) {
                 continue;
@@ -215,7 +211,7 @@ private:
                 tessel::joinText("a movement without a \"name\" in the animation '", armature->name, "'"));
             return nullptr;
         }
-        auto* movement = make<MovementData>();
+        auto* movement = newArmatureData<MovementData>();
         if (!movement) {
             return nullptr;
         }
@@ -266,13 +262,13 @@ private:
     }
 
     MovementBoneData* readMovementBone(const XMLElement* element, const XMLElement* parentElement) {
-        auto* track = make<MovementBoneData>();
+        auto* track = newArmatureData<MovementBoneData>();
         if (!track) {
             return nullptr;
         }
         track->init();
-        track->scale = floatAttribute(element, "sc", track->scale);
-        track->delay = floatAttribute(element, "dl", track->delay);
+        track->scale = armatureFloatAttribute(element, "sc", track->scale);
+        track->delay = armatureFloatAttribute(element, "dl", track->delay);
         // The editor counts a positive delay from the end of the pass.
         if (track->delay > 0.0f) {
             track->delay -= 1.0f;
@@ -323,7 +319,7 @@ private:
     }
 
     FrameData* readFrame(const XMLElement* element, const XMLElement* parentFrame) {
-        auto* frame = make<FrameData>();
+        auto* frame = newArmatureData<FrameData>();
         if (!frame) {
             return nullptr;
         }
@@ -341,12 +337,12 @@ private:
         }
         element->QueryBoolAttribute("tweenFrame", &frame->isTween);
         readPose(element, frame);
-        frame->scaleX = floatAttribute(element, "cX", frame->scaleX);
-        frame->scaleY = floatAttribute(element, "cY", frame->scaleY);
+        frame->scaleX = armatureFloatAttribute(element, "cX", frame->scaleX);
+        frame->scaleY = armatureFloatAttribute(element, "cY", frame->scaleY);
         frame->duration = intAttribute(element, "dr", frame->duration);
         frame->displayIndex = intAttribute(element, "dI", frame->displayIndex);
         frame->zOrder = intAttribute(element, "z", frame->zOrder);
-        frame->tweenRotate = floatAttribute(element, "twR", frame->tweenRotate);
+        frame->tweenRotate = armatureFloatAttribute(element, "twR", frame->tweenRotate);
         if (element->Attribute("bd")) {
             frame->blendFunc = blendOf(intAttribute(element, "bd", 0));
         }
@@ -376,10 +372,10 @@ private:
 
     // Position and skews, converted to radians with y up; absent attributes leave the values.
     void readPose(const XMLElement* element, BaseData* node) const {
-        node->x = floatAttribute(element, _prefixed ? "tessel_x" : "x", node->x);
-        node->y = -floatAttribute(element, _prefixed ? "tessel_y" : "y", -node->y);
-        node->skewX = floatAttribute(element, "kX", 0.0f) * kDegreesToRadians;
-        node->skewY = floatAttribute(element, "kY", 0.0f) * -kDegreesToRadians;
+        node->x = armatureFloatAttribute(element, _prefixed ? "tessel_x" : "x", node->x);
+        node->y = -armatureFloatAttribute(element, _prefixed ? "tessel_y" : "y", -node->y);
+        node->skewX = armatureFloatAttribute(element, "kX", 0.0f) * kDegreesToRadians;
+        node->skewY = armatureFloatAttribute(element, "kY", 0.0f) * -kDegreesToRadians;
     }
 
     ArmatureLoadContext& _context;
@@ -399,7 +395,7 @@ bool DataReaderHelper::addDataFromXmlContent(const std::string& content, Armatur
         tessel::log("armature: '%s' is no XML: no root element", context.configFilePath.c_str());
         return false;
     }
-    context.xmlVersion = floatAttribute(root, "version", 0.0f);
+    context.xmlVersion = armatureFloatAttribute(root, "version", 0.0f);
 
     ArmatureDataManager* manager = ArmatureDataManager::getInstance();
     XmlArmatureReader reader(context);

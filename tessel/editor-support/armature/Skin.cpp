@@ -3,6 +3,7 @@
 #include <new>
 #include <utility>
 
+#include "base/Create.h"
 #include "base/Director.h"
 #include "editor-support/armature/Armature.h"
 #include "editor-support/armature/Bone.h"
@@ -16,23 +17,15 @@ namespace {
 
 constexpr float kDegreesPerRadian = 57.29578f;
 
-template <class Init> Skin* made(Skin* skin, Init init) {
-    if (skin != nullptr && init(skin)) {
-        skin->autorelease();
-        return skin;
-    }
-    delete skin;
-    return nullptr;
-}
-
 } // namespace
 
 Skin* Skin::create() {
-    return made(new (std::nothrow) Skin(), [](Skin* s) { return s->init(); });
+    return tessel::autoreleasedOrNull(new (std::nothrow) Skin(), [](Skin& s) { return s.init(); });
 }
 
 Skin* Skin::createWithSpriteFrameName(const std::string& frameName) {
-    return made(new (std::nothrow) Skin(), [&](Skin* s) { return s->initWithSpriteFrameName(frameName); });
+    return tessel::autoreleasedOrNull(new (std::nothrow) Skin(),
+                                      [&](Skin& s) { return s.initWithSpriteFrameName(frameName); });
 }
 
 bool Skin::initWithSpriteFrameName(const std::string& frameName) {

@@ -7,11 +7,6 @@
 namespace mosaic {
 
 namespace {
-constexpr int kTypeFalse = 1;
-constexpr int kTypeTrue = 2;
-constexpr int kTypeObject = 3;
-constexpr int kTypeArray = 4;
-constexpr int kTypeString = 5;
 
 template <class T> T readAt(const unsigned char* bytes) {
     T value;

@@ -15,6 +15,13 @@ class BinaryJsonNode {
 public:
     static constexpr int kRecordSize = 16;
 
+    // The type codes of getType that its callers test.
+    static constexpr int kTypeFalse = 1;
+    static constexpr int kTypeTrue = 2;
+    static constexpr int kTypeObject = 3;
+    static constexpr int kTypeArray = 4;
+    static constexpr int kTypeString = 5;
+
     /// The JSON type code: 0 null, 1 false, 2 true, 3 object, 4 array, 5 string, 6 number. A boolean's
     /// value text decides it: a text starting with '0' is false, any other true.
     int getType(BinaryJsonReader* reader) const;

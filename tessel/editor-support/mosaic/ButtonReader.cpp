@@ -8,6 +8,7 @@
 #include "editor-support/mosaic/BinaryJsonNode.h"
 #include "editor-support/mosaic/BinaryJsonReader.h"
 #include "editor-support/mosaic/DictionaryHelper.h"
+#include "editor-support/mosaic/LytValues.h"
 #include "editor-support/mosaic/OptionsXml.h"
 #include "editor-support/mosaic/ReaderSingleton.h"
 #include "editor-support/mosaic/ResourceReferenceRule.h"
@@ -21,10 +22,6 @@ namespace {
 
 using tessel::ui::Button;
 using tessel::ui::Widget;
-
-tessel::ColorRGBA rgbaOf(const lyt::ColorBytes& color) {
-    return tessel::ColorRGBA(color.r(), color.g(), color.b(), color.a());
-}
 
 } // namespace
 

@@ -34,7 +34,7 @@ struct CheckBoxImage {
     const char* xmlElement;
     void (tessel::ui::AbstractCheckButton::*load)(const std::string&, Widget::TextureResType);
 };
-const CheckBoxImage kImages[] = {
+const CheckBoxImage kCheckBoxImages[] = {
     {"backGroundBoxData", "NormalBackFileData", &tessel::ui::AbstractCheckButton::loadTextureBackGround},
     {"backGroundBoxSelectedData", "PressedBackFileData",
      &tessel::ui::AbstractCheckButton::loadTextureBackGroundSelected},
@@ -53,7 +53,7 @@ void CheckBoxReader::setPropsFromJsonDictionary(Widget* widget, const rapidjson:
         return;
     }
     WidgetReader::setPropsFromJsonDictionary(box, options);
-    for (const CheckBoxImage& image : kImages) {
+    for (const CheckBoxImage& image : kCheckBoxImages) {
         const SourcedImage source = jsonImage(options, image.key);
         if (!source.path.empty()) {
             (box->*image.load)(source.path, source.textureType());
@@ -69,7 +69,7 @@ void CheckBoxReader::setPropsFromBinary(Widget* widget, BinaryJsonReader* reader
     }
     captureBasicProperties(box);
     walkBinary(box, reader, node, [&](BinaryJsonNode* child, const std::string& key, const std::string&) {
-        for (const CheckBoxImage& image : kImages) {
+        for (const CheckBoxImage& image : kCheckBoxImages) {
             if (key == image.key) {
                 const SourcedImage source = binaryImage(reader, child);
                 if (!source.path.empty()) {
@@ -95,7 +95,7 @@ CheckBoxReader::createOptionsWithFlatBuffers(const tinyxml2::XMLElement* element
             displayState = xml::isTrue(text);
         }
     }
-    const auto written = xml::writeImages(element, builder, kImages);
+    const auto written = xml::writeImages(element, builder, kCheckBoxImages);
     lyt::CheckBoxOptionsBuilder table(*builder);
     table.add_widgetOptions(flatbuffers::Offset<lyt::NodeOptions>(widgetOptions.o));
     table.add_backGroundBoxData(written[0]);
@@ -122,7 +122,7 @@ void CheckBoxReader::setPropsWithFlatBuffers(tessel::Node* node, const flatbuffe
         table->backGroundBoxDisabledData(), table->frontCrossDisabledData()};
     for (size_t i = 0; i < 5; ++i) {
         ResourceReferenceRule::loadWith(references[i], [box, i](const std::string& path, int type) {
-            (box->*kImages[i].load)(path, textureTypeOf(type));
+            (box->*kCheckBoxImages[i].load)(path, textureTypeOf(type));
         });
     }
     box->setSelected(table->selectedState());

@@ -16,7 +16,7 @@ namespace mosaic {
 
 namespace {
 
-const tessel::ObjectFactory::TypeEntry s_typeEntry("ComAudio", &ComAudio::createInstance);
+const tessel::ObjectFactory::TypeEntry s_comAudioType("ComAudio", &ComAudio::createInstance);
 
 // The component whose music the shared engine plays: the engine has one background music, and only its
 // starter may stop it.

@@ -8,7 +8,8 @@
 namespace mosaic {
 
 namespace {
-const tessel::ObjectFactory::TypeEntry s_typeEntry("ComExtensionData", &ComExtensionData::createInstance);
+const tessel::ObjectFactory::TypeEntry s_comExtensionDataType("ComExtensionData",
+                                                              &ComExtensionData::createInstance);
 }
 
 ComExtensionData::ComExtensionData() {

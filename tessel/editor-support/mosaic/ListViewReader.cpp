@@ -8,6 +8,7 @@
 #include "editor-support/mosaic/BinaryJsonNode.h"
 #include "editor-support/mosaic/BinaryJsonReader.h"
 #include "editor-support/mosaic/DictionaryHelper.h"
+#include "editor-support/mosaic/LytValues.h"
 #include "editor-support/mosaic/ReaderSingleton.h"
 #include "editor-support/mosaic/lyt_generated.h"
 #include "ui/ListView.h"
@@ -29,10 +30,6 @@ void setGravityCode(ListView* list, int code) {
     if (code >= 0 && code <= 5) {
         list->setGravity(static_cast<ListView::Gravity>(code));
     }
-}
-
-std::string textOf(const flatbuffers::String* text) {
-    return text ? text->str() : std::string();
 }
 
 } // namespace

@@ -28,7 +28,7 @@ namespace {
 using tessel::ui::LoadingBar;
 using tessel::ui::Widget;
 
-LoadingBar::Direction directionOf(int value) {
+LoadingBar::Direction barDirectionOf(int value) {
     return value == 1 ? LoadingBar::Direction::RIGHT : LoadingBar::Direction::LEFT;
 }
 
@@ -55,7 +55,7 @@ void LoadingBarReader::setPropsFromJsonDictionary(Widget* widget, const rapidjso
     }
     bar->setContentSize(
         tessel::Size(json->getFloatValue(options, "width"), json->getFloatValue(options, "height")));
-    bar->setDirection(directionOf(json->getIntValue(options, "direction")));
+    bar->setDirection(barDirectionOf(json->getIntValue(options, "direction")));
     bar->setPercent(static_cast<float>(json->getIntValue(options, "percent", 100)));
     setColorPropsFromJsonDictionary(bar, options);
 }
@@ -78,7 +78,7 @@ void LoadingBarReader::setPropsFromBinary(Widget* widget, BinaryJsonReader* read
                            bar->loadTexture(image.path, image.textureType());
                        }
                    } else if (key == "direction") {
-                       bar->setDirection(directionOf(toInt(value)));
+                       bar->setDirection(barDirectionOf(toInt(value)));
                    } else if (key == "percent") {
                        percent = toInt(value);
                    } else if (key == "capInsetsX") {
@@ -131,7 +131,7 @@ void LoadingBarReader::setPropsWithFlatBuffers(tessel::Node* node, const flatbuf
     ResourceReferenceRule::loadWith(table->textureData(), [bar](const std::string& path, int type) {
         bar->loadTexture(path, textureTypeOf(type));
     });
-    bar->setDirection(directionOf(table->direction()));
+    bar->setDirection(barDirectionOf(table->direction()));
     bar->setPercent(static_cast<float>(table->percent()));
     WidgetReader::setPropsWithFlatBuffers(
         bar, reinterpret_cast<const flatbuffers::Table*>(table->widgetOptions()));

@@ -1,15 +1,12 @@
 #include "editor-support/mosaic/LytVerifier.h"
 
 #include "base/TextJoin.h"
+#include "editor-support/mosaic/LytValues.h"
 #include "editor-support/mosaic/lyt_generated.h"
 
 namespace mosaic {
 
 namespace {
-
-std::string textOf(const flatbuffers::String* text) {
-    return text ? text->str() : std::string();
-}
 
 void setReason(std::string* outReason, std::string reason) {
     if (outReason) {

@@ -19,7 +19,7 @@ namespace {
 using tessel::ui::ScrollView;
 using tessel::ui::Widget;
 
-ScrollView::Direction directionOf(int value) {
+ScrollView::Direction scrollDirectionOf(int value) {
     return value >= 0 && value <= 3 ? static_cast<ScrollView::Direction>(value) : ScrollView::Direction::NONE;
 }
 
@@ -43,7 +43,7 @@ void ScrollViewReader::setPropsFromJsonDictionary(Widget* widget, const rapidjso
     view->setInnerContainerSize(tessel::Size(json->getFloatValue(options, "innerWidth", 200.0f),
                                              json->getFloatValue(options, "innerHeight", 200.0f)));
     view->setDirection(
-        directionOf(static_cast<int>(std::trunc(json->getFloatValue(options, "direction", 1.0f)))));
+        scrollDirectionOf(static_cast<int>(std::trunc(json->getFloatValue(options, "direction", 1.0f)))));
     view->setBounceEnabled(json->getBooleanValue(options, "bounceEnable"));
     setColorPropsFromJsonDictionary(view, options);
 }
@@ -65,7 +65,7 @@ void ScrollViewReader::setPropsFromBinary(Widget* widget, BinaryJsonReader* read
         } else if (key == "innerHeight") {
             innerHeight = toFloat(value);
         } else if (key == "direction") {
-            view->setDirection(directionOf(toInt(value)));
+            view->setDirection(scrollDirectionOf(toInt(value)));
         } else if (key == "bounceEnable") {
             view->setBounceEnabled(toBool(value));
         }
@@ -123,7 +123,7 @@ void ScrollViewReader::setPropsWithFlatBuffers(tessel::Node* node, const flatbuf
     if (const lyt::FloatPair* inner = table->innerSize()) {
         view->setInnerContainerSize(tessel::Size(inner->x(), inner->y()));
     }
-    view->setDirection(directionOf(table->direction()));
+    view->setDirection(scrollDirectionOf(table->direction()));
     view->setBounceEnabled(table->bounceEnable());
     WidgetReader::setPropsWithFlatBuffers(
         view, reinterpret_cast<const flatbuffers::Table*>(table->widgetOptions()));

@@ -34,7 +34,7 @@ struct SliderImage {
     void (Slider::*load)(const std::string&, Widget::TextureResType);
 };
 // In the order the table applies them; JSON loads the bar first and the others after the length.
-const SliderImage kImages[] = {
+const SliderImage kSliderImages[] = {
     {"barFileNameData", "BackGroundData", &Slider::loadBarTexture},
     {"ballNormalData", "BallNormalData", &Slider::loadSlidBallTextureNormal},
     {"ballPressedData", "BallPressedData", &Slider::loadSlidBallTexturePressed},
@@ -55,9 +55,9 @@ void SliderReader::setPropsFromJsonDictionary(Widget* widget, const rapidjson::V
     slider->setScale9Enabled(scale9);
     slider->setPercent(json->getIntValue(options, "percent"));
     for (size_t i = 0; i < 5; ++i) {
-        const SourcedImage source = jsonImage(options, kImages[i].key);
+        const SourcedImage source = jsonImage(options, kSliderImages[i].key);
         if (!source.path.empty()) {
-            (slider->*kImages[i].load)(source.path, source.textureType());
+            (slider->*kSliderImages[i].load)(source.path, source.textureType());
         }
         if (i == 0 && scale9) {
             slider->setContentSize(tessel::Size(json->getFloatValue(options, "length", 290.0f),
@@ -84,7 +84,7 @@ void SliderReader::setPropsFromBinary(Widget* widget, BinaryJsonReader* reader, 
                    } else if (key == "length") {
                        length = toFloat(value);
                    } else {
-                       for (const SliderImage& image : kImages) {
+                       for (const SliderImage& image : kSliderImages) {
                            if (key == image.key) {
                                const SourcedImage source = binaryImage(reader, child);
                                if (!source.path.empty()) {
@@ -113,7 +113,7 @@ SliderReader::createOptionsWithFlatBuffers(const tinyxml2::XMLElement* element,
             displayState = xml::isTrue(text);
         }
     }
-    const auto written = xml::writeImages(element, builder, kImages);
+    const auto written = xml::writeImages(element, builder, kSliderImages);
     lyt::SliderOptionsBuilder table(*builder);
     table.add_widgetOptions(flatbuffers::Offset<lyt::NodeOptions>(widgetOptions.o));
     table.add_barFileNameData(written[0]);
@@ -140,7 +140,7 @@ void SliderReader::setPropsWithFlatBuffers(tessel::Node* node, const flatbuffers
                                                    table->progressBarData()};
     for (size_t i = 0; i < 5; ++i) {
         ResourceReferenceRule::loadWith(references[i], [slider, i](const std::string& path, int type) {
-            (slider->*kImages[i].load)(path, textureTypeOf(type));
+            (slider->*kSliderImages[i].load)(path, textureTypeOf(type));
         });
     }
     slider->setBright(table->displayState());

@@ -8,6 +8,7 @@
 #include "editor-support/mosaic/BinaryJsonReader.h"
 #include "editor-support/mosaic/DictionaryHelper.h"
 #include "editor-support/mosaic/GUIReader.h"
+#include "editor-support/mosaic/LytValues.h"
 #include "editor-support/mosaic/OptionsXml.h"
 #include "editor-support/mosaic/ReaderSingleton.h"
 #include "editor-support/mosaic/lyt_generated.h"
@@ -29,10 +30,6 @@ namespace {
 
 using tessel::ui::TextField;
 using tessel::ui::Widget;
-
-std::string textOf(const flatbuffers::String* text) {
-    return text ? text->str() : std::string();
-}
 
 } // namespace
 

@@ -8,6 +8,7 @@
 #include "editor-support/mosaic/BinaryJsonReader.h"
 #include "editor-support/mosaic/DictionaryHelper.h"
 #include "editor-support/mosaic/GUIReader.h"
+#include "editor-support/mosaic/LytValues.h"
 #include "editor-support/mosaic/OptionsXml.h"
 #include "editor-support/mosaic/ReaderSingleton.h"
 #include "editor-support/mosaic/lyt_generated.h"
@@ -43,10 +44,6 @@ int alignmentOf(const char* text, const char* const names[3], int current) {
         }
     }
     return current;
-}
-
-tessel::ColorRGBA rgbaOf(const lyt::ColorBytes& color) {
-    return tessel::ColorRGBA(color.r(), color.g(), color.b(), color.a());
 }
 
 } // namespace

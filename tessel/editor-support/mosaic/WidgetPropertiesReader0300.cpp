@@ -24,9 +24,6 @@ using tessel::ui::Widget;
 
 namespace {
 
-constexpr int kTypeObject = 3;
-constexpr int kTypeArray = 4;
-
 bool isZeroSize(const tessel::Size& size) {
     return std::fabs(size.width) < FLT_EPSILON && std::fabs(size.height) < FLT_EPSILON;
 }
@@ -177,7 +174,7 @@ Widget* WidgetPropertiesReader0300::createWidgetFromBinary(BinaryJsonReader* rea
             height = static_cast<float>(tessel::truncatedAtof(member.getValue(reader)));
         } else if (std::strcmp(key, "widgetTree") == 0) {
             storeDesignSize(fileName, width, height);
-            if (member.getType(reader) == kTypeObject) {
+            if (member.getType(reader) == BinaryJsonNode::kTypeObject) {
                 widget = widgetFromBinaryNode(reader, &member);
             }
             sizeLayoutRoot(widget, width, height);
@@ -244,11 +241,11 @@ Widget* WidgetPropertiesReader0300::widgetFromBinaryNodeAtDepth(BinaryJsonReader
             applyCustomPropertyText(className, widget, custom);
         }
     }
-    if (children && children->getType(reader) == kTypeArray) {
+    if (children && children->getType(reader) == BinaryJsonNode::kTypeArray) {
         const int childCount = children->getChildNum(reader);
         BinaryJsonNode* elements = children->getChildArray(reader);
         for (int i = 0; elements && i < childCount; ++i) {
-            if (elements[i].getType(reader) != kTypeObject) {
+            if (elements[i].getType(reader) != BinaryJsonNode::kTypeObject) {
                 continue;
             }
             Widget* child = widgetFromBinaryNodeAtDepth(reader, &elements[i], depth + 1);

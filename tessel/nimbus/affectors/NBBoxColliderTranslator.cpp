@@ -12,9 +12,9 @@ namespace {
 using namespace nbscript;
 
 using Keyword = NBScriptKeyword;
-using Setter = void (NBBoxCollider::*)(float);
+using BoxColliderSetter = void (NBBoxCollider::*)(float);
 
-Setter setterOf(const std::string& name) {
+BoxColliderSetter boxColliderSetterOf(const std::string& name) {
     if (is(name, Keyword::BoxWidth, Keyword::BoxColliderWidth)) {
         return &NBBoxCollider::setWidth;
     }
@@ -40,7 +40,7 @@ bool NBBoxColliderTranslator::translateChildProperty(NBScriptCompiler* compiler,
     if (collider == nullptr) {
         return false;
     }
-    if (Setter setter = setterOf(property->name)) {
+    if (BoxColliderSetter setter = boxColliderSetterOf(property->name)) {
         float value = 0.0f;
         if (!nbscript::readFloat(compiler, *property, &value)) {
             return false;

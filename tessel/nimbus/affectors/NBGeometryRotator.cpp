@@ -8,17 +8,9 @@
 #include "nimbus/core/NBDynamicAttributeEvaluator.h"
 #include "nimbus/core/NBDynamicAttributeFixed.h"
 #include "nimbus/core/NBParticle3D.h"
+#include "nimbus/core/NBRandom.h"
 
 namespace tessel {
-
-namespace {
-
-/// rand() in [0, 1): the C library's generator, as the other jitter of particles uses.
-float randomUnit() {
-    return static_cast<float>(std::rand()) * 0x1p-31f;
-}
-
-} // namespace
 
 NBGeometryRotator* NBGeometryRotator::create() {
     auto* affector = new (std::nothrow) NBGeometryRotator();
@@ -42,15 +34,15 @@ NBGeometryRotator::~NBGeometryRotator() {
 void NBGeometryRotator::initParticleForEmission(NBParticle3D* particle) {
     if (!_rotationAxisSet) {
         Quaternion& orientation = particle->orientation;
-        orientation.x = 2.0f * randomUnit() - 1.0f;
-        orientation.y = 2.0f * randomUnit() - 1.0f;
-        orientation.z = 2.0f * randomUnit() - 1.0f;
-        orientation.w = 2.0f * randomUnit() - 1.0f;
+        orientation.x = 2.0f * nbRandUnitFloat() - 1.0f;
+        orientation.y = 2.0f * nbRandUnitFloat() - 1.0f;
+        orientation.z = 2.0f * nbRandUnitFloat() - 1.0f;
+        orientation.w = 2.0f * nbRandUnitFloat() - 1.0f;
         orientation.normalize();
         Vec3 axis;
-        axis.x = randomUnit();
-        axis.y = randomUnit();
-        axis.z = randomUnit();
+        axis.x = nbRandUnitFloat();
+        axis.y = nbRandUnitFloat();
+        axis.z = nbRandUnitFloat();
         axis.normalize();
         particle->rotationAxis = axis;
     }

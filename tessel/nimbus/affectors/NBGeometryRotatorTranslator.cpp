@@ -14,7 +14,7 @@ using namespace nbscript;
 
 using Keyword = NBScriptKeyword;
 
-bool isSpeed(const std::string& word) {
+bool isRotationSpeed(const std::string& word) {
     return is(word, Keyword::RotationSpeed, Keyword::GeomRotRotationSpeed);
 }
 
@@ -40,7 +40,7 @@ bool NBGeometryRotatorTranslator::translateChildProperty(NBScriptCompiler* compi
         affector->setUseOwnRotation(own);
         return true;
     }
-    if (isSpeed(name)) {
+    if (isRotationSpeed(name)) {
         NBDynamicAttribute* speed = nbscript::readFixed(compiler, *property);
         if (speed == nullptr) {
             return false;
@@ -65,7 +65,7 @@ bool NBGeometryRotatorTranslator::translateChildObject(NBScriptCompiler* compile
     }
     auto* section = static_cast<NBObjectAbstractNode*>(node);
     auto* affector = dynamic_cast<NBGeometryRotator*>(node->parent->context);
-    if (affector == nullptr || !isSpeed(section->cls)) {
+    if (affector == nullptr || !isRotationSpeed(section->cls)) {
         return false;
     }
     if (NBDynamicAttribute* speed = nbscript::takeDynamicSection(compiler, section)) {

@@ -5,22 +5,10 @@
 
 #include "nimbus/core/NBParticle3D.h"
 #include "nimbus/core/NBParticleSystem3D.h"
+#include "nimbus/core/NBRandom.h"
 #include "nimbus/core/NBVectorUtil.h"
 
 namespace tessel {
-
-namespace {
-
-/// rand() in [0, 1).
-float randomUnit() {
-    return static_cast<float>(std::rand()) * 0x1p-31f;
-}
-
-float randomSigned() {
-    return 2.0f * randomUnit() - 1.0f;
-}
-
-} // namespace
 
 NBLineAffector* NBLineAffector::create() {
     auto* affector = new (std::nothrow) NBLineAffector();
@@ -75,15 +63,15 @@ void NBLineAffector::firstParticleUpdate(NBParticle3D*, float) {
 
 void NBLineAffector::updateParticle(NBParticle3D* particle, float) {
     rotateWithSystem(&particle->initialPosition);
-    if (_updateDue && randomUnit() > 0.5f && !_firstParticle) {
+    if (_updateDue && nbRandUnitFloat() > 0.5f && !_firstParticle) {
         Vec3 random;
-        random.x = randomSigned();
-        random.y = randomSigned();
-        random.z = randomSigned();
+        random.x = nbRandSignedFloat();
+        random.y = nbRandSignedFloat();
+        random.z = nbRandSignedFloat();
         Vec3 offset;
         Vec3::cross(_end, random, &offset);
         offset.normalize();
-        offset = offset * (_scaledMaxDeviation * randomUnit());
+        offset = offset * (_scaledMaxDeviation * nbRandUnitFloat());
         const Vec3 target = particle->initialPosition + offset;
         particle->position = target * _drift + particle->position * _oneMinusDrift;
         rotateWithSystem(&particle->position);

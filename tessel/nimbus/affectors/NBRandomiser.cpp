@@ -5,17 +5,9 @@
 
 #include "nimbus/core/NBParticle3D.h"
 #include "nimbus/core/NBParticleSystem3D.h"
+#include "nimbus/core/NBRandom.h"
 
 namespace tessel {
-
-namespace {
-
-/// rand() mapped to [-1, 1).
-float randomSigned() {
-    return 2.0f * (static_cast<float>(std::rand()) * 0x1p-31f) - 1.0f;
-}
-
-} // namespace
 
 NBRandomiser* NBRandomiser::create() {
     auto* affector = new (std::nothrow) NBRandomiser();
@@ -44,14 +36,14 @@ void NBRandomiser::updateParticle(NBParticle3D* particle, float) {
         return;
     }
     if (_randomDirection) {
-        const float x = _maxDeviationX * randomSigned();
-        const float y = _maxDeviationY * randomSigned();
-        const float z = _maxDeviationZ * randomSigned();
+        const float x = _maxDeviationX * nbRandSignedFloat();
+        const float y = _maxDeviationY * nbRandSignedFloat();
+        const float z = _maxDeviationZ * nbRandSignedFloat();
         particle->direction += Vec3(x, y, z);
     } else if (!particle->frozen) {
-        const float x = _affectorScale.x * _maxDeviationX * randomSigned();
-        const float y = _affectorScale.y * _maxDeviationY * randomSigned();
-        const float z = _affectorScale.z * _maxDeviationZ * randomSigned();
+        const float x = _affectorScale.x * _maxDeviationX * nbRandSignedFloat();
+        const float y = _affectorScale.y * _maxDeviationY * nbRandSignedFloat();
+        const float z = _affectorScale.z * _maxDeviationZ * nbRandSignedFloat();
         particle->position += Vec3(x, y, z);
     }
 }

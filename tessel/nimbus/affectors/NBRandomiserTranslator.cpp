@@ -11,9 +11,9 @@ namespace {
 using namespace nbscript;
 
 using Keyword = NBScriptKeyword;
-using Setter = void (NBRandomiser::*)(float);
+using RandomiserSetter = void (NBRandomiser::*)(float);
 
-Setter setterOf(const std::string& name) {
+RandomiserSetter randomiserSetterOf(const std::string& name) {
     if (is(name, Keyword::MaxDeviationX, Keyword::RandAffMaxDeviationX)) {
         return &NBRandomiser::setMaxDeviationX;
     }
@@ -50,7 +50,7 @@ bool NBRandomiserTranslator::translateChildProperty(NBScriptCompiler* compiler, 
         affector->setRandomDirection(direction);
         return true;
     }
-    Setter setter = setterOf(property->name);
+    RandomiserSetter setter = randomiserSetterOf(property->name);
     float value = 0.0f;
     if (setter == nullptr || !nbscript::readFloat(compiler, *property, &value)) {
         return false;

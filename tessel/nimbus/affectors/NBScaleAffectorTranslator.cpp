@@ -10,11 +10,11 @@ namespace tessel {
 namespace {
 
 using Keyword = NBScriptKeyword;
-using Setter = void (NBScaleAffector::*)(NBDynamicAttribute*);
+using ScaleSetter = void (NBScaleAffector::*)(NBDynamicAttribute*);
 
 struct RateSlot {
     Keyword keyword;
-    Setter setter;
+    ScaleSetter setter;
 };
 constexpr RateSlot kRateSlots[] = {
     {Keyword::XyzScale, &NBScaleAffector::setXyzScale},

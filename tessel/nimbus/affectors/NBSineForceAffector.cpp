@@ -10,7 +10,7 @@ namespace tessel {
 
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586;
+constexpr double kSinePeriod = 6.283185307179586;
 
 /// One 32-bit draw of the engine's generator, in [0, 1).
 float unitDraw() {
@@ -33,7 +33,7 @@ void NBSineForceAffector::preUpdateAffector(float deltaTime) {
     _angle += _frequency * deltaTime;
     const auto sine = static_cast<float>(std::sin(static_cast<double>(_angle)));
     _scaledVector = (_forceVector * deltaTime) * sine;
-    if (static_cast<double>(_angle) > kTwoPi) {
+    if (static_cast<double>(_angle) > kSinePeriod) {
         _angle = 0.0f;
         if (_frequencyMin != _frequencyMax) {
             _frequency = _frequencyMin + (_frequencyMax - _frequencyMin) * unitDraw();

@@ -12,7 +12,7 @@ namespace tessel {
 
 namespace {
 
-constexpr float kTwoPi = 6.2831855f;
+constexpr float kRotationFullTurn = 6.2831855f;
 
 } // namespace
 
@@ -46,8 +46,8 @@ void NBTextureRotator::updateParticle(NBParticle3D* particle, float deltaTime) {
                             : NBDynamicAttributeEvaluator().calculate(_rotationSpeed, particle->timeFraction);
     _scaledRotationSpeed = speed * deltaTime;
     float angle = particle->zRotation + _scaledRotationSpeed;
-    if (angle > kTwoPi) {
-        angle -= kTwoPi;
+    if (angle > kRotationFullTurn) {
+        angle -= kRotationFullTurn;
     }
     particle->zRotation = angle;
 }

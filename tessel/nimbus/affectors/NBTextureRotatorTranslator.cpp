@@ -12,10 +12,10 @@ namespace {
 using namespace nbscript;
 
 using Keyword = NBScriptKeyword;
-using Setter = void (NBTextureRotator::*)(NBDynamicAttribute*);
+using RotatorSetter = void (NBTextureRotator::*)(NBDynamicAttribute*);
 
 /// The setter of a dynamic value by its word, or null.
-Setter setterOf(const std::string& word) {
+RotatorSetter rotatorSetterOf(const std::string& word) {
     if (is(word, Keyword::RotationSpeed, Keyword::TexRotSpeed)) {
         return &NBTextureRotator::setRotationSpeed;
     }
@@ -46,7 +46,7 @@ bool NBTextureRotatorTranslator::translateChildProperty(NBScriptCompiler* compil
         affector->setUseOwnRotation(own);
         return true;
     }
-    if (Setter setter = setterOf(property->name)) {
+    if (RotatorSetter setter = rotatorSetterOf(property->name)) {
         NBDynamicAttribute* value = nbscript::readFixed(compiler, *property);
         if (value == nullptr) {
             return false;
@@ -63,7 +63,7 @@ bool NBTextureRotatorTranslator::translateChildObject(NBScriptCompiler* compiler
     }
     auto* section = static_cast<NBObjectAbstractNode*>(node);
     auto* affector = dynamic_cast<NBTextureRotator*>(node->parent->context);
-    Setter setter = setterOf(section->cls);
+    RotatorSetter setter = rotatorSetterOf(section->cls);
     if (affector == nullptr || setter == nullptr) {
         return false;
     }

@@ -14,7 +14,7 @@ using namespace nbscript;
 
 using Keyword = NBScriptKeyword;
 
-bool isSpeed(const std::string& word) {
+bool isVortexSpeed(const std::string& word) {
     return is(word, Keyword::RotationSpeed, Keyword::VortexAffSpeed);
 }
 
@@ -39,7 +39,7 @@ bool NBVortexAffectorTranslator::translateChildProperty(NBScriptCompiler* compil
         affector->setRotationVector(axis);
         return true;
     }
-    if (isSpeed(property->name)) {
+    if (isVortexSpeed(property->name)) {
         NBDynamicAttribute* speed = nbscript::readFixed(compiler, *property);
         if (speed == nullptr) {
             return false;
@@ -56,7 +56,7 @@ bool NBVortexAffectorTranslator::translateChildObject(NBScriptCompiler* compiler
     }
     auto* section = static_cast<NBObjectAbstractNode*>(node);
     auto* affector = dynamic_cast<NBVortexAffector*>(node->parent->context);
-    if (affector == nullptr || !isSpeed(section->cls)) {
+    if (affector == nullptr || !isVortexSpeed(section->cls)) {
         return false;
     }
     if (NBDynamicAttribute* speed = nbscript::takeDynamicSection(compiler, section)) {

@@ -21,4 +21,14 @@ inline double nbRandUnitRandom() {
     return static_cast<double>(std::rand()) * 0x1p-31;
 }
 
+/// nbRandUnitRandom as a float, in [0, 1].
+inline float nbRandUnitFloat() {
+    return static_cast<float>(nbRandUnitRandom());
+}
+
+/// 2 nbRandUnitFloat - 1 in float arithmetic, in [-1, 1].
+inline float nbRandSignedFloat() {
+    return 2.0f * nbRandUnitFloat() - 1.0f;
+}
+
 } // namespace tessel

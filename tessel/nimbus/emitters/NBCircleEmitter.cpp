@@ -11,14 +11,14 @@ namespace tessel {
 
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586;
+constexpr double kCircleFullTurn = 6.283185307179586;
 
 /// A double in [0, 2 pi) from two draws of the engine's Mersenne-Twister, the first the low word.
 double randomTurn() {
     std::mt19937& engine = RandomHelper::getEngine();
     const double low = engine();
     const double high = engine();
-    return (low + high * 0x1p32) * 0x1p-64 * kTwoPi;
+    return (low + high * 0x1p32) * 0x1p-64 * kCircleFullTurn;
 }
 
 /// The rotation turning `from` onto `to`, both unit vectors.
@@ -28,7 +28,7 @@ Quaternion rotationBetween(const Vec3& from, const Vec3& to) {
         return Quaternion::identity();
     }
     if (d < 1e-6f - 1.0f) {
-        return Quaternion(Vec3(1.0f, 0.0f, 0.0f), static_cast<float>(kTwoPi / 2));
+        return Quaternion(Vec3(1.0f, 0.0f, 0.0f), static_cast<float>(kCircleFullTurn / 2));
     }
     const float s = std::sqrt((1.0f + d) * 2.0f);
     Vec3 c;
@@ -84,8 +84,8 @@ void NBCircleEmitter::initParticlePosition(NBParticle3D* particle) {
         angle = static_cast<float>(randomTurn());
     } else {
         angle = _circleAngle + _step;
-        if (static_cast<double>(angle) > kTwoPi) {
-            angle = static_cast<float>(angle - kTwoPi);
+        if (static_cast<double>(angle) > kCircleFullTurn) {
+            angle = static_cast<float>(angle - kCircleFullTurn);
         }
         _circleAngle = angle;
     }

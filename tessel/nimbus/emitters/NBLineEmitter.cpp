@@ -7,18 +7,6 @@
 
 namespace tessel {
 
-namespace {
-
-float unit() {
-    return static_cast<float>(nbRandUnitRandom());
-}
-
-float signedUnit() {
-    return 2.0f * unit() - 1.0f;
-}
-
-} // namespace
-
 NBLineEmitter* NBLineEmitter::create() {
     auto* emitter = new (std::nothrow) NBLineEmitter();
     if (emitter) {
@@ -83,9 +71,9 @@ void NBLineEmitter::copyAttributesTo(NBEmitter* emitter) {
 
 void NBLineEmitter::initParticlePosition(NBParticle3D* particle) {
     if (_autoDirection || (_scaledMaxDeviation > 0.0f && !_firstParticle)) {
-        const float wx = signedUnit();
-        const float wy = signedUnit();
-        const float wz = signedUnit();
+        const float wx = nbRandSignedFloat();
+        const float wy = nbRandSignedFloat();
+        const float wz = nbRandSignedFloat();
         Vec3 across;
         Vec3::cross(_end, Vec3(wx, wy, wz), &across);
         across.normalize();
@@ -93,9 +81,9 @@ void NBLineEmitter::initParticlePosition(NBParticle3D* particle) {
     }
     float fraction = 0.0f;
     if (_scaledMaxIncrement <= 0.0f) {
-        fraction = unit();
+        fraction = nbRandUnitFloat();
     } else if (!_firstParticle) {
-        _increment += _scaledMinIncrement + unit() * _scaledMaxIncrement;
+        _increment += _scaledMinIncrement + nbRandUnitFloat() * _scaledMaxIncrement;
         if (_increment >= _scaledLength) {
             _onLine = false;
         }
@@ -108,7 +96,7 @@ void NBLineEmitter::initParticlePosition(NBParticle3D* particle) {
             particle->initialPosition = derived;
         } else {
             const Vec3 onTheLine = derived + _scaledEnd * fraction;
-            particle->position = onTheLine + _perpendicular * (_scaledMaxDeviation * unit());
+            particle->position = onTheLine + _perpendicular * (_scaledMaxDeviation * nbRandUnitFloat());
             particle->initialPosition = onTheLine;
         }
     } else {

@@ -7,14 +7,6 @@
 
 namespace tessel {
 
-namespace {
-
-float unit() {
-    return static_cast<float>(nbRandUnitRandom());
-}
-
-} // namespace
-
 size_t NBMeshInfo::getRandomTriangleIndex() const {
     const size_t n = _triangles.size();
     if (n == 0) {
@@ -25,8 +17,8 @@ size_t NBMeshInfo::getRandomTriangleIndex() const {
         float s = 0.0f;
         // Polar draw; a zero s is drawn again too, as its logarithm would make the index not a number.
         do {
-            x = unit();
-            const float y = unit();
+            x = nbRandUnitFloat();
+            const float y = nbRandUnitFloat();
             s = x * x + y * y;
         } while (s >= 1.0f || s == 0.0f);
         const auto g = static_cast<float>(x * std::sqrt(-2.0 * std::log(static_cast<double>(s)) / s));
@@ -34,7 +26,7 @@ size_t NBMeshInfo::getRandomTriangleIndex() const {
         return static_cast<size_t>(static_cast<float>(n - 1) * 0.25f * m);
     }
     // r times n, capped at the last triangle: with r times (n - 1) the last one would all but never come.
-    const auto drawn = static_cast<size_t>(unit() * static_cast<float>(n));
+    const auto drawn = static_cast<size_t>(nbRandUnitFloat() * static_cast<float>(n));
     return std::min(drawn, n - 1);
 }
 
@@ -66,8 +58,8 @@ void NBMeshInfo::getRandomPositionAndNormal(size_t index, Vec3* outPosition, Vec
 }
 
 Vec3 NBMeshInfo::getRandomTrianglePosition(const NBMeshTriangle& triangle) {
-    float a = unit();
-    float b = unit();
+    float a = nbRandUnitFloat();
+    float b = nbRandUnitFloat();
     // Folded back into the triangle when the pair lands in the other half of the parallelogram.
     if (a + b > 1.0f) {
         a = 1.0f - a;
@@ -78,8 +70,8 @@ Vec3 NBMeshInfo::getRandomTrianglePosition(const NBMeshTriangle& triangle) {
 
 void NBMeshInfo::getRandomEdgePositionAndNormal(const NBMeshTriangle& triangle, Vec3* outPosition,
                                                 Vec3* outNormal) {
-    const float t = unit();
-    const float e = unit();
+    const float t = nbRandUnitFloat();
+    const float e = nbRandUnitFloat();
     if (3.0f * e < 1.0f) {
         *outPosition = triangle.vertex2 + (triangle.vertex1 - triangle.vertex2) * t;
         *outNormal = triangle.edgeNormal1;
@@ -94,7 +86,7 @@ void NBMeshInfo::getRandomEdgePositionAndNormal(const NBMeshTriangle& triangle, 
 
 void NBMeshInfo::getRandomVertexPositionAndNormal(const NBMeshTriangle& triangle, Vec3* outPosition,
                                                   Vec3* outNormal) {
-    const float e = unit();
+    const float e = nbRandUnitFloat();
     if (3.0f * e < 1.0f) {
         *outPosition = triangle.vertex1;
         *outNormal = triangle.vertexNormal1;

@@ -14,7 +14,7 @@ using namespace nbscript;
 using Keyword = NBScriptKeyword;
 using Kind = NBScriptValueKind;
 
-const auto& kKeywords = NBScriptKeywordTable;
+const auto& kMeshSurfaceKeywords = NBScriptKeywordTable;
 
 } // namespace
 
@@ -32,31 +32,32 @@ bool NBMeshSurfaceEmitterTranslator::translateChildProperty(NBScriptCompiler* co
     const auto& property = static_cast<const NBPropertyAbstractNode&>(*node);
     const std::string& name = property.name;
     std::string word;
-    if (name == kKeywords[Keyword::MeshName] || name == kKeywords[Keyword::MeshSurfaceMeshName]) {
+    if (name == kMeshSurfaceKeywords[Keyword::MeshName] ||
+        name == kMeshSurfaceKeywords[Keyword::MeshSurfaceMeshName]) {
         if (!readString(compiler, property, &word)) {
             return false;
         }
         emitter->setMeshName(word, true);
         return true;
     }
-    if (name == kKeywords[Keyword::MeshSurfaceDistribution]) {
+    if (name == kMeshSurfaceKeywords[Keyword::MeshSurfaceDistribution]) {
         if (!readString(compiler, property, &word)) {
             return false;
         }
-        if (word == kKeywords[Keyword::Homogeneous]) {
+        if (word == kMeshSurfaceKeywords[Keyword::Homogeneous]) {
             emitter->setDistribution(NBMeshInfo::kHomogeneous);
-        } else if (word == kKeywords[Keyword::Heterogeneous1]) {
+        } else if (word == kMeshSurfaceKeywords[Keyword::Heterogeneous1]) {
             emitter->setDistribution(NBMeshInfo::kHeterogeneous1);
-        } else if (word == kKeywords[Keyword::Heterogeneous2]) {
+        } else if (word == kMeshSurfaceKeywords[Keyword::Heterogeneous2]) {
             emitter->setDistribution(NBMeshInfo::kHeterogeneous2);
-        } else if (word == kKeywords[Keyword::Edge]) {
+        } else if (word == kMeshSurfaceKeywords[Keyword::Edge]) {
             emitter->setDistribution(NBMeshInfo::kEdge);
         } else {
             return false;
         }
         return true;
     }
-    if (name == kKeywords[Keyword::MeshSurfaceScale]) {
+    if (name == kMeshSurfaceKeywords[Keyword::MeshSurfaceScale]) {
         Vec3 scale;
         if (!passValidateProperty(compiler, &property, name, Kind::VECTOR3) ||
             !getVector3(property.values.begin(), property.values.end(), &scale)) {

@@ -13,7 +13,7 @@ using namespace nbscript;
 
 using Keyword = NBScriptKeyword;
 
-const auto& kKeywords = NBScriptKeywordTable;
+const auto& kPositionKeywords = NBScriptKeywordTable;
 
 } // namespace
 
@@ -29,7 +29,7 @@ bool NBPositionEmitterTranslator::translateChildProperty(NBScriptCompiler* compi
     }
     const auto& property = static_cast<const NBPropertyAbstractNode&>(*node);
     const std::string& name = property.name;
-    if (name == kKeywords[Keyword::AddPosition]) {
+    if (name == kPositionKeywords[Keyword::AddPosition]) {
         Vec3 position;
         if (!readVector3(compiler, property, &position)) {
             return false;
@@ -37,7 +37,7 @@ bool NBPositionEmitterTranslator::translateChildProperty(NBScriptCompiler* compi
         emitter->addPosition(position);
         return true;
     }
-    if (name == kKeywords[Keyword::RandomPosition]) {
+    if (name == kPositionKeywords[Keyword::RandomPosition]) {
         bool value = false;
         if (!readBool(compiler, property, &value)) {
             return false;

@@ -12,7 +12,7 @@ using namespace nbscript;
 
 using Keyword = NBScriptKeyword;
 
-const auto& kKeywords = NBScriptKeywordTable;
+const auto& kSlaveKeywords = NBScriptKeywordTable;
 
 } // namespace
 
@@ -28,14 +28,14 @@ bool NBSlaveEmitterTranslator::translateChildProperty(NBScriptCompiler* compiler
     }
     const auto& property = static_cast<const NBPropertyAbstractNode&>(*node);
     std::string name;
-    if (property.name == kKeywords[Keyword::MasterTechniqueName]) {
+    if (property.name == kSlaveKeywords[Keyword::MasterTechniqueName]) {
         if (!readString(compiler, property, &name)) {
             return false;
         }
         emitter->setMasterTechniqueName(name);
         return true;
     }
-    if (property.name == kKeywords[Keyword::MasterEmitterName]) {
+    if (property.name == kSlaveKeywords[Keyword::MasterEmitterName]) {
         if (!readString(compiler, property, &name)) {
             return false;
         }

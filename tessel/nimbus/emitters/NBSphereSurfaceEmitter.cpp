@@ -7,14 +7,6 @@
 
 namespace tessel {
 
-namespace {
-
-float signedUnit() {
-    return 2.0f * static_cast<float>(nbRandUnitRandom()) - 1.0f;
-}
-
-} // namespace
-
 NBSphereSurfaceEmitter* NBSphereSurfaceEmitter::create() {
     auto* emitter = new (std::nothrow) NBSphereSurfaceEmitter();
     if (emitter) {
@@ -41,9 +33,9 @@ void NBSphereSurfaceEmitter::copyAttributesTo(NBEmitter* emitter) {
 }
 
 void NBSphereSurfaceEmitter::initParticlePosition(NBParticle3D* particle) {
-    const float x = signedUnit();
-    const float y = signedUnit();
-    const float z = signedUnit();
+    const float x = nbRandSignedFloat();
+    const float y = nbRandSignedFloat();
+    const float z = nbRandSignedFloat();
     _randomVector.set(x, y, z);
     _randomVector.normalize();
     const Vec3& s = _emitterScale;

@@ -9,7 +9,7 @@ namespace tessel {
 namespace {
 
 /// A rand fraction mapped to [-1, 1).
-float signedUnit() {
+float boxSignedUnit() {
     return static_cast<float>(2.0 * nbRandUnitRandom() - 1.0);
 }
 
@@ -51,9 +51,9 @@ void TSNBBoxEmitter::initParticlePosition(NBParticle3D* particle) {
     const Vec3 derived = getDerivedPosition();
     const Vec3& s = _emitterScale;
     // Drawn for x, then y, then z.
-    const float x = signedUnit() * _xRange * s.x;
-    const float y = signedUnit() * _yRange * s.y;
-    const float z = signedUnit() * _zRange * s.z;
+    const float x = boxSignedUnit() * _xRange * s.x;
+    const float y = boxSignedUnit() * _yRange * s.y;
+    const float z = boxSignedUnit() * _zRange * s.z;
     particle->position = derived + rotateByTechnique(Vec3(x, y, z));
     particle->initialPosition = particle->position;
 }

@@ -7,20 +7,12 @@
 #include "base/Log.h"
 #include "nimbus/core/NBParticle3D.h"
 #include "nimbus/core/NBParticleSystem3D.h"
+#include "nimbus/core/NBRandom.h"
 #include "nimbus/core/NBSimpleSpline.h"
 #include "nimbus/renderers/NBBillboardChain.h"
 #include "nimbus/renderers/NBParticle3DBeamVisualData.h"
 
 namespace tessel {
-
-namespace {
-
-// rand() scaled to 0..1 as the rest of the module draws it.
-float randomUnit() {
-    return static_cast<float>(std::rand()) / 2147483648.0f;
-}
-
-} // namespace
 
 NBBeamRender* NBBeamRender::create(const std::string& texturePath) {
     auto* render = new (std::nothrow) NBBeamRender();
@@ -178,9 +170,9 @@ void NBBeamRender::updateRender(NBParticle3D* particle, float deltaSeconds, bool
     if (data->timeSinceLastUpdate < 0.0f) {
         const Vec3 end = particle->position - _technique->getDerivedPosition();
         for (size_t i = 0; i < segments; ++i) {
-            const float x = randomUnit() * 2.0f - 1.0f;
-            const float y = randomUnit() * 2.0f - 1.0f;
-            const float z = randomUnit() * 2.0f - 1.0f;
+            const float x = nbRandUnitFloat() * 2.0f - 1.0f;
+            const float y = nbRandUnitFloat() * 2.0f - 1.0f;
+            const float z = nbRandUnitFloat() * 2.0f - 1.0f;
             Vec3 push;
             Vec3::cross(end, Vec3(x, y, z), &push);
             push.normalize();

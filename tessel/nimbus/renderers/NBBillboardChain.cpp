@@ -23,9 +23,6 @@ namespace tessel {
 
 namespace {
 
-// Bit 8 of the draw flags: the command's depth comes from its transform.
-constexpr uint32_t kDraw3DFlags = 8;
-
 const VertexInfo kDefaultVertex{Vec3(), Vec2(0.0f, 0.0f), Vec4(1.0f, 1.0f, 1.0f, 1.0f)};
 
 } // namespace
@@ -397,7 +394,7 @@ void NBBillboardChain::render(Renderer* renderer, const Mat4& transform, Particl
     }
     _meshCommand->init(0.0f, _texture ? _texture->getName() : 0, _glProgramState, _stateBlock,
                        _vertexBuffer->getVBO(), _indexBuffer->getVBO(), GL_TRIANGLES, GL_UNSIGNED_SHORT,
-                       static_cast<int64_t>(_indexCount), transform, kDraw3DFlags);
+                       static_cast<int64_t>(_indexCount), transform, RenderCommand::kFlagRender3D);
     _meshCommand->setTransparent(true);
     _meshCommand->setSkipBatching(true);
     _glProgramState->setUniformVec4("u_color", Vec4(1.0f, 1.0f, 1.0f, 1.0f));

@@ -23,13 +23,6 @@
 
 namespace tessel {
 
-namespace {
-
-// Bit 8 of the draw flags: the command's depth comes from its transform.
-constexpr uint32_t kDraw3DFlags = 8;
-
-} // namespace
-
 NBParticle3DEntityRender::NBParticle3DEntityRender(bool ignoreParentRotation)
     : NBRender(ignoreParentRotation) {
     _entityStateBlock = RenderState::StateBlock::create();
@@ -145,7 +138,7 @@ void NBParticle3DEntityRender::submit(Renderer* renderer, const Mat4& transform,
     _entityStateBlock->setBlendFunc(system->getBlendFunc());
     _meshCommand->init(0.0f, _texture ? _texture->getName() : 0, _glProgramState, _entityStateBlock,
                        _vertexBuffer->getVBO(), _indexBuffer->getVBO(), GL_TRIANGLES, GL_UNSIGNED_SHORT,
-                       static_cast<int64_t>(indexCount), transform, kDraw3DFlags);
+                       static_cast<int64_t>(indexCount), transform, RenderCommand::kFlagRender3D);
     _meshCommand->setTransparent(true);
     _meshCommand->setSkipBatching(true);
     _glProgramState->setUniformVec4("u_color", Vec4(1.0f, 1.0f, 1.0f, 1.0f));

@@ -9,19 +9,11 @@
 #include "base/Macros.h"
 #include "nimbus/core/NBParticle3D.h"
 #include "nimbus/core/NBParticleSystem3D.h"
+#include "nimbus/core/NBRandom.h"
 #include "nimbus/renderers/NBRibbonTrail.h"
 #include "nimbus/renderers/NBRibbonTrailVisualData.h"
 
 namespace tessel {
-
-namespace {
-
-// rand() scaled to 0..1 as the rest of the module draws it.
-float randomUnit() {
-    return static_cast<float>(std::rand()) / 2147483648.0f;
-}
-
-} // namespace
 
 NBRibbonTrailRender* NBRibbonTrailRender::create(const std::string& texturePath) {
     auto* render = new (std::nothrow) NBRibbonTrailRender();
@@ -103,9 +95,9 @@ void NBRibbonTrailRender::prepare() {
         _allVisualData.push_back(data);
         _freeVisualData.push_back(data);
         if (_randomInitialColour) {
-            const float r = randomUnit();
-            const float g = randomUnit();
-            const float b = randomUnit();
+            const float r = nbRandUnitFloat();
+            const float g = nbRandUnitFloat();
+            const float b = nbRandUnitFloat();
             _trail->setInitialColour(i, r, g, b, 1.0f);
         } else {
             _trail->setInitialColour(i, _initialColour);

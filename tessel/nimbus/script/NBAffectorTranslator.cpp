@@ -31,8 +31,8 @@ void applySpecialisation(NBScriptCompiler* compiler, const NBPropertyAbstractNod
 }
 
 /// False when the property is none of the common words.
-bool applyCommonProperty(NBScriptCompiler* compiler, const NBPropertyAbstractNode& property,
-                         NBAffector* affector) {
+bool applyCommonAffectorProperty(NBScriptCompiler* compiler, const NBPropertyAbstractNode& property,
+                                 NBAffector* affector) {
     const std::string& name = property.name;
     if (is(name, Keyword::Enabled)) {
         bool enabled = false;
@@ -95,7 +95,7 @@ void NBAffectorTranslator::translate(NBScriptCompiler* compiler, NBAbstractNode*
     }
     object->context = affector;
     translateComponentChildren(compiler, object, typeTranslator, [&](const NBPropertyAbstractNode& property) {
-        return applyCommonProperty(compiler, property, affector);
+        return applyCommonAffectorProperty(compiler, property, affector);
     });
 }
 

@@ -20,21 +20,21 @@ using Keyword = NBScriptKeyword;
 using Kind = NBScriptValueKind;
 using Type = NBDynamicAttribute::Type;
 
-const auto& kKeywords = NBScriptKeywordTable;
+const auto& kDynamicKeywords = NBScriptKeywordTable;
 
 NBDynamicAttribute* makeAttribute(const std::string& kindWord) {
-    if (kindWord == kKeywords[Keyword::DynRandom]) {
+    if (kindWord == kDynamicKeywords[Keyword::DynRandom]) {
         return new (std::nothrow) NBDynamicAttributeRandom();
     }
-    if (kindWord == kKeywords[Keyword::DynCurvedLinear]) {
+    if (kindWord == kDynamicKeywords[Keyword::DynCurvedLinear]) {
         return new (std::nothrow)
             NBDynamicAttributeCurved(NBDynamicAttributeCurved::InterpolationType::Linear);
     }
-    if (kindWord == kKeywords[Keyword::DynCurvedSpline]) {
+    if (kindWord == kDynamicKeywords[Keyword::DynCurvedSpline]) {
         return new (std::nothrow)
             NBDynamicAttributeCurved(NBDynamicAttributeCurved::InterpolationType::Spline);
     }
-    if (kindWord == kKeywords[Keyword::DynOscillate]) {
+    if (kindWord == kDynamicKeywords[Keyword::DynOscillate]) {
         return new (std::nothrow) NBDynamicAttributeOscillate();
     }
     return new (std::nothrow) NBDynamicAttributeFixed();
@@ -42,15 +42,15 @@ NBDynamicAttribute* makeAttribute(const std::string& kindWord) {
 
 /// False when the property is none of the words; a known word of another kind, or a value that does
 /// not read, is taken and changes nothing.
-bool applyProperty(NBScriptCompiler* compiler, const NBPropertyAbstractNode& property,
-                   NBDynamicAttribute* attribute) {
+bool applyDynamicProperty(NBScriptCompiler* compiler, const NBPropertyAbstractNode& property,
+                          NBDynamicAttribute* attribute) {
     const std::string& name = property.name;
     const Type type = attribute->getType();
     float real = 0;
-    if (name == kKeywords[Keyword::Min] || name == kKeywords[Keyword::Max]) {
+    if (name == kDynamicKeywords[Keyword::Min] || name == kDynamicKeywords[Keyword::Max]) {
         if (type == Type::Random && readFloat(compiler, property, &real)) {
             auto* random = static_cast<NBDynamicAttributeRandom*>(attribute);
-            if (name == kKeywords[Keyword::Min]) {
+            if (name == kDynamicKeywords[Keyword::Min]) {
                 random->setMin(real);
             } else {
                 random->setMax(real);
@@ -58,7 +58,7 @@ bool applyProperty(NBScriptCompiler* compiler, const NBPropertyAbstractNode& pro
         }
         return true;
     }
-    if (name == kKeywords[Keyword::ControlPoint]) {
+    if (name == kDynamicKeywords[Keyword::ControlPoint]) {
         Vec2 point;
         if (type == Type::Curved &&
             NBScriptTranslator::passValidateProperty(compiler, &property, name, Kind::VECTOR2) &&
@@ -69,29 +69,29 @@ bool applyProperty(NBScriptCompiler* compiler, const NBPropertyAbstractNode& pro
     }
     auto* oscillate =
         type == Type::Oscillate ? static_cast<NBDynamicAttributeOscillate*>(attribute) : nullptr;
-    if (name == kKeywords[Keyword::OscillateFrequency]) {
+    if (name == kDynamicKeywords[Keyword::OscillateFrequency]) {
         if (oscillate && readFloat(compiler, property, &real)) {
             oscillate->setFrequency(real);
         }
-    } else if (name == kKeywords[Keyword::OscillatePhase]) {
+    } else if (name == kDynamicKeywords[Keyword::OscillatePhase]) {
         if (oscillate && readFloat(compiler, property, &real)) {
             oscillate->setPhase(real);
         }
-    } else if (name == kKeywords[Keyword::OscillateBase]) {
+    } else if (name == kDynamicKeywords[Keyword::OscillateBase]) {
         if (oscillate && readFloat(compiler, property, &real)) {
             oscillate->setBase(real);
         }
-    } else if (name == kKeywords[Keyword::OscillateAmplitude]) {
+    } else if (name == kDynamicKeywords[Keyword::OscillateAmplitude]) {
         if (oscillate && readFloat(compiler, property, &real)) {
             oscillate->setAmplitude(real);
         }
-    } else if (name == kKeywords[Keyword::OscillateType]) {
+    } else if (name == kDynamicKeywords[Keyword::OscillateType]) {
         std::string word;
         if (oscillate && NBScriptTranslator::passValidateProperty(compiler, &property, name, Kind::STRING) &&
             NBScriptTranslator::getString(property.values.front().get(), &word)) {
-            if (word == kKeywords[Keyword::Sine]) {
+            if (word == kDynamicKeywords[Keyword::Sine]) {
                 oscillate->setOscillationType(NBDynamicAttributeOscillate::OscillationType::Sine);
-            } else if (word == kKeywords[Keyword::Square]) {
+            } else if (word == kDynamicKeywords[Keyword::Square]) {
                 oscillate->setOscillationType(NBDynamicAttributeOscillate::OscillationType::Square);
             }
         }
@@ -121,7 +121,8 @@ void NBDynamicAttributeTranslator::translate(NBScriptCompiler* compiler, NBAbstr
         if (child->type == NBAbstractNodeType::OBJECT) {
             processNode(compiler, child.get());
         } else if (child->type == NBAbstractNodeType::PROPERTY) {
-            if (!applyProperty(compiler, static_cast<const NBPropertyAbstractNode&>(*child), attribute)) {
+            if (!applyDynamicProperty(compiler, static_cast<const NBPropertyAbstractNode&>(*child),
+                                      attribute)) {
                 reportUnrecognisedProperty(compiler, child.get());
             }
         } else {

@@ -24,7 +24,7 @@ using Keyword = NBScriptKeyword;
 using Kind = NBScriptValueKind;
 using Setter = void (NBEmitter::*)(NBDynamicAttribute*);
 
-const auto& kKeywords = NBScriptKeywordTable;
+const auto& kEmitterKeywords = NBScriptKeywordTable;
 
 // Kinds a script may name that no technique emits: an emitter of either kind emits nothing.
 constexpr auto kAffectorParticle = static_cast<NBParticle3D::ParticleType>(3);
@@ -51,7 +51,7 @@ constexpr DynamicSlot kDynamicSlots[] = {
 
 const DynamicSlot* dynamicSlotOf(const std::string& word) {
     for (const DynamicSlot& slot : kDynamicSlots) {
-        if (word == kKeywords[slot.keyword]) {
+        if (word == kEmitterKeywords[slot.keyword]) {
             return &slot;
         }
     }
@@ -109,8 +109,8 @@ void applyEmits(const NBPropertyAbstractNode& property, NBEmitter* emitter) {
 }
 
 /// False when the property is none of the common words.
-bool applyCommonProperty(NBScriptCompiler* compiler, const NBPropertyAbstractNode& property,
-                         NBEmitter* emitter) {
+bool applyCommonEmitterProperty(NBScriptCompiler* compiler, const NBPropertyAbstractNode& property,
+                                NBEmitter* emitter) {
     const std::string& name = property.name;
     bool flag = false;
     float real = 0;
@@ -237,7 +237,7 @@ void NBEmitterTranslator::translate(NBScriptCompiler* compiler, NBAbstractNode* 
             }
         } else if (child->type == NBAbstractNodeType::PROPERTY) {
             const auto& property = static_cast<const NBPropertyAbstractNode&>(*child);
-            if (!applyCommonProperty(compiler, property, emitter) &&
+            if (!applyCommonEmitterProperty(compiler, property, emitter) &&
                 !typeTranslator->translateChildProperty(compiler, child.get())) {
                 reportUnrecognisedProperty(compiler, child.get());
             }

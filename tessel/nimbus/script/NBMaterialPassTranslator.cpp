@@ -9,30 +9,30 @@ namespace tessel {
 
 namespace {
 
-using Keyword = NBMaterialKeyword;
+using PassKeyword = NBMaterialKeyword;
 
-const auto& kKeywords = NBMaterialKeywordTable;
+const auto& kPassKeywords = NBMaterialKeywordTable;
 
 // "on" and "off" of a one-value property; any other value leaves the flag.
-void applySwitch(NBScriptCompiler* compiler, const NBPropertyAbstractNode& property, Keyword keyword,
+void applySwitch(NBScriptCompiler* compiler, const NBPropertyAbstractNode& property, PassKeyword keyword,
                  bool* flag) {
     std::string word;
-    if (!NBScriptTranslator::passValidateProperty(compiler, &property, kKeywords[keyword],
+    if (!NBScriptTranslator::passValidateProperty(compiler, &property, kPassKeywords[keyword],
                                                   NBScriptValueKind::STRING) ||
         !NBScriptTranslator::getString(property.values.front().get(), &word)) {
         return;
     }
-    if (word == kKeywords[Keyword::On]) {
+    if (word == kPassKeywords[PassKeyword::On]) {
         *flag = true;
-    } else if (word == kKeywords[Keyword::Off]) {
+    } else if (word == kPassKeywords[PassKeyword::Off]) {
         *flag = false;
     }
 }
 
-void applyColour(NBScriptCompiler* compiler, const NBPropertyAbstractNode& property, Keyword keyword,
+void applyColour(NBScriptCompiler* compiler, const NBPropertyAbstractNode& property, PassKeyword keyword,
                  Vec4* colour) {
     Vec4 read;
-    if (NBScriptTranslator::passValidateProperty(compiler, &property, kKeywords[keyword],
+    if (NBScriptTranslator::passValidateProperty(compiler, &property, kPassKeywords[keyword],
                                                  NBScriptValueKind::VECTOR4) &&
         NBScriptTranslator::getVector4(property.values.begin(), property.values.end(), &read)) {
         *colour = read;
@@ -56,60 +56,61 @@ void applySpecular(const NBPropertyAbstractNode& property, NBMaterial* material)
 void applySceneBlend(NBScriptCompiler* compiler, const NBPropertyAbstractNode& property,
                      NBMaterial* material) {
     if (!NBScriptTranslator::passValidatePropertyHasValues(compiler, &property,
-                                                           kKeywords[Keyword::SceneBlend])) {
+                                                           kPassKeywords[PassKeyword::SceneBlend])) {
         return;
     }
     BlendFunc& blend = material->blendFunc;
     std::string word;
     if (NBScriptTranslator::getString(property.values[0].get(), &word)) {
-        if (word == kKeywords[Keyword::Add]) {
+        if (word == kPassKeywords[PassKeyword::Add]) {
             blend = {GL_ONE, GL_ONE};
-        } else if (word == kKeywords[Keyword::AlphaBlend]) {
+        } else if (word == kPassKeywords[PassKeyword::AlphaBlend]) {
             blend = {GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA};
-        } else if (word == kKeywords[Keyword::ColourBlend]) {
+        } else if (word == kPassKeywords[PassKeyword::ColourBlend]) {
             blend = {GL_SRC_COLOR, GL_ONE_MINUS_SRC_COLOR};
-        } else if (word == kKeywords[Keyword::Modulate]) {
+        } else if (word == kPassKeywords[PassKeyword::Modulate]) {
             blend = {GL_DST_COLOR, GL_ZERO};
-        } else if (word == kKeywords[Keyword::Replace]) {
+        } else if (word == kPassKeywords[PassKeyword::Replace]) {
             blend = {GL_ONE, GL_ZERO};
-        } else if (word == kKeywords[Keyword::SrcColour]) {
+        } else if (word == kPassKeywords[PassKeyword::SrcColour]) {
             blend.src = GL_SRC_COLOR;
-        } else if (word == kKeywords[Keyword::DestColour]) {
+        } else if (word == kPassKeywords[PassKeyword::DestColour]) {
             blend.src = GL_DST_COLOR;
         }
     }
     if (property.values.size() != 2 || !NBScriptTranslator::getString(property.values[1].get(), &word)) {
         return;
     }
-    if (word == kKeywords[Keyword::One]) {
+    if (word == kPassKeywords[PassKeyword::One]) {
         blend.dst = GL_ONE;
-    } else if (word == kKeywords[Keyword::Zero]) {
+    } else if (word == kPassKeywords[PassKeyword::Zero]) {
         blend.dst = GL_ZERO;
-    } else if (word == kKeywords[Keyword::SrcColour]) {
+    } else if (word == kPassKeywords[PassKeyword::SrcColour]) {
         blend.dst = GL_SRC_COLOR;
-    } else if (word == kKeywords[Keyword::DestColour]) {
+    } else if (word == kPassKeywords[PassKeyword::DestColour]) {
         blend.dst = GL_DST_COLOR;
     }
 }
 
-void applyProperty(NBScriptCompiler* compiler, const NBPropertyAbstractNode& property, NBMaterial* material) {
+void applyPassProperty(NBScriptCompiler* compiler, const NBPropertyAbstractNode& property,
+                       NBMaterial* material) {
     const std::string& name = property.name;
-    if (name == kKeywords[Keyword::Lighting]) {
-        applySwitch(compiler, property, Keyword::Lighting, &material->lightingEnabled);
-    } else if (name == kKeywords[Keyword::Ambient]) {
-        applyColour(compiler, property, Keyword::Ambient, &material->ambientColor);
-    } else if (name == kKeywords[Keyword::Diffuse]) {
-        applyColour(compiler, property, Keyword::Diffuse, &material->diffuseColor);
-    } else if (name == kKeywords[Keyword::Specular]) {
+    if (name == kPassKeywords[PassKeyword::Lighting]) {
+        applySwitch(compiler, property, PassKeyword::Lighting, &material->lightingEnabled);
+    } else if (name == kPassKeywords[PassKeyword::Ambient]) {
+        applyColour(compiler, property, PassKeyword::Ambient, &material->ambientColor);
+    } else if (name == kPassKeywords[PassKeyword::Diffuse]) {
+        applyColour(compiler, property, PassKeyword::Diffuse, &material->diffuseColor);
+    } else if (name == kPassKeywords[PassKeyword::Specular]) {
         applySpecular(property, material);
-    } else if (name == kKeywords[Keyword::Emissive]) {
-        applyColour(compiler, property, Keyword::Emissive, &material->emissiveColor);
-    } else if (name == kKeywords[Keyword::SceneBlend]) {
+    } else if (name == kPassKeywords[PassKeyword::Emissive]) {
+        applyColour(compiler, property, PassKeyword::Emissive, &material->emissiveColor);
+    } else if (name == kPassKeywords[PassKeyword::SceneBlend]) {
         applySceneBlend(compiler, property, material);
-    } else if (name == kKeywords[Keyword::DepthCheck]) {
-        applySwitch(compiler, property, Keyword::DepthCheck, &material->depthTest);
-    } else if (name == kKeywords[Keyword::DepthWrite]) {
-        applySwitch(compiler, property, Keyword::DepthWrite, &material->depthWrite);
+    } else if (name == kPassKeywords[PassKeyword::DepthCheck]) {
+        applySwitch(compiler, property, PassKeyword::DepthCheck, &material->depthTest);
+    } else if (name == kPassKeywords[PassKeyword::DepthWrite]) {
+        applySwitch(compiler, property, PassKeyword::DepthWrite, &material->depthWrite);
     }
 }
 
@@ -131,11 +132,11 @@ void NBMaterialPassTranslator::translate(NBScriptCompiler* compiler, NBAbstractN
     for (const std::unique_ptr<NBAbstractNode>& child : static_cast<NBObjectAbstractNode*>(node)->children) {
         if (child->type == NBAbstractNodeType::OBJECT) {
             if (static_cast<const NBObjectAbstractNode*>(child.get())->cls ==
-                kKeywords[Keyword::TextureUnit]) {
+                kPassKeywords[PassKeyword::TextureUnit]) {
                 NBMaterialTextureUnitTranslator().translate(compiler, child.get());
             }
         } else if (child->type == NBAbstractNodeType::PROPERTY) {
-            applyProperty(compiler, *static_cast<const NBPropertyAbstractNode*>(child.get()), material);
+            applyPassProperty(compiler, *static_cast<const NBPropertyAbstractNode*>(child.get()), material);
         }
     }
 }

@@ -27,8 +27,8 @@ constexpr KindWord kKindWords[] = {
 };
 
 /// False when the property is none of the common words.
-bool applyCommonProperty(NBScriptCompiler* compiler, const NBPropertyAbstractNode& property,
-                         NBObserver* observer) {
+bool applyCommonObserverProperty(NBScriptCompiler* compiler, const NBPropertyAbstractNode& property,
+                                 NBObserver* observer) {
     const std::string& name = property.name;
     bool flag = false;
     float real = 0.0f;
@@ -93,7 +93,7 @@ void NBObserverTranslator::translate(NBScriptCompiler* compiler, NBAbstractNode*
     }
     object->context = observer;
     translateComponentChildren(compiler, object, typeTranslator, [&](const NBPropertyAbstractNode& property) {
-        return applyCommonProperty(compiler, property, observer);
+        return applyCommonObserverProperty(compiler, property, observer);
     });
 }
 

@@ -10,12 +10,12 @@ namespace {
 
 using Keyword = NBScriptKeyword;
 
-const auto& kKeywords = NBScriptKeywordTable;
+const auto& kSystemKeywords = NBScriptKeywordTable;
 
-void applyProperty(NBScriptCompiler* compiler, const NBPropertyAbstractNode& property,
-                   NBParticleSystem3D* system) {
+void applySystemProperty(NBScriptCompiler* compiler, const NBPropertyAbstractNode& property,
+                         NBParticleSystem3D* system) {
     const std::string& name = property.name;
-    if (name == kKeywords[Keyword::Scale]) {
+    if (name == kSystemKeywords[Keyword::Scale]) {
         Vec3 scale;
         if (NBScriptTranslator::passValidateProperty(compiler, &property, name, NBScriptValueKind::VECTOR3) &&
             NBScriptTranslator::getVector3(property.values.begin(), property.values.end(), &scale)) {
@@ -23,13 +23,13 @@ void applyProperty(NBScriptCompiler* compiler, const NBPropertyAbstractNode& pro
             system->setScaleY(scale.y);
             system->setScaleZ(scale.z);
         }
-    } else if (name == kKeywords[Keyword::ScaleVelocity]) {
+    } else if (name == kSystemKeywords[Keyword::ScaleVelocity]) {
         float scaleVelocity = 0;
         if (NBScriptTranslator::passValidateProperty(compiler, &property, name, NBScriptValueKind::REAL) &&
             NBScriptTranslator::getFloat(property.values.front().get(), &scaleVelocity)) {
             system->setScaleVelocity(scaleVelocity);
         }
-    } else if (name == kKeywords[Keyword::KeepLocal]) {
+    } else if (name == kSystemKeywords[Keyword::KeepLocal]) {
         bool keepLocal = false;
         if (NBScriptTranslator::passValidateProperty(compiler, &property, name, NBScriptValueKind::BOOL) &&
             NBScriptTranslator::getBoolean(property.values.front().get(), &keepLocal)) {
@@ -61,7 +61,7 @@ void NBParticleSystem3DTranslator::translate(NBScriptCompiler* compiler, NBAbstr
         if (child->type == NBAbstractNodeType::OBJECT) {
             processNode(compiler, child.get());
         } else if (child->type == NBAbstractNodeType::PROPERTY) {
-            applyProperty(compiler, static_cast<const NBPropertyAbstractNode&>(*child), _system);
+            applySystemProperty(compiler, static_cast<const NBPropertyAbstractNode&>(*child), _system);
         } else {
             reportUnexpectedNode(compiler, child.get());
         }

@@ -5,7 +5,7 @@ namespace tessel {
 namespace {
 
 // In position order: the enumeration and this list must stay aligned row for row.
-constexpr std::string_view kWords[] = {
+constexpr std::string_view kScriptWords[] = {
     "group_mask",
     "acceleration",
     "max_increment",
@@ -433,6 +433,6 @@ constexpr std::string_view kWords[] = {
 
 } // namespace
 
-constinit const NBKeywordTable<NBScriptKeyword, kNBScriptKeywordSlots> NBScriptKeywordTable(kWords);
+constinit const NBKeywordTable<NBScriptKeyword, kNBScriptKeywordSlots> NBScriptKeywordTable(kScriptWords);
 
 } // namespace tessel

@@ -16,7 +16,7 @@ using namespace nbscript;
 using Keyword = NBScriptKeyword;
 using Kind = NBScriptValueKind;
 
-const auto& kKeywords = NBScriptKeywordTable;
+const auto& kTechniqueKeywords = NBScriptKeywordTable;
 
 // Words a technique accepts and ignores.
 constexpr Keyword kIgnoredWords[] = {
@@ -31,39 +31,39 @@ constexpr Keyword kIgnoredWords[] = {
 };
 
 /// True when the property is one of the technique's words (applied when its value reads).
-bool applyProperty(NBScriptCompiler* compiler, const NBPropertyAbstractNode& property,
-                   NBParticleSystem3D* technique) {
+bool applyTechniqueProperty(NBScriptCompiler* compiler, const NBPropertyAbstractNode& property,
+                            NBParticleSystem3D* technique) {
     const std::string& name = property.name;
     bool flag = false;
     unsigned int count = 0;
     float real = 0;
-    if (name == kKeywords[Keyword::Enabled]) {
+    if (name == kTechniqueKeywords[Keyword::Enabled]) {
         if (readBool(compiler, property, &flag)) {
             technique->setEnabled(flag);
         }
-    } else if (name == kKeywords[Keyword::Position]) {
+    } else if (name == kTechniqueKeywords[Keyword::Position]) {
         Vec3 position;
         if (NBScriptTranslator::passValidateProperty(compiler, &property, name, Kind::VECTOR3) &&
             NBScriptTranslator::getVector3(property.values.begin(), property.values.end(), &position)) {
             technique->setPosition3D(position);
         }
-    } else if (name == kKeywords[Keyword::KeepLocal]) {
+    } else if (name == kTechniqueKeywords[Keyword::KeepLocal]) {
         if (readBool(compiler, property, &flag)) {
             technique->setKeepLocal(flag);
         }
-    } else if (name == kKeywords[Keyword::VisualParticleQuota]) {
+    } else if (name == kTechniqueKeywords[Keyword::VisualParticleQuota]) {
         if (readUInt(compiler, property, &count)) {
             technique->setParticleQuota(count);
         }
-    } else if (name == kKeywords[Keyword::EmittedEmitterQuota]) {
+    } else if (name == kTechniqueKeywords[Keyword::EmittedEmitterQuota]) {
         if (readUInt(compiler, property, &count)) {
             technique->setEmittedEmitterQuota(count);
         }
-    } else if (name == kKeywords[Keyword::EmittedTechniqueQuota]) {
+    } else if (name == kTechniqueKeywords[Keyword::EmittedTechniqueQuota]) {
         if (readUInt(compiler, property, &count)) {
             technique->setEmittedTechniqueQuota(count);
         }
-    } else if (name == kKeywords[Keyword::Material]) {
+    } else if (name == kTechniqueKeywords[Keyword::Material]) {
         std::string materialName;
         if (NBScriptTranslator::passValidateProperty(compiler, &property, name, Kind::STRING) &&
             NBScriptTranslator::getString(property.values.front().get(), &materialName)) {
@@ -73,25 +73,25 @@ bool applyProperty(NBScriptCompiler* compiler, const NBPropertyAbstractNode& pro
                 technique->setBlendFunc(material->blendFunc);
             }
         }
-    } else if (name == kKeywords[Keyword::DefaultParticleWidth]) {
+    } else if (name == kTechniqueKeywords[Keyword::DefaultParticleWidth]) {
         if (readFloat(compiler, property, &real)) {
             technique->setDefaultWidth(real);
         }
-    } else if (name == kKeywords[Keyword::DefaultParticleHeight]) {
+    } else if (name == kTechniqueKeywords[Keyword::DefaultParticleHeight]) {
         if (readFloat(compiler, property, &real)) {
             technique->setDefaultHeight(real);
         }
-    } else if (name == kKeywords[Keyword::DefaultParticleDepth]) {
+    } else if (name == kTechniqueKeywords[Keyword::DefaultParticleDepth]) {
         if (readFloat(compiler, property, &real)) {
             technique->setDefaultDepth(real);
         }
-    } else if (name == kKeywords[Keyword::MaxVelocity]) {
+    } else if (name == kTechniqueKeywords[Keyword::MaxVelocity]) {
         if (readFloat(compiler, property, &real)) {
             technique->setMaxVelocity(real);
         }
     } else {
         for (Keyword ignored : kIgnoredWords) {
-            if (name == kKeywords[ignored]) {
+            if (name == kTechniqueKeywords[ignored]) {
                 return true;
             }
         }
@@ -126,7 +126,8 @@ void NBTechniqueTranslator::translate(NBScriptCompiler* compiler, NBAbstractNode
         if (child->type == NBAbstractNodeType::OBJECT) {
             processNode(compiler, child.get());
         } else if (child->type == NBAbstractNodeType::PROPERTY) {
-            if (!applyProperty(compiler, static_cast<const NBPropertyAbstractNode&>(*child), technique)) {
+            if (!applyTechniqueProperty(compiler, static_cast<const NBPropertyAbstractNode&>(*child),
+                                        technique)) {
                 reportUnrecognisedProperty(compiler, child.get());
             }
         } else {

@@ -10,7 +10,7 @@ namespace {
 using Keyword = NBScriptKeyword;
 
 // The translator kinds, in the order the manager holds them.
-enum class Kind {
+enum class TranslatorKind {
     System,
     Technique,
     Renderer,
@@ -28,20 +28,20 @@ struct Route {
     bool testsParent;
     Keyword parent;
     Keyword otherParent;
-    Kind kind;
+    TranslatorKind kind;
 };
 
 // Tried in order; the first class word that matches decides.
 constexpr Route kRoutes[] = {
-    {Keyword::System, false, Keyword::System, Keyword::System, Kind::System},
-    {Keyword::Material, false, Keyword::Material, Keyword::Material, Kind::Material},
-    {Keyword::Technique, true, Keyword::System, Keyword::Alias, Kind::Technique},
-    {Keyword::Renderer, true, Keyword::Technique, Keyword::Alias, Kind::Renderer},
-    {Keyword::Emitter, true, Keyword::Technique, Keyword::Alias, Kind::Emitter},
-    {Keyword::Affector, true, Keyword::Technique, Keyword::Alias, Kind::Affector},
-    {Keyword::Behaviour, true, Keyword::Technique, Keyword::Alias, Kind::Behaviour},
-    {Keyword::Observer, true, Keyword::Technique, Keyword::Alias, Kind::Observer},
-    {Keyword::Handler, true, Keyword::Observer, Keyword::Alias, Kind::EventHandler},
+    {Keyword::System, false, Keyword::System, Keyword::System, TranslatorKind::System},
+    {Keyword::Material, false, Keyword::Material, Keyword::Material, TranslatorKind::Material},
+    {Keyword::Technique, true, Keyword::System, Keyword::Alias, TranslatorKind::Technique},
+    {Keyword::Renderer, true, Keyword::Technique, Keyword::Alias, TranslatorKind::Renderer},
+    {Keyword::Emitter, true, Keyword::Technique, Keyword::Alias, TranslatorKind::Emitter},
+    {Keyword::Affector, true, Keyword::Technique, Keyword::Alias, TranslatorKind::Affector},
+    {Keyword::Behaviour, true, Keyword::Technique, Keyword::Alias, TranslatorKind::Behaviour},
+    {Keyword::Observer, true, Keyword::Technique, Keyword::Alias, TranslatorKind::Observer},
+    {Keyword::Handler, true, Keyword::Observer, Keyword::Alias, TranslatorKind::EventHandler},
 };
 
 // An object without a parent object fails every parent test.
@@ -77,23 +77,23 @@ NBScriptTranslator* NBTranslateManager::getTranslator(const NBAbstractNode* node
         }
         // Each kind's translator joins the manager with the family of components it makes.
         switch (route.kind) {
-        case Kind::System:
+        case TranslatorKind::System:
             return &_systemTranslator;
-        case Kind::Technique:
+        case TranslatorKind::Technique:
             return &_techniqueTranslator;
-        case Kind::Emitter:
+        case TranslatorKind::Emitter:
             return &_emitterTranslator;
-        case Kind::Material:
+        case TranslatorKind::Material:
             return &_materialTranslator;
-        case Kind::EventHandler:
+        case TranslatorKind::EventHandler:
             return &_eventHandlerTranslator;
-        case Kind::Observer:
+        case TranslatorKind::Observer:
             return &_observerTranslator;
-        case Kind::Behaviour:
+        case TranslatorKind::Behaviour:
             return &_behaviourTranslator;
-        case Kind::Affector:
+        case TranslatorKind::Affector:
             return &_affectorTranslator;
-        case Kind::Renderer:
+        case TranslatorKind::Renderer:
             return &_rendererTranslator;
         default:
             return nullptr;

@@ -9,17 +9,17 @@ namespace tessel {
 
 namespace {
 
-using Type = NBScriptTokenType;
+using TokenType = NBScriptTokenType;
 using NodeType = NBConcreteNodeType;
 
 constexpr size_t kBlockStatements = 4;
 
 bool isName(const NBScriptToken& token) {
-    return token.type == Type::WORD || token.type == Type::QUOTE;
+    return token.type == TokenType::WORD || token.type == TokenType::QUOTE;
 }
 
 bool isValue(const NBScriptToken& token) {
-    return isName(token) || token.type == Type::VARIABLE;
+    return isName(token) || token.type == TokenType::VARIABLE;
 }
 
 // The texts callers read on standard output, byte for byte (two of them end without a line break).
@@ -50,11 +50,11 @@ private:
     // At the start of a statement. Returns the index of the next token to read.
     size_t readyToken(size_t i) {
         const NBScriptToken& token = _tokens[i];
-        if (token.type == Type::RBRACE) {
+        if (token.type == TokenType::RBRACE) {
             closeBlock(token);
             return i + 1;
         }
-        if (token.type != Type::WORD) {
+        if (token.type != TokenType::WORD) {
             return i + 1; // nothing else starts a statement
         }
         if (token.lexeme == "import") {
@@ -104,7 +104,7 @@ private:
         NBConcreteNode* assign = makeNode(_tokens[i], NodeType::VARIABLE_ASSIGN);
         const size_t variable = i + 1;
         size_t next = _tokens.size();
-        if (variable >= _tokens.size() || _tokens[variable].type != Type::VARIABLE) {
+        if (variable >= _tokens.size() || _tokens[variable].type != TokenType::VARIABLE) {
             std::fputs("Exception", stdout);
             std::fflush(stdout);
         }
@@ -127,23 +127,23 @@ private:
     size_t statementToken(size_t i) {
         const NBScriptToken& token = _tokens[i];
         switch (token.type) {
-        case Type::VARIABLE:
+        case TokenType::VARIABLE:
             attach(makeNode(token, NodeType::VARIABLE));
             return i + 1;
-        case Type::WORD:
+        case TokenType::WORD:
             attach(makeNode(token, NodeType::WORD));
             return i + 1;
-        case Type::QUOTE:
+        case TokenType::QUOTE:
             attach(makeNameNode(token));
             return i + 1;
-        case Type::COLON:
+        case TokenType::COLON:
             return colonList(i);
-        case Type::LBRACE:
+        case TokenType::LBRACE:
             return openBlock(i);
-        case Type::RBRACE:
+        case TokenType::RBRACE:
             closeBlock(token);
             return i + 1;
-        case Type::NEWLINE:
+        case TokenType::NEWLINE:
             return lineBreak(i);
         }
         return i + 1;
@@ -153,7 +153,7 @@ private:
     size_t colonList(size_t i) {
         NBConcreteNode* colon = makeNode(_tokens[i], NodeType::COLON);
         size_t j = i + 1;
-        while (j < _tokens.size() && _tokens[j].type == Type::NEWLINE) {
+        while (j < _tokens.size() && _tokens[j].type == TokenType::NEWLINE) {
             ++j;
         }
         if (j >= _tokens.size() || !isName(_tokens[j])) {
@@ -161,7 +161,7 @@ private:
         }
         for (; j < _tokens.size() && isName(_tokens[j]); ++j) {
             const NBScriptToken& name = _tokens[j];
-            addChild(colon, makeNode(name, name.type == Type::WORD ? NodeType::WORD : NodeType::QUOTE));
+            addChild(colon, makeNode(name, name.type == TokenType::WORD ? NodeType::WORD : NodeType::QUOTE));
         }
         attach(colon);
         return j;
@@ -203,9 +203,9 @@ private:
         size_t open = 1;
         size_t j = i + 1;
         for (; j < _tokens.size() && open > 0; ++j) {
-            if (_tokens[j].type == Type::LBRACE) {
+            if (_tokens[j].type == TokenType::LBRACE) {
                 ++open;
-            } else if (_tokens[j].type == Type::RBRACE) {
+            } else if (_tokens[j].type == TokenType::RBRACE) {
                 --open;
             }
         }
@@ -215,10 +215,10 @@ private:
     // A brace on the next line still belongs to the statement; anything else ends it.
     size_t lineBreak(size_t i) {
         size_t j = i + 1;
-        while (j < _tokens.size() && _tokens[j].type == Type::NEWLINE) {
+        while (j < _tokens.size() && _tokens[j].type == TokenType::NEWLINE) {
             ++j;
         }
-        if (j < _tokens.size() && _tokens[j].type == Type::LBRACE) {
+        if (j < _tokens.size() && _tokens[j].type == TokenType::LBRACE) {
             return j;
         }
         _inStatement = false;
@@ -255,7 +255,7 @@ private:
 
     // A node of a word, or else of a quoted string without its quotes: the import names and "set" values.
     NBConcreteNode* makeNameNode(const NBScriptToken& token) {
-        if (token.type == Type::WORD) {
+        if (token.type == TokenType::WORD) {
             return makeNode(token, NodeType::WORD);
         }
         NBConcreteNode* node = makeNode(token, NodeType::QUOTE);

@@ -13,7 +13,6 @@ namespace tessel {
 
 namespace {
 
-constexpr GLenum kDepth24Stencil8 = 0x88F0;
 // The full-screen size in points of the phone the game is laid out for.
 constexpr float kScreenWidthInPoints = 640.0f;
 constexpr float kScreenHeightInPoints = 960.0f;
@@ -44,7 +43,7 @@ void GLViewImpl::convertAttrs() {
         pixelFormatForNewViews() = TSEAGLView::kEAGLColorFormatRGB565;
     }
     if (attrs.depthBits == 24 && attrs.stencilBits == 8) {
-        s_depthFormat = kDepth24Stencil8;
+        s_depthFormat = GL_DEPTH24_STENCIL8_OES;
     } else if (attrs.depthBits == 0 && attrs.stencilBits == 0) {
         s_depthFormat = 0;
     }

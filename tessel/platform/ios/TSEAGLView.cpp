@@ -19,7 +19,6 @@ const char* const TSEAGLView::kEAGLColorFormatRGB565 = "EAGLColorFormat565";
 
 namespace {
 
-constexpr GLenum kDepth24Stencil8 = 0x88F0;
 // The phone's small system font size in points: the caret sits that far above the keyboard.
 constexpr float kSmallSystemFontSize = 12.0f;
 
@@ -53,8 +52,8 @@ std::unique_ptr<TSEAGLView> TSEAGLView::viewWithFrame(std::unique_ptr<GLSurfaceH
     config.greenBits = is565 ? 6 : 8;
     config.blueBits = is565 ? 5 : 8;
     config.alphaBits = is565 ? 0 : 8;
-    config.depthBits = depthFormat == kDepth24Stencil8 ? 24 : (depthFormat == 0 ? 0 : 16);
-    config.stencilBits = depthFormat == kDepth24Stencil8 ? 8 : 0;
+    config.depthBits = depthFormat == GL_DEPTH24_STENCIL8_OES ? 24 : (depthFormat == 0 ? 0 : 16);
+    config.stencilBits = depthFormat == GL_DEPTH24_STENCIL8_OES ? 8 : 0;
     // The host logs the cause of a failure.
     if (!host->create(config)) {
         return nullptr;
