@@ -200,11 +200,9 @@ public:
     TimeCountDownNode* getBoxCountdown() const override { return _sideMenus.boxCountdown(); }
     /// The 43 200 s countdown of timer slot 1 (the ten-victories box's cooldown).
     TimeCountDownNode* getDayTicker() const override { return _sideMenus.dayTicker(); }
-    bool isBoxAlert() const { return _sideMenus.boxAlert(); }
     bool hasPendingDailyReward(int which) const {
         return which >= 0 && which < 3 && _pendingDailyReward[which];
     }
-    tessel::ui::ImageView* getBackground() const { return _maps.background(); }
 
     /// The pending daily reward dialogs: the normal one, the one after day 7, the national-day form.
     enum PendingDaily { kPendingNormal = 0, kPendingAfterDay7 = 1, kPendingNationalDay = 2 };

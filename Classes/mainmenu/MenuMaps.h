@@ -38,7 +38,6 @@ public:
 
     tessel::Node* wordMap() const { return _wordMap; }
     tessel::Node* gameMap() const { return _gameMap; }
-    tessel::ui::ImageView* background() const { return _background; }
 
 private:
     MainLayer& _menu;

@@ -76,7 +76,6 @@ public:
     tessel::ui::TextAtlas* boxCountdownLabel() const { return _boxCountdownLabel; }
     TimeCountDownNode* boxCountdown() const { return _boxCountdown; }
     TimeCountDownNode* dayTicker() const { return _dayTicker; }
-    bool boxAlert() const { return _boxAlert; }
 
 private:
     void initLeftMenu(float top);
