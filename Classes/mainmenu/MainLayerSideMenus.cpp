@@ -30,6 +30,7 @@
 #include "ui/Button.h"
 #include "ui/Text.h"
 #include "ui/TextAtlas.h"
+#include "widgets/CountPlate.h"
 #include "widgets/GameButton.h"
 #include "widgets/GameLayoutLoader.h"
 #include "widgets/LayoutChild.h"
@@ -543,9 +544,12 @@ void MainLayer::initActivityInfo(int) {
     _sideMenuRight->addChild(_onlineRewardButton);
     _rightMenuButtons.push_back(_onlineRewardButton);
     _onlineCountdownLabel = ui::TextAtlas::create("", "fonts/num_boxcountout.png", 12, 20, ".");
-    if (_onlineCountdownLabel) {
-        _onlineCountdownLabel->setPositionXY(45.0f, -10.0f);
-        _onlineRewardButton->addChildWithZ(_onlineCountdownLabel, 3);
+    // On a plate of its own under the button, sized for "00.00.00" (the label starts empty): over the
+    // map's colours the pale numbers did not read.
+    _onlineCountdownPlate = CountPlate::create(_onlineCountdownLabel, Size(8 * 12.0f, 20.0f));
+    if (_onlineCountdownPlate) {
+        _onlineCountdownPlate->setPositionXY(48.0f, -10.0f);
+        _onlineRewardButton->addChildWithZ(_onlineCountdownPlate, 3);
     }
     if (Sprite* point = redPoint(_onlineRewardButton, Vec2(60.0f, 50.0f), 1)) {
         point->setName("redpoint");
@@ -593,8 +597,9 @@ void MainLayer::onOnlineRewardTick() {
         }
     }
     if (stage < 0) {
-        if (_onlineCountdownLabel) {
+        if (_onlineCountdownPlate) {
             _onlineCountdownLabel->setVisible(false);
+            _onlineCountdownPlate->setVisible(false);
         }
         unscheduleKey("offlineClickAction");
         updateRedPoints();
@@ -607,8 +612,9 @@ void MainLayer::onOnlineRewardTick() {
         save.onlineCountdownTime = minutes * 60;
         return;
     }
-    if (_onlineCountdownLabel) {
+    if (_onlineCountdownPlate) {
         _onlineCountdownLabel->setVisible(false);
+        _onlineCountdownPlate->setVisible(false);
     }
     unscheduleKey("offlineClickAction");
     updateRedPoints();
