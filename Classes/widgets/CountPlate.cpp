@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "2d/SpriteFrameCache.h"
 #include "2d/Node.h"
+#include "2d/SpriteFrameCache.h"
 #include "base/Log.h"
 #include "ui/Scale9Sprite.h"
 
