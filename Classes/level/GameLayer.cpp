@@ -82,8 +82,9 @@ constexpr const char* kBossBarBgFrame = "com_bosshpbar_bg.png";
 constexpr const char* kBossBarFrame = "com_bosshpbar.png";
 constexpr float kBossBarBgX = 320.0f;
 constexpr float kBossBarBgDrop = 100.0f;
-constexpr float kBossBarX = 348.0f;
-constexpr float kBossBarDrop = 115.0f;
+// The bar at its frame's middle: at 348 and 15 points lower it hung past the frame's right end and bottom.
+constexpr float kBossBarX = 320.0f;
+constexpr float kBossBarDrop = 100.0f;
 constexpr float kPulseSeconds = 0.2f;
 constexpr float kPulseScale = 1.4f;
 const tessel::ColorRGB kShieldOn{255, 255, 255};

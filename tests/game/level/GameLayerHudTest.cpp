@@ -270,6 +270,13 @@ TEST_F(LevelBars, TheBossBarShowsFullFollowsHitsHidesAtZeroAndStaysOutOfDungeons
     EXPECT_TRUE(boss->isVisible());
     EXPECT_TRUE(level->getBossBarBg()->isVisible());
     EXPECT_EQ(boss->getPercent(), 100.0f);
+    // The full bar lies inside its frame (it once hung past the frame's right end and bottom).
+    const tessel::Rect frame = level->getBossBarBg()->getBoundingBox();
+    const tessel::Rect fill = boss->getBoundingBox();
+    EXPECT_GE(fill.getMinX(), frame.getMinX());
+    EXPECT_LE(fill.getMaxX(), frame.getMaxX());
+    EXPECT_GE(fill.getMinY(), frame.getMinY());
+    EXPECT_LE(fill.getMaxY(), frame.getMaxY());
     level->setBossHp(250.0f, 50.0f);
     stepSeconds(0.3f);
     EXPECT_FLOAT_EQ(boss->getPercent(), 50.0f);
