@@ -693,7 +693,13 @@ void FightLayer::showDamageNum(int type, const Vec2& pos, float value) {
     if (up) {
         move = tessel::MoveBy::create(1.5f, {0.0f, 200.0f});
     } else {
-        const Vec2 jump = type == 0 ? Vec2{-150.0f, -70.0f} : Vec2{150.0f, -70.0f};
+        Vec2 jump = type == 0 ? Vec2{-150.0f, -70.0f} : Vec2{150.0f, -70.0f};
+        // It lands whole on the screen: a monster's number at the right edge once jumped out of it.
+        const float half = label->getContentSize().width / 2.0f;
+        const float width = tessel::Director::getInstance()->getVisibleSize().width;
+        if (width > 2.0f * half) {
+            jump.x = std::clamp(pos.x + jump.x, half, width - half) - pos.x;
+        }
         move = tessel::JumpBy::create(1.8f, jump, randomFloat(230.0f, 285.0f), 1);
     }
     label->runAction(tessel::Sequence::create(move, tessel::RemoveSelf::create()));

@@ -56,7 +56,8 @@ constexpr int kFightZOrder = 2;
 constexpr float kTallRatio = 1.8125f;
 constexpr float kTallBase = 1160.0f;
 constexpr float kLabelScale = 0.85f;
-constexpr float kLabelRaise = 6.0f;
+// Raised to the bar's middle, the cell's top on the bar's top edge.
+constexpr float kLabelRaise = 3.0f;
 constexpr float kBarSeconds = 0.25f;
 constexpr const char* kLevelUpFile = "effect/lv_up/lv_up.ExportJson";
 constexpr const char* kShieldFile = "effect/huduntiao/huduntiao.ExportJson";
@@ -70,16 +71,20 @@ constexpr int kTitleZOrder = 10;
 constexpr float kTitleX = 490.0f;
 constexpr float kTitleDrop = 40.0f;
 constexpr const char* kItemShadowFrame = "com_hp_shadow.png";
-constexpr float kItemX = 390.0f;
-constexpr float kItemStep = 70.0f;
-constexpr float kItemY = 620.0f;
-constexpr float kItemShadowY = 588.0f;
+// Four item buttons between the bars' right end (x 300) and the view's: drawn at 68 points, a gap
+// between each, and low enough that a monster's countdown hanging under it stays clear of them.
+constexpr float kItemX = 360.0f;
+constexpr float kItemStep = 78.0f;
+constexpr float kItemY = 614.0f;
+constexpr float kItemScale = 0.85f;
+constexpr float kItemShadowY = 586.0f;
 constexpr const char* kBossBarBgFrame = "com_bosshpbar_bg.png";
 constexpr const char* kBossBarFrame = "com_bosshpbar.png";
 constexpr float kBossBarBgX = 320.0f;
 constexpr float kBossBarBgDrop = 100.0f;
-constexpr float kBossBarX = 348.0f;
-constexpr float kBossBarDrop = 115.0f;
+// The bar at its frame's middle: at 348 and 15 points lower it hung past the frame's right end and bottom.
+constexpr float kBossBarX = 320.0f;
+constexpr float kBossBarDrop = 100.0f;
 constexpr float kPulseSeconds = 0.2f;
 constexpr float kPulseScale = 1.4f;
 const tessel::ColorRGB kShieldOn{255, 255, 255};
@@ -340,6 +345,7 @@ void GameLayer::updateItemButtons() {
             continue;
         }
         button->setPositionXY(x, kItemY);
+        button->setScale(kItemScale);
         button->setTag(slot);
         button->addTouchEventListener([this](tessel::Ref* sender, tessel::ui::Widget::TouchEventType type) {
             onItemButton(sender, type);

@@ -30,6 +30,7 @@
 #include "ui/Button.h"
 #include "ui/Text.h"
 #include "ui/TextAtlas.h"
+#include "widgets/CountPlate.h"
 #include "widgets/GameButton.h"
 #include "widgets/GameLayoutLoader.h"
 #include "widgets/LayoutChild.h"
@@ -544,9 +545,12 @@ void MenuSideMenus::initActivityInfo(int) {
     _sideMenuRight->addChild(_onlineRewardButton);
     _rightMenuButtons.push_back(_onlineRewardButton);
     _onlineCountdownLabel = ui::TextAtlas::create("", "fonts/num_boxcountout.png", 12, 20, ".");
-    if (_onlineCountdownLabel) {
-        _onlineCountdownLabel->setPositionXY(45.0f, -10.0f);
-        _onlineRewardButton->addChildWithZ(_onlineCountdownLabel, 3);
+    // On a plate of its own under the button, sized for "00.00.00" (the label starts empty): over the
+    // map's colours the pale numbers did not read.
+    _onlineCountdownPlate = CountPlate::create(_onlineCountdownLabel, Size(8 * 12.0f, 20.0f));
+    if (_onlineCountdownPlate) {
+        _onlineCountdownPlate->setPositionXY(48.0f, -10.0f);
+        _onlineRewardButton->addChildWithZ(_onlineCountdownPlate, 3);
     }
     if (Sprite* point = redPoint(_onlineRewardButton, Vec2(60.0f, 50.0f), 1)) {
         point->setName("redpoint");
@@ -594,8 +598,9 @@ void MenuSideMenus::onOnlineRewardTick() {
         }
     }
     if (stage < 0) {
-        if (_onlineCountdownLabel) {
+        if (_onlineCountdownPlate) {
             _onlineCountdownLabel->setVisible(false);
+            _onlineCountdownPlate->setVisible(false);
         }
         _menu.unscheduleKey("offlineClickAction");
         updateRedPoints();
@@ -608,8 +613,9 @@ void MenuSideMenus::onOnlineRewardTick() {
         save.onlineCountdownTime = minutes * 60;
         return;
     }
-    if (_onlineCountdownLabel) {
+    if (_onlineCountdownPlate) {
         _onlineCountdownLabel->setVisible(false);
+        _onlineCountdownPlate->setVisible(false);
     }
     _menu.unscheduleKey("offlineClickAction");
     updateRedPoints();

@@ -104,6 +104,7 @@ private:
     GameButton* _onlineRewardButton = nullptr;
     GameButton* _nationalDayButton = nullptr;
     tessel::ui::TextAtlas* _onlineCountdownLabel = nullptr;
+    tessel::Node* _onlineCountdownPlate = nullptr; ///< the label on its plate, or the label alone
     tessel::Sprite* _achieveRedPoint = nullptr;
     tessel::ui::Text* _achieveRedNumber = nullptr;
     tessel::ui::TextAtlas* _boxCountdownLabel = nullptr;

@@ -29,6 +29,7 @@
 #include "rewards/DayActivityMgr.h"
 #include "rewards/MagPieMgr.h"
 #include "rewards/Rewards.h"
+#include "widgets/CountPlate.h"
 #include "widgets/ScreenAnchors.h"
 
 using namespace tessel;
@@ -39,6 +40,11 @@ constexpr ColorRGBA kMaskColour{0, 0, 0, 188};
 constexpr float kMaskWidth = 640.0f;
 // A reward's glow at most: the rewards stand 150 points apart.
 constexpr float kCellWidth = 140.0f;
+// The glows turn under every picture and every count: a row's glows reach the counts of the row
+// above, and a long count reaches its neighbour's glow.
+constexpr int kGlowZOrder = 0;
+constexpr int kPictureZOrder = 1;
+constexpr int kCountZOrder = 2;
 // What a title's plate reaches past the title on each axis, points.
 constexpr float kTitleMargin = 40.0f;
 constexpr int32_t kGold = -100;
@@ -231,12 +237,12 @@ bool PopRewardLayer::initList(const RewardList& rewards, int titleMode, bool gra
         if (glow) {
             glow->setPositionVec(point);
             glow->runAction(RepeatForever::create(RotateBy::create(5.0f, -360.0f)));
-            mask->addChild(glow);
+            mask->addChildWithZ(glow, kGlowZOrder);
         }
         Sprite* picture = frameSprite(getRewardIconName(reward.itemId));
         if (picture) {
             picture->setPositionVec(point);
-            mask->addChild(picture);
+            mask->addChildWithZ(picture, kPictureZOrder);
             const float width = picture->getContentSize().width;
             if (glow) {
                 // Grown with a wide picture, but within its own cell of the row: the glows of six
@@ -252,11 +258,12 @@ bool PopRewardLayer::initList(const RewardList& rewards, int titleMode, bool gra
                 }
             }
         }
-        if (Node* number = digitText(tessel::joinText(".", reward.count))) {
+        // On its plate: over the turning glows, its own and the next row's, it reads at any angle.
+        if (Node* number = CountPlate::create(digitText(tessel::joinText(".", reward.count)))) {
             // Under the picture, centred: a long count ("x1200") once ran into the next reward.
             number->setPositionVec(point + Vec2(0, -62));
             number->setVisible(!isBox(reward.itemId));
-            mask->addChild(number);
+            mask->addChildWithZ(number, kCountZOrder);
         }
         if (isBox(reward.itemId)) {
             addBoxLabel(reward.itemId - kFirstBox, reward.level, point + Vec2(0, -80));

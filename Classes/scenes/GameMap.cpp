@@ -20,7 +20,6 @@
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
 #include "scenes/WordMap.h"
-#include "ui/Scale9Sprite.h"
 #include "widgets/EffectAction.h"
 #include "widgets/GameLayoutLoader.h"
 #include "widgets/RTTNode.h"
@@ -51,6 +50,9 @@ std::string mapFile(const char* pattern, int mapId) {
     std::snprintf(name, sizeof name, pattern, mapId);
     return name;
 }
+
+// The dark of the menus' veil, as it shows over the dark screen.
+const tessel::ColorRGBA kBackdropColour{10, 12, 24, 255};
 
 float visibleHeight() {
     return ScreenAnchors::visibleRect().size.height;
@@ -107,10 +109,13 @@ bool GameMap::init(int mapId) {
     _mapShift =
         visible.size.width > 0 && height / visible.size.width > 1.8125f ? height - 580.0f - 40.0f : 540.0f;
 
-    _backdrop = tessel::ui::Scale9Sprite::createWithFile("bgs/main_darkness_bg.png");
+    // Opaque: the board's cells and margins are laid over it, and the world map under it must not show
+    // through them during a fight.
+    _backdrop = tessel::LayerColor::createWithColorSize(kBackdropColour, 640, height);
     if (_backdrop) {
+        _backdrop->setIgnoreAnchorPointForPosition(false);
+        _backdrop->setAnchorPoint(Vec2(0.5f, 0.5f));
         _backdrop->setPositionXY(320, height / 2);
-        _backdrop->setContentSize(tessel::Size(640, height));
         _backdrop->setVisible(false);
         addChild(_backdrop);
     }
@@ -152,6 +157,8 @@ bool GameMap::init(int mapId) {
     if (_levelScreen) {
         addChild(_levelScreen);
         _levelScreen->setPositionY(levelRestOffset());
+        // At rest the level screen's top edge stands over the tab bar: only the party shows there.
+        _levelScreen->setBottomLayerVisible(false);
     }
     scheduleUpdate();
     return true;
@@ -315,6 +322,7 @@ GameLayer* GameMap::createLevelScreen() {
 void GameMap::changeToFight(int /*unused*/) {
     _mapView->runAction(tessel::MoveBy::create(0.5f, Vec2(0, _mapShift)));
     if (_levelScreen) {
+        _levelScreen->setBottomLayerVisible(true);
         _levelScreen->runAction(tessel::MoveBy::create(0.5f, Vec2(0, -levelRestOffset())));
     }
     tessel::Action* sweep =
@@ -402,7 +410,8 @@ void GameMap::changeToWordMap(int /*unused*/) {
     const float shift = _mapShift;
     if (_backdrop) {
         _backdrop->runAction(tessel::Sequence::create(tessel::DelayTime::create(1.6f),
-                                                      tessel::MoveBy::create(0.5f, Vec2(0, -shift))));
+                                                      tessel::MoveBy::create(0.5f, Vec2(0, -shift)),
+                                                      tessel::Hide::create()));
     }
     // Run by the map itself, so the world map and the pause button come back without a backdrop too.
     runAction(tessel::Sequence::create(tessel::DelayTime::create(2.1f), tessel::CallFunc::create([] {
@@ -423,6 +432,8 @@ void GameMap::changeToWordMap(int /*unused*/) {
     _inFight = false;
     if (_levelScreen) {
         _levelScreen->restoreTeamStats();
+        // The bars and the items belong to the fight: on the map they would stand under the tab bar.
+        _levelScreen->setBottomLayerVisible(false);
     }
     if (SoundsMgr* sounds = SoundsMgr::getInstance()) {
         sounds->stopMusic(false);

@@ -19,9 +19,6 @@ class RTTNode;
 namespace tessel {
 class Ref;
 }
-namespace tessel::ui {
-class Scale9Sprite;
-}
 
 class GameMap : public tessel::Layer {
 public:
@@ -153,7 +150,7 @@ private:
     bool _mapRaised = true;
     std::array<float, 3> _wrap{}; // layers 1, 2, 3
     std::array<float, 5> _speeds{0.2f, 0.6f, 0.8f, 1.0f, 1.2f};
-    tessel::ui::Scale9Sprite* _backdrop = nullptr;
+    tessel::LayerColor* _backdrop = nullptr;
     int _texturesLoading = 0;
     std::deque<std::string> _preloadQueue;
     bool _preloadRequested = false;

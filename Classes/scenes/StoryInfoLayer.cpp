@@ -19,6 +19,7 @@
 #include "ui/Text.h"
 #include "widgets/GameLayoutLoader.h"
 #include "widgets/LayoutChild.h"
+#include "widgets/PageGround.h"
 #include "widgets/ScreenAnchors.h"
 
 namespace {
@@ -94,6 +95,10 @@ bool StoryInfoLayer::init() {
     }
     addChild(_root);
     const float top = ScreenAnchors::top().y;
+    // The screen covers the view: its panel's rounded corners stand on the pages' ground, not on the map.
+    if (tessel::ui::ImageView* ground = PageGround::create()) {
+        _root->addChildWithZ(ground, -1);
+    }
     _root->setPositionXY(0.0f, kStartDrop - top);
     _root->runAction(
         tessel::EaseSineOut::create(tessel::MoveTo::create(kSlideSeconds, tessel::Vec2(0.0f, 0.0f))));

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "2d/Label.h"
+#include "base/Director.h"
 #include "data/ParamMgr.h"
 #include "data/UserData.h"
 #include "fight/FightFieldFixture.h"
@@ -12,6 +13,7 @@
 #include "fight/RoleHap.h"
 #include "ground/ScreenLayout.h"
 #include "rewards/DayActivityMgr.h"
+#include "support/SurfaceView.h"
 
 using tessel::Vec2;
 
@@ -251,6 +253,36 @@ TEST_F(FightFieldTest, DamageNumbersMoveByTheirSignAndTarget) {
         step(70);
         EXPECT_EQ(field->getChildrenCount(), before); // gone at the end
     }
+}
+
+// A number jumping off a monster at the right edge lands whole on the screen, as one off the party at
+// the left edge does.
+TEST_F(FightFieldTest, DamageNumbersJumpingSidewaysLandOnTheScreen) {
+    // A view of the game's width, for the visible rectangle the numbers keep to.
+    tessel::test::SurfaceView view;
+    view.setFrameSize(640.0f, 960.0f);
+    view.setDesignResolutionSize(640.0f, 960.0f, tessel::ResolutionPolicy::CONTAIN);
+    tessel::Director::getInstance()->setOpenGLView(&view);
+    makeField(0, kOneGroup);
+    const float width = tessel::Director::getInstance()->getVisibleSize().width;
+    ASSERT_EQ(width, 640.0f);
+    struct Row {
+        int type;
+        float x;
+    } rows[] = {{1, width - 20.0f}, {1, width - 200.0f}, {0, 20.0f}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.x);
+        field->showDamageNum(row.type, {row.x, 500.0f}, -227.0f);
+        auto* label = dynamic_cast<tessel::Label*>(field->getChildren().back());
+        ASSERT_NE(label, nullptr);
+        const float half = label->getContentSize().width / 2.0f;
+        step(105); // the jump's end is at 108 frames
+        const float x = label->getPositionX();
+        EXPECT_GE(x - half, -1.0f);
+        EXPECT_LE(x + half, width + 1.0f);
+        step(10);
+    }
+    tessel::Director::getInstance()->setOpenGLView(nullptr);
 }
 
 TEST_F(FightFieldTest, WeaknessTipsOnlyForFireThunderAndIce) {

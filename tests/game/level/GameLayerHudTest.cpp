@@ -216,7 +216,7 @@ TEST_F(LevelBars, TheAtlasNumbersAreDrawnOnTheirBars) {
     level->setHp(888.0f, 100.0f);
     level->setDef(888.0f, 100.0f, 888.0f);
     stepSeconds(0.55f);
-    // Each bar's middle, where its label stands raised 6, with and without the label.
+    // Each bar's middle, where its label stands raised 3, with and without the label.
     const auto across = [this](float y) {
         std::vector<uint32_t> row;
         for (float x = 170.0f; x <= 210.0f; x += 2.0f) {
@@ -224,14 +224,14 @@ TEST_F(LevelBars, TheAtlasNumbersAreDrawnOnTheirBars) {
         }
         return row;
     };
-    const std::vector<uint32_t> hpShown = across(632.0f);
-    const std::vector<uint32_t> defShown = across(596.0f);
+    const std::vector<uint32_t> hpShown = across(629.0f);
+    const std::vector<uint32_t> defShown = across(593.0f);
     const uint32_t aside = pixelAt({600.0f, 900.0f});
     hpLabel->setVisible(false);
     defLabel->setVisible(false);
     step();
-    EXPECT_NE(across(632.0f), hpShown) << "the hit points' number is drawn on its bar";
-    EXPECT_NE(across(596.0f), defShown) << "the shield's number is drawn on its bar";
+    EXPECT_NE(across(629.0f), hpShown) << "the hit points' number is drawn on its bar";
+    EXPECT_NE(across(593.0f), defShown) << "the shield's number is drawn on its bar";
     EXPECT_EQ(pixelAt({600.0f, 900.0f}), aside);
 }
 
@@ -254,7 +254,7 @@ TEST_F(LevelBars, TheBarsSlideInAndAreDrawnWhereTheLayoutPutsThem) {
     EXPECT_EQ(level->getItemHolder()->getPosition(), tessel::Vec2::ZERO);
     // The hit-point bar's red at its middle, the shield bar's blue below it.
     EXPECT_TRUE(colourNear(pixelAt({190.0f, 626.0f - 8.0f}), rgb(220, 50, 60), 40));
-    EXPECT_TRUE(colourNear(pixelAt({120.0f, 590.0f}), rgb(70, 140, 230), 40));
+    EXPECT_TRUE(colourNear(pixelAt({120.0f, 590.0f}), rgb(40, 95, 185), 40));
 }
 
 } // namespace
@@ -270,6 +270,13 @@ TEST_F(LevelBars, TheBossBarShowsFullFollowsHitsHidesAtZeroAndStaysOutOfDungeons
     EXPECT_TRUE(boss->isVisible());
     EXPECT_TRUE(level->getBossBarBg()->isVisible());
     EXPECT_EQ(boss->getPercent(), 100.0f);
+    // The full bar lies inside its frame (it once hung past the frame's right end and bottom).
+    const tessel::Rect frame = level->getBossBarBg()->getBoundingBox();
+    const tessel::Rect fill = boss->getBoundingBox();
+    EXPECT_GE(fill.getMinX(), frame.getMinX());
+    EXPECT_LE(fill.getMaxX(), frame.getMaxX());
+    EXPECT_GE(fill.getMinY(), frame.getMinY());
+    EXPECT_LE(fill.getMaxY(), frame.getMaxY());
     level->setBossHp(250.0f, 50.0f);
     stepSeconds(0.3f);
     EXPECT_FLOAT_EQ(boss->getPercent(), 50.0f);

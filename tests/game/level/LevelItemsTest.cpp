@@ -84,7 +84,7 @@ protected:
         stepSeconds(0.6f); // the item row's slide-in
     }
     void pressItem(int slot) {
-        const tessel::Vec2 at{390.0f + 70.0f * float(slot), 620.0f};
+        const tessel::Vec2 at{360.0f + 78.0f * float(slot), 614.0f};
         down(at);
         up(at);
         step();
@@ -121,9 +121,9 @@ TEST_F(LevelItems, ButtonsStandAtTheirSlotsLeavingGapsAndAnItemWithoutARecordGet
         tessel::Sprite* shadow = level->getItemShadow(row.slot);
         ASSERT_EQ(button != nullptr, row.button);
         if (row.button) {
-            EXPECT_EQ(button->getPosition(), (tessel::Vec2{390.0f + 70.0f * float(row.slot), 620.0f}));
+            EXPECT_EQ(button->getPosition(), (tessel::Vec2{360.0f + 78.0f * float(row.slot), 614.0f}));
             ASSERT_NE(shadow, nullptr);
-            EXPECT_EQ(shadow->getPosition(), (tessel::Vec2{390.0f + 70.0f * float(row.slot), 588.0f}));
+            EXPECT_EQ(shadow->getPosition(), (tessel::Vec2{360.0f + 78.0f * float(row.slot), 586.0f}));
         }
     }
     EXPECT_TRUE(log.sawLineContaining("1499"));
@@ -135,7 +135,7 @@ TEST_F(LevelItems, ButtonsStandAtTheirSlotsLeavingGapsAndAnItemWithoutARecordGet
     EXPECT_EQ(level->getItemButton(0), nullptr);
     EXPECT_EQ(level->getItemShadow(0), nullptr);
     ASSERT_NE(level->getItemButton(1), nullptr);
-    EXPECT_EQ(level->getItemButton(1)->getPositionX(), 460.0f);
+    EXPECT_EQ(level->getItemButton(1)->getPositionX(), 438.0f);
 }
 
 TEST_F(LevelItems, AHitPointItemHealsSpendsItsSlotAndHandsTheBoardToTheItemRound) {

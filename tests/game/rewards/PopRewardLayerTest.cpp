@@ -59,10 +59,18 @@ protected:
         }
         return popup;
     }
+    /// Whether the mask's child is a reward's count: the count's label, or the plate that holds it.
+    static bool isCount(Node* child) {
+        if (dynamic_cast<Label*>(child)) {
+            return true;
+        }
+        const auto& held = child->getChildren();
+        return held.size() == 1 && dynamic_cast<Label*>(held.front()) != nullptr;
+    }
     static std::vector<Vec2> numberPositions(PopRewardLayer* popup) {
         std::vector<Vec2> points;
         for (Node* child : popup->getChildByName(PopRewardLayer::kMaskName)->getChildren()) {
-            if (dynamic_cast<Label*>(child)) {
+            if (isCount(child)) {
                 points.push_back(child->getPosition());
             }
         }
@@ -141,7 +149,7 @@ TEST_F(PopRewardLayerTest, ListGrantsAtCreationAndATapCloses) {
     // No count under the boxes: only the two currencies show theirs.
     int countsShown = 0;
     for (Node* child : popup->getChildByName(PopRewardLayer::kMaskName)->getChildren()) {
-        countsShown += dynamic_cast<Label*>(child) && child->isVisible() ? 1 : 0;
+        countsShown += isCount(child) && child->isVisible() ? 1 : 0;
     }
     EXPECT_EQ(countsShown, 2);
     tap(100, 100);

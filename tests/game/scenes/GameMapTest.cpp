@@ -207,6 +207,21 @@ TEST_F(GameMapTest, EnteringAFightRaisesThePictureAndStartsItAfterASecond) {
     EXPECT_TRUE(_pauseButton);
 }
 
+// At rest the level screen's top edge stands over the main menu's tab bar: the fight's bars and items
+// show from the fight's start to its end only (a result once showed them again on the map).
+TEST_F(GameMapTest, TheFightsBarsShowFromTheFightsStartToItsEndOnly) {
+    TestGameMap* map = openMap(0);
+    TestLevel* level = map->level();
+    EXPECT_EQ(level->heard, (std::vector<std::string>{"no-bottom"})) << "hidden on the map";
+    level->heard.clear();
+    map->enterFight();
+    EXPECT_EQ(level->heard, (std::vector<std::string>{"bottom"})) << "shown as the level screen rises";
+    step(64);
+    level->heard.clear();
+    map->changeToWordMap(0);
+    EXPECT_EQ(level->heard, (std::vector<std::string>{"no-bottom"})) << "hidden again, back on the map";
+}
+
 TEST_F(GameMapTest, RaisingTwiceMovesOnceAndAStoryFlagOtherThanZeroDoesNothing) {
     GameMap* map = openMap(0);
     const float y = map->getMapView()->getSprite()->getPositionY();

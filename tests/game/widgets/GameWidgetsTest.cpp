@@ -1,6 +1,7 @@
 // The game's widgets through the view's touch path on the headless surface: the button and the menu
 // item that click, the menu item that cannot be triggered twice within its delay, the bar with its
-// marker, the page view whose paging is off, and the round badges with their pictures and pulses.
+// marker, the page view whose paging is off, the round badges with their pictures and pulses, and the
+// plates that counts stand on.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,6 +16,7 @@
 #include "base/Director.h"
 #include "base/EventDispatcher.h"
 #include "base/EventListenerTouchOneByOne.h"
+#include "widgets/CountPlate.h"
 #include "widgets/GameButton.h"
 #include "widgets/GameSettings.h"
 #include "widgets/QxMenuItemSprite.h"
@@ -277,6 +279,46 @@ TEST_F(RoundTags, AMissingPictureOrUnknownKindIsLoggedAndLeavesAnEmptyBadge) {
         EXPECT_TRUE(log.sawLineContaining(row.line));
         EXPECT_TRUE(tag->setRound(0));
     }
+}
+
+using CountPlates = WidgetSceneTest;
+
+// A count stands at the middle of its plate, which reaches past it by its margins (past the room asked
+// for, when that is larger); without the plate's picture the count stands alone, and says why.
+TEST_F(CountPlates, APlateHoldsItsCountAtItsMiddleAndAMissingPictureLeavesTheCountAlone) {
+    addFrame(CountPlate::kFrame, 48, 24);
+    writeCharMap("fonts/num_count.png", 18, 28, 12);
+    struct Row {
+        const char* text;
+        Size room;
+        Size plate;
+    };
+    const float m = 2.0f * CountPlate::kMargin;
+    const Row rows[] = {{".1200", {}, {90.0f + m, 34.0f}},
+                        {".5", {96.0f, 20.0f}, {96.0f + m, 34.0f}},
+                        {"", {96.0f, 20.0f}, {96.0f + m, 26.0f}}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text);
+        Label* count = Label::createWithCharMap("fonts/num_count.png", 18, 28, '.');
+        ASSERT_NE(count, nullptr);
+        count->setString(row.text);
+        Node* plate = CountPlate::create(count, row.room);
+        ASSERT_NE(plate, nullptr);
+        ASSERT_NE(plate, count);
+        EXPECT_EQ(count->getParent(), plate);
+        EXPECT_FLOAT_EQ(plate->getContentSize().width, row.plate.width);
+        EXPECT_FLOAT_EQ(plate->getContentSize().height, row.plate.height);
+        EXPECT_EQ(count->getPosition(), Vec2(row.plate.width / 2.0f, row.plate.height / 2.0f));
+        EXPECT_EQ(count->getAnchorPoint(), Vec2(0.5f, 0.5f));
+    }
+    EXPECT_EQ(CountPlate::create(nullptr), nullptr);
+
+    SpriteFrameCache::getInstance()->removeSpriteFrameByName(CountPlate::kFrame);
+    Label* alone = Label::createWithCharMap("fonts/num_count.png", 18, 28, '.');
+    ASSERT_NE(alone, nullptr);
+    EXPECT_EQ(CountPlate::create(alone), alone);
+    EXPECT_EQ(alone->getParent(), nullptr);
+    EXPECT_TRUE(log.sawLineContaining("count plate: no sprite frame 'com9_bar_bg.png'"));
 }
 
 } // namespace
