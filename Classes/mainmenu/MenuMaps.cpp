@@ -22,7 +22,6 @@ using namespace tessel;
 namespace {
 
 constexpr int kMapPositions = 81;
-constexpr float kTabSlide = MainLayer::kTabSlide;
 
 void runEffect(Node* image, int type, float duration) {
     if (image) {

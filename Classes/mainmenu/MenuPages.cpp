@@ -26,7 +26,6 @@ constexpr int kPages = 5;
 constexpr float kPageWidth = 640.0f;
 constexpr float kPageHeight = 550.0f;
 constexpr float kTabSlide = MainLayer::kTabSlide;
-constexpr int kCharacters = MenuPages::kCharacters;
 
 float visibleTop() {
     return ScreenAnchors::top().y;
